@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// Text inside the programs is UTF-8; a "character" is a Unicode code point.
+
+// Number of code points in valid UTF-8.
+std::size_t CharCount(std::string_view utf8);
+// The first `n` characters of `utf8` (the whole text when it is shorter).
+std::string_view FirstChars(std::string_view utf8, std::size_t n);
+// The last `n` characters of `utf8`.
+std::string_view LastChars(std::string_view utf8, std::size_t n);
+// Decodes possibly invalid UTF-8; every invalid byte becomes U+FFFD.
+std::string SanitizeUtf8(std::string_view bytes);
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// UTF-16LE bytes (no byte-order mark, no terminator) and back.
+std::string Utf8ToUtf16LeBytes(std::string_view utf8);
+std::string Utf16LeBytesToUtf8(std::string_view bytes);
+
+}  // namespace corvane

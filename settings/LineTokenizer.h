@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// Helpers for the comma-separated text lines of every data file. They work in
+// place on the caller's mutable, zero-terminated line buffer, write
+// terminators into it, and allocate nothing. Fields point into the buffer and
+// stay valid while the buffer is neither changed nor reused.
+
+// Cuts the line at its first carriage return, then at its first line feed.
+void CutLineEnd(char* line);
+
+// CutLineEnd, then true when the line is empty or begins with "#" or a blank.
+bool IsSkippableLine(char* line);
+
+// The continuation of one split sequence, owned by the caller.
+struct FieldCursor {
+  char* next = nullptr;
+};
+
+// One step of a split sequence: `line` starts a sequence, nullptr continues
+// from the cursor. Returns the next field, or nullptr when the line is used
+// up. Quoted fields lose their quotes and have runs of double quotes reduced
+// to one; exactly one character after a closing quote is skipped.
+char* NextField(char* line, FieldCursor& cursor);
+
+// Splits `line` into at most `capacity` (>= 1) fields; returns how many.
+int SplitFields(char* line, char** fields, int capacity);
+
+// At most `n` characters of `source`.
+std::string CopyBounded(std::string_view source, std::size_t n);
+
+}  // namespace corvane
