@@ -1,0 +1,17 @@
+#include "tools/CtlVerb.h"
+
+namespace corvane::ctl {
+namespace {
+std::vector<CtlVerb>& Verbs() {
+  static std::vector<CtlVerb> verbs;
+  return verbs;
+}
+}  // namespace
+
+CtlVerbRegistration::CtlVerbRegistration(CtlVerb verb) { Verbs().push_back(verb); }
+
+const std::vector<CtlVerb>& RegisteredVerbs() { return Verbs(); }
+
+bool IsHelp(std::string_view word) { return word == "--help" || word == "-h"; }
+
+}  // namespace corvane::ctl
