@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/system/ProtectedData.h"
+#include "settings/DialLocation.h"
+#include "settings/EventActionTable.h"
+#include "settings/SettingsStore.h"
+
+namespace corvane {
+
+class CustomerProfile;
+class RasPreferences;
+
+inline constexpr const char* kUserPreferencesStore = "userpref.ini";
+
+// What the user chose and the dialer remembers between runs. Read once at
+// start-up, after the customer profile and the connection policy (which give
+// defaults and forced values); written back once at exit. Owns the event
+// action table, filled by the read pass.
+class UserPreferences : public SettingsStore {
+ public:
+  // `customer` and `policy` must be loaded before LoadUserPreferences and
+  // outlive this record; `protector` protects the stored login password.
+  UserPreferences(RegistryHive& hive, SettingsProfile& profile, const CustomerProfile& customer,
+                  const RasPreferences& policy, ProtectedData& protector);
+  ~UserPreferences() override;
+
+  void LoadUserPreferences();
+  // One all-or-nothing write of the keys written back.
+  void SaveUserPreferences();
+
+  EventActionTable& Actions() { return actions_; }
+  const EventActionTable& Actions() const { return actions_; }
+
+  // "Login"
+  std::string userName;
+  std::string domain;
+  std::string ntDomain;
+  bool savePassword = false;
+  std::string password;
+
+  // "VPN"
+  std::string vpnUserName;
+  std::string vpnDomain;
+  bool vpnSavePassword = false;
+  std::string vpnPassword;  // never stored; set from the login when "SameUserInfo"
+  bool useExistingVpnEntry = false;
+
+  // "Connect"
+  bool useIdleTimeout = false;
+  int idleTimeout = 60;
+  int redialAttempts = 2;
+  int dialTimeout = 90;
+  std::string device;
+  std::string deviceType;
+  bool startBrowser = false;
+  bool autoUpdatePhonebook = true;
+  bool smartRedial = false;
+  int pauseBetweenDial = 8;
+
+  // "Prefix"
+  DialLocation location;
+  bool disableCallWaiting = false;
+  bool useCallingCard = false;
+  std::string callingCard;
+
+  // "Main"
+  int mediaType = 0;
+  std::string country;
+  std::string region;
+  std::string city;
+  std::string areaCode;
+  std::string primaryDns;
+  std::string secondaryDns;
+  int selectedPop = 0;
+  std::array<int, 4> colWidth{112, 100, 80, 80};
+
+  // "Bookmark", "Test"
+  bool createShortcut = false;
+  int connectionDuration = 0;
+
+ private:
+  const CustomerProfile& customer_;
+  const RasPreferences& policy_;
+  ProtectedData& protector_;
+  EventActionTable actions_;
+};
+
+}  // namespace corvane
