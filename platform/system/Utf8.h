@@ -25,4 +25,12 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string Utf8ToUtf16LeBytes(std::string_view utf8);
 std::string Utf16LeBytesToUtf8(std::string_view bytes);
 
+// Decodes the character at the start of `bytes` into `codePoint` and returns
+// how many bytes it took. An invalid or truncated sequence gives U+FFFD and
+// takes one byte, so every invalid byte becomes one U+FFFD. 0 for empty input.
+std::size_t DecodeUtf8(std::string_view bytes, char32_t& codePoint);
+// Appends the UTF-8 form of `codePoint` (U+FFFD for a surrogate or a value
+// past U+10FFFF).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 }  // namespace corvane
