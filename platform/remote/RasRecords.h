@@ -95,7 +95,6 @@ enum RasConnState : std::uint32_t {
   kRascsLogonNetwork = 21,
   kRascsSubEntryConnected = 22,
   kRascsSubEntryDisconnected = 23,
-  kRascsSubEntryLast = 24,
   kRascsInteractive = 4096,
   kRascsRetryAuthentication = 4097,
   kRascsCallbackSetByCaller = 4098,
