@@ -34,4 +34,10 @@ int SplitFields(char* line, char** fields, int capacity);
 // At most `n` characters of `source`.
 std::string CopyBounded(std::string_view source, std::size_t n);
 
+// The in-place form for fixed buffers: copies at most `n` bytes of `source`,
+// never ending inside a UTF-8 character, and fills the rest of `destination`
+// with terminators up to and including position `n` (it must hold n + 1
+// bytes). Returns `destination`.
+char* CopyBounded(char* destination, const char* source, std::size_t n);
+
 }  // namespace corvane

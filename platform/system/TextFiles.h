@@ -25,7 +25,12 @@ class TextLineReader {
 
  private:
   explicit TextLineReader(std::FILE* f) : file_(f) {}
+  // Keeps at least four bytes ahead when the file has them; false at end.
+  bool Fill();
   std::FILE* file_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool atEnd_ = false;
 };
 
 // Replaces a file atomically: the content goes to a temporary file in the same
@@ -39,5 +44,12 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
 // UTF-16LE files without byte-order mark (the agent's files).
 bool ReadUtf16LeFile(const std::filesystem::path& path, std::string& utf8);
+// Replaces the file atomically with `utf8` as UTF-16LE.
+bool WriteUtf16LeFile(const std::filesystem::path& path, std::string_view utf8,
+                      unsigned mode = 0600);
+// Appends `utf8` as UTF-16LE in one write (the file is created with `mode`
+// when missing), so that appends of several processes do not interleave.
+bool AppendUtf16LeFile(const std::filesystem::path& path, std::string_view utf8,
+                       unsigned mode = 0600);
 
 }  // namespace corvane

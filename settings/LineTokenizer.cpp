@@ -1,0 +1,108 @@
+#include "settings/LineTokenizer.h"
+
+#include <cstring>
+
+#include "platform/system/Utf8.h"
+
+namespace corvane {
+
+void CutLineEnd(char* line) {
+  if (line == nullptr) return;
+  if (char* cr = std::strchr(line, '\r')) *cr = '\0';
+  if (char* lf = std::strchr(line, '\n')) *lf = '\0';
+}
+
+bool IsSkippableLine(char* line) {
+  if (line == nullptr) return true;
+  CutLineEnd(line);
+  return line[0] == '\0' || line[0] == '#' || line[0] == ' ';
+}
+
+namespace {
+
+// Bytes of the UTF-8 character that starts at `p` (1 for a stray byte), never
+// past the terminator.
+std::size_t CharBytes(const char* p) {
+  std::size_t n = 1;
+  while (p[n] != '\0' && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80 && n < 4) ++n;
+  return n;
+}
+
+// Reduces every run of double quotes in the zero-terminated `text` to one.
+void CompactQuotes(char* text) {
+  char* out = text;
+  for (const char* in = text; *in != '\0'; ++in) {
+    // in[-1] still holds the original character: `out` never passes `in`.
+    if (*in == '"' && in != text && in[-1] == '"') continue;
+    *out++ = *in;
+  }
+  *out = '\0';
+}
+
+}  // namespace
+
+char* NextField(char* line, FieldCursor& cursor) {
+  char* start = line != nullptr ? line : cursor.next;
+  if (start == nullptr) return nullptr;
+
+  if (*start == '\0') {
+    cursor.next = nullptr;
+    return start;
+  }
+
+  if (*start == '"') {
+    char* close = std::strchr(start + 1, '"');
+    while (close != nullptr && close[1] == '"') close = std::strchr(close + 2, '"');
+    if (close == nullptr) {
+      cursor.next = nullptr;
+      return start;
+    }
+    *close = '\0';
+    char* after = close + 1;
+    // Exactly one character after the closing quote is skipped, whatever it is.
+    cursor.next = *after == '\0' ? nullptr : after + CharBytes(after);
+    CompactQuotes(start + 1);
+    return start + 1;
+  }
+
+  if (char* comma = std::strchr(start, ',')) {
+    *comma = '\0';
+    cursor.next = comma + 1;
+  } else {
+    cursor.next = nullptr;
+  }
+  return start;
+}
+
+int SplitFields(char* line, char** fields, int capacity) {
+  if (line == nullptr || fields == nullptr || capacity < 1) return 0;
+  FieldCursor cursor;
+  int count = 0;
+  char* field = NextField(line, cursor);
+  while (field != nullptr) {
+    fields[count++] = field;
+    if (count == capacity) break;
+    field = NextField(nullptr, cursor);
+  }
+  return count;
+}
+
+std::string CopyBounded(std::string_view source, std::size_t n) {
+  return std::string(FirstChars(source, n));
+}
+
+char* CopyBounded(char* destination, const char* source, std::size_t n) {
+  std::size_t length = 0;
+  while (length < n && source[length] != '\0') ++length;
+  // Never end on half a character: step back to the start of a cut sequence.
+  if (length == n && source[length] != '\0') {
+    std::size_t lead = length;
+    while (lead > 0 && (static_cast<unsigned char>(source[lead]) & 0xC0) == 0x80) --lead;
+    length = lead;
+  }
+  std::memcpy(destination, source, length);
+  std::memset(destination + length, 0, n + 1 - length);
+  return destination;
+}
+
+}  // namespace corvane
