@@ -1,0 +1,44 @@
+#include "phonebook/PopRecord.h"
+
+#include <cstring>
+
+#include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
+
+namespace corvane {
+
+PopRecord::PopRecord(const PopFields& f, TextArena& arena)
+    : maxSpeed_(f.MAX_SPEED),
+      allCity_(f.ALL_CITY),
+      sortOrder_(f.SORT_ORDER),
+      staticDns_(f.STATIC_DNS),
+      isdn_(f.ISDN),
+      timeStart_(f.TIME_START),
+      timeEnd_(f.TIME_END),
+      fromPhonebook_(f.fromPhonebook),
+      areaCodeValue_(ReadLeadingInt(f.AREA_CODE)) {
+  std::string_view texts[kTextCount] = {
+      f.POP,    f.COUNTRY, f.REGION, f.CITY,   f.AREA_CODE, f.PHONE_NUMBER, f.SUPPORT_PHONE,
+      f.SCRIPT, f.PREFIX,  f.SUFFIX, f.DNS_IP, f.MEDIA,     f.BILL_CODE};
+  constexpr std::size_t kLimit = 0xFFFF;
+  std::size_t total = 0;
+  for (auto& t : texts) {
+    if (total + t.size() > kLimit) {
+      // Cut at a character boundary: back off over continuation bytes.
+      std::size_t n = kLimit - total;
+      while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+      t = t.substr(0, n);
+    }
+    total += t.size();
+  }
+  char* p = total == 0 ? nullptr : arena.Allocate(total);
+  text_ = p;
+  std::size_t end = 0;
+  for (unsigned i = 0; i < kTextCount; ++i) {
+    if (!texts[i].empty()) std::memcpy(p + end, texts[i].data(), texts[i].size());
+    end += texts[i].size();
+    ends_[i] = static_cast<std::uint16_t>(end);
+  }
+}
+
+}  // namespace corvane
