@@ -1,0 +1,157 @@
+#include "platform/window/OutsideRequests.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/window/AutomationProtocol.h"
+#include "platform/window/LocalSockets.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+// Points the runtime folder into a fresh temporary folder for each test.
+class LocalSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) saved_ = old;
+    hadOld_ = old != nullptr;
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    ASSERT_TRUE(EnsureWindowRuntimeFolder(nullptr));
+  }
+  void TearDown() override {
+    if (hadOld_) setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  // Serves `count` connections on a thread, recording what was delivered.
+  std::thread Serve(int listener, int count, std::vector<WindowMessage>& delivered,
+                    std::vector<OutsideRequestResult>& outcomes) {
+    return std::thread([listener, count, &delivered, &outcomes] {
+      for (int i = 0; i < count; ++i) {
+        ScopedFd c(::accept(listener, nullptr, nullptr));
+        if (c.get() < 0) return;
+        outcomes.push_back(ServeOutsideRequest(c.get(), [&](const WindowMessage& m) {
+          delivered.push_back(m);
+          return static_cast<std::int32_t>(m.lParam * 2);
+        }));
+      }
+    });
+  }
+
+  testing::TempDir dir_;
+  std::string saved_;
+  bool hadOld_ = false;
+};
+
+TEST_F(LocalSocketTest, RuntimeFolderAndSocketArePrivate) {
+  struct stat st {};
+  ASSERT_EQ(::stat(WindowRuntimeFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(42), nullptr));
+  ASSERT_GE(listener.get(), 0);
+  ASSERT_EQ(::stat(WindowSocketPath(42).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A socket that still answers is not taken over; one left behind is.
+  std::string error;
+  EXPECT_LT(ListenOnLocalSocket(WindowSocketPath(42), &error), 0);
+  EXPECT_NE(error.find("in use"), std::string::npos);
+  ::close(listener.release());
+  ScopedFd again(ListenOnLocalSocket(WindowSocketPath(42), nullptr));
+  EXPECT_GE(again.get(), 0);
+}
+
+TEST_F(LocalSocketTest, UserMessagesAreDeliveredAndLowerOnesRefused) {
+  ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(7), nullptr));
+  ASSERT_GE(listener.get(), 0);
+  std::vector<WindowMessage> delivered;
+  std::vector<OutsideRequestResult> outcomes;
+  std::thread server = Serve(listener.get(), 2, delivered, outcomes);
+
+  std::int32_t result = 0;
+  EXPECT_EQ(SendOutsideRequest(7, {1126, 0xFFFFFFFFu, 7}, &result), OutsideRequestResult::Delivered);
+  EXPECT_EQ(result, 14);
+  EXPECT_EQ(SendOutsideRequest(7, {1023, 0, 1}), OutsideRequestResult::Refused);
+  server.join();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0], (WindowMessage{1126, 0xFFFFFFFFu, 7}));
+
+  EXPECT_EQ(SendOutsideRequest(8, {1126, 0, 0}), OutsideRequestResult::NoSuchWindow);
+}
+
+// The child switches to another user and tries to end the call.
+OutsideRequestResult SendAsOtherUser(std::uint32_t handle) {
+  int fds[2];
+  if (pipe(fds) != 0) return OutsideRequestResult::Delivered;
+  pid_t child = fork();
+  if (child == 0) {
+    int r = 99;
+    if (setgid(65534) == 0 && setuid(65534) == 0) r = static_cast<int>(SendOutsideRequest(handle, {1126, 0, 0}));
+    (void)!write(fds[1], &r, sizeof r);
+    _exit(0);
+  }
+  int r = 99;
+  (void)!read(fds[0], &r, sizeof r);
+  waitpid(child, nullptr, 0);
+  close(fds[0]);
+  close(fds[1]);
+  return static_cast<OutsideRequestResult>(r);
+}
+
+TEST_F(LocalSocketTest, AnotherUserIsRefusedEvenWhenTheFolderIsOpen) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
+  ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(9), nullptr));
+  ASSERT_GE(listener.get(), 0);
+  // Closed folder: the other user cannot even reach the socket.
+  EXPECT_EQ(SendAsOtherUser(9), OutsideRequestResult::Refused);
+
+  // Opened up: the connection gets through and the peer check refuses it.
+  ASSERT_EQ(::chmod(WindowRuntimeFolder().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(WindowSocketPath(9).c_str(), 0666), 0);
+  std::vector<WindowMessage> delivered;
+  std::vector<OutsideRequestResult> outcomes;
+  std::thread server = Serve(listener.get(), 1, delivered, outcomes);
+  EXPECT_EQ(SendAsOtherUser(9), OutsideRequestResult::Refused);
+  server.join();
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(outcomes, (std::vector<OutsideRequestResult>{OutsideRequestResult::Refused}));
+}
+
+TEST_F(LocalSocketTest, AutomationRequestRoundTrip) {
+  const auto path = AutomationSocketPath(getpid());
+  ScopedFd listener(ListenOnLocalSocket(path, nullptr));
+  ASSERT_GE(listener.get(), 0);
+  EXPECT_EQ(FindAutomationSocket(std::nullopt), path);
+  EXPECT_EQ(FindAutomationSocket(getpid()), path);
+  EXPECT_EQ(FindAutomationSocket(1), std::nullopt);
+
+  std::vector<std::string> received;
+  std::thread server([&] {
+    ScopedFd c(::accept(listener.get(), nullptr, nullptr));
+    if (ReadAutomationRequest(c.get(), received))
+      WriteAutomationReply(c.get(), {1, "out\n", "no such window"});
+  });
+  AutomationReply reply = RunAutomationRequest(path, {"click", "CAboutDlg", "1", ""}, 5000);
+  server.join();
+  EXPECT_EQ(received, (std::vector<std::string>{"click", "CAboutDlg", "1", ""}));
+  EXPECT_EQ(reply.exitCode, 1);
+  EXPECT_EQ(reply.out, "out\n");
+  EXPECT_EQ(reply.error, "no such window");
+
+}
+
+TEST_F(LocalSocketTest, AutomationWithoutAServerIsUnavailable) {
+  AutomationReply reply = RunAutomationRequest(AutomationSocketPath(1), {"tree"}, 1000);
+  EXPECT_EQ(reply.exitCode, kAutomationUnavailable);
+}
+
+}  // namespace
+}  // namespace corvane
