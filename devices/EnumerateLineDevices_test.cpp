@@ -1,0 +1,165 @@
+#include "devices/EnumerateLineDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/remote/RasRecords.h"
+#include "platform/system/Utf8.h"
+
+namespace corvane {
+namespace {
+
+struct FakeLine {
+  std::string name;
+  std::uint32_t mediaModes = kLineMediaModeDataModem;
+  bool failCaps = false;
+  std::size_t extraNeeded = 0;  // padding the answer needs beyond the name
+};
+
+// Answers like the platform: the name after the fixed part, the needed size
+// whenever the caller's block is too small.
+class FakeTelephony final : public TelephonyService {
+ public:
+  std::int32_t Initialize(std::uintptr_t, TapiAppHandle& app, std::uint32_t& count) override {
+    if (initResult != 0) return initResult;
+    app = 7;
+    count = static_cast<std::uint32_t>(lines.size());
+    return 0;
+  }
+  std::int32_t NegotiateVersion(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t high,
+                                std::uint32_t& agreed) override {
+    agreed = high;
+    return kLineErrIncompatibleApiVersion;  // ignored by the caller
+  }
+  std::int32_t GetDeviceCaps(TapiAppHandle, std::uint32_t device, std::uint32_t, std::uint32_t,
+                             std::string& caps) override {
+    const FakeLine& line = lines.at(device);
+    capsSizes.push_back(varblock::Get(caps, varblock::kTotalSize));
+    if (line.failCaps) return kLineErrOperationFailed;
+    std::string name = Utf8ToUtf16LeBytes(line.name);
+    std::uint32_t needed = static_cast<std::uint32_t>(linecaps::kFixedSize + line.extraNeeded + name.size());
+    varblock::Set(caps, varblock::kNeededSize, needed);
+    varblock::Set(caps, linecaps::kMediaModes, line.mediaModes);
+    if (needed > caps.size()) return 0;
+    caps.replace(linecaps::kFixedSize + line.extraNeeded, name.size(), name);
+    varblock::Set(caps, linecaps::kLineNameSize, static_cast<std::uint32_t>(name.size()));
+    varblock::Set(caps, linecaps::kLineNameOffset, static_cast<std::uint32_t>(linecaps::kFixedSize + line.extraNeeded));
+    return 0;
+  }
+  std::int32_t OpenLine(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t,
+                        std::uint32_t, std::uint32_t, TapiLineHandle&) override {
+    return kLineErrOperationFailed;
+  }
+  std::int32_t GetDeviceConfig(std::uint32_t, std::string&, std::string_view) override { return kLineErrOperationFailed; }
+  std::int32_t EditDeviceConfig(std::uint32_t, std::string_view, std::string_view, std::string&) override {
+    return kLineErrOperationFailed;
+  }
+  std::int32_t CloseLine(TapiLineHandle) override { return 0; }
+  std::int32_t Shutdown(TapiAppHandle) override {
+    ++shutdowns;
+    return 0;
+  }
+
+  std::int32_t initResult = 0;
+  std::vector<FakeLine> lines;
+  std::vector<std::uint32_t> capsSizes;
+  int shutdowns = 0;
+};
+
+struct Listed {
+  std::int32_t index;
+  std::string name;
+  bool operator==(const Listed&) const = default;
+};
+
+std::vector<Listed> Summary(const LineDeviceList& list) {
+  std::vector<Listed> out;
+  for (const auto& d : list) {
+    EXPECT_EQ(d->type, "MODEM");
+    EXPECT_EQ(d->version, kTapiVersion2_0);
+    out.push_back({d->deviceIndex, d->name});
+  }
+  return out;
+}
+
+TEST(EnumerateLineDevices, KeepsDataModemsWithTheirOwnIndexesAndNames) {
+  FakeTelephony tapi;
+  std::string longName(300, 'x');
+  longName.replace(0, 2, "\xc3\xa9\xc3\xa9");  // multi-byte characters count as one each
+  tapi.lines = {{"Hayes Compatible on COM1:"},
+                {"Voice line", 4},
+                {""},
+                {longName}};
+  RecordingMessageBox boxes;
+  LineDeviceList list;
+  list.push_back(std::make_unique<LineDevice>(9, 0, "stale", "MODEM"));
+
+  EXPECT_EQ(EnumerateLineDevices(list, tapi, boxes), 0);
+
+  std::vector<Listed> expected = {{0, "Hayes Compatible on COM1:"},
+                                  {2, "Line 2"},
+                                  {3, std::string(FirstChars(longName, 255))}};
+  EXPECT_EQ(Summary(list), expected);
+  EXPECT_EQ(CharCount(list[2]->name), 255u);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(tapi.shutdowns, 1);
+}
+
+TEST(EnumerateLineDevices, RetriesWithTheNeededSize) {
+  FakeTelephony tapi;
+  tapi.lines = {{"Modem", kLineMediaModeDataModem, false, 600 - linecaps::kFixedSize - 10}};
+  RecordingMessageBox boxes;
+  LineDeviceList list;
+  EXPECT_EQ(EnumerateLineDevices(list, tapi, boxes), 0);
+  EXPECT_EQ(tapi.capsSizes, (std::vector<std::uint32_t>{236, 600}));
+  EXPECT_EQ(Summary(list), (std::vector<Listed>{{0, "Modem"}}));
+}
+
+TEST(EnumerateLineDevices, NoServiceGivesAnEmptyListAndNoMessage) {
+  FakeTelephony tapi;
+  tapi.initResult = kLineErrNoDevice;
+  tapi.lines = {{"Modem"}};
+  RecordingMessageBox boxes;
+  LineDeviceList list;
+  list.push_back(std::make_unique<LineDevice>(0, 0, "old", "MODEM"));
+  EXPECT_EQ(EnumerateLineDevices(list, tapi, boxes), 0);
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(tapi.shutdowns, 0);
+}
+
+TEST(EnumerateLineDevices, FailuresStopWithAMessageAndKeepEarlierDevices) {
+  struct Case {
+    FakeLine broken;
+    const char* message;
+  } cases[] = {
+      {{"Broken", kLineMediaModeDataModem, true}, "ERROR: Could not get device properties"},
+      {{"Huge", kLineMediaModeDataModem, false, 0xF0000000u}, "ERROR: Allocation failed for Line Devices"},
+  };
+  for (const auto& c : cases) {
+    FakeTelephony tapi;
+    tapi.lines = {{"First"}, c.broken, {"Never"}};
+    RecordingMessageBox boxes;
+    LineDeviceList list;
+    EXPECT_EQ(EnumerateLineDevices(list, tapi, boxes), 1);
+    EXPECT_EQ(Summary(list), (std::vector<Listed>{{0, "First"}}));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{c.message}));
+    EXPECT_EQ(tapi.shutdowns, 1);
+  }
+}
+
+TEST(EnumerateLineDevices, ReEnumerationDropsDevicesThatDisappeared) {
+  FakeTelephony tapi;
+  tapi.lines = {{"A"}, {"B"}};
+  RecordingMessageBox boxes;
+  LineDeviceList list;
+  EnumerateLineDevices(list, tapi, boxes);
+  tapi.lines = {{"B"}};
+  EnumerateLineDevices(list, tapi, boxes);
+  EXPECT_EQ(Summary(list), (std::vector<Listed>{{0, "B"}}));
+}
+
+}  // namespace
+}  // namespace corvane
