@@ -159,6 +159,7 @@ TEST_P(RegistryHiveTest, TransactionsCommitOrRollBackAsOne) {
 
 const HiveKind kHiveKinds[] = {
     {"Memory", [](const std::filesystem::path&) { return MakeMemoryRegistryHive(); }},
+    {"Sqlite", [](const std::filesystem::path& folder) { return OpenSqliteRegistryHive(folder / "registry.hive"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RegistryHiveTest, ::testing::ValuesIn(kHiveKinds),

@@ -1,0 +1,392 @@
+#include "platform/registry/SqliteRegistryHive.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "platform/registry/KeyPath.h"
+
+namespace corvane {
+namespace {
+
+// Marks a SQLite file as a hive ("CRVH"); user_version is the schema version.
+constexpr int kApplicationId = 0x43525648;
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 8000;
+constexpr sqlite3_int64 kRootId = 1;
+
+// The keys form a tree under the root row; NOCASE folds ASCII letters only,
+// which is exactly the registry's rule. Rows are enumerated by id, which
+// follows creation order because a new row always gets a higher id.
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS keys (
+  id INTEGER PRIMARY KEY,
+  parent INTEGER,
+  name TEXT NOT NULL COLLATE NOCASE,
+  UNIQUE (parent, name)
+);
+CREATE TABLE IF NOT EXISTS vals (
+  id INTEGER PRIMARY KEY,
+  key INTEGER NOT NULL,
+  name TEXT NOT NULL COLLATE NOCASE,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE (key, name)
+);
+INSERT OR IGNORE INTO keys (id, parent, name) VALUES (1, NULL, '');
+PRAGMA application_id = 1129469512;
+PRAGMA user_version = 1;
+)";
+static_assert(kApplicationId == 1129469512);
+
+// One prepared statement; finalized when it goes away.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  Statement& Bind(int i, sqlite3_int64 n) {
+    if (stmt_) sqlite3_bind_int64(stmt_, i, n);
+    return *this;
+  }
+  Statement& BindText(int i, std::string_view text) {
+    if (stmt_) sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& BindBlob(int i, std::string_view bytes) {
+    // A zero-length blob, never NULL, so that empty data is kept as such.
+    if (stmt_) sqlite3_bind_blob(stmt_, i, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  bool Run() { return Step() == SQLITE_DONE; }
+
+  sqlite3_int64 Int(int col) { return sqlite3_column_int64(stmt_, col); }
+  std::string Text(int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, sqlite3_column_bytes(stmt_, col)) : std::string();
+  }
+  std::string Blob(int col) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+    return p ? std::string(p, sqlite3_column_bytes(stmt_, col)) : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+class SqliteRegistryHive final : public RegistryHive {
+ public:
+  explicit SqliteRegistryHive(sqlite3* db) : db_(db) {}
+  ~SqliteRegistryHive() override {
+    if (depth_ > 0 && !beginFailed_) Exec(db_, "ROLLBACK");
+    sqlite3_close_v2(db_);
+  }
+
+  bool OpenKey(std::string_view key, bool create) override {
+    if (!create) return FindKey(key).has_value();
+    WriteScope scope(*this);
+    if (!scope.Open()) return scope.Finish(false);
+    return scope.Finish(CreateKey(key).has_value());
+  }
+
+  std::optional<RegValue> QueryValue(std::string_view key, std::string_view name) override {
+    auto id = FindKey(key);
+    if (!id) return std::nullopt;
+    Statement q(db_, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
+    q.Bind(1, *id).BindText(2, name);
+    if (q.Step() != SQLITE_ROW) return std::nullopt;
+    return RegValue{static_cast<RegType>(q.Int(0)), q.Blob(1)};
+  }
+
+  bool SetValue(std::string_view key, std::string_view name, const RegValue& value) override {
+    WriteScope scope(*this);
+    if (!scope.Open()) return scope.Finish(false);
+    auto id = CreateKey(key);
+    if (!id) return scope.Finish(false);
+    // An update keeps the row, its id and so its place and its name's case.
+    Statement update(db_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND name = ?");
+    update.Bind(1, static_cast<sqlite3_int64>(value.type)).BindBlob(2, value.data).Bind(3, *id).BindText(4, name);
+    if (!update.Run()) return scope.Finish(false);
+    if (sqlite3_changes(db_) > 0) return scope.Finish(true);
+    Statement insert(db_, "INSERT INTO vals (key, name, type, data) VALUES (?, ?, ?, ?)");
+    insert.Bind(1, *id).BindText(2, name).Bind(3, static_cast<sqlite3_int64>(value.type)).BindBlob(4, value.data);
+    return scope.Finish(insert.Run());
+  }
+
+  bool DeleteValue(std::string_view key, std::string_view name) override {
+    WriteScope scope(*this);
+    if (!scope.Open()) return scope.Finish(false);
+    auto id = FindKey(key);
+    if (!id) return scope.Finish(false, true);
+    Statement del(db_, "DELETE FROM vals WHERE key = ? AND name = ?");
+    del.Bind(1, *id).BindText(2, name);
+    if (!del.Run()) return scope.Finish(false);
+    return scope.Finish(sqlite3_changes(db_) > 0, true);
+  }
+
+  bool DeleteKey(std::string_view key) override {
+    if (SplitKeyPath(key).empty()) return false;  // the root stays
+    WriteScope scope(*this);
+    if (!scope.Open()) return scope.Finish(false);
+    auto id = FindKey(key);
+    if (!id) return scope.Finish(false, true);
+    constexpr const char* kSubtree =
+        "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) ";
+    Statement values(db_, (std::string(kSubtree) + "DELETE FROM vals WHERE key IN sub").c_str());
+    Statement keys(db_, (std::string(kSubtree) + "DELETE FROM keys WHERE id IN sub").c_str());
+    values.Bind(1, *id);
+    keys.Bind(1, *id);
+    return scope.Finish(values.Run() && keys.Run());
+  }
+
+  std::vector<std::string> EnumSubkeys(std::string_view key) override {
+    std::vector<std::string> names;
+    auto id = FindKey(key);
+    if (!id) return names;
+    Statement q(db_, "SELECT name FROM keys WHERE parent = ? ORDER BY id");
+    q.Bind(1, *id);
+    while (q.Step() == SQLITE_ROW) names.push_back(q.Text(0));
+    return names;
+  }
+
+  std::vector<std::pair<std::string, RegValue>> EnumValues(std::string_view key) override {
+    std::vector<std::pair<std::string, RegValue>> values;
+    auto id = FindKey(key);
+    if (!id) return values;
+    Statement q(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+    q.Bind(1, *id);
+    while (q.Step() == SQLITE_ROW)
+      values.emplace_back(q.Text(0), RegValue{static_cast<RegType>(q.Int(1)), q.Blob(2)});
+    return values;
+  }
+
+  void BeginTransaction() override {
+    if (depth_++ > 0) return;
+    doomed_ = false;
+    // IMMEDIATE takes the write lock now (waiting up to the busy timeout),
+    // so a write inside never meets a lock it cannot wait for.
+    beginFailed_ = !Exec(db_, "BEGIN IMMEDIATE");
+    if (beginFailed_) doomed_ = true;
+  }
+
+  bool CommitTransaction() override {
+    if (depth_ == 0) return false;
+    if (--depth_ > 0) return !doomed_;
+    if (beginFailed_) return false;
+    if (!doomed_ && Exec(db_, "COMMIT")) return true;
+    Exec(db_, "ROLLBACK");
+    return false;
+  }
+
+  void RollbackTransaction() override {
+    if (depth_ == 0) return;
+    // An inner rollback dooms the whole transaction: its writes cannot be
+    // kept apart from the outer ones.
+    doomed_ = true;
+    if (--depth_ == 0 && !beginFailed_) Exec(db_, "ROLLBACK");
+  }
+
+ private:
+  // A single operation's writes: its own transaction outside a caller's,
+  // part of the caller's inside one (whose failure then dooms it).
+  class WriteScope {
+   public:
+    explicit WriteScope(SqliteRegistryHive& hive) : hive_(hive) { hive_.BeginTransaction(); }
+    // False when no transaction could be begun: nothing may be written then.
+    bool Open() const { return !hive_.beginFailed_; }
+    ~WriteScope() {
+      if (!finished_) hive_.RollbackTransaction();
+    }
+    // `ok` is the operation's result; `harmless` says that a false result
+    // changed nothing and need not undo the caller's transaction.
+    bool Finish(bool ok, bool harmless = false) {
+      finished_ = true;
+      if (!ok && !harmless) {
+        hive_.RollbackTransaction();
+        return false;
+      }
+      bool committed = hive_.CommitTransaction();
+      return ok && committed;
+    }
+
+   private:
+    SqliteRegistryHive& hive_;
+    bool finished_ = false;
+  };
+
+  std::optional<sqlite3_int64> FindKey(std::string_view key) {
+    sqlite3_int64 id = kRootId;
+    for (std::string_view name : SplitKeyPath(key)) {
+      Statement q(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+      q.Bind(1, id).BindText(2, name);
+      if (q.Step() != SQLITE_ROW) return std::nullopt;
+      id = q.Int(0);
+    }
+    return id;
+  }
+
+  std::optional<sqlite3_int64> CreateKey(std::string_view key) {
+    sqlite3_int64 id = kRootId;
+    for (std::string_view name : SplitKeyPath(key)) {
+      Statement q(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+      q.Bind(1, id).BindText(2, name);
+      int rc = q.Step();
+      if (rc == SQLITE_ROW) {
+        id = q.Int(0);
+        continue;
+      }
+      if (rc != SQLITE_DONE) return std::nullopt;
+      Statement insert(db_, "INSERT INTO keys (parent, name) VALUES (?, ?)");
+      insert.Bind(1, id).BindText(2, name);
+      if (!insert.Run()) return std::nullopt;
+      id = sqlite3_last_insert_rowid(db_);
+    }
+    return id;
+  }
+
+  sqlite3* db_;
+  int depth_ = 0;
+  bool doomed_ = false;
+  bool beginFailed_ = false;
+};
+
+enum class Check { Hive, Empty, NotAHive, Error };
+
+// Whether the open file is a hive (or a new, empty database that becomes one).
+Check CheckHive(sqlite3* db) {
+  Statement id(db, "PRAGMA application_id");
+  int rc = id.Step();
+  if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) return Check::NotAHive;
+  if (rc != SQLITE_ROW) return Check::Error;
+  sqlite3_int64 appId = id.Int(0);
+  if (appId == kApplicationId) {
+    Statement version(db, "PRAGMA user_version");
+    if (version.Step() != SQLITE_ROW) return Check::Error;
+    return version.Int(0) == kSchemaVersion ? Check::Hive : Check::NotAHive;
+  }
+  if (appId != 0) return Check::NotAHive;
+  Statement tables(db, "SELECT count(*) FROM sqlite_master");
+  rc = tables.Step();
+  if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) return Check::NotAHive;
+  if (rc != SQLITE_ROW) return Check::Error;
+  return tables.Int(0) == 0 ? Check::Empty : Check::NotAHive;
+}
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+// Moves the file (and its journal files) aside under a name not yet taken.
+bool MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo) {
+  std::string base = file.string() + ".corrupt-" + TimeStamp();
+  std::error_code ec;
+  movedTo = base;
+  for (int n = 2; std::filesystem::exists(movedTo, ec); ++n) movedTo = base + "-" + std::to_string(n);
+  std::filesystem::rename(file, movedTo, ec);
+  if (ec) return false;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::filesystem::path side = file.string() + suffix;
+    std::error_code sideEc;
+    if (std::filesystem::exists(side, sideEc))
+      std::filesystem::rename(side, movedTo.string() + suffix, sideEc);
+  }
+  return true;
+}
+
+// Holds an exclusive lock on "<hive>.lock" while a process opens, checks and
+// perhaps replaces the hive, so that two processes never both move a file aside.
+class OpenLock {
+ public:
+  explicit OpenLock(const std::filesystem::path& file) {
+    fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~OpenLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+  OpenLock(const OpenLock&) = delete;
+  OpenLock& operator=(const OpenLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+sqlite3* OpenDatabase(const std::filesystem::path& file) {
+  // Created here first so that the file (and SQLite's -wal and -shm files,
+  // which take its mode) are the user's alone.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  ::close(fd);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 0);
+  return db;
+}
+
+// SQLITE_OK or the error that stopped it.
+int PrepareHive(sqlite3* db, bool isNew) {
+  // WAL lets readers go on while one process writes; NORMAL sync is durable
+  // across a program crash, which is what a settings hive needs.
+  int rc = Statement(db, "PRAGMA journal_mode = WAL").Step();
+  if (rc != SQLITE_ROW) return rc;
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
+  if (!isNew) return SQLITE_OK;
+  if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
+  if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    Exec(db, "ROLLBACK");
+    return rc;
+  }
+  return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool IsDamaged(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
+
+}  // namespace
+
+std::unique_ptr<RegistryHive> OpenSqliteRegistryHive(const std::filesystem::path& file) {
+  OpenLock lock(file);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    sqlite3* db = OpenDatabase(file);
+    if (db == nullptr) return nullptr;
+    Check check = CheckHive(db);
+    if (check == Check::Hive || check == Check::Empty) {
+      int rc = PrepareHive(db, check == Check::Empty);
+      if (rc == SQLITE_OK) return std::make_unique<SqliteRegistryHive>(db);
+      // Damage found past the header counts as not a hive; a lock that
+      // outlasted the timeout or a full disk does not.
+      if (!IsDamaged(rc)) check = Check::Error;
+    }
+    sqlite3_close_v2(db);
+    if (check == Check::Error) return nullptr;
+    std::filesystem::path movedTo;
+    if (attempt > 0 || !MoveAside(file, movedTo)) return nullptr;
+    std::fprintf(stderr, "corvane: %s is not a usable registry hive; moved it to %s and began a new hive\n",
+                 file.c_str(), movedTo.c_str());
+  }
+  return nullptr;
+}
+
+}  // namespace corvane
