@@ -1,0 +1,133 @@
+#include "phonebook/ListSortState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phonebook/PopRowText.h"
+
+namespace corvane {
+namespace {
+
+struct Pop {
+  const char* id;
+  const char* city;
+  int allCity;
+  int sortOrder;
+  const char* area;
+  const char* number;
+};
+
+class Records {
+ public:
+  explicit Records(const std::vector<Pop>& pops) {
+    records_.reserve(pops.size());
+    for (const auto& p : pops) {
+      records_.emplace_back(PopFields{.POP = p.id, .CITY = p.city, .AREA_CODE = p.area,
+                                      .PHONE_NUMBER = p.number, .ALL_CITY = p.allCity,
+                                      .SORT_ORDER = p.sortOrder},
+                            arena_);
+    }
+  }
+  // The POP ids in sorted order.
+  std::string Sorted(const ListSortState& state) const {
+    std::vector<const PopRecord*> list;
+    for (const auto& r : records_) list.push_back(&r);
+    SortPops(list, state);
+    std::string ids;
+    for (const PopRecord* p : list) ids += p->POP();
+    return ids;
+  }
+  const PopRecord& operator[](std::size_t i) const { return records_[i]; }
+
+ private:
+  TextArena arena_;
+  std::vector<PopRecord> records_;
+};
+
+TEST(ComparePopsTest, SortedOrders) {
+  const Records cities({{"b", "Boston", 0, 0, "617", "1"},
+                        {"x", "Anywhere", 1, 0, "800", "1"},
+                        {"a", "Albany", 0, 0, "518", "1"},
+                        {"y", "Zzz", 1, 0, "888", "1"}});
+  const Records sortOrder({{"2", "Boston", 0, 2, "617", "1"},
+                           {"1", "Boston", 0, 1, "617", "1"},
+                           {"h", "Boston", 0, 3, "781", "1"},
+                           {"l", "Boston", 0, 3, "617", "9"},
+                           {"m", "Boston", 0, 3, "617", "1"}});
+  const Records numbers({{"c", "A", 0, 0, "100", "1"},
+                         {"9", "B", 0, 0, "99", "5"},
+                         {"n", "C", 0, 0, "", "7"},
+                         {"8", "D", 0, 0, "99", "3"}});
+  struct Case {
+    const char* name;
+    const Records& records;
+    ListSortState state;
+    std::string order;
+  };
+  const std::vector<Case> cases = {
+      {"all-city first (K -1), ascending", cities, {kSortByCity, 1, -1}, "xyab"},
+      {"all-city first (K -1), descending", cities, {kSortByCity, -1, -1}, "yxba"},
+      {"all-city last (K 1), ascending", cities, {kSortByCity, 1, 1}, "abxy"},
+      {"all-city last (K 1), descending", cities, {kSortByCity, -1, 1}, "bayx"},
+      {"sort order then area code then number, ascending", sortOrder, {kSortByCity, 1, 1}, "12mlh"},
+      {"sort order reversed, area code and number not", sortOrder, {kSortByCity, -1, 1}, "mlh21"},
+      {"number: area codes as integers, missing as 0", numbers, {kSortByNumber, 1, 1}, "n89c"},
+      {"number descending", numbers, {kSortByNumber, -1, 1}, "c98n"},
+      {"other column keeps the order", numbers, {2, 1, 1}, "c9n8"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.records.Sorted(c.state), c.order) << c.name;
+}
+
+TEST(ComparePopsTest, TieAnswersAndSafeSortOfEqualRecords) {
+  std::vector<Pop> same(40, Pop{"s", "Boston", 0, 0, "617", "555"});
+  same[7].id = "t";
+  const Records records(same);
+  for (int d : {1, -1}) {
+    EXPECT_EQ(ComparePops(records[0], records[1], kSortByCity, {kSortByCity, d, 1}), 1);
+    EXPECT_EQ(ComparePops(records[0], records[1], kSortByNumber, {kSortByNumber, d, 1}), d);
+    EXPECT_EQ(ComparePops(records[0], records[1], 5, {kSortByCity, d, 1}), 0);
+    // Equal records keep their order in both directions (no run past the ends).
+    for (int column : {kSortByCity, kSortByNumber}) {
+      std::string expected(40, 's');
+      expected[7] = 't';
+      EXPECT_EQ(records.Sorted({column, d, 1}), expected);
+    }
+  }
+}
+
+TEST(ClickColumnTest, SameColumnReversesOtherColumnStartsAscending) {
+  struct Case {
+    ListSortState before;
+    int clicked;
+    int column, direction;
+  };
+  const std::vector<Case> cases = {
+      {{kSortByCity, 1, -1}, kSortByCity, kSortByCity, -1},
+      {{kSortByCity, -1, -1}, kSortByCity, kSortByCity, 1},
+      {{kSortByCity, -1, -1}, kSortByNumber, kSortByNumber, 1},
+      {{kSortByNumber, 1, -1}, kSortByCity, kSortByCity, 1},
+  };
+  for (const auto& c : cases) {
+    ListSortState s = c.before;
+    ClickColumn(s, c.clicked);
+    EXPECT_EQ(s.sortColumn, c.column);
+    EXPECT_EQ(s.direction, c.direction);
+    EXPECT_EQ(s.allCityPlacement, -1);
+  }
+}
+
+TEST(PopRowTextTest, CityAndNumberTexts) {
+  const std::string longNumber(300, '7');
+  const Records records({{"a", "Boston", 0, 0, "617", "5550100"},
+                         {"b", "Boston", 0, 0, "", "5550100"},
+                         {"c", "Boston", 0, 0, "617", longNumber.c_str()}});
+  EXPECT_EQ(CityColumnText(records[0]), "Boston");
+  EXPECT_EQ(NumberColumnText(records[0]), "(617) 5550100");
+  EXPECT_EQ(NumberColumnText(records[1]), "5550100");
+  EXPECT_EQ(NumberColumnText(records[2]), "(617) " + longNumber);
+}
+
+}  // namespace
+}  // namespace corvane
