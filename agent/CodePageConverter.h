@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// Conversions between the programs' text (UTF-8) and the handheld's code
+// pages ("OEM" and "ANSI", given by number as the handheld numbers them:
+// 437, 850, 932, 1252, 65001 ...), through iconv.
+class CodePageConverter {
+ public:
+  // The iconv name of a code page: "UTF-8" for 65001, "CP<n>" otherwise.
+  static std::string IconvName(unsigned codePage);
+
+  // Text into the code page; a character the code page lacks becomes "?".
+  // nullopt when the code page is unknown.
+  static std::optional<std::string> FromUtf8(std::string_view utf8, unsigned codePage);
+
+  // Bytes of the code page into text; a byte sequence that is not valid in
+  // it becomes U+FFFD. nullopt when the code page is unknown.
+  static std::optional<std::string> ToUtf8(std::string_view bytes, unsigned codePage);
+};
+
+}  // namespace corvane

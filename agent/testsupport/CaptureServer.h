@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane::testing {
+
+// A loopback HTTP endpoint for the upload tests. It records the exact bytes
+// of every request and answers with a scripted response. Requests are read,
+// and responses written, in randomly sized pieces, so the client under test
+// meets every way TCP may split its stream.
+//
+// A request ends at the empty line plus as many body bytes as its
+// "Content-Length:" announces; the response goes out then, and whatever the
+// client still sends until it closes is recorded too (so a body longer than
+// announced shows). A silent server answers nothing and records until the
+// client gives up.
+class CaptureServer {
+ public:
+  explicit CaptureServer(std::string response = "HTTP/1.1 200 OK\r\n\r\n", unsigned seed = 1);
+  ~CaptureServer();
+  CaptureServer(const CaptureServer&) = delete;
+  CaptureServer& operator=(const CaptureServer&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  void SetResponse(std::string response);
+  void SetSilent(bool silent);
+
+  // The requests completed so far (the client closed its end), in order.
+  std::vector<std::string> Requests();
+  // Waits until `count` requests are complete; false after a generous
+  // safety limit, so that a broken client fails the test instead of hanging it.
+  bool WaitForRequests(std::size_t count);
+
+ private:
+  void Serve();
+  void Handle(int client);
+  bool ReceivePiece(int client, std::string& into);
+
+  int listener_ = -1;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  std::uint16_t port_ = 0;
+  std::mt19937 random_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string response_;
+  bool silent_ = false;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace corvane::testing
