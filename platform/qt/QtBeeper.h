@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/window/Beeper.h"
+
+namespace corvane {
+
+class QtBeeper final : public Beeper {
+ public:
+  void Exclamation() override;
+};
+
+}  // namespace corvane

@@ -1,0 +1,46 @@
+#include "platform/qt/QtMessageBoxService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/qt/WindowIdentity.h"
+
+namespace corvane {
+
+QtMessageBoxService::QtMessageBoxService() : name_(QCoreApplication::applicationName()) {}
+
+QtMessageBoxService::QtMessageBoxService(std::string_view defaultName)
+    : name_(QString::fromUtf8(defaultName.data(), static_cast<qsizetype>(defaultName.size()))) {}
+
+void QtMessageBoxService::SetDisplayName(std::string_view name) {
+  name_ = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+MessageAnswer QtMessageBoxService::Show(std::string_view text, MessageButtons buttons) {
+  QWidget* parent = QApplication::activeModalWidget();
+  if (!parent) parent = QApplication::activeWindow();
+  QMessageBox box(parent);
+  box.setWindowTitle(name_);
+  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  SetWindowClass(&box, kMessageBoxClass);
+  if (buttons == MessageButtons::YesNo) {
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
+  }
+  box.setIcon(QMessageBox::Information);
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+  return MessageAnswer::Ok;
+}
+
+}  // namespace corvane
