@@ -1,0 +1,123 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialing/DialRules.h"
+#include "settings/DialLocation.h"
+
+namespace corvane {
+
+struct CountryEntry;
+class DeviceRoot;
+class MessageBoxService;
+class Phonebook;
+class PopRecord;
+
+// The behaviour of the Dial Properties dialog (dialog 151), apart from any
+// toolkit: the working copy, the state of every control, and what each control
+// event does to them. The Qt dialog shows Controls() and forwards the user's
+// actions; it owns nothing of its own.
+//
+// Controls hold what the user sees; the working copy holds what the dialog
+// works with. ReadControls moves the former into the latter, as the
+// framework's data exchange does, and only the events that say so do it.
+class DialPropertiesModel {
+ public:
+  inline static const std::vector<std::string> kToneItems{"Tone", "Pulse"};
+  inline static const std::vector<std::string> kCallWaitingItems{"", "*70,", "1170,", "70#,"};
+  inline static const std::vector<std::string> kAreaRuleItems{"Normal", "Dial area code",
+                                                               "Dial 1 + area code"};
+
+  struct WorkingCopy {
+    int areaRule = 0;
+    std::string dialPrefix;
+    std::string callWaiting;
+    std::string countryName;
+    std::string countryCode;
+    std::string areaCode;
+    bool sameLocation = false;
+    int tonePulse = 0;
+  };
+
+  // Control states; an index of -1 means no selection.
+  struct Controls {
+    std::string dialPrefix;                     // 1029 "Dial prefix:"
+    std::vector<std::string> callWaitingItems;  // 1005 "Disable call waiting:"
+    int callWaitingSelection = -1;
+    std::string callWaitingText;
+    std::vector<std::string> dialUsingItems;  // 1006 "Dial using:"
+    int dialUsingSelection = -1;
+    bool sameLocation = false;                    // 1031 "Same location"
+    std::vector<const CountryEntry*> countryItems;  // 1002 "Country:", sorted by name
+    int countrySelection = -1;
+    std::string countryText;
+    bool countryEnabled = true;
+    std::string areaCode;  // 1034 "Area code:" (digits only)
+    bool areaCodeEnabled = true;
+    std::vector<std::string> areaRuleItems;  // 1003 "Area rule:"
+    int areaRuleSelection = -1;
+    bool areaRuleEnabled = true;
+    std::string preview;  // 1021
+
+    std::vector<std::string> CountryNames() const;
+  };
+
+  // Fills the working copy from `location`. Opened with an access point while
+  // the location has no country code, the location itself takes the access
+  // point's COUNTRY (kept also when the dialog is cancelled). `location`,
+  // `phonebook` and `pop` must outlive the object; `pop` may be null.
+  DialPropertiesModel(DialLocation& location, const Phonebook& phonebook, const PopRecord* pop,
+                      const DeviceRoot& root, MessageBoxService& messages,
+                      CountryRuleTable& countryRules = CountryRuleTable::Process());
+
+  // Fills and selects the lists, selects the country, applies the "Same
+  // location" state and shows the preview (the dialog's initialisation).
+  void InitDialog();
+
+  // Control events; each ends with a preview refresh.
+  void EditDialPrefix(std::string_view text);
+  void SelectCallWaiting(int index);
+  // Typing into the box's edit field clears its list selection.
+  void TypeCallWaiting(std::string_view text);
+  void SelectDialUsing(int index);
+  void SelectAreaRule(int index);
+  void EditAreaCode(std::string_view text);
+  // -1 clears the selection.
+  void SelectCountry(int index);
+  // Typing into the box's edit field clears its list selection; it is no
+  // country change (the typed name counts at OK).
+  void TypeCountry(std::string_view text);
+  void ClickSameLocation(bool checked);
+
+  // Stores the working copy into the location; the country by display name,
+  // a name that matches no country leaving the country code as it was.
+  void Ok();
+  // Stores nothing.
+  void Cancel() {}
+
+  const Controls& View() const { return controls_; }
+  const WorkingCopy& Working() const { return working_; }
+  const PopRecord* Pop() const { return pop_; }
+  DialRules& Rules() { return rules_; }
+
+ private:
+  void ReadControls();
+  void RefreshPreview();
+  void ApplySameLocation();
+  void CountryChanged();
+  // Selects the first item whose text starts with `name`, letter case not
+  // significant; nothing changes when none does.
+  void SelectCountryByName(std::string_view name);
+
+  DialLocation& location_;
+  const Phonebook& phonebook_;
+  const PopRecord* pop_;
+  CountryRuleTable& countryRules_;
+  DialRules rules_;
+  WorkingCopy working_;
+  Controls controls_;
+};
+
+}  // namespace corvane
