@@ -126,7 +126,7 @@ TEST(BookmarkStoreTest, AWorkingCopyIsNeverWrittenAndCanBeTakenOver) {
   EXPECT_EQ(dir.Read(kBookmarkFileName), "A|1|x\n");
 }
 
-// A save killed at any moment leaves one whole version of the file.
+// A save seen or killed at any moment leaves one whole version of the file.
 TEST(BookmarkStoreTest, AKillDuringSaveLeavesAWholeFile) {
   TempDir dir;
   auto contentOf = [](char tag) {
@@ -158,11 +158,19 @@ TEST(BookmarkStoreTest, AKillDuringSaveLeavesAWholeFile) {
   close(fds[1]);
   char c;
   ASSERT_EQ(read(fds[0], &c, 1), 1);
+  // While the child keeps saving, a reader only ever finds a whole version;
+  // the kill then lands somewhere in a save.
+  int partial = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string seen = dir.Read(kBookmarkFileName);
+    if (seen != a && seen != b) ++partial;
+  }
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   close(fds[0]);
   EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(partial, 0);
 
   std::string now = dir.Read(kBookmarkFileName);
   EXPECT_TRUE(now == a || now == b) << "file of " << now.size() << " bytes is neither version";
