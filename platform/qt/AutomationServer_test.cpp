@@ -1,0 +1,254 @@
+// The automation verbs against a small dialog, through the socket as
+// corvane-ctl uses it: the requests run on a client thread while the GUI
+// thread serves them (also from inside a modal message box's loop).
+#include "platform/qt/AutomationServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <unistd.h>
+
+#include "platform/qt/QtMessageBoxService.h"
+#include "platform/qt/WindowIdentity.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+// Lets only digits and editing keys through, beeping at the rest.
+class DigitsOnly : public QObject {
+ public:
+  using QObject::QObject;
+  int refused = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->text().isEmpty() || k->text()[0].isDigit()) return false;
+    ++refused;
+    return true;
+  }
+};
+
+class TestDialog : public QDialog {
+ public:
+  explicit TestDialog(MessageBoxService& boxes) {
+    SetWindowClass(this, "CTestDlg");
+    AssignWindowHandle(this);
+    setWindowTitle("Test Dialog");
+    auto* layout = new QVBoxLayout(this);
+    edit = new QLineEdit(this);
+    SetControlId(edit, 1001, "Area code:");
+    filter = new DigitsOnly(edit);
+    edit->installEventFilter(filter);
+    combo = new QComboBox(this);
+    combo->addItems({"United States", "Canada"});
+    SetControlId(combo, 1002);
+    connect(combo, &QComboBox::activated, this, [this](int i) { activated.push_back(i); });
+    ask = new QPushButton("&Ask", this);
+    SetControlId(ask, 1003);
+    connect(ask, &QPushButton::clicked, this, [this, &boxes] {
+      answer = boxes.Show("Do you want to replace the bookmark?", MessageButtons::YesNo);
+    });
+    list = new QTreeWidget(this);
+    list->setColumnCount(2);
+    list->setHeaderLabels({"Name", "Dial String"});
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (auto [n, d] : {std::pair{"Home", "5551"}, {"Work", "5552"}, {"Away", "5553"}}) {
+      auto* item = new QTreeWidgetItem(list, QStringList{n, d});
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    SetControlId(list, 1000);
+    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int c) { columnsClicked.push_back(c); });
+    check = new QCheckBox("Save password", this);
+    SetControlId(check, 1005);
+    disabled = new QPushButton("Connect", this);
+    disabled->setEnabled(false);
+    SetControlId(disabled, 1006);
+    for (QWidget* w : std::initializer_list<QWidget*>{edit, combo, ask, list, check, disabled}) layout->addWidget(w);
+  }
+  QLineEdit* edit;
+  DigitsOnly* filter;
+  QComboBox* combo;
+  QPushButton* ask;
+  QTreeWidget* list;
+  QCheckBox* check;
+  QPushButton* disabled;
+  std::vector<int> activated, columnsClicked;
+  std::optional<MessageAnswer> answer;
+};
+
+class AutomationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(server_.Start(&error)) << error;
+  }
+
+  // Runs the requests one after the other on a client thread; the GUI thread
+  // serves them meanwhile.
+  std::vector<AutomationReply> Script(std::vector<std::vector<std::string>> requests) {
+    const auto socket = AutomationSocketPath(getpid());
+    auto client = std::async(std::launch::async, [socket, requests] {
+      std::vector<AutomationReply> replies;
+      for (const auto& r : requests) replies.push_back(RunAutomationRequest(socket, r, 20000));
+      return replies;
+    });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (client.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < limit)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return client.get();
+  }
+
+  static QJsonArray Tree(const AutomationReply& r) {
+    EXPECT_EQ(r.exitCode, 0) << r.error;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array();
+  }
+  static QJsonObject Control(const QJsonObject& window, int id) {
+    for (const auto& c : window["controls"].toArray())
+      if (c.toObject()["id"].toInt() == id) return c.toObject();
+    return {};
+  }
+
+  testing::TempDir dir_;
+  AutomationServer server_;
+  QtMessageBoxService boxes_{"NomraConnect PDA"};
+};
+
+TEST_F(AutomationTest, TreeListsWindowsWithTheirControls) {
+  TestDialog dlg(boxes_);
+  dlg.show();
+  dlg.list->setCurrentItem(dlg.list->topLevelItem(1));
+  auto replies = Script({{"tree"}});
+  QJsonArray tree = Tree(replies[0]);
+  ASSERT_EQ(tree.size(), 1);
+  QJsonObject w = tree[0].toObject();
+  EXPECT_EQ(w["class"].toString(), "CTestDlg");
+  EXPECT_EQ(w["caption"].toString(), "Test Dialog");
+  EXPECT_EQ(static_cast<std::uint32_t>(w["handle"].toInteger()), WindowHandleOf(&dlg));
+  EXPECT_FALSE(w["modal"].toBool());
+
+  QJsonObject combo = Control(w, 1002);
+  EXPECT_EQ(combo["kind"].toString(), "combo");
+  EXPECT_EQ(combo["items"].toArray(), (QJsonArray{"United States", "Canada"}));
+  EXPECT_EQ(combo["selected"].toInt(), 0);
+  QJsonObject list = Control(w, 1000);
+  EXPECT_EQ(list["columns"].toArray(), (QJsonArray{"Name", "Dial String"}));
+  EXPECT_EQ(list["rows"].toArray()[2].toArray(), (QJsonArray{"Away", "5553"}));
+  EXPECT_EQ(list["focusedRow"].toInt(), 1);
+  EXPECT_EQ(Control(w, 1003)["text"].toString(), "Ask");
+  EXPECT_FALSE(Control(w, 1005)["checked"].toBool());
+  EXPECT_FALSE(Control(w, 1006)["enabled"].toBool());
+  EXPECT_EQ(dlg.edit->accessibleName(), "Area code");
+}
+
+TEST_F(AutomationTest, VerbsActThroughTheUsersPaths) {
+  TestDialog dlg(boxes_);
+  dlg.show();
+  auto r = Script({
+      {"type", "CTestDlg", "1001", "2a1x2"},
+      {"select", "CTestDlg", "1002", "Canada"},
+      {"select", "CTestDlg", "1002", "Mexico"},
+      {"select-index", "CTestDlg", "1002", "5"},
+      {"select-rows", "CTestDlg", "1000", "0,2"},
+      {"check", "CTestDlg", "1005", "1"},
+      {"column-click", "CTestDlg", "1000", "1"},
+      {"edit-label", "CTestDlg", "1000", "1", "Office"},
+      {"click", "CTestDlg", "1006"},     // disabled
+      {"click", "CTestDlg", "4711"},     // no such control
+      {"click", "CNoSuchDlg", "1"},      // no such window
+      {"click", "CTestDlg"},             // usage
+      {"tree"},
+  });
+  ASSERT_EQ(r.size(), 13u);
+  for (int i : {0, 1, 4, 5, 6, 7}) EXPECT_EQ(r[i].exitCode, 0) << i << ": " << r[i].error;
+  for (int i : {2, 3, 8, 9, 10}) EXPECT_EQ(r[i].exitCode, 1) << i;
+  EXPECT_EQ(r[11].exitCode, 2);
+
+  EXPECT_EQ(dlg.edit->text(), "212");
+  EXPECT_EQ(dlg.filter->refused, 2);
+  EXPECT_EQ(dlg.activated, std::vector<int>{1});
+  EXPECT_TRUE(dlg.check->isChecked());
+  EXPECT_EQ(dlg.columnsClicked, std::vector<int>{1});
+  EXPECT_EQ(dlg.list->topLevelItem(1)->text(0), "Office");
+  QJsonObject list = Control(Tree(r[12])[0].toObject(), 1000);
+  EXPECT_EQ(list["selectedRows"].toArray(), (QJsonArray{0, 2}));
+  EXPECT_EQ(list["focusedRow"].toInt(), 0);
+}
+
+TEST_F(AutomationTest, AModalMessageBoxIsShownOnTopAndAnswered) {
+  TestDialog dlg(boxes_);
+  dlg.show();
+  auto r = Script({
+      {"click", "CTestDlg", "1003"},
+      {"wait", "MessageBox", "--timeout", "10"},
+      {"tree"},
+      {"answer", "Maybe"},
+      {"answer", "No"},
+      {"wait", "MessageBox", "--timeout", "0"},
+  });
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_EQ(r[0].exitCode, 0);
+  EXPECT_EQ(r[1].exitCode, 0) << r[1].error;
+  QJsonArray tree = Tree(r[2]);
+  ASSERT_EQ(tree.size(), 2);
+  QJsonObject box = tree[0].toObject();
+  EXPECT_EQ(box["class"].toString(), "MessageBox");
+  EXPECT_EQ(box["caption"].toString(), "NomraConnect PDA");
+  EXPECT_EQ(box["text"].toString(), "Do you want to replace the bookmark?");
+  EXPECT_EQ(box["buttons"].toArray(), (QJsonArray{"Yes", "No"}));
+  EXPECT_EQ(tree[1].toObject()["class"].toString(), "CTestDlg");
+  EXPECT_EQ(r[3].exitCode, 1);
+  EXPECT_EQ(r[4].exitCode, 0);
+  EXPECT_EQ(r[5].exitCode, 1);  // the box is gone: the wait times out
+  EXPECT_EQ(dlg.answer, MessageAnswer::No);
+}
+
+TEST_F(AutomationTest, MenuCommandsAndCloseGoThroughTheWindow) {
+  QMainWindow frame;
+  SetWindowClass(&frame, "CMainFrame");
+  QMenu* help = frame.menuBar()->addMenu("Help");
+  QAction* about = help->addAction("About");
+  SetCommandId(about, 57664);
+  QAction* off = help->addAction("Off");
+  SetCommandId(off, 57665);
+  off->setEnabled(false);
+  int triggered = 0;
+  QObject::connect(about, &QAction::triggered, [&] { ++triggered; });
+  frame.show();
+  auto r = Script({{"menu", "57664"}, {"menu", "57665"}, {"menu", "1"}, {"tree"}, {"close", "CMainFrame"}});
+  EXPECT_EQ(r[0].exitCode, 0);
+  EXPECT_EQ(r[1].exitCode, 1);
+  EXPECT_EQ(r[2].exitCode, 1);
+  QJsonArray menus = Tree(r[3])[0].toObject()["menus"].toArray();
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus[0].toObject()["text"].toString(), "Help");
+  EXPECT_EQ(menus[0].toObject()["items"].toArray()[0].toObject()["id"].toInt(), 57664);
+  EXPECT_EQ(r[4].exitCode, 0);
+  EXPECT_EQ(triggered, 1);
+  EXPECT_FALSE(frame.isVisible());
+}
+
+}  // namespace
+}  // namespace corvane
