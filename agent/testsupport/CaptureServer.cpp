@@ -133,6 +133,8 @@ void CaptureServer::Handle(int client) {
       if (sent <= 0) break;
       at += static_cast<std::size_t>(sent);
     }
+    // The answer is complete, as an HTTP/1.0 server's is when it closes.
+    ::shutdown(client, SHUT_WR);
   }
   while (open) open = ReceivePiece(client, request);
   std::lock_guard lock(mutex_);
