@@ -214,6 +214,8 @@ void DialPropertiesModel::CountryChanged() {
 }
 
 void DialPropertiesModel::SelectCountryByName(std::string_view name) {
+  // Every name starts with the empty text; that would pick an arbitrary country.
+  if (name.empty()) return;
   for (std::size_t i = 0; i < controls_.countryItems.size(); ++i) {
     if (StartsWithNoCase(controls_.countryItems[i]->name, name)) {
       controls_.countrySelection = static_cast<int>(i);

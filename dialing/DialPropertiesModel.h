@@ -25,6 +25,22 @@ class PopRecord;
 // framework's data exchange does, and only the events that say so do it.
 class DialPropertiesModel {
  public:
+  // Dialog 151 and its controls, for the dialog that shows this model.
+  struct Labels {
+    static constexpr const char* kCaption = "Dial Properties";
+    static constexpr const char* kGeneralGroup = "General";
+    static constexpr const char* kLocationGroup = "Dialing from location";
+    static constexpr const char* kDialPrefix = "Dial prefix:";          // 1029
+    static constexpr const char* kCallWaiting = "Disable call waiting:";  // 1005
+    static constexpr const char* kDialUsing = "Dial using:";            // 1006
+    static constexpr const char* kSameLocation = "Same location";       // 1031
+    static constexpr const char* kCountry = "Country:";                 // 1002
+    static constexpr const char* kAreaCode = "Area code:";              // 1034
+    static constexpr const char* kAreaRule = "Area rule:";              // 1003
+  };
+  static constexpr int kDialogId = 151;
+  static constexpr int kPreviewId = 1021;
+
   inline static const std::vector<std::string> kToneItems{"Tone", "Pulse"};
   inline static const std::vector<std::string> kCallWaitingItems{"", "*70,", "1170,", "70#,"};
   inline static const std::vector<std::string> kAreaRuleItems{"Normal", "Dial area code",
@@ -108,7 +124,7 @@ class DialPropertiesModel {
   void ApplySameLocation();
   void CountryChanged();
   // Selects the first item whose text starts with `name`, letter case not
-  // significant; nothing changes when none does.
+  // significant; nothing changes when none does or `name` is empty.
   void SelectCountryByName(std::string_view name);
 
   DialLocation& location_;

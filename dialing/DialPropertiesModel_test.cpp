@@ -155,6 +155,16 @@ TEST_F(DialPropertiesModelTest, SameLocationWithoutAccessPointOnlyDisablesTheLoc
   EXPECT_EQ(view.preview, "");
 }
 
+TEST_F(DialPropertiesModelTest, SameLocationWithAnUnlistedCountrySelectsNoCountry) {
+  location_.fromCountryCode = "QQ";
+  location_.follow = true;
+  auto model = Open(&world_.Pop({"QQ", "Unlisted", "5", "1"}));
+  EXPECT_EQ(model->View().countrySelection, -1);
+  EXPECT_EQ(model->View().countryText, "");
+  EXPECT_EQ(model->Working().countryCode, "");
+  EXPECT_EQ(model->View().areaCode, "5");
+}
+
 TEST_F(DialPropertiesModelTest, OkStoresTheWorkingCopy) {
   auto model = Open(&world_.Pop({"US", "New York", "212", "5551234"}));
   model->EditDialPrefix("8");
