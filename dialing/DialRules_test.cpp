@@ -61,6 +61,8 @@ const ComposeCase kComposeCases[] = {
      0, "", "7 5550101", "7 5550101", {}},
     {"WorkedExample", "US", "212", {"US", "San Francisco", "415", "5550101"}, "9", 0, "*70,",
      "9, *70, 1 415 5550101", "1 415 5550101", {}},
+    {"UnlistedPopCountryCountsAsDomestic", "US", "212", {"QQ", "Unlisted", "5", "1"}, "", 0, "",
+     "1 5 1", "1 5 1", {}},
     {"PopCountryWithoutRuleCountsAsDomestic", "US", "212", {"ZZ", "Zed City", "212", "42"}, "", 0, "",
      " 42", " 42", {"ERROR: Unable to get dialing rules for TAPI country code 999 (DomesticCall)"}},
 };
