@@ -10,14 +10,14 @@ namespace corvane {
 namespace {
 
 using dialing_testing::DialingWorld;
-using dialing_testing::PopSpec;
+using dialing_testing::PopValues;
 using Texts = std::vector<std::string>;
 
 struct ComposeCase {
   const char* name;
   const char* fromCountry;
   const char* fromArea;
-  PopSpec pop;
+  PopValues pop;
   const char* prefix;
   int areaRule;
   const char* callWaiting;
@@ -100,7 +100,7 @@ TEST(DialRulesTest, NumberPartIsAppendedToAndDisplayCopyIsOptional) {
 
 TEST(DialRulesTest, TranslateTable) {
   struct Case {
-    PopSpec pop;
+    PopValues pop;
     const char* pattern;
     const char* extra;
     const char* result;

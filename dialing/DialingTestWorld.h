@@ -47,7 +47,7 @@ inline constexpr std::string_view kCountries =
     "XX,0,Nowhere Land,0\n"
     "ZZ,999,Zedland,0\n";
 
-struct PopSpec {
+struct PopValues {
   std::string_view country;
   std::string_view city;
   std::string_view areaCode;
@@ -68,7 +68,7 @@ class DialingWorld {
 
   void WriteCountryRules() { dir_.Write("Program Files/Nomra/cedr_country.txt", kCountryRules); }
 
-  const PopRecord& Pop(const PopSpec& s) {
+  const PopRecord& Pop(const PopValues& s) {
     PopFields f;
     f.POP = "P1";
     f.COUNTRY = s.country;
