@@ -1,5 +1,6 @@
 # make test   set-up, build, all tests, then the toolkit-free tests again under ASan/UBSan
 # make build  set-up and build into build/ (programs in build/bin/)
+# make bench  optimised build into build/, then the phonebook's performance figures
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
@@ -31,3 +32,8 @@ test-asan: setup
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+.PHONY: bench
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target phonebook_bench
+	$(BUILD)/bin/phonebook_bench

@@ -97,6 +97,41 @@ TEST(ComparePopsTest, TieAnswersAndSafeSortOfEqualRecords) {
   }
 }
 
+// The sort must order exactly as ComparePops says, including cities that
+// agree in their first bytes, texts beyond ASCII and negative area codes.
+TEST(ComparePopsTest, SortAgreesWithComparePopsOnMixedData) {
+  const char* cities[] = {"Boston", "Boston ", "Bostonian", "Bostonia", "", "boston", "\xC3\xA9vry",
+                          "\xE2\x82\xAC", "Zürich", "Springfield", "Springfielder"};
+  const char* areas[] = {"617", "", "99", "100", "-5", "0617", "2x"};
+  const char* numbers[] = {"555", "5550", "", "123"};
+  std::vector<Pop> pops;
+  std::vector<std::string> ids;
+  unsigned seed = 7;
+  auto next = [&](unsigned n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
+  for (int i = 0; i < 400; ++i) ids.push_back(std::to_string(i) + ",");
+  for (int i = 0; i < 400; ++i) {
+    pops.push_back({ids[i].c_str(), cities[next(11)], next(6) == 0 ? 1 : 0, static_cast<int>(next(3)),
+                    areas[next(7)], numbers[next(4)]});
+  }
+  const Records records(pops);
+  for (int column : {kSortByCity, kSortByNumber}) {
+    for (int d : {1, -1}) {
+      for (int k : {-1, 1}) {
+        ListSortState state{column, d, k};
+        std::vector<const PopRecord*> expected;
+        for (std::size_t i = 0; i < pops.size(); ++i) expected.push_back(&records[i]);
+        // A strict order from ComparePops: first only when both answers agree.
+        std::stable_sort(expected.begin(), expected.end(), [&](const PopRecord* a, const PopRecord* b) {
+          return ComparePops(*a, *b, column, state) < 0 && ComparePops(*b, *a, column, state) > 0;
+        });
+        std::string want;
+        for (const PopRecord* p : expected) want += p->POP();
+        EXPECT_EQ(records.Sorted(state), want) << "column " << column << " direction " << d << " K " << k;
+      }
+    }
+  }
+}
+
 TEST(ClickColumnTest, SameColumnReversesOtherColumnStartsAscending) {
   struct Case {
     ListSortState before;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -145,36 +146,41 @@ int Phonebook::LoadCityList(const std::filesystem::path& path) {
 }
 
 void Phonebook::DeriveCityList() {
-  // Sorting once gives the same list as inserting every access point into a
-  // sorted list: the order is by country code, region code and city name as
-  // exact text, and of equal keys one entry is kept (equal keys make equal
-  // entries, so which one does not matter).
-  std::vector<const PopRecord*> order;
-  order.reserve(pops_.size());
-  for (const auto& p : pops_) order.push_back(&p);
-  auto key = [](const PopRecord* p) {
-    return std::tuple<std::string_view, std::string_view, std::string_view>(p->COUNTRY(), p->REGION(),
-                                                                            p->CITY());
+  // Gives the list that inserting every access point into a sorted list
+  // gives: ordered by country code, region code and city name as exact text,
+  // one entry per key. Equal keys make equal entries, so the duplicates are
+  // dropped first (there are several access points per city) and only the
+  // distinct cities are sorted.
+  using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      std::hash<std::string_view> h;
+      std::size_t v = h(std::get<0>(k));
+      v = v * 1000003u ^ h(std::get<1>(k));
+      return v * 1000003u ^ h(std::get<2>(k));
+    }
   };
-  std::sort(order.begin(), order.end(),
-            [&](const PopRecord* a, const PopRecord* b) { return key(a) < key(b); });
-  order.erase(std::unique(order.begin(), order.end(),
-                          [&](const PopRecord* a, const PopRecord* b) { return key(a) == key(b); }),
-              order.end());
+  std::unordered_set<Key, KeyHash> seen;
+  seen.reserve(pops_.size() / 2 + 1);
+  std::vector<Key> order;
+  for (const auto& p : pops_) {
+    Key key(p.COUNTRY(), p.REGION(), p.CITY());
+    if (seen.insert(key).second) order.push_back(key);
+  }
+  std::sort(order.begin(), order.end());
 
   // The key of the first region with the access point's region code, of any country.
   std::unordered_map<std::string_view, std::string_view> keyOfRegion;
   for (const auto& r : regions_) keyOfRegion.emplace(r.regionCode, r.regionKey);
 
   cities_.reserve(order.size());
-  for (const PopRecord* p : order) {
+  for (const auto& [country, region, city] : order) {
     std::string_view regionKey;
-    if (!p->REGION().empty()) {
-      auto it = keyOfRegion.find(p->REGION());
+    if (!region.empty()) {
+      auto it = keyOfRegion.find(region);
       if (it != keyOfRegion.end()) regionKey = it->second;
     }
-    cities_.push_back({std::string(p->COUNTRY()), std::string(p->REGION()), std::string(p->CITY()),
-                       std::string(regionKey)});
+    cities_.push_back({std::string(country), std::string(region), std::string(city), std::string(regionKey)});
   }
 }
 
