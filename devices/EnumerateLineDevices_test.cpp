@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/remote/EmulatedTelephony.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/system/Utf8.h"
 
@@ -159,6 +160,23 @@ TEST(EnumerateLineDevices, ReEnumerationDropsDevicesThatDisappeared) {
   tapi.lines = {{"B"}};
   EnumerateLineDevices(list, tapi, boxes);
   EXPECT_EQ(Summary(list), (std::vector<Listed>{{0, "B"}}));
+}
+
+TEST(EnumerateLineDevices, ListsTheEmulatedHandheldsDataModemLines) {
+  auto hive = MakeMemoryRegistryHive();
+  std::vector<std::string> warnings;
+  EmulatorConfig cfg = EmulatorConfig::Parse("[Line 0]\nName=Modem A\n[Line 1]\nMediaModes=2\n[Line 2]\nName=\n",
+                                             "emulator.ini", warnings);
+  EmulatedTelephony tapi(cfg, *hive);
+  RecordingMessageBox boxes;
+  LineDeviceList list;
+  ASSERT_EQ(EnumerateLineDevices(list, tapi, boxes), 0);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->name, "Modem A");
+  EXPECT_EQ(list[1]->deviceIndex, 2);
+  EXPECT_EQ(list[1]->name, "Line 2");
+  EXPECT_EQ(list[1]->version, kTapiVersion2_0);
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace
