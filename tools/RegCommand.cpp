@@ -39,7 +39,7 @@ std::optional<std::string> HiveKey(std::string_view key) {
   auto names = SplitKeyPath(key);
   if (!names.empty() && (EqualsNoCase(names.front(), "HKEY_CURRENT_USER") || EqualsNoCase(names.front(), "HKCU"))) {
     names.erase(names.begin());
-  } else if (!names.empty() && (names.front().starts_with("HKEY_") || names.front().starts_with("hkey_"))) {
+  } else if (!names.empty() && AsciiUpper(names.front()).starts_with("HKEY_")) {
     return std::nullopt;
   }
   return JoinKeyPath(names);

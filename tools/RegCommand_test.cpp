@@ -179,6 +179,7 @@ TEST_F(RegCommandTest, ExitCodes) {
       {{"export", "missing"}, 1},
       {{"get", "HKEY_LOCAL_MACHINE\\k", "v"}, 1},
       {{"set", "HKEY_CLASSES_ROOT\\k", "v", "x"}, 1},
+      {{"set", "Hkey_Local_Machine\\k", "v", "x"}, 1},
   };
   for (const auto& c : cases) {
     std::string words;

@@ -97,7 +97,9 @@ class SqliteRegistryHive final : public RegistryHive {
   }
 
   bool OpenKey(std::string_view key, bool create) override {
-    if (!create) return FindKey(key).has_value();
+    // An existing key needs no write lock: settings reads open with create.
+    if (FindKey(key).has_value()) return true;
+    if (!create) return false;
     WriteScope scope(*this);
     if (!scope.Open()) return scope.Finish(false);
     return scope.Finish(CreateKey(key).has_value());
