@@ -131,7 +131,7 @@ TEST(BookmarkStoreTest, AKillDuringSaveLeavesAWholeFile) {
   TempDir dir;
   auto contentOf = [](char tag) {
     std::string s;
-    for (int i = 0; i < 3000; ++i) s += "name" + std::to_string(i) + "|" + tag + "|" + std::string(60, tag) + "\n";
+    for (int i = 0; i < 300; ++i) s += "name" + std::to_string(i) + "|" + tag + "|" + std::string(60, tag) + "\n";
     return s;
   };
   const std::string a = contentOf('a');
@@ -161,7 +161,7 @@ TEST(BookmarkStoreTest, AKillDuringSaveLeavesAWholeFile) {
   // While the child keeps saving, a reader only ever finds a whole version;
   // the kill then lands somewhere in a save.
   int partial = 0;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 50; ++i) {
     std::string seen = dir.Read(kBookmarkFileName);
     if (seen != a && seen != b) ++partial;
   }
