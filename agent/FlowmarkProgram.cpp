@@ -1,12 +1,11 @@
 #include "agent/FlowmarkProgram.h"
 
-#include "agent/AgentCommandLine.h"
 #include "agent/TimingFile.h"
 
 namespace corvane {
 
-int RunFlowmark(std::string_view commandLine, const DeviceRoot& device, ReportServices& services,
-                std::ostream& out) {
+int RunFlowmark(std::string_view commandLine, const DeviceRoot& device, Clock& clock,
+                const ReportRunner& report, std::ostream& out) {
   const AgentCommand command = ParseAgentCommandLine(commandLine);
   const AgentFiles files{device.Map(kTimingFilePath), device.Map(kDataFilePath)};
   switch (command.action) {
@@ -15,13 +14,13 @@ int RunFlowmark(std::string_view commandLine, const DeviceRoot& device, ReportSe
       out.flush();
       return 1;
     case AgentAction::StartMark:
-      return WriteStartMark(files.timingFile, services.clock);
+      return WriteStartMark(files.timingFile, clock);
     case AgentAction::NegotiationMark:
-      return WriteNegotiationMark(files.timingFile, services.clock);
+      return WriteNegotiationMark(files.timingFile, clock);
     case AgentAction::Report:
       break;
   }
-  return RunReport(command.options, files, services);
+  return report(command.options, files);
 }
 
 }  // namespace corvane

@@ -104,6 +104,11 @@ std::vector<CommandCase> Cases() {
   };
 }
 
+int NoReport(const AgentOptions&, const AgentFiles&) {
+  ADD_FAILURE() << "no report run expected";
+  return -1;
+}
+
 class CommandLineTable : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLineTable, RunsAndParses) {
@@ -115,13 +120,14 @@ TEST_P(CommandLineTable, RunsAndParses) {
   corvane::testing::FakeRemoteAccess ras;
   corvane::testing::FakePlatformInfo platform;
   ReportServices services{clock, ras, platform, {}};
+  auto report = [&](const AgentOptions& o, const AgentFiles& f) { return RunReport(o, f, services); };
 
   std::vector<FileTime> times;
   for (std::size_t i = 0; i < c.runs.size(); ++i) {
     clock.Advance(1000);
     times.push_back(clock.Now());
     std::ostringstream out;
-    EXPECT_EQ(RunFlowmark(c.runs[i], device, services, out), c.exitCodes[i]) << "run " << i;
+    EXPECT_EQ(RunFlowmark(c.runs[i], device, clock, report, out), c.exitCodes[i]) << "run " << i;
   }
 
   const auto timingFile = device.Map(kTimingFilePath);
@@ -147,11 +153,8 @@ TEST(FlowmarkProgram, UsageGoesToOutputWithTitle) {
   corvane::testing::TempDir dir;
   DeviceRoot device(dir.path());
   ManualClock clock;
-  corvane::testing::FakeRemoteAccess ras;
-  corvane::testing::FakePlatformInfo platform;
-  ReportServices services{clock, ras, platform, {}};
   std::ostringstream out;
-  EXPECT_EQ(RunFlowmark("-?", device, services, out), 1);
+  EXPECT_EQ(RunFlowmark("-?", device, clock, NoReport, out), 1);
   EXPECT_EQ(out.str().rfind("Nomra SQM Agent\n", 0), 0u);
   EXPECT_NE(out.str().find("-u"), std::string::npos);
 }
@@ -160,11 +163,8 @@ TEST(FlowmarkProgram, TimingRunWithoutFolderEndsWithZero) {
   corvane::testing::TempDir dir;
   DeviceRoot device(dir.path());  // no "Program Files\Nomra"
   ManualClock clock;
-  corvane::testing::FakeRemoteAccess ras;
-  corvane::testing::FakePlatformInfo platform;
-  ReportServices services{clock, ras, platform, {}};
   std::ostringstream out;
-  EXPECT_EQ(RunFlowmark("-b", device, services, out), 0);
+  EXPECT_EQ(RunFlowmark("-b", device, clock, NoReport, out), 0);
 }
 
 TEST(AssembleCommandLine, OneArgumentSeveralOrEnvironment) {

@@ -79,6 +79,12 @@ bool CaptureServer::WaitForRequests(std::size_t count) {
                            [&] { return requests_.size() >= count; });
 }
 
+bool CaptureServer::WaitUntilIdle() {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(kSafetyMs),
+                           [&] { return requests_.size() == accepted_; });
+}
+
 void CaptureServer::Serve() {
   for (;;) {
     pollfd fds[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -89,6 +95,10 @@ void CaptureServer::Serve() {
     if (fds[1].revents) return;
     int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
+    {
+      std::lock_guard lock(mutex_);
+      ++accepted_;
+    }
     Handle(client);
     ::close(client);
   }

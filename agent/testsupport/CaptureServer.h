@@ -36,6 +36,9 @@ class CaptureServer {
   // Waits until `count` requests are complete; false after a generous
   // safety limit, so that a broken client fails the test instead of hanging it.
   bool WaitForRequests(std::size_t count);
+  // Waits until every accepted connection has been recorded; with the
+  // clients done, the recording then is complete. False as above.
+  bool WaitUntilIdle();
 
  private:
   void Serve();
@@ -52,6 +55,7 @@ class CaptureServer {
   std::string response_;
   bool silent_ = false;
   std::vector<std::string> requests_;
+  std::size_t accepted_ = 0;
   std::thread thread_;
 };
 

@@ -1,0 +1,71 @@
+// flowmark: the quality agent. See agent/FlowmarkProgram.h.
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "agent/FlowmarkProgram.h"
+#include "agent/ReportRun.h"
+#include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/EmulatedHandheld.h"
+#include "platform/remote/PollScheduler.h"
+#include "platform/system/ProtectedData.h"
+
+namespace {
+
+// The agent reads connection facts only; it never needs a password, so it
+// gets no key to any.
+class NoSecrets final : public corvane::ProtectedData {
+ public:
+  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
+};
+
+// Stands in when the device's hive cannot be opened: every query fails, so
+// the record keeps its RAS fields empty instead of claiming no connection.
+class NoRemoteAccess final : public corvane::RemoteAccessService {
+ public:
+  static constexpr std::uint32_t kUnavailable = corvane::kRasErrCannotWritePhonebook;
+  std::uint32_t Dial(const corvane::RasDialParams&, const corvane::RasNotifier&,
+                     corvane::RasConnHandle&) override { return kUnavailable; }
+  std::uint32_t HangUpConnection(corvane::RasConnHandle) override { return kUnavailable; }
+  std::uint32_t SetDialParams(const corvane::RasDialParams&, bool) override { return kUnavailable; }
+  std::uint32_t GetEntryProperties(std::string_view, corvane::RasEntry*, std::uint32_t*,
+                                   std::string*, std::uint32_t*) override { return kUnavailable; }
+  std::uint32_t SetEntryProperties(std::string_view, const corvane::RasEntry&, std::uint32_t,
+                                   std::string_view) override { return kUnavailable; }
+  std::uint32_t DeleteEntry(std::string_view) override { return kUnavailable; }
+  std::uint32_t EnumConnections(std::span<corvane::RasConn>, std::uint32_t&,
+                                std::uint32_t&) override { return kUnavailable; }
+  std::uint32_t GetConnectStatus(corvane::RasConnHandle, corvane::RasConnStatus&) override {
+    return kUnavailable;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::string commandLine =
+      corvane::AssembleCommandLine(arguments, std::getenv("FLOWMARK_ARGS"));
+  const corvane::DeviceRoot device = corvane::DeviceRoot::FromEnvironment();
+  corvane::SystemClock clock;
+
+  auto report = [&](const corvane::AgentOptions& options, const corvane::AgentFiles& files) {
+    auto hive = corvane::OpenSqliteRegistryHive(device.HivePath());
+    if (!hive) {
+      corvane::EmulatorConfig config = corvane::EmulatorConfig::Load(device);
+      corvane::EmulatedPlatformInfo info(config);
+      NoRemoteAccess none;
+      corvane::ReportServices services{clock, none, info, {}};
+      return corvane::RunReport(options, files, services);
+    }
+    NoSecrets noSecrets;
+    corvane::PollScheduler scheduler(clock);
+    corvane::EmulatedHandheld handheld(device, *hive, noSecrets, scheduler);
+    corvane::ReportServices services{clock, handheld.RemoteAccess(), handheld.Info(), {}};
+    return corvane::RunReport(options, files, services);
+  };
+  return corvane::RunFlowmark(commandLine, device, clock, report, std::cout);
+}
