@@ -42,19 +42,29 @@ struct Node {
   std::vector<long long> numbers;
   bool bare = false;  // shown unquoted in text
 
-  Node& Int(std::string n, long long v) { return Add({std::move(n), Kind::Int, v}); }
-  Node& Bool(std::string n, bool v) { return Add({std::move(n), Kind::Bool, 0, v}); }
-  Node& Text(std::string n, std::string v) { return Add({std::move(n), Kind::Text, 0, false, std::move(v)}); }
+  Node& Int(std::string n, long long v) { return Add(std::move(n), Kind::Int).SetNumber(v); }
+  Node& Bool(std::string n, bool v) {
+    Node& node = Add(std::move(n), Kind::Bool);
+    node.flag = v;
+    return node;
+  }
+  Node& Text(std::string n, std::string v) {
+    Node& node = Add(std::move(n), Kind::Text);
+    node.text = std::move(v);
+    return node;
+  }
   Node& List(std::string n, std::vector<std::string> v) {
-    return Add({std::move(n), Kind::List, 0, false, {}, std::move(v)});
+    Node& node = Add(std::move(n), Kind::List);
+    node.list = std::move(v);
+    return node;
   }
   Node& Numbers(std::string n, const auto& values) {
-    Node& node = Add({std::move(n), Kind::Numbers});
+    Node& node = Add(std::move(n), Kind::Numbers);
     node.numbers.assign(std::begin(values), std::end(values));
     return node;
   }
-  Node& Object(std::string n) { return Add({std::move(n), Kind::Object}); }
-  Node& Array(std::string n) { return Add({std::move(n), Kind::Array}); }
+  Node& Object(std::string n) { return Add(std::move(n), Kind::Object); }
+  Node& Array(std::string n) { return Add(std::move(n), Kind::Array); }
   // Only whether a secret is there, never its text.
   Node& Secret(std::string n, const std::string& v) {
     Node& node = Text(std::move(n), v.empty() ? "(empty)" : "(set)");
@@ -63,9 +73,15 @@ struct Node {
   }
 
  private:
-  Node& Add(Node node) {
-    children.push_back(std::move(node));
-    return children.back();
+  Node& Add(std::string n, Kind k) {
+    Node& node = children.emplace_back();
+    node.name = std::move(n);
+    node.kind = k;
+    return node;
+  }
+  Node& SetNumber(long long v) {
+    number = v;
+    return *this;
   }
 };
 
