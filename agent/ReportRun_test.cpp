@@ -9,7 +9,9 @@
 #include "agent/TimingFile.h"
 #include "agent/testsupport/CaptureServer.h"
 #include "agent/testsupport/FakeHandheld.h"
+#include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/ProtectedData.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
@@ -255,6 +257,49 @@ TEST_F(ReportRunTest, FailedUploadStillEndsWithOne) {
   { corvane::testing::CaptureServer gone; port = gone.Port(); }
   EXPECT_EQ(Run(Format("-h 127.0.0.1:%u/p", port)), 1);
   EXPECT_NE(DataFile(), "<missing>");
+}
+
+// -c wins over "no connection" only while the emulated handheld has a live
+// dial-up link; after the hang-up the same run reports -100.
+TEST_F(ReportRunTest, LiveEmulatedModemConnection) {
+  std::vector<std::string> warnings;
+  EmulatorConfig config =
+      EmulatorConfig::Parse("[Timing]\nStepMs=1\nDialMs=1\nAuthMs=1\n", "emulator.ini", warnings);
+  auto hive = MakeMemoryRegistryHive();
+  SodiumProtectedData protect(dir_ / "keys");
+  ManualScheduler scheduler;
+  EmulatedRemoteAccess emulated(config, *hive, protect, scheduler);
+  RasEntry entry = DialUpEntry();
+  entry.deviceType = "modem";
+  entry.deviceName = EmulatorConfig::kDefaultLineName;
+  ASSERT_EQ(emulated.SetEntryProperties("NomraConnect", entry, kRasEntrySize, ""), 0u);
+  RasDialParams params;
+  params.entryName = "NomraConnect";
+  params.userName = "alice";
+  RasConnHandle handle = 0;
+  ASSERT_EQ(emulated.Dial(params, RasNotifier{}, handle), 0u);
+  ASSERT_TRUE(scheduler.RunAll());
+  ReportServices services{clock_, emulated, platform_, {}};
+
+  auto run = [&](const std::string& commandLine) {
+    WriteTiming("");
+    std::filesystem::remove(files_.dataFile);
+    EXPECT_EQ(RunReport(ParseAgentCommandLine(commandLine).options, files_, services), 1);
+    return SplitRecord(DataFile());
+  };
+  Fields live = run("-c -d Other");
+  EXPECT_EQ(live[29], "-103");
+  EXPECT_EQ(live[4], EmulatorConfig::kDefaultLineName);
+  EXPECT_TRUE(EqualsNoCase(live[5], "modem")) << live[5];
+  EXPECT_EQ(live[11], "5551234");
+  EXPECT_EQ(live[13], "login.scp");
+
+  ASSERT_EQ(emulated.HangUpConnection(handle), 0u);
+  scheduler.RunAll();
+  Fields gone = run("-c -d NomraConnect");
+  EXPECT_EQ(gone[29], "-100");
+  EXPECT_EQ(gone[4], "");
+  EXPECT_EQ(gone[11], "5551234");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/remote/EmulatedHandheld.h"
 #include "platform/remote/PollScheduler.h"
 #include "platform/system/ProtectedData.h"
+#include "platform/system/Utf8.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ class NoRemoteAccess final : public corvane::RemoteAccessService {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const std::string commandLine =
-      corvane::AssembleCommandLine(arguments, std::getenv("FLOWMARK_ARGS"));
+  // Outside bytes that are not UTF-8 become U+FFFD before anything cuts them.
+  const std::string commandLine = corvane::SanitizeUtf8(
+      corvane::AssembleCommandLine(arguments, std::getenv("FLOWMARK_ARGS")));
   const corvane::DeviceRoot device = corvane::DeviceRoot::FromEnvironment();
   corvane::SystemClock clock;
 
