@@ -57,11 +57,18 @@ void BM_1_ReadLinesFloor(benchmark::State& state) {
 }
 
 void BM_2_ReadPopFile(benchmark::State& state) {
-  Phonebook pb;
+  std::size_t pops = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pb.ReadPopFile(PopFile()));
+    state.PauseTiming();
+    auto pb = std::make_unique<Phonebook>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(pb->ReadPopFile(PopFile()));
+    state.PauseTiming();
+    pops = pb->Pops().size();
+    pb.reset();
+    state.ResumeTiming();
   }
-  state.counters["pops"] = static_cast<double>(pb.Pops().size());
+  state.counters["pops"] = static_cast<double>(pops);
 }
 
 void BM_3_LoadPhonebookDeriveCities(benchmark::State& state) {
