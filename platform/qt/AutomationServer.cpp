@@ -118,6 +118,7 @@ QString KindOf(QWidget* w) {
   if (qobject_cast<QComboBox*>(w)) return QStringLiteral("combo");
   if (AsList(w)) return QStringLiteral("list");
   if (qobject_cast<QGroupBox*>(w)) return QStringLiteral("group");
+  if (qobject_cast<QMenuBar*>(w)) return QStringLiteral("menubar");
   return QStringLiteral("other");
 }
 
@@ -190,7 +191,6 @@ QJsonArray MenusJson(QWidget* window) {
         item["id"] = CommandId(a);
         item["text"] = PlainText(a->text());
         item["enabled"] = a->isEnabled();
-        if (!a->toolTip().isEmpty()) item["toolTip"] = a->toolTip();
         items.append(item);
       }
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/registry/RegistryHive.h"
+#include "platform/remote/TelephonyService.h"
+#include "platform/system/DeviceRoot.h"
+#include "platform/system/ProtectedData.h"
+#include "platform/window/MessageBoxService.h"
+#include "platform/window/WaitCursor.h"
+
+namespace corvane {
+
+// The services the application object works with; they outlive its run.
+struct AppServices {
+  DeviceRoot root{""};
+  RegistryHive* hive = nullptr;
+  ProtectedData* protector = nullptr;
+  TelephonyService* telephony = nullptr;
+  MessageBoxService* messages = nullptr;
+  WaitCursor* waitCursor = nullptr;
+  // Ends the process through the runtime library's exit with the status, so
+  // that static destructors (the application object's among them) run.
+  std::function<void(int status)> endProcess;
+};
+
+}  // namespace corvane

@@ -1,0 +1,90 @@
+#pragma once
+
+// A device and its services for the application tests.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/CCorvaneApp.h"
+#include "platform/registry/RegistryHive.h"
+#include "platform/remote/TelephonyService.h"
+#include "platform/window/MessageBoxService.h"
+#include "platform/window/WaitCursor.h"
+#include "testing/TempDir.h"
+
+namespace corvane::testing {
+
+class FakeProtectedData final : public ProtectedData {
+ public:
+  std::optional<std::string> Protect(std::string_view secret) override { return "cvp1:" + std::string(secret); }
+  std::optional<std::string> Unprotect(std::string_view text) override {
+    if (text.substr(0, 5) != "cvp1:") return std::nullopt;
+    return std::string(text.substr(5));
+  }
+};
+
+// Telephony with `devices` lines whose capabilities cannot be read, so that
+// the enumeration stops with its message when there is any.
+class FakeTelephony final : public TelephonyService {
+ public:
+  std::uint32_t devices = 0;
+  std::int32_t Initialize(std::uintptr_t, TapiAppHandle& app, std::uint32_t& count) override {
+    app = 1;
+    count = devices;
+    return 0;
+  }
+  std::int32_t NegotiateVersion(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t high,
+                                std::uint32_t& agreed) override {
+    agreed = high;
+    return 0;
+  }
+  std::int32_t GetDeviceCaps(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t, std::string&) override {
+    return kLineErrOperationFailed;  // reached only with devices
+  }
+  std::int32_t OpenLine(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t, std::uint32_t,
+                        std::uint32_t, TapiLineHandle&) override {
+    return kLineErrOperationFailed;
+  }
+  std::int32_t GetDeviceConfig(std::uint32_t, std::string&, std::string_view) override { return kLineErrOperationFailed; }
+  std::int32_t EditDeviceConfig(std::uint32_t, std::string_view, std::string_view, std::string&) override {
+    return kLineErrOperationFailed;
+  }
+  std::int32_t CloseLine(TapiLineHandle) override { return 0; }
+  std::int32_t Shutdown(TapiAppHandle) override { return 0; }
+};
+
+// The location files and phonebook of a small device.
+inline void WritePhonebookFiles(const TempDir& dir, bool pops = true, bool countries = true) {
+  dir.Write("Program Files/Nomra/ceregion.txt", "US,MA,Massachusetts,MA\n");
+  if (pops)
+    dir.Write("Program Files/Nomra/cepbook.txt", "#VER\nUS,MA,Boston,617,5550100,P1,,,,,,,,,,,,,,,,,,,,,,\n");
+  if (countries) dir.Write("Program Files/Nomra/cecountry.txt", "US,1,United States,1\n");
+}
+
+// A device root in a temporary folder with the services of a test run.
+struct TestDevice {
+  TempDir dir;
+  std::unique_ptr<RegistryHive> hive = MakeMemoryRegistryHive();
+  FakeProtectedData protector;
+  FakeTelephony telephony;
+  RecordingMessageBox messages;
+  CountingWaitCursor waitCursor;
+  std::vector<int> endedWith;
+
+  TestDevice() { messages.caption = "corvane"; }
+
+  AppServices Services() {
+    AppServices s;
+    s.root = DeviceRoot(dir.path());
+    s.hive = hive.get();
+    s.protector = &protector;
+    s.telephony = &telephony;
+    s.messages = &messages;
+    s.waitCursor = &waitCursor;
+    s.endProcess = [this](int status) { endedWith.push_back(status); };
+    return s;
+  }
+};
+
+}  // namespace corvane::testing

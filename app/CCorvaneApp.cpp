@@ -1,0 +1,104 @@
+#include "app/CCorvaneApp.h"
+
+#include <cstdlib>
+
+#include "app/CAboutDlg.h"
+#include "app/CCorvaneDoc.h"
+#include "app/CCorvaneView.h"
+#include "devices/EnumerateLineDevices.h"
+#include "platform/window/ResourceIds.h"
+
+namespace corvane {
+namespace {
+CCorvaneApp* g_app = nullptr;
+}  // namespace
+
+CCorvaneApp* AfxGetCorvaneApp() { return g_app; }
+
+CCorvaneApp::CCorvaneApp() {
+  viewFactory_ = [](CCorvaneDoc& document, QWidget* parent) -> QWidget* {
+    return new CCorvaneView(document, parent);
+  };
+  g_app = this;
+}
+
+CCorvaneApp::~CCorvaneApp() {
+  // Windows go before the records they point into.
+  delete frame_.data();
+  document_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+void CCorvaneApp::Attach(AppServices services) {
+  services_ = std::move(services);
+  RegistryHive& hive = *services_.hive;
+  bookmarks_.emplace(services_.root.Map(kBookmarkFileName));
+  customerProfile_.emplace(hive, profile_);
+  rasPreferences_.emplace(hive, profile_);
+  userPreferences_.emplace(hive, profile_, *customerProfile_, *rasPreferences_, *services_.protector);
+}
+
+bool CCorvaneApp::InitInstance() {
+  MessageBoxService& messages = *services_.messages;
+  WaitCursor& cursor = *services_.waitCursor;
+
+  cursor.Begin();
+  // Start-up goes on with whatever was found, also with no device at all.
+  EnumerateLineDevices(lineDevices_, *services_.telephony, messages);
+  customerProfile_->LoadCustomerProfile();
+  rasPreferences_->LoadRasPreferences();
+  userPreferences_->LoadUserPreferences();
+  messages.SetDisplayName(kDisplayName);
+  if (phonebook_.LoadPhonebook(services_.root, userPreferences_->location.fromCountryCode, messages) == 1)
+    return false;  // the message has been shown
+  macroTable_.InitMacroTable(*customerProfile_);
+  cursor.End();
+
+  if (!CreateDocumentAndFrame()) return false;
+  frame_->show();
+  frame_->repaint();
+  return true;
+}
+
+bool CCorvaneApp::CreateDocumentAndFrame() {
+  // The single-document template: CCorvaneDoc, CMainFrame, the view. With no
+  // command-line arguments: a new, empty document with its frame and view.
+  auto document = std::make_unique<CCorvaneDoc>();
+  if (!document->OnNewDocument()) return false;
+  auto* frame = new CMainFrame(*this, *document, viewFactory_);
+  if (frame->OnCreate() != 0) {
+    delete frame;
+    return false;
+  }
+  document_ = std::move(document);
+  frame_ = frame;
+  // Closing the frame destroys the document with it, as the framework does.
+  QObject::connect(frame, &QObject::destroyed, [this] { document_.reset(); });
+  return true;
+}
+
+int CCorvaneApp::ExitInstance() {
+  delete frame_.data();
+  document_.reset();
+  return 0;
+}
+
+void CCorvaneApp::SavePreferences() { userPreferences_->SaveUserPreferences(); }
+
+void CCorvaneApp::EndProcess(int status) {
+  if (services_.endProcess) services_.endProcess(status);
+  else std::exit(status);
+}
+
+bool CCorvaneApp::OnCommand(int commandId) {
+  if (commandId != ID_APP_ABOUT) return false;
+  OnAppAbout();
+  return true;
+}
+
+void CCorvaneApp::OnAppAbout() {
+  CAboutDlg about(frame_.data());
+  about.exec();
+}
+
+}  // namespace corvane

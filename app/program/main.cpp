@@ -1,0 +1,58 @@
+// corvane: the dial-up roaming client.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/CCorvaneApp.h"
+#include "platform/qt/AutomationServer.h"
+#include "platform/qt/QtMessageBoxService.h"
+#include "platform/qt/QtScheduler.h"
+#include "platform/qt/QtWaitCursor.h"
+#include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/EmulatedHandheld.h"
+
+// The one application object: constructed before main, destroyed by the
+// runtime's exit processing, on every path that ends the process normally.
+corvane::CCorvaneApp theApp;
+
+int main(int argc, char** argv) {
+  using namespace corvane;
+  QApplication qtApp(argc, argv);
+
+  DeviceRoot root = DeviceRoot::FromEnvironment();
+  if (!root.EnsureExists()) {
+    std::fprintf(stderr, "corvane: cannot create the device root %s\n", root.Root().c_str());
+    return 1;
+  }
+  std::unique_ptr<RegistryHive> hive = OpenSqliteRegistryHive(root.HivePath());
+  if (!hive) {
+    std::fprintf(stderr, "corvane: cannot open the registry hive %s\n", root.HivePath().c_str());
+    return 1;
+  }
+  SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
+  QtScheduler scheduler;
+  EmulatedHandheld handheld(root, *hive, protector, scheduler);
+  // Until start-up sets the display name, boxes carry the program's name.
+  QtMessageBoxService messages;
+  QtWaitCursor waitCursor;
+  AutomationServer* automation = AutomationServer::StartIfRequested();
+
+  AppServices services;
+  services.root = root;
+  services.hive = hive.get();
+  services.protector = &protector;
+  services.telephony = &handheld.Telephony();
+  services.messages = &messages;
+  services.waitCursor = &waitCursor;
+  services.endProcess = [automation](int status) {
+    delete automation;  // its socket goes with it
+    std::exit(status);
+  };
+  theApp.Attach(std::move(services));
+
+  int status = 0;
+  if (theApp.InitInstance()) status = qtApp.exec();
+  const int exitCode = theApp.ExitInstance();
+  delete automation;
+  return status != 0 ? status : exitCode;
+}
