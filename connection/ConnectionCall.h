@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "dialing/DialingLocationValue.h"
+
+namespace corvane {
+
+class PopRecord;
+struct ConnectionContext;
+
+// One call's values that entry preparation and the login names work from.
+struct ConnectionCall {
+  ConnectionContext& context;
+  const PopRecord* currentPop = nullptr;  // not owned
+  std::string dialString;                 // the number dialled in this call
+  // The user's dialing-location value as it was before the call; empty when
+  // there is nothing to restore.
+  SavedDialingLocation savedLocation;
+};
+
+}  // namespace corvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+#include "devices/LineDevice.h"
+
+namespace corvane {
+
+class Clock;
+class CustomerProfile;
+class DeviceRoot;
+class DiagnosticSink;
+class MacroTable;
+class MessageBoxService;
+class Phonebook;
+class ProcessLauncher;
+class RasPreferences;
+class RegistryHive;
+class RemoteAccessService;
+class TelephonyService;
+class UserPreferences;
+class WaitCursor;
+
+// What RAS entry preparation keeps from call to call within one run of the
+// program. The application object owns it.
+struct RasEntryRunState {
+  // Set at program start; cleared the first time the tunnel entry is prepared,
+  // so that "NomraConnectVpn" is rewritten once per run.
+  bool vpnEntryPending = true;
+  // The pseudo-random generator of the name-server choice.
+  std::function<std::uint32_t()> random = [] { return static_cast<std::uint32_t>(std::rand()); };
+};
+
+// The application's long-lived records and the services a call works with.
+// Nothing here is owned; everything must outlive the calls that use it.
+struct ConnectionContext {
+  RegistryHive& hive;
+  RemoteAccessService& remote;
+  TelephonyService& telephony;
+  MessageBoxService& messages;
+  const CustomerProfile& customer;
+  // Not const: preparing the tunnel entry edits the policy's own VPN template.
+  RasPreferences& policy;
+  const UserPreferences& user;
+  const LineDeviceList& devices;
+  RasEntryRunState& run;
+  MacroTable& macros;
+  ProcessLauncher& launcher;
+  WaitCursor& waitCursor;
+  // The current time and the blocking pauses of the tunnel delays.
+  Clock& clock;
+  DiagnosticSink& diagnostics;
+  const DeviceRoot& root;
+  // The country list for composing a dial string when the opener gives none;
+  // may be null when every call is given its dial string.
+  const Phonebook* phonebook = nullptr;
+  // Identifies the program to the telephony service.
+  std::uintptr_t moduleInstance = 0;
+};
+
+}  // namespace corvane
