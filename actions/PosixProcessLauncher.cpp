@@ -1,0 +1,55 @@
+#include "actions/PosixProcessLauncher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace corvane {
+
+PosixProcessLauncher::~PosixProcessLauncher() { ReapEnded(); }
+
+void PosixProcessLauncher::ReapEnded() {
+  std::erase_if(running_, [](pid_t pid) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+std::optional<ProcessLauncher::ProcessId> PosixProcessLauncher::Start(const std::filesystem::path& program,
+                                                                     std::string_view arguments) {
+  ReapEnded();
+  const std::string prefix = std::string(kArgumentsVariable) + "=";
+  const std::string variable = prefix + std::string(arguments);
+  std::vector<char*> env;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
+  env.push_back(const_cast<char*>(variable.c_str()));
+  env.push_back(nullptr);
+
+  const std::string path = program.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, env.data()) != 0) return std::nullopt;
+  running_.push_back(pid);
+  return pid;
+}
+
+void PosixProcessLauncher::WaitForExit(ProcessId process) {
+  const auto pid = static_cast<pid_t>(process);
+  auto it = std::find(running_.begin(), running_.end(), pid);
+  if (it == running_.end()) return;
+  running_.erase(it);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,36 @@
+#include "actions/RunEventActions.h"
+
+#include <string>
+#include <string_view>
+
+#include "actions/MacroTable.h"
+#include "actions/ProcessLauncher.h"
+#include "phonebook/PopRecord.h"
+#include "platform/system/DeviceRoot.h"
+#include "platform/system/Utf8.h"
+#include "platform/window/WaitCursor.h"
+#include "settings/EventActionTable.h"
+
+namespace corvane {
+
+std::filesystem::path FlowmarkProgramPath(const DeviceRoot& root) { return root.Map(kFlowmarkProgram); }
+
+void RunEventActions(const EventActionTable& table, int eventNumber, const PopRecord* currentPop,
+                     const ActionLaunchServices& services) {
+  const EventActionList* list = table.List(eventNumber);
+  if (!list) return;
+  WaitCursorScope cursor(services.waitCursor);
+  const int kind = currentPop && currentPop->fromPhonebook() ? EventAction::kProviderPop : EventAction::kCustomerPop;
+  for (const auto& action : *list) {
+    if ((action->popMask & kind) == 0) continue;
+    const std::string expanded(FirstChars(services.macros.ExpandMacros(action->commandLine), kMaxActionCommandChars));
+    const std::size_t dash = expanded.find('-');
+    const std::string_view arguments =
+        dash == std::string::npos ? std::string_view() : FirstChars(std::string_view(expanded).substr(dash),
+                                                                    kMaxActionArgumentChars);
+    const auto process = services.launcher.Start(services.program, arguments);
+    if (process && action->waitForExit) services.launcher.WaitForExit(*process);
+  }
+}
+
+}  // namespace corvane

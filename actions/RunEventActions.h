@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace corvane {
+
+class DeviceRoot;
+class EventActionTable;
+class MacroTable;
+class PopRecord;
+class ProcessLauncher;
+class WaitCursor;
+
+// The program every action starts, on the handheld's file system.
+inline constexpr const char* kFlowmarkProgram = "\\Program Files\\Nomra\\Flowmark.exe";
+inline constexpr std::size_t kMaxActionCommandChars = 1023;
+inline constexpr std::size_t kMaxActionArgumentChars = 511;
+
+// What launching an event's actions needs.
+struct ActionLaunchServices {
+  const MacroTable& macros;
+  ProcessLauncher& launcher;
+  WaitCursor& waitCursor;
+  std::filesystem::path program;  // kFlowmarkProgram mapped into the device root
+};
+
+// kFlowmarkProgram in `root`.
+std::filesystem::path FlowmarkProgramPath(const DeviceRoot& root);
+
+// Runs the actions of event `eventNumber`, in list order, under the wait
+// cursor: an action runs only when its access-point mask has the bit of
+// `currentPop` (1 for fromPhonebook set, else 2); its command line is
+// expanded, and the agent is started with the text from its first "-" on
+// (nothing without a "-"). A start that fails is skipped silently; an action
+// with its wait-for-exit flag is waited for, without a time limit, before the
+// next one starts.
+void RunEventActions(const EventActionTable& table, int eventNumber, const PopRecord* currentPop,
+                     const ActionLaunchServices& services);
+
+}  // namespace corvane
