@@ -10,13 +10,13 @@ namespace corvane {
 // The values of one access point, as views and integers, in the record's field
 // order. Used to build a PopRecord (designated initializers keep this order).
 struct PopFields {
-  std::string_view POP, COUNTRY, REGION, CITY, AREA_CODE, PHONE_NUMBER, SUPPORT_PHONE;
+  std::string_view POP{}, COUNTRY{}, REGION{}, CITY{}, AREA_CODE{}, PHONE_NUMBER{}, SUPPORT_PHONE{};
   std::int32_t MAX_SPEED = 0;
-  std::string_view SCRIPT, PREFIX, SUFFIX;
+  std::string_view SCRIPT{}, PREFIX{}, SUFFIX{};
   std::int32_t ALL_CITY = 0, SORT_ORDER = 0, STATIC_DNS = 0;
-  std::string_view DNS_IP;
+  std::string_view DNS_IP{};
   std::int32_t ISDN = 0, TIME_START = 0, TIME_END = 0;
-  std::string_view MEDIA, BILL_CODE;
+  std::string_view MEDIA{}, BILL_CODE{};
   std::int32_t fromPhonebook = 0;
 };
 
