@@ -127,6 +127,24 @@ TEST_F(EmulatedRemoteAccessTest, AGoodCallNotifiesEveryStateOnTheConfiguredTimin
   Status(h, kRasErrNoConnection);
 }
 
+TEST_F(EmulatedRemoteAccessTest, AHandlerMayHangUpFromInsideANotification) {
+  Start();
+  AddEntry("E", DialUpEntry("1"));
+  std::vector<std::uint32_t> states;
+  RasConnHandle h = 0;
+  RasNotifier n;
+  n.callback = [&](std::uint32_t state, std::uint32_t) {
+    states.push_back(state);
+    if (state == kRascsDeviceConnected) EXPECT_EQ(ras_->HangUpConnection(h), 0u);
+  };
+  ASSERT_EQ(ras_->Dial(Params("E"), n, h), 0u);
+  EXPECT_TRUE(scheduler_.RunAll());
+  EXPECT_EQ(states, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_EQ(ras_->HangUpConnection(h), kRasErrNoConnection);
+  EXPECT_EQ(ras_->HangUpConnection(0), kRasErrInvalidPortHandle);
+}
+
 TEST_F(EmulatedRemoteAccessTest, ConfiguredFailuresAreReportedAtTheirStateAndEndTheCall) {
   struct Case {
     std::string number;
