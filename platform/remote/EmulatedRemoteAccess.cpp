@@ -65,7 +65,8 @@ EmulatedRemoteAccess::EmulatedRemoteAccess(const EmulatorConfig& config, Registr
 EmulatedRemoteAccess::~EmulatedRemoteAccess() {
   for (auto& [h, call] : calls_) scheduler_.Cancel(call.task);
   calls_.clear();
-  for (RasConnHandle h : owned_) RemoveConnection(h);
+  const std::vector<RasConnHandle> owned = owned_;  // RemoveConnection prunes owned_
+  for (RasConnHandle h : owned) RemoveConnection(h);
 }
 
 // ---- entries -------------------------------------------------------------

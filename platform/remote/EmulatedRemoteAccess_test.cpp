@@ -270,6 +270,31 @@ TEST_F(EmulatedRemoteAccessTest, DialChecksTheEntryAndItsDevice) {
   EXPECT_EQ(Count(), 1u);
 }
 
+TEST_F(EmulatedRemoteAccessTest, AServiceHangsUpOnlyItsOwnConnectionsWhenDestroyed) {
+  Start("[Line 0]\nName=A\n[Line 1]\nName=B\n");
+  RasEntry a = DialUpEntry("1");
+  a.deviceName = "A";
+  RasEntry b = DialUpEntry("2");
+  b.deviceName = "B";
+  AddEntry("A", a);
+  AddEntry("B", b);
+  AddEntry("V", TunnelEntry("10.0.0.1"));
+  auto mine = std::make_unique<EmulatedRemoteAccess>(config_, *hive_, protect_, scheduler_);
+  RasConnHandle h = 0;
+  ASSERT_EQ(mine->Dial(Params("A"), RasNotifier{}, h), 0u);
+  scheduler_.RunAll();
+  ASSERT_EQ(mine->Dial(Params("V"), RasNotifier{}, h), 0u);
+  ASSERT_EQ(ras_->Dial(Params("B"), RasNotifier{}, h), 0u);
+  EXPECT_EQ(Count(), 3u);
+  mine.reset();
+  std::vector<RasConn> room(4);
+  std::uint32_t bytes = 0, count = 0;
+  ASSERT_EQ(ras_->EnumConnections(room, bytes, count), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(room[0].entryName, "B");
+  EXPECT_TRUE(scheduler_.RunAll()) << "the destroyed service left no step behind";
+}
+
 TEST_F(EmulatedRemoteAccessTest, EntriesRoundTripThroughTheHive) {
   Start();
   RasEntry e = DialUpEntry("0 800/12\\34");
