@@ -48,7 +48,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(name_, 0, 1);
   layout->addWidget(version_, 1, 1);
   layout->addWidget(line_, 2, 1);
-  layout->addWidget(ok, 3, 0, 1, 2, Qt::AlignHCenter);
+  layout->setRowMinimumHeight(3, units.Y(4));
+  layout->addWidget(ok, 4, 0, 1, 2, Qt::AlignHCenter);
   ok->setMinimumWidth(units.X(40));
   setMinimumWidth(units.X(125));
 

@@ -23,8 +23,10 @@ CCorvaneApp::CCorvaneApp() {
 }
 
 CCorvaneApp::~CCorvaneApp() {
-  // Windows go before the records they point into.
-  delete frame_.data();
+  // Windows go before the records they point into. After EndProcess the
+  // runtime's exit processing destroys this object when the toolkit's own
+  // statics may be gone already: the windows are then left to the process's end.
+  if (!ending_) delete frame_.data();
   document_.reset();
   if (g_app == this) g_app = nullptr;
 }
@@ -86,6 +88,7 @@ int CCorvaneApp::ExitInstance() {
 void CCorvaneApp::SavePreferences() { userPreferences_->SaveUserPreferences(); }
 
 void CCorvaneApp::EndProcess(int status) {
+  ending_ = true;
   if (services_.endProcess) services_.endProcess(status);
   else std::exit(status);
 }
@@ -97,8 +100,10 @@ bool CCorvaneApp::OnCommand(int commandId) {
 }
 
 void CCorvaneApp::OnAppAbout() {
-  CAboutDlg about(frame_.data());
-  about.exec();
+  // On the heap: should the frame go while the box runs, it takes the box with it.
+  QPointer<CAboutDlg> about = new CAboutDlg(frame_.data());
+  about->exec();
+  delete about.data();
 }
 
 }  // namespace corvane

@@ -91,6 +91,7 @@ class CCorvaneApp : public CommandTarget {
 
   std::unique_ptr<CCorvaneDoc> document_;
   QPointer<CMainFrame> frame_;
+  bool ending_ = false;
 };
 
 // The application object of the process (the one most recently constructed

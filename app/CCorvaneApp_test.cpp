@@ -161,9 +161,24 @@ TEST(CCorvaneAppExit, DestroyingTheApplicationLetsTheBookmarkStoreSave) {
     ASSERT_EQ(app.GetBookmarks().Add(bookmark, false), 0);
     app.GetMainWnd()->CommandAction(ID_APP_EXIT)->trigger();  // ends at once, the store unsaved
     EXPECT_EQ(device.dir.Read("bookmark.ini"), "");
+    app.ExitInstance();  // the fake exit leaves the windows to the test
   }
   EXPECT_NE(device.dir.Read("bookmark.ini").find("Home|P1|5550100"), std::string::npos);
   EXPECT_EQ(AfxGetCorvaneApp(), nullptr);
+}
+
+TEST(CCorvaneAppExit, ClosingTheFrameWhileTheAboutBoxRunsTakesTheBoxWithIt) {
+  TestDevice device;
+  WritePhonebookFiles(device.dir);
+  CCorvaneApp app;
+  app.Attach(device.Services());
+  ASSERT_TRUE(app.InitInstance());
+  QPointer<CMainFrame> frame = app.GetMainWnd();
+  QTimer::singleShot(0, [frame] { frame->close(); });
+  app.OnAppAbout();  // returns once the box has gone with the frame
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(frame.isNull());
+  app.ExitInstance();
 }
 
 // A view that takes Exit itself, as the main form does.

@@ -1,0 +1,123 @@
+// The corvane program itself on a small device, driven through automation as
+// `corvane-ctl ui` drives it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/AppTestSupport.h"
+#include "platform/window/AutomationProtocol.h"
+
+namespace corvane {
+namespace {
+
+class CorvaneProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("CORVANE_BUILD_DIR");
+    program_ = std::filesystem::path(build ? build : ".") / "bin" / "corvane";
+    if (!std::filesystem::exists(program_)) GTEST_SKIP() << "no " << program_;
+    testing::WritePhonebookFiles(device_);
+    std::filesystem::create_directories(runtime_.path());
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Start() {
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      setenv("CORVANE_ROOT", device_.path().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (device_.path() / "config").c_str(), 1);
+      setenv("CORVANE_AUTOMATION", "1", 1);
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      ::execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    // The socket appears once the program has started; the bound only stops a broken run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!FindAutomationSocket(pid_) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(FindAutomationSocket(pid_).has_value());
+  }
+
+  AutomationReply Ui(std::vector<std::string> words) {
+    return RunAutomationRequest(AutomationSocketPath(pid_), words, 20000);
+  }
+
+  // The program's exit status, waiting for it to end.
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::filesystem::path program_;
+  testing::TempDir device_, runtime_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(CorvaneProgramTest, StartsIntoTheFrameAndOpensTheAboutBox) {
+  Start();
+  ASSERT_EQ(Ui({"wait", "CMainFrame", "--timeout", "20"}).exitCode, 0);
+  AutomationReply tree = Ui({"tree"});
+  ASSERT_EQ(tree.exitCode, 0);
+  QJsonArray windows = QJsonDocument::fromJson(QByteArray::fromStdString(tree.out)).array();
+  ASSERT_EQ(windows.size(), 1);
+  QJsonObject frame = windows[0].toObject();
+  EXPECT_EQ(frame["class"].toString(), "CMainFrame");
+  EXPECT_EQ(frame["caption"].toString(), "NomraConnect PDA");
+  EXPECT_EQ(frame["handle"].toInteger() >> 10, pid_);
+  QStringList menus;
+  for (const auto& m : frame["menus"].toArray()) menus << m.toObject()["text"].toString();
+  EXPECT_EQ(menus, (QStringList{"Options", "Bookmarks", "Help"}));
+
+  EXPECT_EQ(Ui({"menu", "57664"}).exitCode, 0);
+  EXPECT_EQ(Ui({"wait", "CAboutDlg", "--timeout", "20"}).exitCode, 0);
+  EXPECT_EQ(Ui({"click", "CAboutDlg", "1"}).exitCode, 0);
+  EXPECT_EQ(Ui({"wait", "CAboutDlg", "--timeout", "0"}).exitCode, 1);
+
+  EXPECT_EQ(Ui({"close", "CMainFrame"}).exitCode, 0);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(AutomationSocketPath(pid_)));
+}
+
+TEST_F(CorvaneProgramTest, TheFramesExitEndsTheProcessAtOnceWithZero) {
+  Start();
+  ASSERT_EQ(Ui({"wait", "CMainFrame", "--timeout", "20"}).exitCode, 0);
+  const pid_t pid = pid_;
+  EXPECT_EQ(Ui({"menu", "32782"}).exitCode, 0);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(AutomationSocketPath(pid)));
+}
+
+TEST_F(CorvaneProgramTest, WithoutAPhonebookItEndsWithoutAWindow) {
+  std::filesystem::remove(device_.path() / "Program Files/Nomra/cepbook.txt");
+  Start();
+  // The message box is the only window; answering it ends the program.
+  ASSERT_EQ(Ui({"wait", "MessageBox", "--timeout", "20"}).exitCode, 0);
+  QJsonArray windows = QJsonDocument::fromJson(QByteArray::fromStdString(Ui({"tree"}).out)).array();
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_EQ(windows[0].toObject()["text"].toString(), "POP database is empty; Please sync the phonebook.");
+  EXPECT_EQ(windows[0].toObject()["caption"].toString(), "NomraConnect PDA");
+  EXPECT_EQ(Ui({"answer", "OK"}).exitCode, 0);
+  EXPECT_EQ(Wait(), 0);
+}
+
+}  // namespace
+}  // namespace corvane
