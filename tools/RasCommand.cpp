@@ -17,6 +17,7 @@
 #include "platform/system/ProtectedData.h"
 #include "platform/system/TextFormat.h"
 #include "tools/CtlVerb.h"
+#include "tools/JsonText.h"
 
 namespace corvane::ctl {
 namespace {
@@ -57,23 +58,6 @@ int RasError(std::uint32_t code) {
   std::string text;
   RasErrorText(static_cast<std::int32_t>(code), text);
   return UserError(text);
-}
-
-std::string Json(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) out += Format("\\u%04x", c);
-        else out.push_back(static_cast<char>(c));
-    }
-  }
-  return out + "\"";
 }
 
 std::string Hex(std::string_view bytes) {
@@ -131,7 +115,7 @@ int Entries(Device& d, const std::vector<std::string>& args) {
   std::string out = "[";
   bool first = true;
   for (const auto& name : d.ras->EntryNames()) {
-    out += (first ? "" : ", ") + Json(name);
+    out += (first ? "" : ", ") + JsonString(name);
     first = false;
   }
   std::printf("%s]\n", out.c_str());
@@ -155,31 +139,31 @@ int Entry(Device& d, const std::vector<std::string>& args) {
   auto field = [&](const char* name, const std::string& value, bool last = false) {
     out += Format("  \"%s\": %s%s\n", name, value.c_str(), last ? "" : ",");
   };
-  field("name", Json(args[1]));
+  field("name", JsonString(args[1]));
   field("size", std::to_string(e.size));
-  field("options", Json(Format("0x%x", e.options)));
+  field("options", JsonString(Format("0x%x", e.options)));
   field("countryId", std::to_string(e.countryId));
   field("countryCode", std::to_string(e.countryCode));
-  field("areaCode", Json(e.areaCode));
-  field("localPhoneNumber", Json(e.localPhoneNumber));
+  field("areaCode", JsonString(e.areaCode));
+  field("localPhoneNumber", JsonString(e.localPhoneNumber));
   field("alternateOffset", std::to_string(e.alternateOffset));
-  field("ipAddr", Json(e.ipAddr.ToString()));
-  field("ipAddrDns", Json(e.dnsAddr.ToString()));
-  field("ipAddrDnsAlt", Json(e.dnsAltAddr.ToString()));
-  field("ipAddrWins", Json(e.winsAddr.ToString()));
-  field("ipAddrWinsAlt", Json(e.winsAltAddr.ToString()));
+  field("ipAddr", JsonString(e.ipAddr.ToString()));
+  field("ipAddrDns", JsonString(e.dnsAddr.ToString()));
+  field("ipAddrDnsAlt", JsonString(e.dnsAltAddr.ToString()));
+  field("ipAddrWins", JsonString(e.winsAddr.ToString()));
+  field("ipAddrWinsAlt", JsonString(e.winsAltAddr.ToString()));
   field("frameSize", std::to_string(e.frameSize));
   field("netProtocols", std::to_string(e.netProtocols));
   field("framingProtocol", std::to_string(e.framingProtocol));
-  field("script", Json(e.script));
-  field("deviceType", Json(e.deviceType));
-  field("deviceName", Json(e.deviceName));
-  field("deviceConfig", Json(Hex(info)));
+  field("script", JsonString(e.script));
+  field("deviceType", JsonString(e.deviceType));
+  field("deviceName", JsonString(e.deviceName));
+  field("deviceConfig", JsonString(Hex(info)));
   out += "  \"dialParams\": {";
   out += Format("\"phoneNumber\": %s, \"callbackNumber\": %s, \"userName\": %s, \"domain\": %s, "
                 "\"passwordKept\": %s}\n}\n",
-                Json(p.phoneNumber).c_str(), Json(p.callbackNumber).c_str(), Json(p.userName).c_str(),
-                Json(p.domain).c_str(), hasPassword ? "true" : "false");
+                JsonString(p.phoneNumber).c_str(), JsonString(p.callbackNumber).c_str(), JsonString(p.userName).c_str(),
+                JsonString(p.domain).c_str(), hasPassword ? "true" : "false");
   std::fputs(out.c_str(), stdout);
   return kExitOk;
 }
@@ -224,11 +208,11 @@ int NewEntry(Device& d, const std::vector<std::string>& args) {
 
 void PrintNote(RasConnHandle h, std::uint32_t state, std::uint32_t error) {
   std::string line = Format("{\"handle\": %u, \"state\": %u, \"stateName\": %s, \"error\": %u", h, state,
-                            Json(RasStateName(state)).c_str(), error);
+                            JsonString(RasStateName(state)).c_str(), error);
   if (error != 0) {
     std::string text;
     RasErrorText(static_cast<std::int32_t>(error), text);
-    line += ", \"errorText\": " + Json(text);
+    line += ", \"errorText\": " + JsonString(text);
   }
   std::printf("%s}\n", line.c_str());
   std::fflush(stdout);
@@ -308,8 +292,8 @@ int Connections(Device& d, const std::vector<std::string>& args) {
     first = false;
     out += Format("  {\"handle\": %u, \"entry\": %s, \"state\": %u, \"stateName\": %s, \"error\": %u, "
                   "\"deviceType\": %s, \"deviceName\": %s, \"ownerPid\": %u, \"over\": %u}",
-                  c.handle, Json(c.entryName).c_str(), c.status.state, Json(RasStateName(c.status.state)).c_str(),
-                  c.status.error, Json(c.status.deviceType).c_str(), Json(c.status.deviceName).c_str(),
+                  c.handle, JsonString(c.entryName).c_str(), c.status.state, JsonString(RasStateName(c.status.state)).c_str(),
+                  c.status.error, JsonString(c.status.deviceType).c_str(), JsonString(c.status.deviceName).c_str(),
                   c.ownerPid, c.over);
   }
   std::printf("%s%s]\n", out.c_str(), first ? "" : "\n");

@@ -12,6 +12,7 @@
 #include "settings/RasPreferences.h"
 #include "settings/UserPreferences.h"
 #include "tools/CtlVerb.h"
+#include "tools/JsonText.h"
 
 namespace corvane::ctl {
 namespace {
@@ -85,34 +86,14 @@ struct Node {
   }
 };
 
-std::string Quoted(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += Format("\\u%04x", c);
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string LeafText(const Node& n) {
   switch (n.kind) {
     case Node::Kind::Int: return std::to_string(n.number);
     case Node::Kind::Bool: return n.flag ? "yes" : "no";
-    case Node::Kind::Text: return Quoted(n.text);
+    case Node::Kind::Text: return JsonString(n.text);
     case Node::Kind::List: {
       std::string out = "[";
-      for (std::size_t i = 0; i < n.list.size(); ++i) out += (i ? ", " : "") + Quoted(n.list[i]);
+      for (std::size_t i = 0; i < n.list.size(); ++i) out += (i ? ", " : "") + JsonString(n.list[i]);
       return out + "]";
     }
     case Node::Kind::Numbers: {
@@ -144,7 +125,7 @@ void RenderJson(const Node& node, int depth, std::string& out) {
   for (std::size_t i = 0; i < node.children.size(); ++i) {
     const Node& c = node.children[i];
     out += (i ? ",\n" : "\n") + indent;
-    if (!array) out += Quoted(c.name) + ": ";
+    if (!array) out += JsonString(c.name) + ": ";
     switch (c.kind) {
       case Node::Kind::Object:
       case Node::Kind::Array: RenderJson(c, depth + 1, out); break;

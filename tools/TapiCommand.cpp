@@ -11,6 +11,7 @@
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 #include "tools/CtlVerb.h"
+#include "tools/JsonText.h"
 
 namespace corvane::ctl {
 namespace {
@@ -27,23 +28,6 @@ constexpr const char kUsage[] =
 int UserError(const std::string& message) {
   std::fprintf(stderr, "corvane-ctl tapi: %s\n", message.c_str());
   return kExitUserError;
-}
-
-std::string Json(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) out += Format("\\u%04x", c);
-        else out.push_back(static_cast<char>(c));
-    }
-  }
-  return out + "\"";
 }
 
 // The line's name through the service, as a dialer would read it.
@@ -94,9 +78,9 @@ int Run(const std::vector<std::string>& args) {
     out += i == 0 ? "\n" : ",\n";
     out += Format("  {\"index\": %u, \"name\": %s, \"mediaModes\": %u, \"version\": %s, "
                   "\"defaultConfig\": %s, \"config\": %s}",
-                  i, Json(ReportedName(tapi, app, i, version)).c_str(), line.mediaModes,
-                  Json(Format("0x%08x", line.version)).c_str(), Json(line.config).c_str(),
-                  Json(tapi.CurrentConfig(i)).c_str());
+                  i, JsonString(ReportedName(tapi, app, i, version)).c_str(), line.mediaModes,
+                  JsonString(Format("0x%08x", line.version)).c_str(), JsonString(line.config).c_str(),
+                  JsonString(tapi.CurrentConfig(i)).c_str());
   }
   tapi.Shutdown(app);
   std::printf("%s%s]\n", out.c_str(), count == 0 ? "" : "\n");
