@@ -267,6 +267,10 @@ int KeyOf(char32_t c) {
   if (c >= 'a' && c <= 'z') return Qt::Key_A + static_cast<int>(c - 'a');
   if (c >= 'A' && c <= 'Z') return Qt::Key_A + static_cast<int>(c - 'A');
   if (c == ' ') return Qt::Key_Space;
+  if (c == '\n' || c == '\r') return Qt::Key_Return;
+  if (c == '\b') return Qt::Key_Backspace;
+  if (c == '\t') return Qt::Key_Tab;
+  if (c == 0x1B) return Qt::Key_Escape;
   if (c >= 0x21 && c < 0x7F) return static_cast<int>(c);  // Qt's keys for ASCII punctuation
   return Qt::Key_unknown;
 }
