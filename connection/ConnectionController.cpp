@@ -1,0 +1,427 @@
+#include "connection/ConnectionController.h"
+
+#include <vector>
+
+#include "actions/MacroTable.h"
+#include "actions/RunEventActions.h"
+#include "connection/ConnectionContext.h"
+#include "connection/ConnectionWindow.h"
+#include "connection/ExpandLoginFormat.h"
+#include "connection/PrepareRasEntries.h"
+#include "connection/RasErrorNames.h"
+#include "dialing/DialRules.h"
+#include "dialing/DialingLocationValue.h"
+#include "phonebook/PopRecord.h"
+#include "platform/remote/RemoteAccessService.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DiagnosticSink.h"
+#include "platform/system/TextFormat.h"
+#include "platform/window/MessageBoxService.h"
+#include "platform/window/ResourceStrings.h"
+#include "platform/window/WindowTimers.h"
+#include "settings/CustomerProfile.h"
+#include "settings/RasPreferences.h"
+#include "settings/UserPreferences.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kUserDisconnection = 631;
+constexpr std::uint32_t kRequestDisconnect = 0xFFFFFFFFu;  // word parameter -1
+constexpr std::size_t kMaxListedConnections = 10;
+
+constexpr std::uint32_t kIdsCancel = 126;
+constexpr std::uint32_t kIdsDisconnect = 129;
+constexpr std::uint32_t kIdsAccessDenied = 120;
+
+std::string Text(std::string_view view) { return std::string(view); }
+
+}  // namespace
+
+ConnectionController::ConnectionController(ConnectionContext& context, ConnectionWindow& window,
+                                           WindowTimers& timers, WindowMessagePort& port,
+                                           std::string givenDialString, const std::vector<const PopRecord*>& pops)
+    : context_(context),
+      window_(window),
+      timers_(timers),
+      port_(port),
+      givenDialString_(std::move(givenDialString)),
+      pops_(pops),
+      call_{context, nullptr, {}, {}} {
+  openedAt_ = NowSeconds();
+  timers_.SetHandler([this](std::uint32_t id) { OnTimer(id); });
+  port_.SetHandler([this](const WindowMessage& m) { return HandleMessage(m); });
+}
+
+ConnectionController::~ConnectionController() {
+  *alive_ = false;
+  HangUp("destructor");
+  // A window that closed without EndCall (the OK command while not
+  // connected) still gets the user's dialing location back.
+  RestoreLocation();
+  timers_.SetHandler(nullptr);
+  port_.SetHandler(nullptr);
+}
+
+std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.Now() / 10000000ull; }
+
+void ConnectionController::RunEvent(int eventNumber) {
+  const ActionLaunchServices services{context_.macros, context_.launcher, context_.waitCursor,
+                                      FlowmarkProgramPath(context_.root)};
+  RunEventActions(context_.user.Actions(), eventNumber, call_.currentPop, services);
+}
+
+void ConnectionController::StopTimers() {
+  timers_.KillTimer(kDialTimer);
+  timers_.KillTimer(kDurationTimer);
+  timers_.KillTimer(kDialingTimer);
+}
+
+void ConnectionController::RestoreLocation() { RestoreDialingLocation(context_.hive, call_.savedLocation); }
+
+void ConnectionController::PostClose() { port_.Post({kCloseMessage, 0, 0}); }
+
+void ConnectionController::OnInitDialog() {
+  userEnded_ = false;
+  MacroTable& m = context_.macros;
+  const UserPreferences& user = context_.user;
+  m.SetMacroNumber("<RasErrorCode>", 0);
+  m.SetMacro("<UserName>", user.userName);
+  m.SetMacro("<UserDomain>", user.domain);
+  m.SetMacro("<UserPassword>", user.password);
+  m.SetMacro("<VpnUserName>", user.vpnUserName);
+  m.SetMacro("<VpnPassword>", user.vpnPassword);
+  m.SetMacro("<VpnDomain>", user.vpnDomain);
+  m.SetMacro("<WinHandle>", Format("%u", window_.WindowHandle()));
+  disconnectCaption_ = LoadResourceString(kIdsDisconnect);
+  cancelCaption_ = LoadResourceString(kIdsCancel);
+  dialConnection_ = 0;
+  vpnConnection_ = 0;
+  DialNumber();
+}
+
+void ConnectionController::DialNumber() {
+  StopTimers();
+  call_.currentPop = pops_.empty() ? nullptr : pops_.front();
+  const PopRecord& pop = *call_.currentPop;
+  const UserPreferences& user = context_.user;
+  if (!givenDialString_.empty()) {
+    call_.dialString = givenDialString_;
+  } else {
+    DialRules rules(*context_.phonebook, context_.root, context_.messages);
+    rules.SetLocation(user.location.fromCountryCode, user.location.fromAreaCode);
+    std::string numberPart;
+    std::string display;
+    call_.dialString = rules.ComposeDialString(pop, user.location.access, user.location.callType,
+                                               user.location.callWaiting, numberPart, &display);
+  }
+  const std::string sqmDialString = call_.dialString;
+
+  MacroTable& m = context_.macros;
+  m.SetMacro("<PopID>", pop.POP());
+  m.SetMacro("<Prefix>", pop.PREFIX());
+  m.SetMacro("<Suffix>", pop.SUFFIX());
+  m.SetMacro("<City>", pop.CITY());
+  m.SetMacro("<Region>", pop.REGION());
+  m.SetMacro("<Country>", pop.COUNTRY());
+  m.SetMacro("<ModemPhone>", Text(pop.AREA_CODE()) + "/" + Text(pop.PHONE_NUMBER()));
+  m.SetMacro("<SqmDialString>", sqmDialString);
+  m.SetMacro("<DialString>", call_.dialString);
+  m.SetMacroNumber("<AutoRedial>", 0);
+  RunEvent(0);
+  HangUp("DialNumber");
+  timers_.SetTimer(kDialTimer, 0);
+}
+
+void ConnectionController::DialEntry() {
+  if (int r = PrepareRasEntries(call_); r != 0) {
+    context_.messages.Show(Format("ERROR: Unable to create phonebook entry %d", r));
+    PostClose();
+    return;
+  }
+  SetCallState(kDialing);
+
+  const PopRecord& pop = *call_.currentPop;
+  const RasPreferences& policy = context_.policy;
+  const UserPreferences& user = context_.user;
+  const bool fromPhonebook = pop.fromPhonebook() != 0;
+  RasDialParams params;
+  params.entryName = kDialEntryName;
+  ExpandLoginFormat(call_, params.userName, fromPhonebook ? policy.networkLoginFormat : policy.customerLoginFormat);
+  params.password = user.password;
+  if (!fromPhonebook && policy.useNTDomain) params.domain = user.ntDomain;
+  context_.macros.SetMacro("<Login>", params.userName);
+
+  if (std::uint32_t r = context_.remote.SetDialParams(params, true); r != 0) {
+    context_.messages.Show(Format("Can not set dial entry params: %ld", static_cast<long>(r)));
+    PostClose();
+    return;
+  }
+  RunEvent(1);
+
+  RasNotifier notifier;
+  std::weak_ptr<bool> alive = alive_;
+  WindowMessagePort* port = &port_;
+  notifier.window = [alive, port](std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) {
+    if (alive.lock() && *alive.lock()) port->Post({message, wParam, lParam});
+  };
+  const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
+  context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(r));
+  if (r != 0) {
+    SetCallState(kFailed);
+    RunEvent(7);
+    ShowRasError(r);
+    HangUp("rasdial");
+  } else {
+    timers_.SetTimer(kDialingTimer, 1000);
+  }
+}
+
+void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t error) {
+  context_.diagnostics.Line(Format("RAS EVENT %s %d", RasStateName(state).c_str(), static_cast<int>(error)));
+  context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(error));
+  if (callState_ != kDialing) return;
+  if (error != 0) {
+    StopTimers();
+    if (error == kAccessDenied) error = kRasErrAuthenticationFailure;
+    if (error != kUserDisconnection) {
+      RunEvent(7);
+      ShowRasError(error);
+    }
+    return;
+  }
+  switch (state) {
+    case kRascsOpenPort: window_.SetStatusText("Opening port"); break;
+    case kRascsPortOpened: window_.SetStatusText("Port opened"); break;
+    case kRascsConnectDevice: window_.SetStatusText("Connecting device"); break;
+    case kRascsDeviceConnected: window_.SetStatusText(LoadResourceString(111)); break;
+    case kRascsAllDevicesConnected: RunEvent(8); break;
+    case kRascsAuthenticate: window_.SetStatusText(LoadResourceString(110)); break;
+    case kRascsConnected: {
+      const RasPreferences& policy = context_.policy;
+      const bool vpnStage =
+          policy.vpnEnabled && (call_.currentPop->fromPhonebook() != 0 || policy.useVpnCustPop);
+      SetCallState(vpnStage ? kVpn : kConnected);
+      RunEvent(2);
+      if (vpnStage) {
+        ConnectVpn();
+      } else {
+        connectedAt_ = NowSeconds();
+        RunEvent(3);
+        timers_.KillTimer(kDialingTimer);
+        timers_.SetTimer(kDurationTimer, 1000);
+        RunEvent(4);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void ConnectionController::ConnectVpn() {
+  const RasPreferences& policy = context_.policy;
+  const UserPreferences& user = context_.user;
+  if (policy.vpnConnectDelay > 0) context_.clock.Sleep(static_cast<std::uint32_t>(policy.vpnConnectDelay) * 1000);
+
+  RasDialParams params;
+  params.entryName = kVpnEntryName;
+  ExpandLoginFormat(call_, params.userName, policy.vpnLoginFormat);
+  params.password = user.vpnPassword;
+  params.domain = user.vpnDomain;
+  context_.diagnostics.Line(Format("%s %s", params.userName.c_str(), params.domain.c_str()));
+
+  RasNotifier notifier;
+  std::weak_ptr<bool> alive = alive_;
+  WindowMessagePort* port = &port_;
+  notifier.callback = [alive, port](std::uint32_t state, std::uint32_t error) {
+    if (alive.lock() && *alive.lock())
+      port->Post({kVpnDialEventMessage, state, static_cast<std::int32_t>(error)});
+  };
+  if (std::uint32_t r = context_.remote.Dial(params, notifier, vpnConnection_); r != 0) {
+    // The dialing text must not come back over the failure.
+    StopTimers();
+    SetCallState(kFailed);
+    RunEvent(7);
+    ShowRasError(r);
+    HangUp("ConnectVpn");
+  }
+}
+
+void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t error) {
+  context_.diagnostics.Line(Format("RAS EVENT %d %d (PPTP)", static_cast<int>(state), static_cast<int>(error)));
+  if (error != 0) {
+    StopTimers();
+    HangUp("PPTP Failed");
+    SetCallState(kFailed);
+    ShowRasError(error);
+    RunEvent(7);
+  } else if (state == kRascsAuthenticate) {
+    window_.SetStatusText(LoadResourceString(121));
+  } else if (state == kRascsConnected) {
+    SetCallState(kConnected);
+    connectedAt_ = NowSeconds();
+    RunEvent(4);
+    timers_.KillTimer(kDialingTimer);
+    timers_.SetTimer(kDurationTimer, 1000);
+  }
+}
+
+void ConnectionController::OnTimer(std::uint32_t id) {
+  if (windowGone_) return;
+  switch (id) {
+    case kDialTimer:
+      timers_.KillTimer(kDialTimer);
+      DialEntry();
+      break;
+    case kDialingTimer: {
+      const std::string seconds = Format("%02d", static_cast<int>((NowSeconds() - openedAt_) % 60));
+      window_.SetMainText(Format("Dialing %s...\n %s...\n(%s seconds...)", Text(call_.currentPop->CITY()).c_str(),
+                                 call_.dialString.c_str(), seconds.c_str()));
+      break;
+    }
+    case kDurationTimer: {
+      const std::uint64_t elapsed = (NowSeconds() - connectedAt_) % 86400;
+      const std::string duration = Format("%02d:%02d:%02d", static_cast<int>(elapsed / 3600),
+                                          static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
+      window_.SetStatusText(Format("Duration: %s", duration.c_str()));
+      RasConnStatus status;
+      const std::uint32_t r = context_.remote.GetConnectStatus(dialConnection_, status);
+      if (r != 0 || status.state != kRascsConnected) {
+        HangUp("Server terminated");
+        RunEvent(5);
+        SetCallState(kTerminated);
+        timers_.KillTimer(kDurationTimer);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+std::int32_t ConnectionController::HandleMessage(const WindowMessage& m) {
+  if (windowGone_) return 0;
+  switch (m.message) {
+    case kRasDialEventMessage: OnRasDialEvent(m.wParam, static_cast<std::uint32_t>(m.lParam)); break;
+    case kDialEntryMessage: DialEntry(); break;
+    case kVpnDialEventMessage: OnVpnDialEvent(m.wParam, static_cast<std::uint32_t>(m.lParam)); break;
+    case kAskDisconnectMessage: OnAskDisconnectEvent(m.wParam, m.lParam); break;
+    case kCloseMessage: OnCloseRequest(); break;
+    default: break;
+  }
+  return 0;
+}
+
+void ConnectionController::OnAskDisconnectEvent(std::uint32_t request, std::int32_t state) {
+  if (request == 0) {
+    OnOk();
+  } else if (request == kRequestDisconnect) {
+    StopTimers();
+    HangUp("OnAskDisconnectEvent");
+    SetCallState(state);
+  }
+}
+
+void ConnectionController::OnOk() {
+  if (callState_ == kConnected) {
+    EndCall(false);
+    return;
+  }
+  RestoreLocation();
+  window_.EndDialog(kDialogResultOk);
+}
+
+void ConnectionController::OnCancel() { EndCall(window_.CancelCaption() != cancelCaption_); }
+
+void ConnectionController::OnCloseRequest() {
+  if (callState_ == kConnected) EndCall(false);
+  else OnCancel();
+}
+
+void ConnectionController::OnDialAnother() { EndCall(false); }
+
+void ConnectionController::OnWindowDestroyed() {
+  StopTimers();
+  windowGone_ = true;
+}
+
+void ConnectionController::EndCall(bool userEnded) {
+  if (callState_ == kConnected) {
+    if (context_.messages.Show("Do you really want to disconnect?", MessageButtons::YesNo) != MessageAnswer::Yes)
+      return;
+    RunEvent(5);
+  }
+  if (callState_ == kDialing) RunEvent(6);
+  RestoreLocation();
+  HangUp("onCancel");
+  if (userEnded) userEnded_ = true;
+  else SetCallState(kTerminated);
+  window_.EndDialog(kDialogResultCancel);
+}
+
+void ConnectionController::SetCallState(int state) {
+  callState_ = state;
+  window_.SetStatusText("");
+  const PopRecord* pop = call_.currentPop;
+  const std::string city = pop ? Text(pop->CITY()) : std::string();
+  auto ended = [&](const std::string& mainText) {
+    window_.SetCancelCaption(cancelCaption_);
+    window_.ShowDialAnother(true);
+    window_.SetMainText(mainText);
+  };
+  switch (state) {
+    case kDialing:
+      window_.SetCancelCaption(cancelCaption_);
+      window_.ShowDialAnother(false);
+      window_.SetStatusText(context_.user.device);
+      window_.SetMainText(Format("Dialing %s %s...(%u seconds)", city.c_str(), call_.dialString.c_str(), 0u));
+      break;
+    case kVpn:
+      window_.SetCancelCaption(cancelCaption_);
+      window_.ShowDialAnother(false);
+      window_.SetStatusText(context_.user.device);
+      window_.SetMainText(LoadResourceString(113));
+      break;
+    case kConnected:
+      window_.SetCancelCaption(disconnectCaption_);
+      window_.ShowDialAnother(true);
+      window_.SetMainText(Format("Connected to %s %s", city.c_str(), call_.dialString.c_str()));
+      break;
+    case kFailed: ended(LoadResourceString(117)); break;
+    case kTerminated: ended(LoadResourceString(115)); break;
+    case kLimit: ended(Format("Connection limit of %d minutes exceeded.", context_.customer.connectionLimit)); break;
+    case kIdle: ended(LoadResourceString(122)); break;
+    default:
+      window_.SetMainText("");
+      break;
+  }
+}
+
+void ConnectionController::ShowRasError(std::uint32_t error) {
+  std::string text;
+  if (error == kRasErrAuthenticationFailure) text = LoadResourceString(kIdsAccessDenied);
+  else RasErrorText(static_cast<std::int32_t>(error), text);
+  context_.messages.Show(text);
+  window_.SetStatusText(text);
+}
+
+void ConnectionController::HangUp(const char* reason) {
+  RemoteAccessService& remote = context_.remote;
+  if (vpnConnection_ != 0) {
+    remote.HangUpConnection(vpnConnection_);
+    context_.diagnostics.Line(Format("HangUp - HANDLE %s", reason));
+    if (context_.policy.vpnDisconnectDelay > 0)
+      context_.clock.Sleep(static_cast<std::uint32_t>(context_.policy.vpnDisconnectDelay) * 1000);
+    vpnConnection_ = 0;
+  } else {
+    context_.diagnostics.Line(Format("HangUp - %s", reason));
+  }
+  std::vector<RasConn> room(kMaxListedConnections);
+  std::uint32_t needed = 0;
+  std::uint32_t count = 0;
+  if (remote.EnumConnections(room, needed, count) != 0) return;
+  for (std::uint32_t i = 0; i < count && i < room.size(); ++i)
+    if (remote.HangUpConnection(room[i].handle) != 0) break;
+}
+
+}  // namespace corvane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connection/ConnectionCall.h"
+#include "platform/remote/RasRecords.h"
+#include "platform/window/WindowMessages.h"
+
+namespace corvane {
+
+class ConnectionWindow;
+class PopRecord;
+class WindowTimers;
+struct ConnectionContext;
+
+// The engine of one call in the Connection Status dialog, without a toolkit:
+// it prepares the RAS entries, dials, follows the dial-up and tunnel
+// notifications, shows progress and duration, watches the link, runs the
+// event actions and hangs up. The dialog forwards its commands, timers and
+// messages here; everything runs on the window's thread.
+class ConnectionController {
+ public:
+  // Window timers.
+  static constexpr std::uint32_t kDialTimer = 1128;      // 0 ms, one shot: DialEntry
+  static constexpr std::uint32_t kDialingTimer = 1125;   // 1 s: the dialing text
+  static constexpr std::uint32_t kDurationTimer = 1124;  // 1 s: duration and link check
+  // Messages of the window.
+  static constexpr std::uint32_t kDialEntryMessage = kUserMessageBase + 104;       // 1128
+  static constexpr std::uint32_t kVpnDialEventMessage = kUserMessageBase + 106;    // 1130
+  static constexpr std::uint32_t kAskDisconnectMessage = kUserMessageBase + 102;   // 1126
+  static constexpr std::uint32_t kCloseMessage = 0x0010;  // the window close request
+  // Call states (also what outside programs pass with kAskDisconnectMessage).
+  static constexpr int kNotStarted = -1;
+  static constexpr int kDialing = 0;
+  static constexpr int kVpn = 1;
+  static constexpr int kConnected = 3;
+  static constexpr int kFailed = 4;
+  static constexpr int kTerminated = 5;
+  static constexpr int kLimit = 7;
+  static constexpr int kIdle = 8;
+
+  // `pops` is the opener's ordered list of chosen access points (not empty;
+  // only the first is dialled). Records the opening time. Takes over the
+  // handlers of `timers` and `port`; all of them must outlive the controller.
+  ConnectionController(ConnectionContext& context, ConnectionWindow& window, WindowTimers& timers,
+                       WindowMessagePort& port, std::string givenDialString,
+                       const std::vector<const PopRecord*>& pops);
+  // Hangs up.
+  ~ConnectionController();
+  ConnectionController(const ConnectionController&) = delete;
+  ConnectionController& operator=(const ConnectionController&) = delete;
+
+  void OnInitDialog();
+  // The Enter key.
+  void OnOk();
+  // The Cancel (or Disconnect) button and the Escape key.
+  void OnCancel();
+  // The window close request.
+  void OnCloseRequest();
+  // Button 1007.
+  void OnDialAnother();
+  void OnTimer(std::uint32_t id);
+  // Every message of the window: dial-up notifications, 1128, 1130, 1126 and
+  // the close request. Returns the handler's result (0).
+  std::int32_t HandleMessage(const WindowMessage& message);
+  // The window went away: the timers stop and later messages are dropped.
+  void OnWindowDestroyed();
+
+  int CallState() const { return callState_; }
+  // Set when the user ended a live connection with Disconnect.
+  bool UserEnded() const { return userEnded_; }
+  const ConnectionCall& Call() const { return call_; }
+  RasConnHandle DialConnection() const { return dialConnection_; }
+  RasConnHandle VpnConnection() const { return vpnConnection_; }
+
+ private:
+  void DialNumber();
+  void DialEntry();
+  void OnRasDialEvent(std::uint32_t state, std::uint32_t error);
+  void ConnectVpn();
+  void OnVpnDialEvent(std::uint32_t state, std::uint32_t error);
+  void OnAskDisconnectEvent(std::uint32_t request, std::int32_t state);
+  void EndCall(bool userEnded);
+  void SetCallState(int state);
+  void ShowRasError(std::uint32_t error);
+  void HangUp(const char* reason);
+  void RunEvent(int eventNumber);
+  void StopTimers();
+  void RestoreLocation();
+  void PostClose();
+  std::uint64_t NowSeconds() const;
+
+  ConnectionContext& context_;
+  ConnectionWindow& window_;
+  WindowTimers& timers_;
+  WindowMessagePort& port_;
+  const std::string givenDialString_;
+  const std::vector<const PopRecord*>& pops_;
+  ConnectionCall call_;
+  std::string disconnectCaption_;
+  std::string cancelCaption_;
+  bool userEnded_ = false;
+  int callState_ = kNotStarted;
+  std::uint64_t openedAt_ = 0;
+  std::uint64_t connectedAt_ = 0;
+  RasConnHandle dialConnection_ = 0;
+  RasConnHandle vpnConnection_ = 0;
+  bool windowGone_ = false;
+  // Notifications still due from the service find it gone with the controller.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace corvane

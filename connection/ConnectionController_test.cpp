@@ -1,0 +1,548 @@
+#include "connection/ConnectionController.h"
+
+#include <algorithm>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "connection/ConnectionTestWorld.h"
+#include "connection/ConnectionWindow.h"
+#include "connection/PrepareRasEntries.h"
+#include "platform/window/WindowTimers.h"
+
+namespace corvane {
+namespace {
+
+using C = ConnectionController;
+using connection_testing::ConnectionWorld;
+using connection_testing::DefaultEmulatorConfig;
+using connection_testing::EarlierLocation;
+using Texts = std::vector<std::string>;
+
+constexpr const char* kAccessDeniedText =
+    "Access denied because your username/password is invalid.  Please confirm your username/password was input "
+    "correctly.\"";
+
+// Forwards to the emulated service; fails chosen operations.
+class FailingRemote final : public RemoteAccessService {
+ public:
+  explicit FailingRemote(RemoteAccessService& inner) : inner_(inner) {}
+  std::uint32_t Dial(const RasDialParams& p, const RasNotifier& n, RasConnHandle& h) override {
+    if (auto it = dialFailures.find(p.entryName); it != dialFailures.end()) {
+      h = 0;
+      return it->second;
+    }
+    return inner_.Dial(p, n, h);
+  }
+  std::uint32_t HangUpConnection(RasConnHandle h) override { return inner_.HangUpConnection(h); }
+  std::uint32_t SetDialParams(const RasDialParams& p, bool keep) override {
+    return setDialParamsFailure ? setDialParamsFailure : inner_.SetDialParams(p, keep);
+  }
+  std::uint32_t GetEntryProperties(std::string_view n, RasEntry* e, std::uint32_t* s, std::string* d,
+                                   std::uint32_t* ds) override {
+    return inner_.GetEntryProperties(n, e, s, d, ds);
+  }
+  std::uint32_t SetEntryProperties(std::string_view n, const RasEntry& e, std::uint32_t s,
+                                   std::string_view d) override {
+    return inner_.SetEntryProperties(n, e, s, d);
+  }
+  std::uint32_t DeleteEntry(std::string_view n) override { return inner_.DeleteEntry(n); }
+  std::uint32_t EnumConnections(std::span<RasConn> r, std::uint32_t& n, std::uint32_t& c) override {
+    return inner_.EnumConnections(r, n, c);
+  }
+  std::uint32_t GetConnectStatus(RasConnHandle h, RasConnStatus& s) override { return inner_.GetConnectStatus(h, s); }
+
+  std::map<std::string, std::uint32_t> dialFailures;
+  std::uint32_t setDialParamsFailure = 0;
+
+ private:
+  RemoteAccessService& inner_;
+};
+
+class CallScenario : public ::testing::Test {
+ protected:
+  explicit CallScenario(EmulatorConfig config = DefaultEmulatorConfig()) : w(std::move(config)) {
+    w.customer.connectionLimit = 30;
+    const char* commands[] = {"agent -e0 <PopID>", "agent -e1 <Login> <DialString>", "agent -e2", "agent -e3",
+                              "agent -e4", "agent -e5", "agent -e6", "agent -e7 <RasErrorCode>", "agent -e8",
+                              "agent -e9", "agent -e10"};
+    for (int event = 0; event < 11; ++event) {
+      auto a = std::make_unique<EventAction>();
+      a->eventNumber = event;
+      a->commandLine = commands[event];
+      w.user.Actions().List(event)->Append(std::move(a));
+    }
+  }
+
+  void Open(const PopRecord& pop, std::string dialString = "9, 555 1234") {
+    controller.reset();
+    window = RecordingConnectionWindow();
+    pops = {&pop};
+    controller = std::make_unique<C>(context, window, timers, port, std::move(dialString), pops);
+    window.onEnd = [this](int) { controller->OnWindowDestroyed(); };
+    controller->OnInitDialog();
+    Advance(0);
+  }
+  // Moves the clock, the service and the window's timers on together in
+  // 100-ms steps, delivering the posted messages on the way.
+  void Advance(std::uint64_t ms) {
+    for (std::uint64_t t = 0; t <= ms; t += 100) {
+      const std::uint64_t step = t == 0 ? 0 : 100;
+      w.clock.Advance(step);
+      w.scheduler.Advance(step);
+      port.DeliverPosted();
+      timers.Advance(step);
+      port.DeliverPosted();
+    }
+  }
+  void Connect(const PopRecord& pop) {
+    Open(pop);
+    Advance(2000);
+    ASSERT_EQ(controller->CallState(), C::kConnected);
+  }
+  std::vector<std::string> Events() const { return w.launcher.Arguments(); }
+  // How many actions of `event` ran.
+  int EventCount(int event) const {
+    const std::string tag = "-e" + std::to_string(event);
+    auto a = Events();
+    return static_cast<int>(std::count_if(a.begin(), a.end(), [&](const std::string& s) {
+      return s == tag || s.starts_with(tag + " ");
+    }));
+  }
+  std::size_t LiveConnections() { return w.remote.Connections().size(); }
+  void ExpectClosedWithLocationBack(int result = kDialogResultCancel) {
+    EXPECT_EQ(window.endResult, result);
+    EXPECT_EQ(w.LocationValue(), EarlierLocation());
+    EXPECT_EQ(LiveConnections(), 0u);
+    EXPECT_FALSE(timers.IsRunning(C::kDialTimer) || timers.IsRunning(C::kDialingTimer) ||
+                 timers.IsRunning(C::kDurationTimer));
+  }
+
+  ConnectionWorld w;
+  FailingRemote remote{w.remote};
+  ConnectionContext context{*w.hive, remote, w.telephony, w.messages, w.customer, w.policy, w.user,
+                            w.devices, w.run, w.macros, w.launcher, w.waitCursor, w.clock, w.diagnostics,
+                            w.root, nullptr, 0};
+  RecordingConnectionWindow window;
+  ManualWindowTimers timers;
+  QueuedMessagePort port;
+  std::vector<const PopRecord*> pops;
+  std::unique_ptr<C> controller;
+};
+
+TEST_F(CallScenario, AGoodCallFromStartToDisconnect) {
+  Open(w.ProviderPop());
+  EXPECT_EQ(w.macros.Find("<WinHandle>")->value, "74565");
+  Advance(2000);
+
+  EXPECT_EQ(Events(), (Texts{"-e0 P100", "-e1 pre.auth/alice@example.net.suf 9, 555 1234", "-e8", "-e2", "-e3",
+                             "-e4"}));
+  EXPECT_EQ(controller->CallState(), C::kConnected);
+  EXPECT_EQ(window.statusTexts,
+            (Texts{"", connection_testing::kLineName, "Opening port", "Port opened", "Connecting device",
+                   "Connecting...", "Authenticating username/password ...", ""}));
+  EXPECT_EQ(window.mainTexts.front(), "Dialing San Jose 9, 555 1234...(0 seconds)");
+  EXPECT_EQ(window.mainTexts[1], "Dialing San Jose...\n 9, 555 1234...\n(01 seconds...)");
+  EXPECT_EQ(window.mainText, "Connected to San Jose 9, 555 1234");
+  EXPECT_EQ(window.cancelCaption, "Disconnect");
+  EXPECT_TRUE(window.dialAnotherShown);
+  EXPECT_FALSE(timers.IsRunning(C::kDialingTimer));
+  EXPECT_EQ(timers.PeriodOf(C::kDurationTimer), 1000u);
+
+  // The dial went out with the stored parameters and the entry's own number.
+  RasDialParams stored;
+  bool hasPassword = false;
+  ASSERT_EQ(w.remote.GetDialParams(kDialEntryName, stored, hasPassword), 0u);
+  EXPECT_EQ(stored.userName, "pre.auth/alice@example.net.suf");
+  EXPECT_EQ(stored.domain, "");
+  EXPECT_TRUE(hasPassword);
+  EXPECT_EQ(w.Entry(kDialEntryName).localPhoneNumber, "9,5551234");
+
+  window.statusTexts.clear();
+  Advance(2000);
+  ASSERT_GE(window.statusTexts.size(), 2u);
+  EXPECT_EQ(window.statusTexts[0], "Duration: 00:00:01");
+  EXPECT_EQ(window.statusTexts[1], "Duration: 00:00:02");
+  EXPECT_NE(w.LocationValue(), EarlierLocation());
+
+  w.messages.answers = {MessageAnswer::No};
+  controller->OnCancel();
+  EXPECT_EQ(w.messages.Texts(), Texts{"Do you really want to disconnect?"});
+  EXPECT_EQ(w.messages.shown[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(window.endResult, 0);
+  EXPECT_EQ(controller->CallState(), C::kConnected);
+  EXPECT_EQ(LiveConnections(), 1u);
+  EXPECT_EQ(EventCount(5), 0);
+
+  controller->OnCancel();  // answered Yes
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_TRUE(controller->UserEnded());
+  EXPECT_EQ(controller->CallState(), C::kConnected);
+  ExpectClosedWithLocationBack();
+  EXPECT_EQ(EventCount(9) + EventCount(10), 0);
+  EXPECT_NE(std::find(w.diagnostics.lines.begin(), w.diagnostics.lines.end(), "RAS EVENT RASCS_Connected 0"),
+            w.diagnostics.lines.end());
+  EXPECT_EQ(w.diagnostics.lines.back(), "HangUp - onCancel");
+}
+
+class LongDial : public CallScenario {
+ protected:
+  static EmulatorConfig Config() {
+    EmulatorConfig c = DefaultEmulatorConfig();
+    c.dialMs = 70000;
+    return c;
+  }
+  LongDial() : CallScenario(Config()) {}
+};
+
+TEST_F(LongDial, TheDialingTextsSecondsWrapAfterAMinute) {
+  Open(w.ProviderPop());
+  Advance(62000);
+  std::vector<std::string> seconds;
+  for (const auto& text : window.mainTexts) {
+    auto at = text.find('(');
+    if (text.starts_with("Dialing San Jose...")) seconds.push_back(text.substr(at + 1, 2));
+  }
+  auto at58 = std::find(seconds.begin(), seconds.end(), "58");
+  ASSERT_NE(at58, seconds.end());
+  EXPECT_EQ(Texts(at58, at58 + 4), (Texts{"58", "59", "00", "01"}));
+}
+
+struct NumberRuleCall : CallScenario {
+  static EmulatorConfig WithRule(std::uint32_t result, std::uint32_t dropAfter = 0) {
+    EmulatorConfig c = DefaultEmulatorConfig();
+    EmulatorConfig::NumberRule rule;
+    rule.digits = "1234";
+    rule.result = result;
+    rule.dropAfterSeconds = dropAfter;
+    c.numbers.push_back(rule);
+    return c;
+  }
+  explicit NumberRuleCall(EmulatorConfig c) : CallScenario(std::move(c)) {}
+};
+
+struct BusyLine : NumberRuleCall {
+  BusyLine() : NumberRuleCall(WithRule(kRasErrLineBusy)) {}
+};
+
+TEST_F(BusyLine, TheErrorIsShownTheStateStaysDialingAndCancelRunsEventSix) {
+  Open(w.ProviderPop());
+  Advance(3000);
+  EXPECT_EQ(Events(), (Texts{"-e0 P100", "-e1 pre.auth/alice@example.net.suf 9, 555 1234", "-e7 676"}));
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 676 : ERROR_LINE_BUSY"});
+  EXPECT_EQ(window.statusText, "Ras Error 676 : ERROR_LINE_BUSY");
+  EXPECT_EQ(controller->CallState(), C::kDialing);
+  EXPECT_EQ(window.mainText, "Dialing San Jose 9, 555 1234...(0 seconds)");
+  EXPECT_FALSE(timers.IsRunning(C::kDialingTimer));
+
+  controller->OnCancel();
+  EXPECT_EQ(Events().back(), "-e6");
+  EXPECT_EQ(controller->CallState(), C::kTerminated);
+  EXPECT_FALSE(controller->UserEnded());
+  ExpectClosedWithLocationBack();
+}
+
+class RefusedLogin : public CallScenario {
+ protected:
+  static EmulatorConfig Config() {
+    EmulatorConfig c = DefaultEmulatorConfig();
+    c.accounts = std::map<std::string, std::string>{{"pre.auth/alice@example.net.suf", "other"}};
+    return c;
+  }
+  RefusedLogin() : CallScenario(Config()) {}
+};
+
+TEST_F(RefusedLogin, ShowsTheAccessDeniedText) {
+  Open(w.ProviderPop());
+  Advance(3000);
+  EXPECT_EQ(w.messages.Texts(), Texts{kAccessDeniedText});
+  EXPECT_EQ(Events().back(), "-e7 691");
+  EXPECT_EQ(controller->CallState(), C::kDialing);
+}
+
+TEST_F(CallScenario, NotificationErrorsFiveAndSixThirtyOne) {
+  Open(w.ProviderPop());
+  Advance(300);
+  port.Send({kRasDialEventMessage, kRascsAuthenticate, 5});
+  EXPECT_EQ(w.messages.Texts(), Texts{kAccessDeniedText});
+  EXPECT_EQ(Events().back(), "-e7 5");
+  EXPECT_EQ(window.statusText, kAccessDeniedText);
+
+  controller->OnCancel();
+
+  Open(w.ProviderPop());
+  Advance(300);
+  w.messages.shown.clear();
+  const std::size_t before = Events().size();
+  port.Send({kRasDialEventMessage, kRascsConnectDevice, 631});
+  EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_EQ(Events().size(), before);
+  EXPECT_EQ(w.macros.Find("<RasErrorCode>")->value, "631");
+  EXPECT_FALSE(timers.IsRunning(C::kDialingTimer));
+  EXPECT_EQ(controller->CallState(), C::kDialing);
+}
+
+TEST_F(CallScenario, AFailingDialCallEndsInStateFour) {
+  remote.dialFailures[kDialEntryName] = kRasErrPortNotAvailable;
+  Open(w.ProviderPop());
+  Advance(3000);
+  EXPECT_EQ(controller->CallState(), C::kFailed);
+  EXPECT_EQ(Events(), (Texts{"-e0 P100", "-e1 pre.auth/alice@example.net.suf 9, 555 1234", "-e7 633"}));
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 633 : ERROR_PORT_NOT_AVAILABLE"});
+  EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
+  EXPECT_EQ(window.statusText, "Ras Error 633 : ERROR_PORT_NOT_AVAILABLE");
+  EXPECT_TRUE(window.dialAnotherShown);
+  controller->OnCancel();
+  EXPECT_EQ(Events().size(), 3u);
+  ExpectClosedWithLocationBack();
+}
+
+TEST_F(CallScenario, EntryPreparationFailuresCloseTheDialog) {
+  w.user.device = "Missing Modem";
+  Open(w.ProviderPop());
+  Advance(500);
+  EXPECT_EQ(w.messages.Texts(),
+            (Texts{"Can not get device information - Missing Modem", "ERROR: Unable to create phonebook entry 1"}));
+  EXPECT_EQ(Events(), Texts{"-e0 P100"});
+  ExpectClosedWithLocationBack();
+}
+
+TEST_F(CallScenario, DialParametersThatCannotBeStoredCloseTheDialog) {
+  remote.setDialParamsFailure = kRasErrCannotWritePhonebook;
+  Open(w.ProviderPop());
+  Advance(500);
+  EXPECT_EQ(w.messages.Texts(), Texts{"Can not set dial entry params: 624"});
+  // Already dialing: the close request reaches Cancel, which runs event 6.
+  EXPECT_EQ(Events(), (Texts{"-e0 P100", "-e6"}));
+  ExpectClosedWithLocationBack();
+}
+
+TEST_F(CallScenario, TheNtDomainGoesOnlyToCustomerAccessPointsWhenThePolicySaysSo) {
+  const struct {
+    bool customerPop;
+    bool useNtDomain;
+    const char* domain;
+    const char* user;
+  } cases[] = {
+      {true, true, "CORP", "c.alice"},
+      {true, false, "", "c.alice"},
+      {false, true, "", "pre.auth/alice@example.net.suf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.domain);
+    w.policy.useNTDomain = c.useNtDomain;
+    Open(c.customerPop ? w.CustomerPop() : w.ProviderPop());
+    Advance(200);
+    RasDialParams stored;
+    bool hasPassword = false;
+    ASSERT_EQ(w.remote.GetDialParams(kDialEntryName, stored, hasPassword), 0u);
+    EXPECT_EQ(stored.domain, c.domain);
+    EXPECT_EQ(stored.userName, c.user);
+    EXPECT_EQ(w.macros.Find("<Login>")->value, c.user);
+    controller->OnCancel();
+    ExpectClosedWithLocationBack();
+  }
+}
+
+struct VpnCase {
+  const char* name;
+  bool customerPop;
+  bool useVpnCustPop;
+  bool vpnStage;
+};
+
+TEST_F(CallScenario, TheVpnStageRunsForNetworkAccessPointsAndByTheCustomerRule) {
+  const VpnCase cases[] = {
+      {"network access point", false, false, true},
+      {"customer access point, rule off", true, false, false},
+      {"customer access point, rule on", true, true, true},
+  };
+  w.policy.vpnEnabled = true;
+  w.policy.vpnConnectDelay = 2;
+  w.policy.vpnDisconnectDelay = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.policy.useVpnCustPop = c.useVpnCustPop;
+    w.launcher.started.clear();
+    window.statusTexts.clear();
+    window.mainTexts.clear();
+    w.diagnostics.lines.clear();
+    const std::uint64_t sleptBefore = w.clock.SleptMs();
+    Open(c.customerPop ? w.CustomerPop() : w.ProviderPop());
+    Advance(1900);
+    if (!c.vpnStage) {
+      EXPECT_EQ(controller->CallState(), C::kConnected);
+      EXPECT_EQ(Events(), (Texts{"-e0 C7", "-e1 c.alice 9, 555 1234", "-e8", "-e2", "-e3", "-e4"}));
+      EXPECT_EQ(w.clock.SleptMs(), sleptBefore);
+    } else {
+      EXPECT_EQ(w.clock.SleptMs(), sleptBefore + 2000);
+      EXPECT_NE(std::find(window.mainTexts.begin(), window.mainTexts.end(), "Establishing VPN connection..."),
+                window.mainTexts.end());
+      Advance(3000);
+      EXPECT_EQ(controller->CallState(), C::kConnected);
+      EXPECT_NE(controller->VpnConnection(), 0u);
+      auto events = Events();
+      events.erase(events.begin(), events.begin() + 2);
+      EXPECT_EQ(events, (Texts{"-e8", "-e2", "-e4"}));
+      EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(),
+                          "Authenticating VPN username/password..."),
+                window.statusTexts.end());
+      EXPECT_NE(std::find(w.diagnostics.lines.begin(), w.diagnostics.lines.end(), "alice VPNDOM"),
+                w.diagnostics.lines.end());
+      EXPECT_EQ(LiveConnections(), 2u);
+    }
+    const std::uint64_t sleptConnected = w.clock.SleptMs();
+    controller->OnCancel();
+    EXPECT_EQ(w.clock.SleptMs(), sleptConnected + (c.vpnStage ? 3000u : 0u));
+    EXPECT_EQ(w.diagnostics.lines.back(), c.vpnStage ? "HangUp - HANDLE onCancel" : "HangUp - onCancel");
+    ExpectClosedWithLocationBack();
+  }
+}
+
+TEST_F(CallScenario, VpnOffGoesStraightToConnected) {
+  Connect(w.ProviderPop());
+  EXPECT_EQ(controller->VpnConnection(), 0u);
+  EXPECT_EQ(w.clock.SleptMs(), 0u);
+}
+
+class FailingTunnel : public CallScenario {
+ protected:
+  static EmulatorConfig Config() {
+    EmulatorConfig c = DefaultEmulatorConfig();
+    c.vpnResults["10.0.0.1"] = 800;
+    return c;
+  }
+  FailingTunnel() : CallScenario(Config()) { w.policy.vpnEnabled = true; }
+};
+
+TEST_F(FailingTunnel, ATunnelNotificationErrorEndsInStateFour) {
+  Open(w.ProviderPop());
+  Advance(5000);
+  EXPECT_EQ(controller->CallState(), C::kFailed);
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Dial Error 800"});
+  EXPECT_EQ(Events().back(), "-e7 0");
+  EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
+  EXPECT_EQ(LiveConnections(), 0u);
+  controller->OnCancel();
+  ExpectClosedWithLocationBack();
+}
+
+TEST_F(CallScenario, ATunnelDialRefusedAtOnceEndsInStateFourAndTheFailureStaysOnScreen) {
+  w.policy.vpnEnabled = true;
+  remote.dialFailures[kVpnEntryName] = kRasErrCannotFindPhonebookEntry;
+  Open(w.ProviderPop());
+  Advance(4000);
+  EXPECT_EQ(controller->CallState(), C::kFailed);
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 623 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY"});
+  EXPECT_EQ(Events().back(), "-e7 0");
+  EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
+  EXPECT_EQ(LiveConnections(), 0u);
+}
+
+struct DroppedLink : NumberRuleCall {
+  DroppedLink() : NumberRuleCall(WithRule(0, 3)) {}
+};
+
+TEST_F(DroppedLink, TheTerminatedCallRunsEventFiveOnce) {
+  Connect(w.ProviderPop());
+  Advance(6000);
+  EXPECT_EQ(controller->CallState(), C::kTerminated);
+  EXPECT_EQ(window.mainText, "The connection was terminated.");
+  EXPECT_EQ(window.statusText, "");
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_FALSE(timers.IsRunning(C::kDurationTimer));
+  EXPECT_EQ(window.cancelCaption, "Cancel");
+  EXPECT_TRUE(w.messages.shown.empty());
+  controller->OnCancel();
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_FALSE(controller->UserEnded());
+  ExpectClosedWithLocationBack();
+}
+
+TEST_F(CallScenario, DialAnotherWhileConnectedAsksAndEndsInStateFive) {
+  Connect(w.ProviderPop());
+  w.messages.answers = {MessageAnswer::No, MessageAnswer::Yes};
+  controller->OnDialAnother();
+  EXPECT_EQ(window.endResult, 0);
+  controller->OnDialAnother();
+  EXPECT_EQ(controller->CallState(), C::kTerminated);
+  EXPECT_FALSE(controller->UserEnded());
+  EXPECT_EQ(EventCount(5), 1);
+  ExpectClosedWithLocationBack();
+}
+
+TEST_F(CallScenario, OutsideRequestsSetTheirStateAndCancelAfterThemRunsNoEvent) {
+  const struct {
+    int state;
+    const char* text;
+  } cases[] = {
+      {4, "Unable to connect to the specified numbers."},
+      {5, "The connection was terminated."},
+      {7, "Connection limit of 30 minutes exceeded."},
+      {8, "Your connection was ended because it was idle."},
+      {42, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    Connect(w.ProviderPop());
+    const std::size_t events = Events().size();
+    port.Send({C::kAskDisconnectMessage, 0xFFFFFFFFu, c.state});
+    EXPECT_EQ(controller->CallState(), c.state);
+    EXPECT_EQ(LiveConnections(), 0u);
+    Advance(3000);
+    EXPECT_EQ(window.mainText, c.text);
+    EXPECT_EQ(window.statusText, "");
+    if (c.state == 42) {
+      EXPECT_EQ(window.cancelCaption, "Disconnect");
+      w.messages.answers = {};
+    }
+    controller->OnCancel();
+    EXPECT_EQ(Events().size(), events);
+    EXPECT_EQ(controller->UserEnded(), c.state == 42);
+    ExpectClosedWithLocationBack();
+  }
+}
+
+TEST_F(CallScenario, OutsideRequestWordZeroIsTheOkCommand) {
+  Connect(w.ProviderPop());
+  port.Send({C::kAskDisconnectMessage, 0, 0});
+  EXPECT_EQ(w.messages.Texts(), Texts{"Do you really want to disconnect?"});
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_EQ(controller->CallState(), C::kTerminated);
+  ExpectClosedWithLocationBack();
+
+  // Not connected: the dialog ends with OK, and the location still comes back.
+  Open(w.ProviderPop());
+  Advance(300);
+  port.Send({C::kAskDisconnectMessage, 0, 0});
+  EXPECT_EQ(EventCount(6), 0);
+  controller.reset();
+  ExpectClosedWithLocationBack(kDialogResultOk);
+  port.Send({C::kAskDisconnectMessage, 7, 0});
+}
+
+TEST_F(CallScenario, TheCloseRequestWhileDialingIsTheCancelCommand) {
+  Open(w.ProviderPop());
+  Advance(300);
+  port.Send({C::kCloseMessage, 0, 0});
+  EXPECT_EQ(Events().back(), "-e6");
+  ExpectClosedWithLocationBack();
+  // The window is gone: nothing reaches the call any more.
+  port.Send({C::kAskDisconnectMessage, 0xFFFFFFFFu, 7});
+  EXPECT_EQ(controller->CallState(), C::kTerminated);
+}
+
+TEST_F(CallScenario, TheTunnelEntryIsBuiltOnTheFirstDialOfTheRunOnly) {
+  w.policy.vpnEnabled = true;
+  Open(w.CustomerPop());
+  Advance(200);
+  controller->OnCancel();
+  ASSERT_EQ(w.remote.DeleteEntry(kVpnEntryName), 0u);
+  Open(w.CustomerPop());
+  Advance(200);
+  w.Entry(kVpnEntryName);
+  EXPECT_EQ(w.entryResult, kRasErrCannotFindPhonebookEntry);
+}
+
+}  // namespace
+}  // namespace corvane
