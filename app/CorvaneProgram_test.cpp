@@ -22,8 +22,10 @@ namespace {
 class CorvaneProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Programs are in the build's bin/, tests in its tests/.
     const char* build = std::getenv("CORVANE_BUILD_DIR");
-    program_ = std::filesystem::path(build ? build : ".") / "bin" / "corvane";
+    program_ = build ? std::filesystem::path(build) / "bin" / "corvane"
+                     : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "corvane";
     if (!std::filesystem::exists(program_)) GTEST_SKIP() << "no " << program_;
     testing::WritePhonebookFiles(device_);
     std::filesystem::create_directories(runtime_.path());
