@@ -1,0 +1,75 @@
+#include "ui/CPopListCtrl.h"
+
+#include <QHeaderView>
+#include <algorithm>
+
+namespace corvane {
+
+CPopListCtrl::CPopListCtrl(QWidget* parent) : QTreeView(parent) {
+  setModel(&model_);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSortingEnabled(false);
+  setFrameShape(QFrame::Box);
+  header()->setStretchLastSection(false);
+  header()->setSectionsClickable(true);
+  header()->setSectionsMovable(false);
+  header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+CPopListCtrl::~CPopListCtrl() {
+  // The view lets go of the model before the model member goes.
+  setModel(nullptr);
+}
+
+void CPopListCtrl::InsertColumn(const QString& title, int width) {
+  const int column = model_.columnCount();
+  model_.AddColumn(title);
+  header()->resizeSection(column, std::max(0, width));
+}
+
+int CPopListCtrl::ColumnWidth(int column) const { return header()->sectionSize(column); }
+
+std::vector<int> CPopListCtrl::SelectedRows() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+int CPopListCtrl::SelectedCount(int* firstSelected) const {
+  const std::vector<int> rows = SelectedRows();
+  if (!rows.empty() && firstSelected) *firstSelected = rows.front();
+  return static_cast<int>(rows.size());
+}
+
+std::vector<const PopRecord*> CPopListCtrl::SelectedRecords() const {
+  std::vector<const PopRecord*> records;
+  for (int row : SelectedRows()) records.push_back(model_.RecordAt(row));
+  return records;
+}
+
+void CPopListCtrl::SelectRow(int row) {
+  const QModelIndex index = model_.index(row, 0);
+  if (!index.isValid()) return;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(index);
+}
+
+void CPopListCtrl::FocusRow(int row) {
+  const QModelIndex index = model_.index(row, 0);
+  if (index.isValid()) selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void CPopListCtrl::EnsureVisible(int row) {
+  const QModelIndex index = model_.index(row, 0);
+  if (index.isValid()) scrollTo(index);
+}
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTreeView>
+#include <vector>
+
+#include "ui/PopListModel.h"
+
+namespace corvane {
+
+class PopRecord;
+
+// The access-point list of the main form: a report view with full-row
+// selection in which several rows may be selected, over a PopListModel.
+// Its header's clicks and its selection are the owner's to follow.
+class CPopListCtrl final : public QTreeView {
+  Q_OBJECT
+ public:
+  explicit CPopListCtrl(QWidget* parent = nullptr);
+  ~CPopListCtrl() override;
+
+  PopListModel& Model() { return model_; }
+  const PopListModel& Model() const { return model_; }
+  int RowCount() const { return model_.rowCount(); }
+
+  // Adds a left-aligned column `width` pixels wide.
+  void InsertColumn(const QString& title, int width);
+  int ColumnWidth(int column) const;
+
+  // The number of selected rows; `firstSelected` gets the topmost selected
+  // row and is left untouched when nothing is selected.
+  int SelectedCount(int* firstSelected = nullptr) const;
+  // The records of the selected rows, from the top row down.
+  std::vector<const PopRecord*> SelectedRecords() const;
+
+  // Selects only `row`, focuses it and scrolls it into view.
+  void SelectRow(int row);
+  // Focuses `row` without selecting it.
+  void FocusRow(int row);
+  void EnsureVisible(int row);
+
+ private:
+  std::vector<int> SelectedRows() const;
+
+  PopListModel model_;
+};
+
+}  // namespace corvane

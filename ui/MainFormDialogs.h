@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace corvane {
+
+class BookmarkStore;
+class PopRecord;
+
+// What the User Info sheet hands back on OK.
+struct UserInfoValues {
+  std::string userName;
+  std::string domain;
+  std::string password;
+  bool savePassword = false;
+  std::string ntDomain;
+
+  bool operator==(const UserInfoValues&) const = default;
+};
+
+// What the Device Selection dialog hands back on OK.
+struct DeviceChoice {
+  std::string name;
+  std::string type;
+
+  bool operator==(const DeviceChoice&) const = default;
+};
+
+// How the Bookmarks dialog ended.
+struct BookmarksOutcome {
+  bool ok = false;       // closed with OK
+  bool changed = false;  // the working copy was edited
+  std::string popId;     // the bookmark to connect; empty for none
+  std::string dialString;
+};
+
+// The modal dialogs the main form opens, each run to its end on the GUI
+// thread. The form keeps the rules around them (when to open which, what to
+// store afterwards); an implementation only builds, runs and reads the
+// dialog. Tests give the form a recording fake, so that nothing modal runs.
+class MainFormDialogs {
+ public:
+  virtual ~MainFormDialogs() = default;
+
+  // The User Info sheet (caption string 118) on `startPage`, filled from the
+  // user's preferences; its values on OK, nullopt on Cancel.
+  virtual std::optional<UserInfoValues> RunUserInfo(QWidget* parent, int startPage, bool validate) = 0;
+  // The Device Selection dialog on the stored device name; the choice on OK.
+  virtual std::optional<DeviceChoice> RunDeviceSelect(QWidget* parent, const std::string& deviceName) = 0;
+  // The Dial Properties dialog for `pop` (may be null); it stores into the
+  // dialing location itself on OK.
+  virtual void RunDialProperties(QWidget* parent, const PopRecord* pop) = 0;
+  // The Connection Status dialog for one call to `pops` (first to last) with
+  // `numberPart` as the number. True when it ended asking that the program
+  // end (the user disconnected a live connection).
+  virtual bool RunConnectionStatus(QWidget* parent, const std::string& numberPart,
+                                   const std::vector<const PopRecord*>& pops) = 0;
+  // The Add Bookmark dialog; it adds to the application's store itself.
+  virtual void RunAddBookmark(QWidget* parent, const std::string& name, const std::string& dialString,
+                              const PopRecord& pop) = 0;
+  // The Bookmarks dialog over `workingCopy`.
+  virtual BookmarksOutcome RunBookmarks(QWidget* parent, BookmarkStore& workingCopy) = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+#include "phonebook/ListSortState.h"
+
+namespace corvane {
+
+class PopRecord;
+
+// The rows of the access-point list: one record pointer each, nothing else.
+// The column texts are made when the view asks for them (City: CITY;
+// Number: "(%s) %s" or the number alone), so that a rebuild over the whole
+// phonebook stores no text.
+class PopListModel final : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit PopListModel(QObject* parent = nullptr);
+  ~PopListModel() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  // Appends a column title; the list has as many columns as titles.
+  void AddColumn(const QString& title);
+  // Replaces every row (the selection goes with the old rows).
+  void SetRecords(std::vector<const PopRecord*> records);
+  void Clear() { SetRecords({}); }
+  // Orders the rows by the state's column; selected and focused rows stay
+  // with their records.
+  void Sort(const ListSortState& state);
+
+  // The record of a row, nullptr outside the list.
+  const PopRecord* RecordAt(int row) const;
+  const std::vector<const PopRecord*>& Records() const { return records_; }
+
+ private:
+  QStringList titles_;
+  std::vector<const PopRecord*> records_;
+};
+
+}  // namespace corvane
