@@ -4,7 +4,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
-#include "app/CCorvaneView.h"
+#include "app/CEmptyView.h"
 #include "devices/EnumerateLineDevices.h"
 #include "platform/window/ResourceIds.h"
 
@@ -17,7 +17,7 @@ CCorvaneApp* AfxGetCorvaneApp() { return g_app; }
 
 CCorvaneApp::CCorvaneApp() {
   viewFactory_ = [](CCorvaneDoc& document, QWidget* parent) -> QWidget* {
-    return new CCorvaneView(document, parent);
+    return new CEmptyView(document, parent);
   };
   g_app = this;
 }

@@ -57,7 +57,7 @@ class CCorvaneApp : public CommandTarget {
   bool OnCommand(int commandId) override;
   void OnAppAbout();
 
-  // Until the main form takes its place, the frame shows CCorvaneView.
+  // The frame's form view; until the main form takes its place, an empty CEmptyView.
   void SetViewFactory(CMainFrame::ViewFactory factory) { viewFactory_ = std::move(factory); }
 
   Phonebook& GetPhonebook() { return phonebook_; }

@@ -14,7 +14,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
-#include "app/CCorvaneView.h"
+#include "app/CEmptyView.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ResourceIds.h"
 
@@ -46,7 +46,7 @@ TEST(CCorvaneAppStartUp, WithNoSettingsStoresShowsTheFrameAndCaptionsLaterMessag
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(frame->windowTitle(), "NomraConnect PDA");
   EXPECT_NE(WindowHandleOf(frame), 0u);
-  EXPECT_NE(dynamic_cast<CCorvaneView*>(frame->View()), nullptr);
+  EXPECT_NE(dynamic_cast<CEmptyView*>(frame->View()), nullptr);
   EXPECT_NE(app.GetDocument(), nullptr);
   EXPECT_TRUE(device.messages.shown.empty());
   EXPECT_EQ(device.waitCursor.begun, 1);

@@ -8,15 +8,16 @@ namespace corvane {
 
 class CCorvaneDoc;
 
-// The frame's form view: 134 x 148 dialog units, about a handheld screen.
-// Empty until the main form fills it; it takes no commands yet.
-class CCorvaneView : public QWidget, public CommandTarget {
+// The form view the frame shows until the main form takes its place
+// (CCorvaneApp::SetViewFactory): empty, 134 x 148 dialog units (about a
+// handheld screen), window class "CCorvaneView"; it takes no commands.
+class CEmptyView : public QWidget, public CommandTarget {
   Q_OBJECT
  public:
   static constexpr int kWidthUnits = 134;
   static constexpr int kHeightUnits = 148;
 
-  CCorvaneView(CCorvaneDoc& document, QWidget* parent);
+  CEmptyView(CCorvaneDoc& document, QWidget* parent);
   bool OnCommand(int commandId) override { return false; }
   CCorvaneDoc& GetDocument() { return document_; }
 
