@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+#include "platform/qt/LineConfigText.h"
+#include "platform/remote/DeviceConfigEditor.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace corvane {
+
+// The emulated handheld's own configuration dialog of a line device (window
+// class "LineConfigDlg", captioned with the line's name): speed, flow
+// control and an extra initialisation string. Framing is kept as it was.
+class LineConfigDialog : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr const char* kWindowClass = "LineConfigDlg";
+  static constexpr int IDC_SPEED = 1100;
+  static constexpr int IDC_FLOW = 1101;
+  static constexpr int IDC_INIT = 1102;
+
+  LineConfigDialog(const QString& lineName, const LineConfigText& current, QWidget* parent = nullptr);
+
+  // The configuration the controls show.
+  LineConfigText Config() const;
+
+ private:
+  LineConfigText start_;
+  QComboBox* speed_;
+  QComboBox* flow_;
+  QLineEdit* init_;
+};
+
+// The editor behind EmulatedTelephony::EditDeviceConfig: runs the dialog
+// modally, without an owner window; Cancel gives nullopt, which the
+// telephony service reports to its caller as a failure code.
+class QtLineConfigEditor final : public DeviceConfigEditor {
+ public:
+  std::optional<std::string> Edit(std::uint32_t deviceIndex, std::string_view lineName,
+                                  std::string_view current) override;
+};
+
+}  // namespace corvane

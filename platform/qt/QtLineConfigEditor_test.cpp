@@ -1,0 +1,66 @@
+#include "platform/qt/QtLineConfigEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "platform/qt/AutomationServer.h"
+
+namespace corvane {
+namespace {
+
+TEST(LineConfigTextTest, ParsesAndComposesTheConfigurationString) {
+  struct Case {
+    const char* text;
+    LineConfigText parsed;
+    const char* composed;
+  };
+  const Case cases[] = {
+      {"115200,8N1,hardware", {"115200", "8N1", "hardware", ""}, "115200,8N1,hardware"},
+      {"9600,7E1,none,ATX3,S7=60", {"9600", "7E1", "none", "ATX3,S7=60"}, "9600,7E1,none,ATX3,S7=60"},
+      {"", {}, "115200,8N1,hardware"},
+      {"57600", {"57600", "8N1", "hardware", ""}, "57600,8N1,hardware"},
+      {",,software", {"115200", "8N1", "software", ""}, "115200,8N1,software"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LineConfigText::Parse(c.text), c.parsed) << c.text;
+    EXPECT_EQ(LineConfigText::Parse(c.text).Compose(), c.composed) << c.text;
+  }
+}
+
+// Runs automation requests in process, each action right after its answer.
+void Drive(AutomationServer& server, const std::vector<std::vector<std::string>>& requests) {
+  for (const auto& words : requests) {
+    std::function<void()> after;
+    AutomationReply r = server.Handle(words, after);
+    ASSERT_EQ(r.exitCode, 0) << words[0] << ": " << r.error;
+    if (after) after();
+  }
+}
+
+TEST(QtLineConfigEditorTest, OkGivesTheEditedStringCancelGivesNothing) {
+  AutomationServer server;
+  QtLineConfigEditor editor;
+  std::string caption;
+  QTimer::singleShot(0, [&] {
+    caption = QApplication::activeModalWidget()->windowTitle().toStdString();
+    Drive(server, {{"select", "LineConfigDlg", "1100", "38400"},
+                   {"select", "LineConfigDlg", "1101", "none"},
+                   {"set-text", "LineConfigDlg", "1102", "AT&F,X4"},
+                   {"click", "LineConfigDlg", "1"}});
+  });
+  EXPECT_EQ(editor.Edit(0, "Hayes Compatible on COM1:", "115200,7E1,hardware"), "38400,7E1,none,AT&F,X4");
+  EXPECT_EQ(caption, "Hayes Compatible on COM1:");
+
+  // An unlisted speed survives; Cancel is no configuration at all.
+  QTimer::singleShot(0, [&] { Drive(server, {{"click", "LineConfigDlg", "1"}}); });
+  EXPECT_EQ(editor.Edit(0, "Modem", "230400,8N1,hardware"), "230400,8N1,hardware");
+  QTimer::singleShot(0, [&] {
+    Drive(server, {{"set-text", "LineConfigDlg", "1102", "ATZ"}, {"click", "LineConfigDlg", "2"}});
+  });
+  EXPECT_EQ(editor.Edit(0, "Modem", "115200,8N1,hardware"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane
