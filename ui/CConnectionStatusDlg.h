@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connection/ConnectionWindow.h"
+
+class QLabel;
+class QPushButton;
+
+namespace corvane {
+
+class ConnectionController;
+class OutsideRequestListener;
+class PopRecord;
+class QtMessagePort;
+class QtWindowTimers;
+struct ConnectionContext;
+
+// The Connection Status dialog (template 131): one call from start to
+// hang-up, run modally by the main form. A thin window over
+// ConnectionController: its commands, timers, messages and outside requests
+// (message 1126 on the window's socket, from the same user only) go there.
+// The engine starts when the dialog is first shown; the window's handle is
+// what "<WinHandle>" tells outside programs. Ending the dialog stops the
+// timers; destroying it hangs up.
+class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kTemplateId = 131;
+  static constexpr int kIdCancel = 2;
+  static constexpr int kIdDialAnother = 1007;
+  static constexpr int kIdMainText = 1010;
+  static constexpr int kIdStatusText = 1011;
+
+  // `pops` (not empty) must outlive the dialog; only its first element is dialled.
+  CConnectionStatusDlg(ConnectionContext& context, std::string givenDialString,
+                       const std::vector<const PopRecord*>& pops, QWidget* parent = nullptr);
+  ~CConnectionStatusDlg() override;
+
+  // Read by the opener after the dialog ended: the user disconnected a live
+  // connection, and the program is to end.
+  bool UserEnded() const;
+  ConnectionController& Controller() { return *controller_; }
+  // False when outside requests cannot reach the window (see ListenError).
+  bool ListensForOutsideRequests() const;
+  std::string ListenError() const;
+
+  // ConnectionWindow
+  std::uint32_t WindowHandle() override;
+  void SetMainText(std::string_view text) override;
+  void SetStatusText(std::string_view text) override;
+  void SetCancelCaption(std::string_view text) override;
+  std::string CancelCaption() override;
+  void ShowDialAnother(bool shown) override;
+  void EndDialog(int result) override;
+
+  void reject() override;
+  void done(int result) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QLabel* mainText_;
+  QLabel* statusText_;
+  QPushButton* cancel_;
+  QPushButton* dialAnother_;
+  QtWindowTimers* timers_;
+  QtMessagePort* port_;
+  OutsideRequestListener* listener_ = nullptr;
+  std::unique_ptr<ConnectionController> controller_;
+  bool started_ = false;
+};
+
+}  // namespace corvane
