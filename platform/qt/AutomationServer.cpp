@@ -330,7 +330,12 @@ AutomationServer* AutomationServer::StartIfRequested() {
 bool AutomationServer::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
-    if (w->isWindow()) w->setProperty(kShownAtProperty, ++g_showCounter);
+    if (w->isWindow()) {
+      w->setProperty(kShownAtProperty, ++g_showCounter);
+      // Every dialog and frame has a handle; one made without it gets it here.
+      if ((qobject_cast<QDialog*>(w) || qobject_cast<QMainWindow*>(w)) && !qobject_cast<QMessageBox*>(w))
+        AssignWindowHandle(w);
+    }
   }
   return false;
 }
