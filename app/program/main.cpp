@@ -5,6 +5,7 @@
 
 #include "app/CCorvaneApp.h"
 #include "platform/qt/AutomationServer.h"
+#include "platform/qt/QtLineConfigEditor.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtWaitCursor.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
   QtScheduler scheduler;
   EmulatedHandheld handheld(root, *hive, protector, scheduler);
+  // The handheld's own configuration dialog of a line device.
+  QtLineConfigEditor lineConfigEditor;
+  handheld.Telephony().SetEditor(&lineConfigEditor);
   // Until start-up sets the display name, boxes carry the program's name.
   QtMessageBoxService messages;
   QtWaitCursor waitCursor;
