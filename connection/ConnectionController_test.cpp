@@ -8,6 +8,7 @@
 #include "connection/ConnectionTestWorld.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/PrepareRasEntries.h"
+#include "dialing/DialingTestWorld.h"
 #include "platform/window/WindowTimers.h"
 
 namespace corvane {
@@ -542,6 +543,27 @@ TEST_F(CallScenario, TheTunnelEntryIsBuiltOnTheFirstDialOfTheRunOnly) {
   Advance(200);
   w.Entry(kVpnEntryName);
   EXPECT_EQ(w.entryResult, kRasErrCannotFindPhonebookEntry);
+}
+
+TEST_F(CallScenario, WithoutAGivenDialStringTheNumberIsComposedFromTheUsersLocation) {
+  dialing_testing::DialingWorld dialing;
+  ConnectionContext composing{*w.hive, remote, w.telephony, w.messages, w.customer, w.policy, w.user,
+                              w.devices, w.run, w.macros, w.launcher, w.waitCursor, w.clock, w.diagnostics,
+                              dialing.Root(), &dialing.Book(), 0};
+  w.user.location.fromCountryCode = "US";
+  w.user.location.fromAreaCode = "212";
+  w.user.location.access = "9";
+  w.user.location.callWaiting = "*70";
+  pops = {&w.ProviderPop()};
+  controller = std::make_unique<C>(composing, window, timers, port, "", pops);
+  controller->OnInitDialog();
+  Advance(200);
+  EXPECT_EQ(controller->Call().dialString, "9, *70 1 408 5551234");
+  EXPECT_EQ(w.macros.Find("<DialString>")->value, "9, *70 1 408 5551234");
+  EXPECT_EQ(w.macros.Find("<SqmDialString>")->value, "9, *70 1 408 5551234");
+  EXPECT_EQ(w.macros.Find("<ModemPhone>")->value, "408/5551234");
+  EXPECT_EQ(w.Entry(kDialEntryName).localPhoneNumber, "9,*7014085551234");
+  controller.reset();
 }
 
 }  // namespace
