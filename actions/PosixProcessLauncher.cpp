@@ -36,8 +36,14 @@ std::optional<ProcessLauncher::ProcessId> PosixProcessLauncher::Start(const std:
 
   const std::string path = program.string();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  // The agent inherits no descriptor beyond the standard three.
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, env.data()) != 0) return std::nullopt;
+  const int r = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (r != 0) return std::nullopt;
   running_.push_back(pid);
   return pid;
 }

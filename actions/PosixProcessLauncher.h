@@ -9,7 +9,8 @@
 namespace corvane {
 
 // posix_spawn of the program with the caller's environment plus
-// FLOWMARK_ARGS, argv holding only the program's path. Processes that are
+// FLOWMARK_ARGS, argv holding only the program's path, and no descriptor
+// inherited but standard input, output and error. Processes that are
 // not waited for are reaped without blocking at the next start and when the
 // launcher goes away.
 class PosixProcessLauncher final : public ProcessLauncher {
