@@ -35,7 +35,9 @@ function(corvane_library name)
     endif()
     gtest_discover_tests(${name}_tests
       DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+      # One variable only: a list here would be split into separate properties.
+      # The Qt test main selects the offscreen platform itself.
+      PROPERTIES ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
                  TIMEOUT 300)
   endif()
 endfunction()
