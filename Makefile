@@ -1,6 +1,8 @@
-# make test   set-up, build, all tests, then the toolkit-free tests again under ASan/UBSan
+# make test   set-up, build, all tests, then the toolkit-free tests again under ASan/UBSan,
+#             then a short run of each fuzz target
 # make build  set-up and build into build/ (programs in build/bin/)
 # make bench  optimised build into build/, then the phonebook's performance figures
+# make fuzz   the parsers' fuzz targets (clang++, build-fuzz/), each for FUZZ_SECONDS
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
@@ -22,6 +24,7 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) fuzz-smoke
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
@@ -37,3 +40,12 @@ clean:
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target phonebook_bench
 	$(BUILD)/bin/phonebook_bench
+
+# Each fuzz target for FUZZ_SECONDS; a few seconds each over the seeds in `make test`.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz fuzz-smoke
+fuzz: setup
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz run
+
+fuzz-smoke: setup
+	scripts/fuzz smoke
