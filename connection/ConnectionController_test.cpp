@@ -388,8 +388,10 @@ TEST_F(CallScenario, TheVpnStageRunsForNetworkAccessPointsAndByTheCustomerRule) 
       EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(),
                           "Authenticating VPN username/password..."),
                 window.statusTexts.end());
-      EXPECT_NE(std::find(w.diagnostics.lines.begin(), w.diagnostics.lines.end(), "alice VPNDOM"),
-                w.diagnostics.lines.end());
+      for (const char* line : {"alice VPNDOM", "RAS EVENT 5 0 (PPTP)", "RAS EVENT 8192 0 (PPTP)"})
+        EXPECT_NE(std::find(w.diagnostics.lines.begin(), w.diagnostics.lines.end(), line),
+                  w.diagnostics.lines.end())
+            << line;
       EXPECT_EQ(LiveConnections(), 2u);
     }
     const std::uint64_t sleptConnected = w.clock.SleptMs();
