@@ -77,6 +77,13 @@ CConnectionStatusDlg::~CConnectionStatusDlg() {
   controller_.reset();
 }
 
+bool CConnectionStatusDlg::RunModal(ConnectionContext& context, const std::string& givenDialString,
+                                    const std::vector<const PopRecord*>& pops, QWidget* parent) {
+  CConnectionStatusDlg dialog(context, givenDialString, pops, parent);
+  dialog.exec();
+  return dialog.UserEnded();
+}
+
 bool CConnectionStatusDlg::UserEnded() const { return controller_->UserEnded(); }
 bool CConnectionStatusDlg::ListensForOutsideRequests() const { return listener_->Listening(); }
 std::string CConnectionStatusDlg::ListenError() const { return listener_->Error(); }

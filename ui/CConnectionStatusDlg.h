@@ -40,6 +40,11 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
                        const std::vector<const PopRecord*>& pops, QWidget* parent = nullptr);
   ~CConnectionStatusDlg() override;
 
+  // One call from the opener: runs the dialog modally and destroys it; true
+  // when the user disconnected a live connection (the program is to end).
+  static bool RunModal(ConnectionContext& context, const std::string& givenDialString,
+                       const std::vector<const PopRecord*>& pops, QWidget* parent);
+
   // Read by the opener after the dialog ended: the user disconnected a live
   // connection, and the program is to end.
   bool UserEnded() const;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QApplication>
 #include <chrono>
 #include <future>
 
@@ -97,6 +99,33 @@ TEST(CConnectionStatusDlgTest, TheWindowCloseRequestWhileDialingCancelsTheCall) 
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(w.launcher.Arguments(), std::vector<std::string>{"-cancelled"});
   EXPECT_EQ(dlg.Controller().CallState(), ConnectionController::kTerminated);
+  EXPECT_EQ(w.LocationValue(), connection_testing::EarlierLocation());
+}
+
+TEST(CConnectionStatusDlgTest, AModalRunEndsWhenTheUserDisconnects) {
+  ConnectionWorld w;
+  std::vector<const PopRecord*> pops{&w.ProviderPop()};
+  // Inside the modal loop: the service's time moves on, and once the call is
+  // connected the user presses Disconnect (the question is answered Yes).
+  QTimer driver;
+  int ticks = 0;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    w.clock.Advance(100);
+    w.scheduler.Advance(100);
+    auto* dlg = qobject_cast<CConnectionStatusDlg*>(QApplication::activeModalWidget());
+    if (++ticks > 2000) {
+      if (dlg) dlg->done(QDialog::Rejected);
+      return;
+    }
+    if (dlg && dlg->Controller().CallState() == ConnectionController::kConnected)
+      qobject_cast<QPushButton*>(FindControl(dlg, 2))->click();
+  });
+  driver.start(1);
+  EXPECT_TRUE(CConnectionStatusDlg::RunModal(w.context, "9, 555 1234", pops, nullptr));
+  driver.stop();
+  EXPECT_LT(ticks, 2000);
+  EXPECT_EQ(w.messages.Texts(), std::vector<std::string>{"Do you really want to disconnect?"});
+  EXPECT_TRUE(w.remote.Connections().empty());
   EXPECT_EQ(w.LocationValue(), connection_testing::EarlierLocation());
 }
 
