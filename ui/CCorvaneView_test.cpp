@@ -1,0 +1,469 @@
+#include "ui/CCorvaneView.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "platform/qt/WindowIdentity.h"
+#include "platform/window/ResourceIds.h"
+#include "ui/CFilterEdit.h"
+#include "ui/CPopListCtrl.h"
+#include "ui/MainFormTestWorld.h"
+#include "ui/UiTestHelpers.h"
+
+namespace corvane {
+namespace {
+
+using testing::Choose;
+using testing::Items;
+using testing::MainFormWorld;
+using testing::RowPops;
+using testing::SelectedPops;
+using testing::SelectRows;
+using testing::TypeText;
+using Pops = std::vector<std::string>;
+
+// Every access point in city order; the all-city one last (placement 1 until
+// a country is chosen).
+const Pops kAll = {"P1", "P3", "P2", "P4", "P5"};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void Start() {
+    world.Load();
+    view = world.MakeView();
+    view->show();
+    ASSERT_TRUE(view->isVisible());
+  }
+  CPopListCtrl& List() { return *view->List(); }
+  void Advance(std::uint64_t ms) { world.timers.Advance(ms); }
+  void Click(int id) {
+    auto* button = qobject_cast<QPushButton*>(FindControl(view.get(), id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+
+  MainFormWorld world;
+  std::unique_ptr<CCorvaneView> view;
+};
+
+TEST_F(MainFormTest, FirstStartListsEverythingWithTheFirstRowSelected) {
+  Start();
+  EXPECT_EQ(RowPops(List()), kAll);
+  EXPECT_EQ(SelectedPops(List()), Pops{"P1"});
+  EXPECT_TRUE(view->ConnectButton()->isEnabled());
+  EXPECT_TRUE(view->DialStringBox()->isEnabled());
+  EXPECT_EQ(view->DialStringBox()->text().toStdString(), view->DialString());
+  // Same area: "Same location" moved the location to Boston's 617.
+  EXPECT_EQ(view->DialString(), " 5550100");
+  EXPECT_EQ(world.prefs.location.fromAreaCode, "617");
+  EXPECT_EQ(view->CountryPicker()->currentIndex(), -1);
+  EXPECT_EQ(Items(view->CountryPicker()), (std::vector<std::string>{"France", "United States"}));
+  EXPECT_EQ(world.waitCursor.Count(), 0);
+  EXPECT_TRUE(world.messages.shown.empty());
+  // Texts made on request from the records.
+  ASSERT_EQ(List().Model().columnCount(), 2);
+  EXPECT_EQ(List().Model().headerData(0, Qt::Horizontal).toString(), "City");
+  EXPECT_EQ(List().Model().headerData(1, Qt::Horizontal).toString(), "Number");
+  EXPECT_EQ(List().Model().index(2, 0).data().toString(), "New York");
+  EXPECT_EQ(List().Model().index(2, 1).data().toString(), "(212) 5550111");
+  EXPECT_EQ(List().ColumnWidth(0), 112);
+  EXPECT_EQ(List().ColumnWidth(1), 100);
+}
+
+TEST_F(MainFormTest, AreaCodeTypingRebuildsOnceASecondAfterTheLastDigit) {
+  Start();
+  const int rebuildsBefore = world.waitCursor.begun;
+  for (QString digit : {"2", "1", "2"}) {
+    TypeText(view->AreaCodeBox(), digit);
+    Advance(400);
+  }
+  EXPECT_EQ(RowPops(List()), kAll);
+  EXPECT_EQ(world.timers.PeriodOf(CCorvaneView::kAreaCodeTimerId), 1000u);
+  Advance(599);
+  EXPECT_EQ(RowPops(List()), kAll);
+  Advance(1);
+  EXPECT_EQ(RowPops(List()), (Pops{"P2", "P5"}));
+  EXPECT_EQ(world.waitCursor.begun - rebuildsBefore, 1);
+  EXPECT_FALSE(world.timers.IsRunning(CCorvaneView::kAreaCodeTimerId));
+  // Nothing selected after the rebuild: the first row has the focus only.
+  EXPECT_TRUE(SelectedPops(List()).empty());
+  EXPECT_EQ(List().currentIndex().row(), 0);
+  EXPECT_FALSE(view->ConnectButton()->isEnabled());
+  EXPECT_EQ(view->DialString(), "");
+
+  TypeText(view->AreaCodeBox(), "a");
+  EXPECT_EQ(view->AreaCodeBox()->text(), "212");
+  EXPECT_EQ(world.beeper.count, 1);
+}
+
+TEST_F(MainFormTest, ACountryKeepsTheTypedAreaCodeAndEmptiesTheBoxWithoutWidening) {
+  Start();
+  TypeText(view->AreaCodeBox(), "212");
+  Advance(1000);
+  ASSERT_EQ(RowPops(List()), (Pops{"P2", "P5"}));
+
+  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
+  EXPECT_EQ(RowPops(List()), Pops{"P2"});
+  EXPECT_EQ(view->AreaCodeBox()->text(), "");
+  EXPECT_FALSE(view->AreaCodeTriggerArmed());
+  Advance(1000);  // the silent set's expiry is swallowed
+  EXPECT_EQ(RowPops(List()), Pops{"P2"});
+  EXPECT_TRUE(view->AreaCodeTriggerArmed());
+  EXPECT_EQ(Items(view->StatePicker()), (std::vector<std::string>{"Massachusetts", "New York"}));
+  EXPECT_EQ(Items(view->CityPicker()), (std::vector<std::string>{"Boston MA", "Brooklyn NY", "New York NY"}));
+
+  ASSERT_TRUE(Choose(view->StatePicker(), "New York"));
+  EXPECT_EQ(RowPops(List()), (Pops{"P3", "P2"}));
+  EXPECT_EQ(Items(view->CityPicker()), (std::vector<std::string>{"Brooklyn NY", "New York NY"}));
+  ASSERT_TRUE(Choose(view->CityPicker(), "Brooklyn NY"));
+  EXPECT_EQ(RowPops(List()), Pops{"P3"});
+}
+
+TEST_F(MainFormTest, ACountryWithoutStatesDisablesTheStatePickerAndOrdersAllCityFirst) {
+  Start();
+  ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
+  // France places its all-city access point first (placement -1).
+  EXPECT_EQ(RowPops(List()), (Pops{"P5", "P4"}));
+  EXPECT_EQ(Items(view->CityPicker()), (std::vector<std::string>{"Nice", "Paris"}));
+  EXPECT_FALSE(view->StatePicker()->isEnabled());
+  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
+  EXPECT_TRUE(view->StatePicker()->isEnabled());
+}
+
+TEST_F(MainFormTest, ClearEmptiesAtOnceAndListsEverythingASecondLater) {
+  Start();
+  ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
+  Advance(1000);
+  ASSERT_TRUE(view->AreaCodeTriggerArmed());
+  Click(CCorvaneView::IDC_CLEAR);
+  EXPECT_EQ(view->CountryPicker()->currentIndex(), -1);
+  EXPECT_EQ(view->StatePicker()->count(), 0);
+  EXPECT_EQ(view->CityPicker()->count(), 0);
+  EXPECT_TRUE(RowPops(List()).empty());
+  EXPECT_EQ(view->DialStringBox()->text(), "");
+  EXPECT_FALSE(view->ConnectButton()->isEnabled());
+  Advance(1000);
+  EXPECT_EQ(RowPops(List()), (Pops{"P5", "P1", "P3", "P2", "P4"}));  // France's placement stays
+}
+
+TEST_F(MainFormTest, TwoSelectedRowsShowTheFirstRowsDialStringInADisabledBox) {
+  Start();
+  SelectRows(List(), {3});
+  const std::string paris = view->DialString();
+  EXPECT_EQ(view->CommandEnabled(ID_BOOKMARKS_ADD), true);
+  SelectRows(List(), {3, 1});
+  EXPECT_EQ(SelectedPops(List()), (Pops{"P3", "P4"}));
+  EXPECT_TRUE(view->ConnectButton()->isEnabled());
+  EXPECT_FALSE(view->DialStringBox()->isEnabled());
+  EXPECT_EQ(view->SelectedPop()->POP(), "P3");
+  EXPECT_NE(view->DialString(), paris);
+  EXPECT_EQ(view->DialStringBox()->text().toStdString(), view->DialString());
+  EXPECT_EQ(view->CommandEnabled(ID_BOOKMARKS_ADD), false);
+  EXPECT_FALSE(view->CommandEnabled(ID_BOOKMARKS_SELECT).has_value());
+}
+
+TEST_F(MainFormTest, SameLocationFollowsTheSelectedAccessPoint) {
+  struct Case {
+    const char* name;
+    int row;
+    bool follow;
+    const char* country;
+    const char* areaCode;
+    const char* dialString;
+  };
+  const Case cases[] = {
+      {"abroad, one city", 3, true, "FR", "1", " 45000000"},
+      {"abroad, all cities", 4, true, "FR", "555", "# 212 49000000"},
+      {"not following", 3, false, "US", "555", "011 33 1 45000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainFormWorld w;
+    w.Load();
+    w.prefs.location.follow = c.follow;
+    w.prefs.location.fromAreaCode = "555";
+    w.prefs.selectedPop = -1;
+    auto v = w.MakeView();
+    v->OnInitialUpdate();
+    SelectRows(*v->List(), {c.row});
+    EXPECT_EQ(w.prefs.location.fromCountryCode, c.country);
+    EXPECT_EQ(w.prefs.location.fromAreaCode, c.areaCode);
+    EXPECT_EQ(v->Rules().LocationCountry(), c.country);
+    EXPECT_EQ(v->DialString(), c.dialString);
+  }
+}
+
+TEST_F(MainFormTest, ColumnClickReordersAndKeepsTheSelectionWithItsRecord) {
+  Start();
+  SelectRows(List(), {1});  // P3
+  emit List().header()->sectionClicked(1);
+  EXPECT_EQ(RowPops(List()), (Pops{"P4", "P5", "P2", "P1", "P3"}));
+  EXPECT_EQ(SelectedPops(List()), Pops{"P3"});
+  EXPECT_EQ(List().currentIndex().row(), 4);
+  emit List().header()->sectionClicked(1);
+  EXPECT_EQ(RowPops(List()), (Pops{"P3", "P1", "P2", "P5", "P4"}));
+  EXPECT_EQ(view->SortState().direction, -1);
+}
+
+TEST_F(MainFormTest, DialPropertiesRereadsTheLocationAndRecomputes) {
+  Start();
+  world.dialogs.onDialProperties = [&] { world.prefs.location.access = "9"; };
+  Click(CCorvaneView::IDC_DIAL_PROPERTIES);
+  ASSERT_EQ(world.dialogs.dialPropertiesCalls.size(), 1u);
+  EXPECT_EQ(world.dialogs.dialPropertiesCalls[0]->POP(), "P1");
+  EXPECT_EQ(view->DialString(), "9,  5550100");
+  EXPECT_EQ(view->DialStringBox()->text(), "9,  5550100");
+
+  SelectRows(List(), {});
+  Click(CCorvaneView::IDC_DIAL_PROPERTIES);
+  EXPECT_EQ(world.dialogs.dialPropertiesCalls.back(), nullptr);
+  EXPECT_EQ(view->DialString(), "");
+}
+
+TEST_F(MainFormTest, ConnectWithMissingPasswordOpensTheSheetAndItsCancelStartsNothing) {
+  Start();
+  world.prefs.selectedPop = 42;
+  world.dialogs.userInfoResult = std::nullopt;
+  Click(CCorvaneView::IDC_CONNECT);
+  ASSERT_EQ(world.dialogs.userInfoCalls.size(), 1u);
+  EXPECT_EQ(world.dialogs.userInfoCalls[0].startPage, 0);
+  EXPECT_TRUE(world.dialogs.userInfoCalls[0].validate);
+  EXPECT_TRUE(world.dialogs.deviceCalls.empty());
+  EXPECT_TRUE(world.dialogs.connectionCalls.empty());
+  EXPECT_EQ(world.prefs.selectedPop, 42);  // the choices were not saved
+}
+
+TEST_F(MainFormTest, PreConnectChecksRunInOrderAndStoreWhatTheyGet) {
+  struct Case {
+    const char* name;
+    bool vpnEnabled;
+    bool vpnSameUserInfo;
+    std::vector<int> sheetPages;
+  };
+  const Case cases[] = {
+      {"no tunnel", false, true, {0}},
+      {"tunnel with the login's values", true, true, {0}},
+      {"tunnel with its own values", true, false, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainFormWorld w;
+    w.Load();
+    w.policy.vpnEnabled = c.vpnEnabled;
+    w.policy.vpnSameUserInfo = c.vpnSameUserInfo;
+    w.dialogs.userInfoResult = UserInfoValues{"ann", "example.net", "secret", true, "NT"};
+    w.dialogs.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
+    auto v = w.MakeView();
+    v->show();
+    w.dialogs.onConnection = [](QWidget* parent) { EXPECT_FALSE(parent->isVisible()); };
+    SelectRows(*v->List(), {2, 0});  // P2 and P1
+    qobject_cast<QPushButton*>(FindControl(v.get(), CCorvaneView::IDC_CONNECT))->click();
+
+    std::vector<int> pages;
+    for (const auto& call : w.dialogs.userInfoCalls) {
+      pages.push_back(call.startPage);
+      EXPECT_TRUE(call.validate);
+    }
+    EXPECT_EQ(pages, c.sheetPages);
+    EXPECT_EQ(w.prefs.userName, "ann");
+    EXPECT_EQ(w.prefs.password, "secret");
+    EXPECT_EQ(w.prefs.ntDomain, "NT");
+    EXPECT_TRUE(w.prefs.savePassword);
+    EXPECT_EQ(w.dialogs.deviceCalls, std::vector<std::string>{""});
+    EXPECT_EQ(w.prefs.device, "Hayes Modem");
+    EXPECT_EQ(w.prefs.deviceType, "MODEM");
+    ASSERT_EQ(w.dialogs.connectionCalls.size(), 1u);
+    EXPECT_EQ(w.dialogs.connectionCalls[0].pops, (Pops{"P1", "P2"}));  // top row first
+    EXPECT_EQ(w.dialogs.connectionCalls[0].numberPart, v->NumberPart());
+    EXPECT_EQ(w.prefs.selectedPop, 0);
+    // Back from a call that was not disconnected by the user.
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_TRUE(w.exits.empty());
+  }
+}
+
+TEST_F(MainFormTest, ConnectWithEverythingStoredGoesStraightToTheCall) {
+  world.Load();
+  world.prefs.userName = "ann";
+  world.prefs.domain = "example.net";
+  world.prefs.password = "secret";
+  world.prefs.device = "Hayes Modem";
+  world.prefs.deviceType = "MODEM";
+  view = world.MakeView();
+  view->show();
+  Click(CCorvaneView::IDC_CONNECT);
+  EXPECT_TRUE(world.dialogs.userInfoCalls.empty());
+  EXPECT_TRUE(world.dialogs.deviceCalls.empty());
+  ASSERT_EQ(world.dialogs.connectionCalls.size(), 1u);
+  EXPECT_EQ(world.dialogs.connectionCalls[0].numberPart, " 5550100");
+}
+
+TEST_F(MainFormTest, ACallTheUserDisconnectedExitsTwoSecondsLaterWithTheChoicesSaved) {
+  world.Load();
+  world.prefs.userName = "ann";
+  world.prefs.domain = "example.net";
+  world.prefs.password = "secret";
+  world.prefs.device = "Hayes Modem";
+  world.prefs.deviceType = "MODEM";
+  view = world.MakeView();
+  view->show();
+  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
+  SelectRows(List(), {1});
+  world.dialogs.connectionEndsProgram = true;
+  world.dialogs.onConnection = [&](QWidget*) { EXPECT_EQ(world.exits.size(), 0u); };
+  Click(CCorvaneView::IDC_CONNECT);
+  EXPECT_EQ(world.clock.SleptMs(), 2000u);
+  EXPECT_GE(world.waitCursor.Count(), 1);
+  EXPECT_EQ(world.preferenceWrites, 1);
+  EXPECT_EQ(world.exits, std::vector<int>{0});
+  EXPECT_EQ(world.prefs.country, "United States");
+  EXPECT_EQ(world.prefs.selectedPop, 1);
+}
+
+TEST_F(MainFormTest, ExitStoresTheChoicesAndTheTwoColumnWidths) {
+  Start();
+  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
+  ASSERT_TRUE(Choose(view->StatePicker(), "Massachusetts"));
+  ASSERT_TRUE(Choose(view->CityPicker(), "Boston MA"));
+  List().header()->resizeSection(0, 70);
+  Click(CCorvaneView::IDC_EXIT);
+  EXPECT_EQ(world.preferenceWrites, 1);
+  EXPECT_EQ(world.exits, std::vector<int>{0});
+
+  // What the next start reads back.
+  UserPreferences next(*world.hive, world.profile, world.customer, world.policy, world.protector);
+  next.LoadUserPreferences();
+  EXPECT_EQ(next.colWidth, (std::array<int, 4>{70, 100, 0, 0}));
+  EXPECT_EQ(next.country, "United States");
+  EXPECT_EQ(next.region, "Massachusetts");
+  EXPECT_EQ(next.city, "Boston MA");
+  EXPECT_EQ(next.areaCode, "");
+  EXPECT_EQ(next.selectedPop, -1);
+
+  // Options > Exit takes the same path.
+  EXPECT_TRUE(view->OnCommand(ID_APP_EXIT));
+  EXPECT_EQ(world.exits, (std::vector<int>{0, 0}));
+}
+
+TEST_F(MainFormTest, TheSavedChoiceIsRestoredAtStart) {
+  struct Case {
+    const char* name;
+    const char* country;
+    const char* region;
+    const char* city;
+    const char* areaCode;
+    int selectedPop;
+    Pops rows;
+    Pops selected;
+    const char* cityShown;
+  };
+  const Case cases[] = {
+      {"country, state and city by prefix", "united", "new", "Brooklyn", "", 0, {"P3"}, {"P3"}, "Brooklyn NY"},
+      {"a saved row beyond the list", "France", "", "", "", 7, {"P5", "P4"}, {}, ""},
+      {"nothing selected", "", "", "", "", -1, kAll, {}, ""},
+      {"area code alone", "", "", "", "212", 1, {"P2", "P5"}, {"P5"}, ""},
+      {"an unknown country", "Atlantis", "", "", "", 0, kAll, {"P1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainFormWorld w;
+    w.Load();
+    w.prefs.country = c.country;
+    w.prefs.region = c.region;
+    w.prefs.city = c.city;
+    w.prefs.areaCode = c.areaCode;
+    w.prefs.selectedPop = c.selectedPop;
+    auto v = w.MakeView();
+    v->OnInitialUpdate();
+    EXPECT_EQ(RowPops(*v->List()), c.rows);
+    EXPECT_EQ(SelectedPops(*v->List()), c.selected);
+    EXPECT_EQ(v->List()->currentIndex().row(), c.selected.empty() ? 0 : c.selectedPop);
+    EXPECT_EQ(v->CityPicker()->currentText().toStdString(), c.cityShown);
+    EXPECT_EQ(v->AreaCodeBox()->text().toStdString(), c.areaCode);
+    EXPECT_EQ(v->ConnectButton()->isEnabled(), !c.selected.empty());
+    EXPECT_EQ(w.waitCursor.Count(), 0);
+    // The restore's silent sets swallow the next expiry.
+    const int rebuilds = w.waitCursor.begun;
+    w.timers.Advance(1000);
+    EXPECT_EQ(w.waitCursor.begun, rebuilds);
+    EXPECT_TRUE(v->AreaCodeTriggerArmed());
+  }
+}
+
+TEST_F(MainFormTest, AddBookmarkTakesTheSelectedCityAndNumberPart) {
+  Start();
+  SelectRows(List(), {3});  // Paris
+  EXPECT_TRUE(view->OnCommand(ID_BOOKMARKS_ADD));
+  ASSERT_EQ(world.dialogs.addBookmarkCalls.size(), 1u);
+  EXPECT_EQ(world.dialogs.addBookmarkCalls[0].name, "Paris");
+  EXPECT_EQ(world.dialogs.addBookmarkCalls[0].pop, "P4");
+  EXPECT_EQ(world.dialogs.addBookmarkCalls[0].dialString, view->NumberPart());
+  EXPECT_FALSE(view->NumberPart().empty());
+}
+
+TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) {
+  struct Case {
+    const char* name;
+    bool ok, changed;
+    const char* popId;
+    bool takenOver;
+    bool dialled;
+  };
+  const Case cases[] = {
+      {"OK with a change", true, true, "", true, false},
+      {"Cancel after a change", false, true, "", false, false},
+      {"Connect to a known access point", true, false, "P4", false, true},
+      {"Connect to a vanished access point", true, true, "P99", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainFormWorld w;
+    w.Load();
+    auto first = std::make_unique<Bookmark>("Home", "P1", "5550100");
+    w.bookmarks->Add(first, false);
+    auto v = w.MakeView();
+    v->OnInitialUpdate();
+    w.dialogs.onBookmarks = [](BookmarkStore& copy) {
+      EXPECT_EQ(copy.Count(), 1u);
+      copy.RemoveAt(0);
+    };
+    w.dialogs.bookmarksResult = {c.ok, c.changed, c.popId, "00 33 1 45000000"};
+    EXPECT_TRUE(v->OnCommand(ID_BOOKMARKS_SELECT));
+    EXPECT_EQ(w.bookmarks->Count(), c.takenOver ? 0u : 1u);
+    if (c.dialled) {
+      ASSERT_EQ(w.dialogs.connectionCalls.size(), 1u);
+      EXPECT_EQ(w.dialogs.connectionCalls[0].numberPart, "00 33 1 45000000");
+      EXPECT_EQ(w.dialogs.connectionCalls[0].pops, Pops{"P4"});
+      EXPECT_EQ(w.prefs.selectedPop, 0);  // saved first
+    } else {
+      EXPECT_TRUE(w.dialogs.connectionCalls.empty());
+    }
+    w.bookmarks->Clear();  // nothing to write at the end of the test
+  }
+}
+
+TEST_F(MainFormTest, OptionsCommandsStoreWhatTheirDialogsReturn) {
+  Start();
+  world.dialogs.userInfoResult = UserInfoValues{"bob", "corp", "pw", false, ""};
+  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_USERINFO));
+  ASSERT_EQ(world.dialogs.userInfoCalls.size(), 1u);
+  EXPECT_FALSE(world.dialogs.userInfoCalls[0].validate);
+  EXPECT_EQ(world.prefs.userName, "bob");
+
+  world.prefs.device = "Old";
+  world.dialogs.deviceResult = DeviceChoice{"New", "MODEM"};
+  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_DEVICE));
+  EXPECT_EQ(world.dialogs.deviceCalls, std::vector<std::string>{"Old"});
+  EXPECT_EQ(world.prefs.device, "New");
+
+  world.dialogs.deviceResult = std::nullopt;  // Cancel keeps the device
+  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_DEVICE));
+  EXPECT_EQ(world.prefs.device, "New");
+  EXPECT_FALSE(view->OnCommand(ID_APP_ABOUT));
+}
+
+}  // namespace
+}  // namespace corvane
