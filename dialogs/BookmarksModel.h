@@ -18,7 +18,7 @@ inline constexpr int IDC_CONNECT = 1022;
 inline constexpr int kNameColumnString = 106;
 inline constexpr int kDialStringColumnString = 107;
 inline constexpr int kDuplicateString = 108;
-inline constexpr int kNameColumnWidth = 150;  // dialog units
+inline constexpr int kNameColumnWidth = 150;  // pixels
 }  // namespace bookmarks
 
 // The behaviour of `CBookmarksDlg` over a working copy of the store. Row i

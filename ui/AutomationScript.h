@@ -1,0 +1,75 @@
+#pragma once
+
+// Test support: automation requests run in process, one per turn of the
+// event loop, the way `corvane-ctl ui` sends them one after the other. A
+// request that opens a modal window (a dialog's exec, a message box) leaves
+// the next ones to run inside that window's loop.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/AutomationServer.h"
+
+namespace corvane::testing {
+
+struct ScriptStep {
+  using Check = std::function<void(const AutomationReply&)>;
+  ScriptStep(std::vector<std::string> words, Check check = nullptr)
+      : words(std::move(words)), check(std::move(check)) {}
+
+  std::vector<std::string> words;  // a request; empty for a check only
+  Check check;                     // runs once the request is answered
+};
+
+// Starts the steps on the next turn of the event loop; `replies` receives
+// each request's reply in order. The script must end with a step that closes
+// the window the test waits on.
+inline void RunScript(AutomationServer& server, std::vector<ScriptStep> steps,
+                      std::vector<AutomationReply>* replies = nullptr) {
+  struct State {
+    AutomationServer* server;
+    std::vector<ScriptStep> steps;
+    std::vector<AutomationReply>* replies;
+    std::size_t next = 0;
+  };
+  auto state = std::make_shared<State>(State{&server, std::move(steps), replies});
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [state, step] {
+    if (state->next >= state->steps.size()) {
+      *step = nullptr;  // ends the cycle through the captured pointer
+      return;
+    }
+    ScriptStep& s = state->steps[state->next++];
+    AutomationReply reply;
+    std::function<void()> after;
+    if (!s.words.empty()) reply = state->server->Handle(s.words, after);
+    if (state->replies && !s.words.empty()) state->replies->push_back(reply);
+    if (s.check) s.check(reply);
+    auto again = *step;
+    QTimer::singleShot(0, [again] { again(); });
+    if (after) after();
+  };
+  auto first = *step;
+  QTimer::singleShot(0, [first] { first(); });
+}
+
+// The shown window of `className` in a tree reply, or an empty object.
+inline QJsonObject TreeWindow(const AutomationReply& tree, const QString& className) {
+  for (const auto& w : QJsonDocument::fromJson(QByteArray::fromStdString(tree.out)).array())
+    if (w.toObject()["class"].toString() == className) return w.toObject();
+  return {};
+}
+
+inline QJsonObject TreeControl(const QJsonObject& window, int id) {
+  for (const auto& c : window["controls"].toArray())
+    if (c.toObject()["id"].toInt() == id) return c.toObject();
+  return {};
+}
+
+}  // namespace corvane::testing

@@ -1,0 +1,132 @@
+// The Device Selection dialog on the emulated handheld, with the handheld's
+// own line configuration dialog, driven offscreen through the automation verbs.
+#include "ui/CDeviceSelectDlg.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/qt/QtLineConfigEditor.h"
+#include "platform/qt/QtMessageBoxService.h"
+#include "platform/registry/RegistryHive.h"
+#include "platform/remote/EmulatedRemoteAccess.h"
+#include "platform/remote/EmulatedTelephony.h"
+#include "platform/window/Scheduler.h"
+#include "ui/AutomationScript.h"
+
+namespace corvane {
+namespace {
+
+using testing::RunScript;
+using testing::TreeControl;
+using testing::TreeWindow;
+
+constexpr const char* kHayes = "Hayes Compatible on COM1:";
+
+class NoProtection final : public ProtectedData {
+ public:
+  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
+  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
+};
+
+class DeviceSelectDlgTest : public ::testing::Test {
+ protected:
+  DeviceSelectDlgTest() {
+    config_.lines = {{kHayes, 16, "115200,8N1,hardware", kTapiVersion2_0},
+                     {"Acme ISDN", 16, "64000,8N1,none", kTapiVersion2_0}};
+  }
+  std::unique_ptr<CDeviceSelectDlg> Dialog(const std::string& current) {
+    return std::make_unique<CDeviceSelectDlg>(current, devices_, telephony_, ras_, boxes_, template_);
+  }
+  std::string StoredConfig(std::string* device = nullptr) {
+    RasEntry e;
+    std::string block(512, '\0');
+    std::uint32_t size = kRasEntrySize, infoSize = 512;
+    if (ras_.GetEntryProperties("NomraConnect", &e, &size, &block, &infoSize) != 0) return "(none)";
+    if (device) *device = e.deviceName;
+    return varblock::ConfigString(block);
+  }
+
+  EmulatorConfig config_;
+  std::unique_ptr<RegistryHive> hive_ = MakeMemoryRegistryHive();
+  NoProtection protector_;
+  ManualScheduler scheduler_;
+  QtLineConfigEditor editor_;
+  EmulatedTelephony telephony_{config_, *hive_, &editor_};
+  EmulatedRemoteAccess ras_{config_, *hive_, protector_, scheduler_};
+  QtMessageBoxService boxes_{"NomraConnect PDA"};
+  LineDeviceList devices_;
+  RasEntry template_;
+  AutomationServer server_;
+};
+
+TEST_F(DeviceSelectDlgTest, ConfigureStoresTheEditedLineConfigurationThenOkChoosesTheDevice) {
+  auto dlg = Dialog(kHayes);
+  std::vector<AutomationReply> replies;
+  RunScript(server_,
+            {{{"tree"}},
+             {{"click", "CDeviceSelectDlg", "3"}},
+             {{"tree"}},
+             {{"select", "LineConfigDlg", "1100", "19200"}},
+             {{"set-text", "LineConfigDlg", "1102", "ATM0"}},
+             {{"click", "LineConfigDlg", "1"}},
+             {{"click", "CDeviceSelectDlg", "1"}}},
+            &replies);
+  ASSERT_EQ(dlg->exec(), QDialog::Accepted);
+  for (const auto& r : replies) EXPECT_EQ(r.exitCode, 0) << r.error;
+
+  QJsonObject w = TreeWindow(replies[0], "CDeviceSelectDlg");
+  EXPECT_EQ(w["caption"].toString(), "Device Selection");
+  QJsonObject combo = TreeControl(w, deviceselect::IDC_DEVICE);
+  EXPECT_EQ(combo["items"].toArray(), (QJsonArray{"Acme ISDN", kHayes}));
+  EXPECT_EQ(combo["selected"].toInt(), 1);
+  EXPECT_EQ(TreeControl(w, deviceselect::IDC_CONFIGURE)["text"].toString(), "Configure...");
+  QJsonObject line = TreeWindow(replies[2], "LineConfigDlg");
+  EXPECT_EQ(line["caption"].toString(), kHayes);
+  EXPECT_EQ(TreeControl(line, 1100)["text"].toString(), "115200");
+
+  std::string device;
+  EXPECT_EQ(StoredConfig(&device), "19200,8N1,hardware,ATM0");
+  EXPECT_EQ(device, kHayes);
+  EXPECT_EQ(dlg->ChosenName(), kHayes);
+  EXPECT_EQ(dlg->ChosenType(), "MODEM");
+}
+
+TEST_F(DeviceSelectDlgTest, CancelledConfigurationIsReportedInHexadecimal) {
+  auto dlg = Dialog(kHayes);
+  std::vector<AutomationReply> replies;
+  RunScript(server_,
+            {{{"click", "CDeviceSelectDlg", "3"}},
+             {{"click", "LineConfigDlg", "2"}},
+             {{"tree"}},
+             {{"answer", "OK"}},
+             {{"click", "CDeviceSelectDlg", "2"}}},
+            &replies);
+  ASSERT_EQ(dlg->exec(), QDialog::Rejected);
+  EXPECT_EQ(TreeWindow(replies[2], "MessageBox")["text"].toString(),
+            "Can not get device configuration information : 80000048");
+  EXPECT_EQ(StoredConfig(), "115200,8N1,hardware");  // the entry written for the device, unedited
+}
+
+TEST_F(DeviceSelectDlgTest, AStoredNameNotOfferedSelectsNothingUntilTheUserChooses) {
+  auto dlg = Dialog("Gone Modem");
+  std::vector<AutomationReply> replies;
+  RunScript(server_,
+            {{{"tree"}},
+             {{"click", "CDeviceSelectDlg", "1"}},
+             {{"tree"}},
+             {{"answer", "OK"}},
+             {{"select", "CDeviceSelectDlg", "1011", "Acme ISDN"}},
+             {{"click", "CDeviceSelectDlg", "1"}}},
+            &replies);
+  ASSERT_EQ(dlg->exec(), QDialog::Accepted);
+  QJsonObject combo = TreeControl(TreeWindow(replies[0], "CDeviceSelectDlg"), deviceselect::IDC_DEVICE);
+  EXPECT_EQ(combo["selected"].toInt(), -1);
+  EXPECT_EQ(combo["text"].toString(), "Gone Modem");
+  EXPECT_EQ(TreeWindow(replies[2], "MessageBox")["text"].toString(), "Please select a device");
+  EXPECT_EQ(dlg->ChosenName(), "Acme ISDN");
+  std::string device;
+  EXPECT_EQ(StoredConfig(&device), "64000,8N1,none");
+  EXPECT_EQ(device, "Acme ISDN");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,175 @@
+#include "ui/CLogin.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/qt/DialogUnits.h"
+#include "platform/qt/WindowIdentity.h"
+#include "platform/system/TextFormat.h"
+
+namespace corvane {
+namespace {
+
+using namespace login;
+
+// Every password character shows as "*", whatever the platform's style uses.
+class StarPasswordStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// A combo box with an edit field whose list is kept sorted.
+QComboBox* SortedEditCombo(QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCompleter(nullptr);
+  return box;
+}
+
+QLabel* Static(const char* text, int id, QWidget* parent) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setTextFormat(Qt::PlainText);
+  if (id >= 0) SetControlId(label, id);
+  return label;
+}
+
+}  // namespace
+
+CLogin::CLogin(const CustomerProfile& customer, const RasPreferences& policy, MessageBoxService& messages,
+               QWidget* parent)
+    : QWidget(parent), model_(customer, policy), messages_(messages) {
+  setObjectName(QString::fromLatin1(kRuntimeClass));
+  DialogUnits units(font());
+
+  userName_ = new QLineEdit(this);
+  SetControlId(userName_, IDC_USERNAME, QStringLiteral("User name:"));
+  domainEdit_ = new QLineEdit(this);
+  SetControlId(domainEdit_, IDC_DOMAIN_EDIT, QStringLiteral("Domain:"));
+  domainEditableCombo_ = SortedEditCombo(this);
+  SetControlId(domainEditableCombo_, IDC_DOMAIN_EDITABLE_COMBO, QStringLiteral("Domain:"));
+  domainFixedCombo_ = SortedEditCombo(this);
+  SetControlId(domainFixedCombo_, IDC_DOMAIN_FIXED_COMBO, QStringLiteral("Domain:"));
+  password_ = new QLineEdit(this);
+  password_->setEchoMode(QLineEdit::Password);
+  auto* stars = new StarPasswordStyle;
+  stars->setParent(password_);
+  password_->setStyle(stars);
+  SetControlId(password_, IDC_PASSWORD, QStringLiteral("Password:"));
+  savePassword_ = new QCheckBox(QStringLiteral("Save password"), this);
+  SetControlId(savePassword_, IDC_SAVE_PASSWORD);
+  ntDomainLabel_ = Static("nT Domain", IDC_NTDOMAIN_LABEL, this);
+  ntDomain_ = new QLineEdit(this);
+  SetControlId(ntDomain_, IDC_NTDOMAIN, QStringLiteral("nT Domain"));
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(units.X(5), units.Y(5), units.X(5), units.Y(5));
+  grid->setHorizontalSpacing(units.X(2));
+  grid->setVerticalSpacing(units.Y(2));
+  grid->addWidget(Static("User name:", IDC_USERNAME_LABEL, this), 0, 0);
+  grid->addWidget(Static("Domain:", IDC_DOMAIN_LABEL, this), 0, 2);
+  grid->addWidget(userName_, 1, 0);
+  grid->addWidget(Static("@", -1, this), 1, 1);
+  for (QWidget* w : std::initializer_list<QWidget*>{domainEdit_, domainEditableCombo_, domainFixedCombo_})
+    grid->addWidget(w, 1, 2);
+  grid->addWidget(Static("Password:", IDC_PASSWORD_LABEL, this), 2, 0, 1, 3);
+  grid->addWidget(password_, 3, 0, 1, 3);
+  grid->addWidget(savePassword_, 4, 0, 1, 3);
+  grid->addWidget(ntDomainLabel_, 5, 0, 1, 3);
+  grid->addWidget(ntDomain_, 6, 0, 1, 3);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(7, 1);
+  userName_->setMinimumWidth(units.X(55));
+  for (QWidget* w : std::initializer_list<QWidget*>{domainEdit_, domainEditableCombo_, domainFixedCombo_})
+    w->setMinimumWidth(units.X(55));
+}
+
+CLogin::~CLogin() = default;
+
+QWidget* CLogin::DomainControl() const {
+  switch (model_.DomainMode()) {
+    case 0:
+      return domainEdit_;
+    case 1:
+      return domainEditableCombo_;
+    default:
+      return domainFixedCombo_;
+  }
+}
+
+void CLogin::OnInitDialog() {
+  const LoginPageLayout layout = model_.Layout();
+  domainEdit_->setVisible(layout.domainMode == 0);
+  domainEditableCombo_->setVisible(layout.domainMode == 1);
+  domainFixedCombo_->setVisible(layout.domainMode == 2);
+  domainEdit_->setEnabled(layout.domainEditEnabled);
+  if (auto* combo = qobject_cast<QComboBox*>(DomainControl())) {
+    std::vector<std::string> names = layout.domainItems;
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+    combo->clear();
+    for (const std::string& name : names) combo->addItem(Q(name));
+  }
+  savePassword_->setEnabled(layout.savePasswordEnabled);
+  ntDomainLabel_->setVisible(layout.ntDomainShown);
+  ntDomain_->setVisible(layout.ntDomainShown);
+  ntDomain_->setEnabled(layout.ntDomainEnabled);
+
+  const LoginCredentials& v = model_.values;
+  userName_->setText(Q(v.userName));
+  if (auto* combo = qobject_cast<QComboBox*>(DomainControl())) {
+    combo->setCurrentIndex(combo->findText(Q(v.domain), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    combo->setEditText(Q(v.domain));
+  } else {
+    domainEdit_->setText(Q(v.domain));
+  }
+  password_->setText(Q(v.password));
+  savePassword_->setChecked(v.savePassword);
+  ntDomain_->setText(Q(v.ntDomain));
+}
+
+LoginCredentials CLogin::Shown() const {
+  LoginCredentials c;
+  c.userName = S(userName_->text());
+  if (auto* combo = qobject_cast<QComboBox*>(DomainControl()))
+    c.domain = S(combo->currentText());
+  else
+    c.domain = S(domainEdit_->text());
+  c.password = S(password_->text());
+  c.savePassword = savePassword_->isChecked();
+  c.ntDomain = S(ntDomain_->text());
+  return c;
+}
+
+void CLogin::OnSetActive() {
+  QTimer::singleShot(0, this, [this] { FocusFirstEmpty(); });
+}
+
+void CLogin::FocusFirstEmpty() {
+  if (auto id = model_.FocusAfterActivation(Shown())) {
+    if (QWidget* w = FindControl(this, *id)) w->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool CLogin::OnKillActive() {
+  int focus = -1;
+  if (model_.Leave(Shown(), messages_, &focus)) return true;
+  if (QWidget* w = FindControl(this, focus)) w->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+
+#include "dialogs/LoginPageModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace corvane {
+
+// The login page (dialog 135) of the User Info sheet: user name and domain
+// joined by "@", password, "Save password" and, where the policy asks for
+// it, the NT domain. All rules are the LoginPageModel's; the page shows its
+// layout and hands it the controls' values.
+class CLogin final : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr const char* kRuntimeClass = "CLogin";
+
+  CLogin(const CustomerProfile& customer, const RasPreferences& policy, MessageBoxService& messages,
+         QWidget* parent = nullptr);
+  ~CLogin() override;
+
+  LoginPageModel& Model() { return model_; }
+  const LoginCredentials& Values() const { return model_.values; }
+
+  // The page's initialisation: shows and fills the controls of the layout
+  // and copies the values in.
+  void OnInitDialog();
+  // Activation: the focus moves to the first empty credential once the
+  // activation is through (a queued call standing in for the private message).
+  void OnSetActive();
+  // Leaving the page with the sheet's OK; false keeps the page, the focus on
+  // the failing control.
+  bool OnKillActive();
+
+  // The control that takes the domain in the current mode.
+  QWidget* DomainControl() const;
+
+ private:
+  LoginCredentials Shown() const;
+  void FocusFirstEmpty();
+
+  LoginPageModel model_;
+  MessageBoxService& messages_;
+  QLineEdit* userName_;
+  QLineEdit* domainEdit_;
+  QComboBox* domainEditableCombo_;
+  QComboBox* domainFixedCombo_;
+  QLineEdit* password_;
+  QCheckBox* savePassword_;
+  QLabel* ntDomainLabel_;
+  QLineEdit* ntDomain_;
+};
+
+}  // namespace corvane
