@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "phonebook/PopRecord.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "testing/TempDir.h"
@@ -103,6 +107,28 @@ TEST_F(BookmarkDialogsTest, RenameRefusesADuplicateAndTheCaptionOkKeepsTheRest) 
   ASSERT_TRUE(dlg.Changed());
   store_->TakeOver(copy);
   EXPECT_EQ(FileAtExit(), "Home|P1|555 1000\nWork|P2|555 2000\nBeach|P3|555 3000\n");
+}
+
+TEST_F(BookmarkDialogsTest, ModifyStartsTheInPlaceEditOfTheFocusedRow) {
+  BookmarkStore copy(*store_);
+  CBookmarksDlg dlg(copy, boxes_);
+  QLineEdit* editor = nullptr;
+  RunScript(server_,
+            {{{"select-rows", "CBookmarksDlg", "1000", "2"}},
+             {{"click", "CBookmarksDlg", "1001"}},
+             {{},
+              [&](const AutomationReply&) {
+                editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                if (!editor) return;
+                editor->setText("Beach");
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(editor, &enter);
+              }},
+             {{"click", "CBookmarksDlg", "1"}}});
+  ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(copy.At(2).name, "Beach");
+  EXPECT_TRUE(dlg.Changed());
 }
 
 TEST_F(BookmarkDialogsTest, ConnectHandsBackTheSelectedBookmark) {
