@@ -119,6 +119,13 @@ void CCorvaneView::CreateControls() {
 
   locationGroup_ = new QGroupBox(QStringLiteral("Location"), this);
   locationGroup_->setGeometry(units.Rect(0, 1, 131, 65));
+  // The handheld's group box: the title sits on the frame's top line.
+  locationGroup_->setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: %2px; padding: 0 %3px; }")
+                                    .arg(units.Y(4))
+                                    .arg(units.X(4))
+                                    .arg(units.X(1)));
 
   label(1001, "Country:", 3, 11, 37);
   country_ = picker(IDC_COUNTRY, "Country:", 41, 11, 90);
@@ -435,13 +442,8 @@ void CCorvaneView::OnDialProperties() {
 
 void CCorvaneView::UpdateData() { dialString_ = dialStringBox_->text().toStdString(); }
 
-void CCorvaneView::StoreUserInfo(const UserInfoValues& values) {
+void CCorvaneView::AfterUserInfoStored() {
   UserPreferences& prefs = context_.preferences;
-  prefs.userName = values.userName;
-  prefs.domain = values.domain;
-  prefs.password = values.password;
-  prefs.savePassword = values.savePassword;
-  prefs.ntDomain = values.ntDomain;
   // The tunnel uses the login's own values when the policy says so, as the
   // preferences' read pass sets them; entering them here must do the same.
   if (context_.policy.vpnSameUserInfo) {
@@ -454,14 +456,12 @@ void CCorvaneView::StoreUserInfo(const UserInfoValues& values) {
 bool CCorvaneView::PassPreConnectChecks() {
   UserPreferences& prefs = context_.preferences;
   if (prefs.userName.empty() || prefs.domain.empty() || prefs.password.empty()) {
-    std::optional<UserInfoValues> values = context_.dialogs.RunUserInfo(this, 0, true);
-    if (!values) return false;
-    StoreUserInfo(*values);
+    if (!context_.dialogs.RunUserInfo(this, 0, true)) return false;
+    AfterUserInfoStored();
   }
   if (context_.policy.vpnEnabled && (prefs.vpnUserName.empty() || prefs.vpnPassword.empty())) {
-    std::optional<UserInfoValues> values = context_.dialogs.RunUserInfo(this, 1, true);
-    if (!values) return false;
-    StoreUserInfo(*values);
+    if (!context_.dialogs.RunUserInfo(this, 1, true)) return false;
+    AfterUserInfoStored();
   }
   if (prefs.device.empty() || prefs.deviceType.empty()) {
     std::optional<DeviceChoice> device = context_.dialogs.RunDeviceSelect(this, prefs.device);
@@ -543,7 +543,7 @@ void CCorvaneView::OnSelectBookmark() {
 }
 
 void CCorvaneView::OnUserInfo() {
-  if (std::optional<UserInfoValues> values = context_.dialogs.RunUserInfo(this, 0, false)) StoreUserInfo(*values);
+  if (context_.dialogs.RunUserInfo(this, 0, false)) AfterUserInfoStored();
 }
 
 void CCorvaneView::OnDevice() {

@@ -36,7 +36,6 @@ class RasPreferences;
 class UserPreferences;
 class WaitCursor;
 class WindowTimers;
-struct UserInfoValues;
 
 // What the main form works with: the application's records and services,
 // none of them owned. Everything must outlive the view.
@@ -168,7 +167,9 @@ class CCorvaneView : public QWidget, public CommandTarget {
   void SetAreaCodeSilently(const std::string& text);
   void SelectSavedRow();
   void RebuildWithWaitCursor();
-  void StoreUserInfo(const UserInfoValues& values);
+  // The sheet's OK stored the login values; the tunnel's follow them when
+  // the policy says so.
+  void AfterUserInfoStored();
   bool PassPreConnectChecks();
   // Runs the Connection Status dialog with the view hidden; ends the
   // program two seconds after a call that the user disconnected.

@@ -11,17 +11,6 @@ namespace corvane {
 class BookmarkStore;
 class PopRecord;
 
-// What the User Info sheet hands back on OK.
-struct UserInfoValues {
-  std::string userName;
-  std::string domain;
-  std::string password;
-  bool savePassword = false;
-  std::string ntDomain;
-
-  bool operator==(const UserInfoValues&) const = default;
-};
-
 // What the Device Selection dialog hands back on OK.
 struct DeviceChoice {
   std::string name;
@@ -47,8 +36,10 @@ class MainFormDialogs {
   virtual ~MainFormDialogs() = default;
 
   // The User Info sheet (caption string 118) on `startPage`, filled from the
-  // user's preferences; its values on OK, nullopt on Cancel.
-  virtual std::optional<UserInfoValues> RunUserInfo(QWidget* parent, int startPage, bool validate) = 0;
+  // user's preferences. True on OK, after the sheet's user name, domain,
+  // password, save-password flag and NT domain went into the preferences;
+  // false on Cancel, with nothing changed.
+  virtual bool RunUserInfo(QWidget* parent, int startPage, bool validate) = 0;
   // The Device Selection dialog on the stored device name; the choice on OK.
   virtual std::optional<DeviceChoice> RunDeviceSelect(QWidget* parent, const std::string& deviceName) = 0;
   // The Dial Properties dialog for `pop` (may be null); it stores into the

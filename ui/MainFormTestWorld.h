@@ -59,7 +59,7 @@ struct MainFormWorld {
   ManualClock clock;
   ManualWindowTimers timers;
   CountryRuleTable countryRules;
-  RecordingMainFormDialogs dialogs;
+  RecordingMainFormDialogs dialogs{&prefs};
   int preferenceWrites = 0;
   std::vector<int> exits;
 

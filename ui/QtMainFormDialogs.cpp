@@ -19,8 +19,8 @@ QtMainFormDialogs::QtMainFormDialogs(ConnectionContext& connection, UserPreferen
 
 QtMainFormDialogs::~QtMainFormDialogs() = default;
 
-std::optional<UserInfoValues> QtMainFormDialogs::RunUserInfo(QWidget* parent, int startPage, bool validate) {
-  if (!userInfoHook) return std::nullopt;
+bool QtMainFormDialogs::RunUserInfo(QWidget* parent, int startPage, bool validate) {
+  if (!userInfoHook) return false;
   return userInfoHook(parent, startPage, validate);
 }
 
@@ -37,9 +37,7 @@ void QtMainFormDialogs::RunDialProperties(QWidget* parent, const PopRecord* pop)
 bool QtMainFormDialogs::RunConnectionStatus(QWidget* parent, const std::string& numberPart,
                                             const std::vector<const PopRecord*>& pops) {
   if (pops.empty()) return false;
-  CConnectionStatusDlg dialog(connection_, numberPart, pops, parent);
-  dialog.exec();
-  return dialog.UserEnded();
+  return CConnectionStatusDlg::RunModal(connection_, numberPart, pops, parent);
 }
 
 void QtMainFormDialogs::RunAddBookmark(QWidget* parent, const std::string& name, const std::string& dialString,

@@ -25,7 +25,7 @@ class QtMainFormDialogs final : public MainFormDialogs {
                     const DeviceRoot& root, MessageBoxService& messages, Beeper& beeper);
   ~QtMainFormDialogs() override;
 
-  std::optional<UserInfoValues> RunUserInfo(QWidget* parent, int startPage, bool validate) override;
+  bool RunUserInfo(QWidget* parent, int startPage, bool validate) override;
   std::optional<DeviceChoice> RunDeviceSelect(QWidget* parent, const std::string& deviceName) override;
   void RunDialProperties(QWidget* parent, const PopRecord* pop) override;
   bool RunConnectionStatus(QWidget* parent, const std::string& numberPart,
@@ -34,7 +34,7 @@ class QtMainFormDialogs final : public MainFormDialogs {
                       const PopRecord& pop) override;
   BookmarksOutcome RunBookmarks(QWidget* parent, BookmarkStore& workingCopy) override;
 
-  std::function<std::optional<UserInfoValues>(QWidget* parent, int startPage, bool validate)> userInfoHook;
+  std::function<bool(QWidget* parent, int startPage, bool validate)> userInfoHook;
   std::function<std::optional<DeviceChoice>(QWidget* parent, const std::string& deviceName)> deviceSelectHook;
   std::function<void(QWidget* parent, const std::string& name, const std::string& dialString,
                      const PopRecord& pop)>

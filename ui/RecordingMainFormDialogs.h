@@ -8,12 +8,24 @@
 #include <vector>
 
 #include "phonebook/PopRecord.h"
+#include "settings/UserPreferences.h"
 #include "ui/MainFormDialogs.h"
 
 namespace corvane {
 
+// What the fake User Info sheet stores on OK.
+struct UserInfoValues {
+  std::string userName;
+  std::string domain;
+  std::string password;
+  bool savePassword = false;
+  std::string ntDomain;
+};
+
 class RecordingMainFormDialogs final : public MainFormDialogs {
  public:
+  explicit RecordingMainFormDialogs(UserPreferences* preferences = nullptr) : preferences(preferences) {}
+
   struct UserInfoCall {
     int startPage;
     bool validate;
@@ -28,9 +40,17 @@ class RecordingMainFormDialogs final : public MainFormDialogs {
     std::string pop;
   };
 
-  std::optional<UserInfoValues> RunUserInfo(QWidget*, int startPage, bool validate) override {
+  bool RunUserInfo(QWidget*, int startPage, bool validate) override {
     userInfoCalls.push_back({startPage, validate});
-    return userInfoResult;
+    if (!userInfoResult) return false;
+    if (preferences) {
+      preferences->userName = userInfoResult->userName;
+      preferences->domain = userInfoResult->domain;
+      preferences->password = userInfoResult->password;
+      preferences->savePassword = userInfoResult->savePassword;
+      preferences->ntDomain = userInfoResult->ntDomain;
+    }
+    return true;
   }
   std::optional<DeviceChoice> RunDeviceSelect(QWidget*, const std::string& deviceName) override {
     deviceCalls.push_back(deviceName);
@@ -58,6 +78,7 @@ class RecordingMainFormDialogs final : public MainFormDialogs {
     return bookmarksResult;
   }
 
+  UserPreferences* preferences;                   // where the sheet's OK stores
   std::optional<UserInfoValues> userInfoResult;  // nullopt: Cancel
   std::optional<DeviceChoice> deviceResult;
   bool connectionEndsProgram = false;
