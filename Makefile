@@ -2,6 +2,8 @@
 #             then a short run of each fuzz target
 # make build  set-up and build into build/ (programs in build/bin/)
 # make bench  optimised build into build/, then the phonebook's performance figures
+# make demo   build, then the sample device with the collector and the dialer (build/demo/)
+# make demo-reset  forget the demo's device, records and screenshots
 # make fuzz   the parsers' fuzz targets (clang++, build-fuzz/), each for FUZZ_SECONDS
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -49,3 +51,10 @@ fuzz: setup
 
 fuzz-smoke: setup
 	scripts/fuzz smoke
+
+.PHONY: demo demo-reset
+demo: build
+	BUILD=$(BUILD) scripts/demo
+
+demo-reset:
+	rm -rf $(BUILD)/demo
