@@ -186,6 +186,19 @@ void CCorvaneView::showEvent(QShowEvent* event) {
   if (!initialized_) OnInitialUpdate();
 }
 
+void CCorvaneView::keyPressEvent(QKeyEvent* event) {
+  // The form's dialog keys: Enter presses the focused push button, else the
+  // default one (Connect) when it is enabled.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* target = focused && focused->parentWidget() == this ? focused : connect_;
+    if (target->isEnabled()) target->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void CCorvaneView::SetLocationOfRules() {
   const DialLocation& location = context_.preferences.location;
   rules_.SetLocation(location.fromCountryCode, location.fromAreaCode);
@@ -425,6 +438,8 @@ void CCorvaneView::ComputeDialString() {
                                            location.callWaiting, numberPart_);
   }
   dialStringBox_->setText(Q(dialString_));
+  // Shown from its start, as the handheld's edit control shows a set text.
+  dialStringBox_->setCursorPosition(0);
 }
 
 void CCorvaneView::OnColumnClick(int column) {

@@ -132,6 +132,7 @@ class CCorvaneView : public QWidget, public CommandTarget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateControls();

@@ -1,6 +1,8 @@
 #include "ui/CCorvaneView.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,6 +236,16 @@ TEST_F(MainFormTest, ConnectWithMissingPasswordOpensTheSheetAndItsCancelStartsNo
   EXPECT_TRUE(world.dialogs.deviceCalls.empty());
   EXPECT_TRUE(world.dialogs.connectionCalls.empty());
   EXPECT_EQ(world.prefs.selectedPop, 42);  // the choices were not saved
+}
+
+TEST_F(MainFormTest, EnterInTheListPressesConnect) {
+  Start();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(view->List(), &enter);
+  EXPECT_EQ(world.dialogs.userInfoCalls.size(), 1u);  // Connect's first check
+  SelectRows(List(), {});
+  QApplication::sendEvent(view->List(), &enter);
+  EXPECT_EQ(world.dialogs.userInfoCalls.size(), 1u);  // disabled without a row
 }
 
 TEST_F(MainFormTest, PreConnectChecksRunInOrderAndStoreWhatTheyGet) {
