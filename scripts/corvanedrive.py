@@ -90,7 +90,8 @@ class Device:
             if self.collector.poll() is not None or time.monotonic() > deadline:
                 raise DriveError("the collector did not start (see %s)" % self.collector_log.name)
             time.sleep(0.02)
-        self.port = int(open(ready).read())
+        with open(ready) as f:
+            self.port = int(f.read())
         return self.port
 
     def point_actions_at_collector(self):
@@ -145,6 +146,11 @@ class Device:
                 proc.wait()
         self.corvane = None
         self.collector = None
+        for name in ("corvane_log", "collector_log"):
+            log = getattr(self, name, None)
+            if log is not None:
+                log.close()
+                setattr(self, name, None)
 
     # --- automation -----------------------------------------------------
     def ui(self, *args, check=True, timeout=90, full=False):
