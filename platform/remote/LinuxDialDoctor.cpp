@@ -1,0 +1,165 @@
+#include "platform/remote/LinuxDialDoctor.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/remote/LinuxRemoteAccess.h"
+#include "platform/remote/SerialPort.h"
+#include "platform/system/TextFiles.h"
+
+namespace corvane {
+namespace {
+
+bool Exists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::exists(p, ec);
+}
+
+bool InGroup(const char* name) {
+  if (::geteuid() == 0) return true;
+  const group* g = ::getgrnam(name);
+  if (!g) return false;
+  if (::getegid() == g->gr_gid) return true;
+  gid_t groups[256];
+  int n = ::getgroups(256, groups);
+  for (int i = 0; i < n; ++i)
+    if (groups[i] == g->gr_gid) return true;
+  return false;
+}
+
+DialCheck Named(std::string name, bool required = true) {
+  DialCheck c;
+  c.name = std::move(name);
+  c.required = required;
+  return c;
+}
+
+std::string UserName() {
+  const passwd* pw = ::getpwuid(::geteuid());
+  return pw ? pw->pw_name : "$USER";
+}
+
+// A line of pppd's options file that is exactly `word` (comments and blanks aside).
+bool OptionsHaveWord(const std::filesystem::path& file, std::string_view word) {
+  std::string text;
+  if (!ReadFileBytes(file, text)) return false;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::size_t a = line.find_first_not_of(" \t\r");
+    std::size_t b = line.find_last_not_of(" \t\r");
+    if (a != std::string::npos && line.substr(a, b - a + 1) == word) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const DialCheckPaths& paths) {
+  std::vector<DialCheck> out;
+  const std::string user = UserName();
+
+  {
+    DialCheck c = Named("kernel PPP");
+    std::string devices;
+    ReadFileBytes(paths.procDevices, devices);
+    bool listed = devices.find(" ppp\n") != std::string::npos;
+    c.ok = listed || Exists(paths.sysModules / "ppp_generic");
+    c.detail = c.ok ? "the kernel has PPP support"
+                    : "the kernel lacks PPP support: load it with \"modprobe ppp_generic\" (and ppp_async for "
+                      "serial lines), or use a kernel built with CONFIG_PPP";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("/dev/ppp");
+    struct stat st{};
+    c.ok = ::stat(paths.devPpp.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    c.detail = c.ok ? paths.devPpp.string() + " is there"
+                    : "no " + paths.devPpp.string() + ": it appears with the kernel's PPP support "
+                      "(or \"mknod /dev/ppp c 108 0\")";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("pppd");
+    std::filesystem::path found = LinuxRemoteAccess::FindProgram(paths.pppdProgram);
+    bool present = !found.empty();
+    if (!present)
+      for (const auto& d : paths.sbinDirs) present = present || Exists(d / paths.pppdProgram);
+    c.ok = !found.empty();
+    c.detail = c.ok        ? "runs as " + found.string()
+               : present ? "pppd is installed but this user may not run it: add the user to group dip "
+                           "(\"sudo adduser " + user + " dip\", then log in again)"
+                         : "pppd is not installed: \"sudo apt-get install ppp\"";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("group dip");
+    c.ok = InGroup("dip");
+    c.detail = c.ok ? "the user may run pppd"
+                    : "the user is not in group dip, which Debian's pppd requires: \"sudo adduser " + user + " dip\"";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("passwordfd plugin");
+    std::error_code ec;
+    for (const auto& dir : paths.pluginDirs) {
+      for (const auto& version : std::filesystem::directory_iterator(dir, ec)) {
+        if (Exists(version.path() / "passwordfd.so")) {
+          c.ok = true;
+          c.detail = (version.path() / "passwordfd.so").string();
+        }
+      }
+    }
+    if (!c.ok) c.detail = "pppd's passwordfd.so plugin is missing (it comes with the ppp package)";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("pppd options");
+    c.ok = ::geteuid() == 0 || !OptionsHaveWord(paths.pppOptions, "auth");
+    c.detail = c.ok ? "pppd accepts \"noauth\" from this user"
+                    : paths.pppOptions.string() + " says \"auth\", which makes \"noauth\" a root-only option: "
+                      "comment it out, or dial as root";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("lock folder");
+    std::filesystem::path dir = SerialPort::DefaultLockDir();
+    c.ok = !dir.empty();
+    c.detail = c.ok ? "serial lines are locked in " + dir.string()
+                    : "neither /run/lock nor /var/lock may be written by this user";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("pptp", false);
+    std::filesystem::path found = LinuxRemoteAccess::FindProgram(paths.pptpProgram);
+    c.ok = !found.empty();
+    c.detail = c.ok ? "tunnels run " + found.string()
+                    : "no pptp client (needed for tunnel entries only): \"sudo apt-get install pptp-linux\"";
+    out.push_back(c);
+  }
+  if (lines.empty()) {
+    DialCheck c = Named("serial lines");
+    c.detail = "no serial line found (/dev/serial/by-id, /dev/ttyACM*, /dev/ttyUSB*, or \\Windows\\linux.ini)";
+    out.push_back(c);
+  }
+  for (const SerialLine& l : lines) {
+    DialCheck c = Named("line " + l.name);
+    c.ok = ::access(l.device.c_str(), R_OK | W_OK) == 0;
+    c.detail = c.ok ? l.device.string() + " may be opened"
+               : Exists(l.device) ? l.device.string() + " may not be opened by this user: add the user to the "
+                                    "device's group (usually dialout: \"sudo adduser " + user + " dialout\")"
+                                  : l.device.string() + " does not exist";
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,68 @@
+#include "platform/remote/PppdOptions.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+bool IsSafeTunnelServer(std::string_view server) {
+  if (server.empty() || server.size() > 253 || server.front() == '-') return false;
+  return std::all_of(server.begin(), server.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == ':';
+  });
+}
+
+std::vector<std::string> BuildPppdArguments(const RasEntry& e, std::string_view userName, int passwordFd,
+                                            const PppdLink& link) {
+  std::vector<std::string> a;
+  if (link.tty.empty()) {
+    a.push_back("pty");
+    a.push_back(link.pptpProgram + " " + link.tunnelServer + " --nolaunchpppd");
+  } else {
+    a.push_back(link.tty);
+    a.push_back(std::to_string(link.speed));
+    switch (link.flow) {
+      case SerialLineSettings::Flow::Hardware: a.push_back("crtscts"); break;
+      case SerialLineSettings::Flow::Software: a.push_back("xonxoff"); break;
+      case SerialLineSettings::Flow::None: a.push_back("nocrtscts"); break;
+    }
+    // The modem is already connected: no chat, no lock of pppd's own (the
+    // dialer holds the line's lock), carrier detect followed.
+    a.push_back("modem");
+  }
+  // nodetach: the dialer follows pppd's lines and its exit; noauth: the
+  // client does not ask the provider to authenticate itself.
+  for (const char* w : {"nodetach", "noauth", "lcp-echo-interval", "30", "lcp-echo-failure", "4"}) a.push_back(w);
+
+  if (!userName.empty()) {
+    a.push_back("user");
+    a.push_back(std::string(userName));
+  }
+  a.push_back("plugin");
+  a.push_back("passwordfd.so");
+  a.push_back("passwordfd");
+  a.push_back(std::to_string(passwordFd));
+
+  if ((e.options & kRaseoSwCompression) == 0) {
+    a.push_back("nobsdcomp");
+    a.push_back("nodeflate");
+  }
+  if ((e.options & kRaseoIpHeaderCompression) == 0) a.push_back("novj");
+  if (e.options & kRaseoRemoteDefaultGateway) a.push_back("defaultroute");
+  if (e.options & (kRaseoRequireEncryptedPw | kRaseoRequireMsEncryptedPw)) a.push_back("refuse-pap");
+  if (e.options & kRaseoRequireMsEncryptedPw) {
+    // Only MS-CHAP v2 is left for authenticating to the peer.
+    for (const char* w : {"refuse-chap", "refuse-mschap", "refuse-eap"}) a.push_back(w);
+  }
+  if (e.options & kRaseoRequireDataEncryption) a.push_back("require-mppe");
+  if ((e.options & kRaseoSpecificIpAddr) && !e.ipAddr.IsZero()) {
+    a.push_back(e.ipAddr.ToString() + ":");
+  } else {
+    a.push_back("noipdefault");
+  }
+  // Without name servers of its own the entry takes the provider's.
+  if ((e.options & kRaseoSpecificNameServers) == 0 || e.dnsAddr.IsZero()) a.push_back("usepeerdns");
+  return a;
+}
+
+}  // namespace corvane

@@ -1,0 +1,75 @@
+#include "platform/remote/RemoteBackend.h"
+
+#include <system_error>
+
+#include "platform/system/TextFiles.h"
+#include "platform/system/TextFormat.h"
+
+namespace corvane {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+DeviceKind ReadDeviceKind(const DeviceRoot& root) {
+  auto reader = TextLineReader::Open(root.Map(kDeviceIniPath));
+  if (!reader) return DeviceKind::Emulator;
+  std::string line;
+  bool inDevice = false;
+  DeviceKind kind = DeviceKind::Emulator;
+  while (reader->ReadLine(line)) {
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#') continue;
+    if (t.front() == '[') {
+      inDevice = EqualsNoCase(t, "[Device]");
+      continue;
+    }
+    std::size_t eq = t.find('=');
+    if (!inDevice || eq == std::string_view::npos || !EqualsNoCase(Trim(t.substr(0, eq)), "Kind")) continue;
+    kind = EqualsNoCase(Trim(t.substr(eq + 1)), "linux") ? DeviceKind::Linux : DeviceKind::Emulator;
+  }
+  return kind;
+}
+
+bool WriteDeviceKind(const DeviceRoot& root, DeviceKind kind) {
+  const std::filesystem::path path = root.Map(kDeviceIniPath);
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  const char* text = kind == DeviceKind::Linux ? "[Device]\nKind=linux\n" : "[Device]\nKind=emulator\n";
+  return WriteFileAtomically(path, text, 0644);
+}
+
+RemoteBackend::RemoteBackend(const DeviceRoot& root, RegistryHive& hive, ProtectedData& protectedData,
+                             Scheduler& scheduler, LinuxRemoteAccess::Options linuxOptions)
+    : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_) {
+  if (kind_ == DeviceKind::Linux) {
+    linuxTelephony_ = std::make_unique<LinuxTelephony>(FindSerialLines(root), hive);
+    linuxRemote_ = std::make_unique<LinuxRemoteAccess>(root, *linuxTelephony_, hive, protectedData, scheduler,
+                                                       std::move(linuxOptions));
+  } else {
+    emulated_ = std::make_unique<EmulatedHandheld>(config_, hive, protectedData, scheduler);
+  }
+}
+
+TelephonyService& RemoteBackend::Telephony() {
+  if (emulated_) return emulated_->Telephony();
+  return *linuxTelephony_;
+}
+
+RemoteAccessService& RemoteBackend::RemoteAccess() {
+  if (emulated_) return emulated_->RemoteAccess();
+  return *linuxRemote_;
+}
+
+void RemoteBackend::SetEditor(DeviceConfigEditor* editor) {
+  if (emulated_) emulated_->Telephony().SetEditor(editor);
+  else linuxTelephony_->SetEditor(editor);
+}
+
+}  // namespace corvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/remote/SerialLineSettings.h"
+
+namespace corvane {
+
+// An open serial line, locked the way Linux serial programs lock one: a
+// UUCP lock file "LCK..NAME" holding the owner's process id as ten
+// characters and a newline (NAME the device path below /dev with "/"
+// turned into "_", after symbolic links are resolved). A lock whose
+// process has ended is stale and taken over. Closing drops DTR, restores
+// the line's former settings and removes the lock.
+class SerialPort {
+ public:
+  enum class OpenError { None, NoDevice, InUse, Denied, Failed };
+
+  // The first of /run/lock and /var/lock that this user may write.
+  static std::filesystem::path DefaultLockDir();
+  // The lock file that guards `device` in `lockDir`.
+  static std::filesystem::path LockFileFor(const std::filesystem::path& device,
+                                           const std::filesystem::path& lockDir);
+
+  // nullptr and the reason when the line cannot be opened or is locked.
+  // An empty `lockDir` takes no lock.
+  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& device,
+                                          const std::filesystem::path& lockDir, OpenError& error);
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  // Raw 8N1 at `speed` with the flow control; DTR raised, modem lines honoured.
+  bool Configure(std::uint32_t speed, SerialLineSettings::Flow flow);
+  bool Write(std::string_view bytes);
+
+  enum class ReadResult { Data, Timeout, Closed, Cancelled };
+  // Appends what arrives within `timeoutMs` to `out`. `cancelFd`, when not
+  // -1, ends the wait as soon as it becomes readable.
+  ReadResult Read(std::string& out, int timeoutMs, int cancelFd);
+
+  // Lowers DTR (the modem hangs up) and sets speed 0.
+  void DropDtr();
+
+  int Fd() const { return fd_; }
+  const std::filesystem::path& Device() const { return device_; }
+  const std::filesystem::path& LockFile() const { return lockFile_; }
+
+ private:
+  SerialPort(int fd, std::filesystem::path device, std::filesystem::path lockFile);
+
+  int fd_;
+  std::filesystem::path device_;
+  std::filesystem::path lockFile_;
+  bool savedValid_ = false;
+  unsigned char saved_[128] = {};  // the former termios
+};
+
+}  // namespace corvane

@@ -1,0 +1,79 @@
+// Test double standing in for pppd in the Linux dialing tests; it never
+// touches a line. It writes to $FAKE_PPPD_RECORD one "ARG word" line per
+// argument, "PASSWORD text" with what it read from the descriptor named by
+// "passwordfd N", and "ENV name=value" per environment variable. Then it
+// plays $FAKE_PPPD_SCENARIO, steps separated by ";":
+//   say:TEXT   prints TEXT as a line of pppd's output
+//   sleep:MS   waits
+//   exit:N     ends with status N
+//   wait       waits for SIGTERM (then says "Terminating on signal 15", exits 5)
+// Without a scenario it connects and waits.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace {
+volatile sig_atomic_t terminated = 0;
+void OnTerm(int) { terminated = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGTERM, OnTerm);
+  const char* recordPath = std::getenv("FAKE_PPPD_RECORD");
+  std::string record;
+  std::string password;
+  for (int i = 1; i < argc; ++i) {
+    record += std::string("ARG ") + argv[i] + "\n";
+    if (std::strcmp(argv[i], "passwordfd") == 0 && i + 1 < argc) {
+      int fd = std::atoi(argv[i + 1]);
+      char buf[512];
+      ssize_t n;
+      while ((n = ::read(fd, buf, sizeof buf)) > 0) password.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  record += "PASSWORD " + password + "\n";
+  for (char** e = environ; *e; ++e) record += std::string("ENV ") + *e + "\n";
+  if (recordPath) {
+    std::string temp = std::string(recordPath) + ".tmp";
+    if (FILE* f = std::fopen(temp.c_str(), "w")) {
+      std::fputs(record.c_str(), f);
+      std::fclose(f);
+      std::rename(temp.c_str(), recordPath);
+    }
+  }
+
+  const char* scenarioText = std::getenv("FAKE_PPPD_SCENARIO");
+  std::string scenario = scenarioText ? scenarioText
+                                      : "say:Using interface ppp0;say:Connect: ppp0 <--> /dev/ttyS0;"
+                                        "say:PAP authentication succeeded;say:local  IP address 10.0.0.2;"
+                                        "say:remote IP address 10.0.0.1;wait";
+  std::size_t start = 0;
+  while (start <= scenario.size()) {
+    std::size_t end = scenario.find(';', start);
+    std::string step = scenario.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? scenario.size() + 1 : end + 1;
+    if (step.rfind("say:", 0) == 0) {
+      std::printf("%s\n", step.c_str() + 4);
+      std::fflush(stdout);
+    } else if (step.rfind("sleep:", 0) == 0) {
+      usleep(static_cast<useconds_t>(std::atoi(step.c_str() + 6)) * 1000);
+    } else if (step.rfind("exit:", 0) == 0) {
+      return std::atoi(step.c_str() + 5);
+    } else if (step == "wait") {
+      while (!terminated) pause();
+      std::printf("Terminating on signal 15\n");
+      return 5;
+    }
+    if (terminated) {
+      std::printf("Terminating on signal 15\n");
+      return 5;
+    }
+  }
+  return 0;
+}
