@@ -5,6 +5,10 @@
 // request that opens a modal window (a dialog's exec, a message box) leaves
 // the next ones to run inside that window's loop.
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,21 +32,31 @@ struct ScriptStep {
 };
 
 // Starts the steps on the next turn of the event loop; `replies` receives
-// each request's reply in order. The script must end with a step that closes
-// the window the test waits on.
-inline void RunScript(AutomationServer& server, std::vector<ScriptStep> steps,
-                      std::vector<AutomationReply>* replies = nullptr) {
+// each request's reply in order. The steps should end by closing the window
+// the test runs: one more turn after the last step, every modal window still
+// shown is a failure and is closed, so that a wrong dialog never hangs the
+// test. The returned guard cancels whatever has not run yet; keep it until
+// the window's run has ended.
+[[nodiscard]] inline std::unique_ptr<QObject> RunScript(AutomationServer& server, std::vector<ScriptStep> steps,
+                                                        std::vector<AutomationReply>* replies = nullptr) {
+  auto guard = std::make_unique<QObject>();
   struct State {
     AutomationServer* server;
+    QObject* guard;
     std::vector<ScriptStep> steps;
     std::vector<AutomationReply>* replies;
     std::size_t next = 0;
   };
-  auto state = std::make_shared<State>(State{&server, std::move(steps), replies});
+  auto state = std::make_shared<State>(State{&server, guard.get(), std::move(steps), replies});
   auto step = std::make_shared<std::function<void()>>();
   *step = [state, step] {
-    if (state->next >= state->steps.size()) {
+    if (state->next == state->steps.size()) {
       *step = nullptr;  // ends the cycle through the captured pointer
+      while (QWidget* open = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "the script ended with " << open->windowTitle().toStdString() << " still open";
+        open->close();
+        if (auto* dialog = qobject_cast<QDialog*>(open)) dialog->reject();
+      }
       return;
     }
     ScriptStep& s = state->steps[state->next++];
@@ -52,11 +66,12 @@ inline void RunScript(AutomationServer& server, std::vector<ScriptStep> steps,
     if (state->replies && !s.words.empty()) state->replies->push_back(reply);
     if (s.check) s.check(reply);
     auto again = *step;
-    QTimer::singleShot(0, [again] { again(); });
+    QTimer::singleShot(0, state->guard, [again] { again(); });
     if (after) after();
   };
   auto first = *step;
-  QTimer::singleShot(0, [first] { first(); });
+  QTimer::singleShot(0, guard.get(), [first] { first(); });
+  return guard;
 }
 
 // The shown window of `className` in a tree reply, or an empty object.

@@ -48,7 +48,7 @@ TEST_F(BookmarkDialogsTest, TwoSelectedRowsLeaveOnlyDeleteAndCancelDropsTheDelet
   BookmarkStore copy(*store_);
   CBookmarksDlg dlg(copy, boxes_);
   std::vector<AutomationReply> replies;
-  RunScript(server_,
+  auto script = RunScript(server_,
             {{{"tree"}},
              {{"select-rows", "CBookmarksDlg", "1000", "0,2"}},
              {{"tree"}},
@@ -87,7 +87,7 @@ TEST_F(BookmarkDialogsTest, RenameRefusesADuplicateAndTheCaptionOkKeepsTheRest) 
   BookmarkStore copy(*store_);
   CBookmarksDlg dlg(copy, boxes_);
   std::vector<AutomationReply> replies;
-  RunScript(server_,
+  auto script = RunScript(server_,
             {{{"edit-label", "CBookmarksDlg", "1000", "0", "Work"}},
              {{"tree"}},
              {{"answer", "OK"}},
@@ -113,7 +113,7 @@ TEST_F(BookmarkDialogsTest, ModifyStartsTheInPlaceEditOfTheFocusedRow) {
   BookmarkStore copy(*store_);
   CBookmarksDlg dlg(copy, boxes_);
   QLineEdit* editor = nullptr;
-  RunScript(server_,
+  auto script = RunScript(server_,
             {{{"select-rows", "CBookmarksDlg", "1000", "2"}},
              {{"click", "CBookmarksDlg", "1001"}},
              {{},
@@ -134,7 +134,7 @@ TEST_F(BookmarkDialogsTest, ModifyStartsTheInPlaceEditOfTheFocusedRow) {
 TEST_F(BookmarkDialogsTest, ConnectHandsBackTheSelectedBookmark) {
   BookmarkStore copy(*store_);
   CBookmarksDlg dlg(copy, boxes_);
-  RunScript(server_, {{{"select-rows", "CBookmarksDlg", "1000", "1"}}, {{"click", "CBookmarksDlg", "1022"}}});
+  auto script = RunScript(server_, {{{"select-rows", "CBookmarksDlg", "1000", "1"}}, {{"click", "CBookmarksDlg", "1022"}}});
   ASSERT_EQ(dlg.exec(), QDialog::Accepted);
   EXPECT_EQ(dlg.PopId(), "P2");
   EXPECT_EQ(dlg.DialString(), "555 2000");
@@ -146,7 +146,7 @@ TEST_F(BookmarkDialogsTest, AddBookmarkAsksBeforeReplacingAndRefusesAPipe) {
   const PopRecord pop(PopFields{.POP = "P7", .CITY = "Boston"}, arena);
   CAddBookmarkDlg dlg("Work", "617 5550100", pop, *store_, boxes_);
   std::vector<AutomationReply> replies;
-  RunScript(server_,
+  auto script = RunScript(server_,
             {{{"click", "CAddBookmarkDlg", "1"}},
              {{"tree"}},
              {{"answer", "No"}},

@@ -54,7 +54,7 @@ TEST_F(UserInfoSheetTest, ConnectWithoutPasswordRefusesOkUntilOneIsGiven) {
   auto sheet = Sheet(true);
   std::vector<AutomationReply> replies;
   int focusAfterActivation = -1, focusAfterRefusal = -1;
-  RunScript(server,
+  auto script = RunScript(server,
             {{{"tree"}},  // the activation's focus follows on the next turn
              {{}, [&](const AutomationReply&) { focusAfterActivation = FocusedId(sheet.get()); }},
              {{"click", "CConnectOptDlg", "1"}},
@@ -94,7 +94,7 @@ TEST_F(UserInfoSheetTest, ShowsTheProfilesDomainsAndThePolicysRows) {
   auto sheet = Sheet(false, 1);  // the VPN start page: the one login page
   std::vector<AutomationReply> replies;
   int focus = -1;
-  RunScript(server,
+  auto script = RunScript(server,
             {{{"tree"}},
              {{}, [&](const AutomationReply&) { focus = FocusedId(sheet.get()); }},
              {{"click", "CConnectOptDlg", "2"}}},
@@ -120,7 +120,7 @@ TEST_F(UserInfoSheetTest, OkWithoutValidationStoresEmptyValuesCancelStoresNothin
   prefs.userName = "joe";
   prefs.savePassword = true;
   auto sheet = Sheet(false);
-  RunScript(server, {{{"set-text", "CConnectOptDlg", "1006", ""}},
+  auto script = RunScript(server, {{{"set-text", "CConnectOptDlg", "1006", ""}},
                      {{"check", "CConnectOptDlg", "1024", "0"}},
                      {{"click", "CConnectOptDlg", "1"}}});
   ASSERT_EQ(sheet->exec(), QDialog::Accepted);
@@ -130,7 +130,7 @@ TEST_F(UserInfoSheetTest, OkWithoutValidationStoresEmptyValuesCancelStoresNothin
 
   prefs.userName = "joe";
   sheet = Sheet(false);
-  RunScript(server, {{{"set-text", "CConnectOptDlg", "1006", "ann"}}, {{"close", "CConnectOptDlg"}}});
+  script = RunScript(server, {{{"set-text", "CConnectOptDlg", "1006", "ann"}}, {{"close", "CConnectOptDlg"}}});
   ASSERT_EQ(sheet->exec(), QDialog::Rejected);
   EXPECT_EQ(prefs.userName, "joe");
 }

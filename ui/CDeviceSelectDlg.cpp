@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,8 +35,13 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
   // A choice from the list selects its item; typed text selects the item of
   // exactly that name, or none.
   connect(device_, &QComboBox::currentIndexChanged, this, [this](int i) { model_.Select(i); });
-  connect(device_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-    model_.Select(device_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  connect(device_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    const int current = device_->currentIndex();
+    if (current >= 0 && device_->itemText(current) == text) {
+      model_.Select(current);  // the chosen item's own text (names need not be unique)
+    } else {
+      model_.Select(device_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
   });
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);

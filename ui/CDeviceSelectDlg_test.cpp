@@ -61,7 +61,7 @@ class DeviceSelectDlgTest : public ::testing::Test {
 TEST_F(DeviceSelectDlgTest, ConfigureStoresTheEditedLineConfigurationThenOkChoosesTheDevice) {
   auto dlg = Dialog(kHayes);
   std::vector<AutomationReply> replies;
-  RunScript(server_,
+  auto script = RunScript(server_,
             {{{"tree"}},
              {{"click", "CDeviceSelectDlg", "3"}},
              {{"tree"}},
@@ -93,31 +93,40 @@ TEST_F(DeviceSelectDlgTest, ConfigureStoresTheEditedLineConfigurationThenOkChoos
 TEST_F(DeviceSelectDlgTest, CancelledConfigurationIsReportedInHexadecimal) {
   auto dlg = Dialog(kHayes);
   std::vector<AutomationReply> replies;
-  RunScript(server_,
-            {{{"click", "CDeviceSelectDlg", "3"}},
+  auto script = RunScript(server_,
+            {{{"select", "CDeviceSelectDlg", "1011", "Acme ISDN"}},
+             {{"click", "CDeviceSelectDlg", "3"}},
+             {{"tree"}},
              {{"click", "LineConfigDlg", "2"}},
              {{"tree"}},
              {{"answer", "OK"}},
              {{"click", "CDeviceSelectDlg", "2"}}},
             &replies);
   ASSERT_EQ(dlg->exec(), QDialog::Rejected);
-  EXPECT_EQ(TreeWindow(replies[2], "MessageBox")["text"].toString(),
+  EXPECT_EQ(TreeWindow(replies[2], "LineConfigDlg")["caption"].toString(), "Acme ISDN");
+  EXPECT_EQ(TreeWindow(replies[4], "MessageBox")["text"].toString(),
             "Can not get device configuration information : 80000048");
-  EXPECT_EQ(StoredConfig(), "115200,8N1,hardware");  // the entry written for the device, unedited
+  std::string device;
+  EXPECT_EQ(StoredConfig(&device), "64000,8N1,none");  // the entry written for the device, unedited
+  EXPECT_EQ(device, "Acme ISDN");
 }
 
-TEST_F(DeviceSelectDlgTest, AStoredNameNotOfferedSelectsNothingUntilTheUserChooses) {
+TEST_F(DeviceSelectDlgTest, AStoredNameNotOfferedSelectsNothingUntilTheUserNamesADevice) {
   auto dlg = Dialog("Gone Modem");
   std::vector<AutomationReply> replies;
-  RunScript(server_,
+  auto script = RunScript(server_,
             {{{"tree"}},
              {{"click", "CDeviceSelectDlg", "1"}},
              {{"tree"}},
              {{"answer", "OK"}},
-             {{"select", "CDeviceSelectDlg", "1011", "Acme ISDN"}},
+             {{"set-text", "CDeviceSelectDlg", "1011", "Acme"}},
+             {{"click", "CDeviceSelectDlg", "1"}},
+             {{"answer", "OK"}},
+             {{"set-text", "CDeviceSelectDlg", "1011", "Acme ISDN"}},  // typed: the item of that name
              {{"click", "CDeviceSelectDlg", "1"}}},
             &replies);
   ASSERT_EQ(dlg->exec(), QDialog::Accepted);
+  for (const auto& r : replies) EXPECT_EQ(r.exitCode, 0) << r.error;
   QJsonObject combo = TreeControl(TreeWindow(replies[0], "CDeviceSelectDlg"), deviceselect::IDC_DEVICE);
   EXPECT_EQ(combo["selected"].toInt(), -1);
   EXPECT_EQ(combo["text"].toString(), "Gone Modem");
