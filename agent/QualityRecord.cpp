@@ -64,4 +64,13 @@ std::string FormatQualityRecord(const QualityRecord& r) {
   return line;
 }
 
+std::size_t WholeRecordBytes(std::string_view bytes) {
+  static constexpr std::string_view kRecordEnd("\r\0\n\0", 4);
+  for (std::size_t at = bytes.rfind(kRecordEnd); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : bytes.rfind(kRecordEnd, at - 1)) {
+    if (at % 2 == 0) return at + kRecordEnd.size();
+  }
+  return 0;
+}
+
 }  // namespace corvane

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/system/Clock.h"
 
@@ -53,5 +55,11 @@ std::int32_t ConnectionSeconds(const SystemTime& start, const SystemTime& stop);
 // Quotes and commas inside values are written as they are: the servlet
 // reads the file this way.
 std::string FormatQualityRecord(const QualityRecord& record);
+
+// How many bytes at the start of a data file (UTF-16LE) are whole records:
+// up to and including the last record end, "\r\n" on a UTF-16 unit boundary.
+// What follows is the beginning of a record whose writer was killed inside
+// its write (the kernel stops a write at a page boundary for a fatal signal).
+std::size_t WholeRecordBytes(std::string_view dataFileBytes);
 
 }  // namespace corvane

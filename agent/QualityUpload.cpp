@@ -14,6 +14,7 @@
 
 #include "agent/CodePageConverter.h"
 #include "agent/LockedFile.h"
+#include "agent/QualityRecord.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
@@ -273,6 +274,8 @@ UploadOutcome UploadDataFile(const std::vector<std::string>& addresses,
   if (!file) return UploadOutcome::NoDataFile;
   auto content = file->ReadAll();
   if (!content) return UploadOutcome::NoDataFile;
+  // The torn start of a record whose writer was killed is not a record.
+  content->resize(WholeRecordBytes(*content));
 
   // The announced length is the number of bytes that follow, which under a
   // multi-byte code page is not the file's count of UTF-16 units.

@@ -126,6 +126,21 @@ TEST(Upload, RejectedRecordsGoOutAgainWithTheNextOne) {
   EXPECT_FALSE(std::filesystem::exists(dataFile));
 }
 
+// What a writer killed inside its write left of a record is not sent.
+TEST(Upload, ATornRecordAtTheEndIsNotSent) {
+  TempDir dir;
+  const auto dataFile = dir / "Thruput.dat";
+  const std::string torn = Utf8ToUtf16LeBytes(kRecordB);
+  dir.Write("Thruput.dat", Utf8ToUtf16LeBytes(kRecordA) + torn.substr(0, torn.size() - 3));
+  CaptureServer server;
+  ManualClock clock;
+  EXPECT_EQ(UploadDataFile({Format("127.0.0.1:%u/p", server.Port())}, dataFile, clock, {}),
+            UploadOutcome::Delivered);
+  ASSERT_TRUE(server.WaitForRequests(1));
+  EXPECT_EQ(server.Requests()[0],
+            "POST /p HTTP/1.0\r\nContent-Length: 32\r\n\r\n" + std::string(kRecordA));
+}
+
 TEST(Upload, SilentServerTimesOutAndKeepsTheFile) {
   TempDir dir;
   const auto dataFile = dir / "Thruput.dat";

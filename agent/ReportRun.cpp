@@ -1,6 +1,7 @@
 #include "agent/ReportRun.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -22,6 +23,23 @@ bool IsDialUpDevice(std::string_view type) {
   for (const char* t : {"modem", "isdn", "x25", "pad"})
     if (EqualsNoCase(type, t)) return true;
   return false;
+}
+
+// A record torn by a kill is cut back, so that the next one does not run on
+// from it.
+bool DropTornRecord(LockedFile& file) {
+  static constexpr std::string_view kRecordEnd("\r\0\n\0", 4);
+  std::optional<long long> size = file.Size();
+  if (!size) return false;
+  if (*size == 0) return true;
+  std::string tail(kRecordEnd.size(), '\0');
+  const auto tailAt = static_cast<off_t>(*size) - static_cast<off_t>(tail.size());
+  if (tailAt >= 0 && ::pread(file.Descriptor(), tail.data(), tail.size(), tailAt) ==
+                         static_cast<ssize_t>(tail.size()) && tail == kRecordEnd)
+    return true;
+  std::optional<std::string> content = file.ReadAll();
+  if (!content) return false;
+  return ::ftruncate(file.Descriptor(), static_cast<off_t>(WholeRecordBytes(*content))) == 0;
 }
 
 }  // namespace
@@ -78,8 +96,9 @@ void CollectRasInfo(RemoteAccessService& remoteAccess, std::string_view defaultE
 }
 
 bool AppendQualityRecord(const std::filesystem::path& dataFile, const QualityRecord& record) {
-  auto file = LockedFile::Open(dataFile, O_WRONLY | O_CREAT | O_APPEND, LockedFile::Lock::Exclusive);
+  auto file = LockedFile::Open(dataFile, O_RDWR | O_CREAT | O_APPEND, LockedFile::Lock::Exclusive);
   if (!file) return false;
+  if (!DropTornRecord(*file)) return false;
   return file->WriteAll(Utf8ToUtf16LeBytes(FormatQualityRecord(record)));
 }
 

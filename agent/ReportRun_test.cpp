@@ -302,5 +302,33 @@ TEST_F(ReportRunTest, LiveEmulatedModemConnection) {
   EXPECT_EQ(gone[11], "5551234");
 }
 
+// A writer killed inside its write can leave the first pages of a record; the
+// next append cuts that tail back instead of running on from it.
+TEST(AppendQualityRecordTest, DropsATornRecordBeforeAppending) {
+  TempDir dir;
+  const auto dataFile = dir / "Thruput.dat";
+  QualityRecord record;
+  record.userName = "ann";
+  record.city = "Boston";
+  const std::string one = Utf8ToUtf16LeBytes(FormatQualityRecord(record));
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"no file", "", one},
+      {"whole records kept", one, one + one},
+      {"torn first record", one.substr(0, 10), one},
+      {"torn after a whole one", one + one.substr(0, one.size() - 2), one + one},
+      {"odd byte count", one + one.substr(0, 7), one + one},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dataFile);
+    if (!c.before.empty()) dir.Write("Thruput.dat", c.before);
+    ASSERT_TRUE(AppendQualityRecord(dataFile, record)) << c.what;
+    EXPECT_EQ(dir.Read("Thruput.dat"), c.after) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace corvane
