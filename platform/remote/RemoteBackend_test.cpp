@@ -1,0 +1,52 @@
+#include "platform/remote/RemoteBackend.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+TEST(RemoteBackend, DeviceIniChoosesTheBackend) {
+  struct Case {
+    const char* ini;  // nullptr: no file
+    DeviceKind want;
+  } cases[] = {
+      {nullptr, DeviceKind::Emulator},
+      {"[Device]\nKind=linux\n", DeviceKind::Linux},
+      {"; provisioned\r\n[device]\r\n kind = LINUX \r\n", DeviceKind::Linux},
+      {"[Device]\nKind=handheld\n", DeviceKind::Emulator},
+      {"[Other]\nKind=linux\n", DeviceKind::Emulator},
+  };
+  for (const Case& c : cases) {
+    corvane::testing::TempDir dir;
+    if (c.ini) dir.Write("Windows/device.ini", c.ini);
+    EXPECT_EQ(ReadDeviceKind(DeviceRoot(dir.path())), c.want) << (c.ini ? c.ini : "no file");
+  }
+}
+
+TEST(RemoteBackend, WrittenKindIsReadBackAndPicksTheServices) {
+  corvane::testing::TempDir dir;
+  DeviceRoot root(dir.path());
+  auto hive = MakeMemoryRegistryHive();
+  SodiumProtectedData protect(dir / "keys");
+  ManualScheduler scheduler;
+  {
+    RemoteBackend emulated(root, *hive, protect, scheduler);
+    EXPECT_EQ(emulated.Kind(), DeviceKind::Emulator);
+    EXPECT_EQ(&emulated.Telephony(), &emulated.Emulated()->Telephony());
+    EXPECT_EQ(emulated.LinuxLines(), nullptr);
+  }
+  ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Linux));
+  EXPECT_EQ(ReadDeviceKind(root), DeviceKind::Linux);
+  RemoteBackend linux(root, *hive, protect, scheduler);
+  EXPECT_EQ(linux.Kind(), DeviceKind::Linux);
+  EXPECT_EQ(&linux.Telephony(), linux.LinuxLines());
+  EXPECT_EQ(&linux.RemoteAccess(), linux.LinuxRemote());
+  EXPECT_EQ(linux.Emulated(), nullptr);
+  ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Emulator));
+  EXPECT_EQ(ReadDeviceKind(root), DeviceKind::Emulator);
+}
+
+}  // namespace
+}  // namespace corvane
