@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include "platform/qt/AutomationServer.h"
@@ -30,11 +31,16 @@ TEST(LineConfigTextTest, ParsesAndComposesTheConfigurationString) {
 }
 
 // Runs automation requests in process, each action right after its answer.
+// A failed request cancels the modal dialog, so that the test ends.
 void Drive(AutomationServer& server, const std::vector<std::vector<std::string>>& requests) {
   for (const auto& words : requests) {
     std::function<void()> after;
     AutomationReply r = server.Handle(words, after);
-    ASSERT_EQ(r.exitCode, 0) << words[0] << ": " << r.error;
+    if (r.exitCode != 0) {
+      ADD_FAILURE() << words[0] << ": " << r.error;
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+      return;
+    }
     if (after) after();
   }
 }
