@@ -37,8 +37,16 @@ void BookmarkStore::Load() {
   if (file_.empty()) return;
   auto reader = TextLineReader::Open(file_);
   if (!reader) return;
+  std::string part;
   std::string physical;
-  while (reader->ReadLine(physical)) {
+  for (bool more = true; more;) {
+    // The reader hands out lines of at most 1023 characters; the pieces below
+    // are cut from the whole physical line, as the handheld cuts them.
+    more = reader->ReadLine(part);
+    if (more) physical += part;
+    if (more && !physical.ends_with('\n')) continue;
+    // Text mode reads a CR LF line end as one line feed.
+    if (physical.ends_with("\r\n")) physical.erase(physical.size() - 2, 1);
     // The handheld reads this file in pieces of at most 149 characters, so a
     // longer line arrives as several.
     std::string_view rest = physical;
@@ -46,12 +54,10 @@ void BookmarkStore::Load() {
       std::string_view piece = FirstChars(rest, kMaxLineChars);
       rest.remove_prefix(piece.size());
       std::size_t lf = piece.find('\n');
-      if (lf != std::string_view::npos) {
-        piece = piece.substr(0, lf);
-        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-      }
+      if (lf != std::string_view::npos) piece = piece.substr(0, lf);
       if (auto b = ParseLine(piece)) bookmarks_.push_back(std::move(b));
     }
+    physical.clear();
   }
 }
 

@@ -69,6 +69,11 @@ TEST(BookmarkStoreTest, ReadsLinesAsTheHandheldDoes) {
       {"a line longer than 149 characters arrives in pieces",
        "a|b|" + std::string(200, 'x') + "\nc|d|" + std::string(145, 'y') + "e|f|\n",
        {"a|b|" + std::string(99, 'x'), "c|d|" + std::string(99, 'y'), "e|f|"}},
+      {"a CR LF line end is one character, also where a piece ends",
+       std::string(51, 'n') + "|" + std::string(51, 'p') + "|" + std::string(44, 'd') + "\r\n",
+       {std::string(51, 'n') + "|" + std::string(51, 'p') + "|" + std::string(44, 'd')}},
+      {"pieces are cut from the whole line, past 1023 characters too",
+       std::string(7 * 149, 'x') + "g|h|i\n", {"g|h|i"}},
   };
   for (const auto& c : cases) {
     TempDir dir;
