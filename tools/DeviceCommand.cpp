@@ -15,6 +15,7 @@
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "tools/CtlVerb.h"
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char kUsage[] =
-    "usage: corvane-ctl device init DIR [--from BUNDLE] [--force] [--user NAME [--password -]]\n"
+    "usage: corvane-ctl device init DIR [--from BUNDLE] [--force] [--linux] [--user NAME [--password -]]\n"
     "\n"
     "Provisions the device root DIR from a provider bundle: the bundle's data files\n"
     "and dial-up scripts go to \"\\Program Files\\Nomra\\\", its emulator.ini to\n"
@@ -37,6 +38,8 @@ constexpr const char kUsage[] =
     "                   repository's examples/device found above corvane-ctl\n"
     "  --force          provision over an existing device: its hive, program\n"
     "                   folder, emulator.ini and bookmarks are replaced\n"
+    "  --linux          dial through this machine's serial lines and pppd instead\n"
+    "                   of the emulated handheld (\"\\Windows\\device.ini\")\n"
     "  --user NAME      the login name of the device's user (userpref.ini)\n"
     "  --password -     read that user's password from standard input and store\n"
     "                   it protected, with \"save password\" on\n"
@@ -100,6 +103,7 @@ struct Options {
   fs::path dir;
   std::optional<fs::path> bundle;
   bool force = false;
+  bool useLinux = false;
   std::optional<std::string> user;
   bool passwordFromStdin = false;
 };
@@ -113,6 +117,8 @@ std::optional<Options> ParseInit(const std::vector<std::string>& words) {
     const bool hasValue = i + 1 < words.size();
     if (w == "--force") {
       o.force = true;
+    } else if (w == "--linux") {
+      o.useLinux = true;
     } else if (w == "--from" && hasValue) {
       o.bundle = fs::path(words[++i]);
     } else if (w == "--user" && hasValue) {
@@ -141,7 +147,8 @@ bool ClearDevice(const DeviceRoot& root, std::string& failed) {
   const fs::path hive = root.HivePath();
   const std::vector<fs::path> items = {hive, fs::path(hive.string() + "-wal"), fs::path(hive.string() + "-shm"),
                                        fs::path(hive.string() + "-journal"), root.Map(kProgramFolder),
-                                       root.Map(kEmulatorFile), root.Map("bookmark.ini")};
+                                       root.Map(kEmulatorFile), root.Map(kDeviceIniPath),
+                                       root.Map("bookmark.ini")};
   for (const auto& item : items) {
     std::error_code ec;
     fs::remove_all(item, ec);
@@ -222,6 +229,8 @@ int Init(const Options& o) {
     out << *emulator;
     if (!out.flush()) return UserError("cannot write " + target.string());
   }
+  if (o.useLinux && !WriteDeviceKind(root, DeviceKind::Linux))
+    return UserError("cannot write " + root.Map(kDeviceIniPath).string());
   fs::create_symlink(fs::absolute(agent), root.Map(kAgentLink), ec);
   if (ec) return UserError("cannot link " + root.Map(kAgentLink).string() + ": " + ec.message());
 
@@ -244,6 +253,7 @@ int Init(const Options& o) {
 
   std::printf("provisioned %s from %s: %zu files, %zu registry files%s\n", o.dir.c_str(), bundle->c_str(),
               deviceFiles.size() + (emulator ? 1 : 0), regFiles.size(), o.user ? ", user login" : "");
+  if (o.useLinux) std::printf("the device dials through this machine's serial lines (\\Windows\\device.ini)\n");
   return kExitOk;
 }
 

@@ -13,6 +13,7 @@
 #include "dialing/DialRules.h"
 #include "phonebook/Phonebook.h"
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/MessageBoxService.h"
@@ -165,7 +166,10 @@ TEST_F(DeviceCommandTest, AnExistingDeviceIsReplacedOnlyWithForce) {
   EXPECT_NE(again.err.find("--force"), std::string::npos);
   EXPECT_TRUE(fs::exists(device_ / "bookmark.ini"));
 
-  ASSERT_EQ(Init({"--force"}).status, 0);
+  ASSERT_EQ(Init({"--force", "--linux"}).status, 0);
+  EXPECT_EQ(ReadDeviceKind(DeviceRoot(device_)), DeviceKind::Linux);
+  ASSERT_EQ(Init({"--force"}).status, 0);  // and back to the emulated handheld
+  EXPECT_EQ(ReadDeviceKind(DeviceRoot(device_)), DeviceKind::Emulator);
   auto hive = OpenSqliteRegistryHive(DeviceRoot(device_).HivePath());
   EXPECT_FALSE(hive->QueryValue("software\\Mark", "v"));
   EXPECT_TRUE(hive->QueryValue("software\\Nomra\\NomraDialer\\config.ini\\Actions", "Action0"));
