@@ -18,6 +18,7 @@
 #include "platform/system/TextFormat.h"
 #include "tools/CtlVerb.h"
 #include "tools/JsonText.h"
+#include "tools/LinuxDialCommands.h"
 
 namespace corvane::ctl {
 namespace {
@@ -40,6 +41,7 @@ constexpr const char kUsage[] =
     "  connections                     the active connections of every process, as JSON\n"
     "  drop HANDLE                     the remote end drops the line\n"
     "  hangup HANDLE                   ends a connection\n"
+    "  doctor                          what real dialling on this machine still needs\n"
     "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n"
     "The device root is CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device; its\n"
     "\\Windows\\emulator.ini configures the handheld.\n";
@@ -309,6 +311,7 @@ int HandleCommand(Device& d, const std::vector<std::string>& args) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (int code = 0; RunLinuxRas(args, code)) return code;
   if (args.empty()) return Usage();
   if (IsHelp(args[0]) || (args.size() >= 2 && IsHelp(args[1]))) {
     std::fputs(kUsage, stdout);

@@ -12,6 +12,7 @@
 #include "platform/system/Utf8.h"
 #include "tools/CtlVerb.h"
 #include "tools/JsonText.h"
+#include "tools/LinuxDialCommands.h"
 
 namespace corvane::ctl {
 namespace {
@@ -23,7 +24,9 @@ constexpr const char kUsage[] =
     "version, default configuration and the configuration in use.\n"
     "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n"
     "The device root is CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device; its\n"
-    "\\Windows\\emulator.ini configures the handheld.\n";
+    "\\Windows\\emulator.ini configures the handheld.\n"
+    "On a device whose \\Windows\\device.ini says Kind=linux, lines lists the machine's\n"
+    "serial lines; \"corvane-ctl tapi probe\" asks each serial line for \"OK\" (--help).\n";
 
 int UserError(const std::string& message) {
   std::fprintf(stderr, "corvane-ctl tapi: %s\n", message.c_str());
@@ -48,6 +51,7 @@ std::string ReportedName(TelephonyService& tapi, TapiAppHandle app, std::uint32_
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (int code = 0; RunLinuxTapi(args, code)) return code;
   if (args.size() == 1 && IsHelp(args[0])) {
     std::fputs(kUsage, stdout);
     return kExitOk;
