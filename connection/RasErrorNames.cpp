@@ -80,7 +80,7 @@ std::string RasStateName(std::uint32_t state) {
   if (state >= 4096 && state - 4096 < kStatesFrom4096.size()) return kStatesFrom4096[state - 4096];
   if (state == 8192) return "RASCS_Connected";
   if (state == 8193) return "RASCS_Disconnected";
-  return Format("%u", state);
+  return Format("%d", static_cast<int>(state));
 }
 
 }  // namespace corvane

@@ -53,7 +53,7 @@ TEST(RasStateName, NamesKnownStatesAndNumbersOthers) {
       {24, "24"},                      {4096, "RASCS_Interactive"},
       {4099, "RASCS_PasswordExpired"}, {4100, "4100"},
       {8192, "RASCS_Connected"},       {8193, "RASCS_Disconnected"},
-      {8194, "8194"},
+      {8194, "8194"},                  {0xFFFFFFFFu, "-1"},
   };
   for (const auto& c : cases) EXPECT_EQ(RasStateName(c.state), c.name) << c.state;
 }
