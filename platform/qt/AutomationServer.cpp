@@ -124,7 +124,8 @@ QString KindOf(QWidget* w) {
 
 QString TextOf(QWidget* w) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return PlainText(b->text());
-  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  // A password box reports its masked text: the tree is no way around the mask.
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->echoMode() == QLineEdit::Normal ? e->text() : e->displayText();
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
   if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();

@@ -84,7 +84,11 @@ class TestDialog : public QDialog {
     disabled = new QPushButton("Connect", this);
     disabled->setEnabled(false);
     SetControlId(disabled, 1006);
-    for (QWidget* w : std::initializer_list<QWidget*>{edit, combo, ask, list, check, disabled}) layout->addWidget(w);
+    password = new QLineEdit("secret", this);
+    password->setEchoMode(QLineEdit::Password);
+    SetControlId(password, 1007);
+    for (QWidget* w : std::initializer_list<QWidget*>{edit, combo, ask, list, check, disabled, password})
+      layout->addWidget(w);
   }
   QLineEdit* edit;
   DigitsOnly* filter;
@@ -93,6 +97,7 @@ class TestDialog : public QDialog {
   QTreeWidget* list;
   QCheckBox* check;
   QPushButton* disabled;
+  QLineEdit* password;
   std::vector<int> activated, columnsClicked;
   std::optional<MessageAnswer> answer;
 };
@@ -160,6 +165,9 @@ TEST_F(AutomationTest, TreeListsWindowsWithTheirControls) {
   EXPECT_EQ(Control(w, 1003)["text"].toString(), "Ask");
   EXPECT_FALSE(Control(w, 1005)["checked"].toBool());
   EXPECT_FALSE(Control(w, 1006)["enabled"].toBool());
+  const QString password = Control(w, 1007)["text"].toString();
+  EXPECT_EQ(password.size(), 6);
+  EXPECT_FALSE(password.contains("secret"));
   EXPECT_EQ(dlg.edit->accessibleName(), "Area code");
 }
 

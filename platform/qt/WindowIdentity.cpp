@@ -43,6 +43,7 @@ void SetControlId(QWidget* control, int id, const QString& label) {
 }
 
 int ControlId(const QWidget* control) {
+  if (control == nullptr) return -1;
   QVariant v = control->property(kControlProperty);
   return v.isValid() ? v.toInt() : -1;
 }
