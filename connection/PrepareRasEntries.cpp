@@ -133,6 +133,9 @@ int PrepareRasEntries(ConnectionCall& call) {
   std::string block;
   if (ReadDeviceConfig(call, block) != 0) return 1;
 
+  // A second preparation in the same call (message 1128 dials again) would
+  // otherwise save the location it wrote itself over the user's own value.
+  RestoreDialingLocation(ctx.hive, call.savedLocation);
   call.savedLocation.Clear();
   WriteDialingLocation(ctx.hive, ctx.user.location, pop, call.savedLocation);
 

@@ -179,6 +179,15 @@ TEST_F(PrepareRasEntriesTest, ARefusedEntryReturnsThePlatformCodeWithTheLocation
   EXPECT_EQ((RegValue{RegType::MultiString, call->savedLocation.bytes}.AsMultiString()), EarlierLocation());
 }
 
+TEST_F(PrepareRasEntriesTest, ASecondPreparationOfTheCallKeepsTheUsersLocationForTheRestore) {
+  ASSERT_EQ(Prepare(w.ProviderPop()), 0);
+  const std::vector<std::string> written = w.LocationValue();
+  ASSERT_NE(written, EarlierLocation());
+  ASSERT_EQ(PrepareRasEntries(*call), 0);
+  EXPECT_EQ(w.LocationValue(), written);
+  EXPECT_EQ((RegValue{RegType::MultiString, call->savedLocation.bytes}.AsMultiString()), EarlierLocation());
+}
+
 struct DnsCase {
   const char* name;
   int staticDns;
