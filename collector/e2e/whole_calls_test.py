@@ -7,6 +7,7 @@ CORVANE_BUILD_DIR names the build folder (its bin/ holds the programs). Each tes
 provisions its own device in a temporary folder and stops every process it
 started. A test needing the main form is skipped while the dialer has none.
 """
+import json
 import os
 import shutil
 import sys
@@ -146,9 +147,9 @@ class WholeCallTest(unittest.TestCase):
         self.pick_boston()
         self.connect(GOOD)
         self.wait_connected()
-        handle = self.dev.ctl("ras", "connections").stdout
-        self.assertIn("1", handle)
-        self.dev.ctl("ras", "drop", "1")
+        connections = json.loads(self.dev.ctl("ras", "connections").stdout)
+        (modem,) = [c for c in connections if c["deviceType"] == "modem"]
+        self.dev.ctl("ras", "drop", str(modem["handle"]))  # the remote end hangs up
         self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^The connection was terminated\.$", 15)
 
     def test_cancel_while_dialing(self):
