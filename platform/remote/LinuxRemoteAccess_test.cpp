@@ -319,7 +319,9 @@ TEST_F(LinuxDialTest, HangUpWhileDiallingEndsQuietly) {
 TEST_F(LinuxDialTest, HangUpFromInsideTheConnectedNotification) {
   Start({});
   onNote_ = [this](std::uint32_t s, std::uint32_t) {
-    if (s == kRascsConnected) EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+    if (s == kRascsConnected) {
+      EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+    }
   };
   ASSERT_EQ(Dial(), 0u);
   ASSERT_TRUE(PumpUntilFinal());
