@@ -54,11 +54,12 @@ class Device:
             "CORVANE_ROOT": self.root,
             # The password key lives beside the device, not in the user's own config.
             "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
             "QT_QPA_PLATFORM": "offscreen",
         })
         self.env.pop("FLOWMARK_ARGS", None)
-        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        if not self.env.get("XDG_RUNTIME_DIR"):  # a display session keeps its own
+            self.env["XDG_RUNTIME_DIR"] = os.path.join(self.work, "run")
+            os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
 
     # --- programs -------------------------------------------------------
     def ctl(self, *args, check=True, stdin=None, timeout=60):
