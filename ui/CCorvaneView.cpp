@@ -385,10 +385,15 @@ void CCorvaneView::SetAreaCodeText(const std::string& text) {
 
 void CCorvaneView::SetAreaCodeSilently(const std::string& text) {
   areaCodeArmed_ = false;
+  settingSilently_ = true;
   SetAreaCodeText(text);
+  settingSilently_ = false;
 }
 
 void CCorvaneView::OnAreaCodeChanged() {
+  // Only the silent set's own expiry is swallowed: a change made since then
+  // (the user typing, Clear) still gets its rebuild.
+  if (!settingSilently_) areaCodeArmed_ = true;
   timers_.KillTimer(kAreaCodeTimerId);
   timers_.SetTimer(kAreaCodeTimerId, kAreaCodeDelayMs);
 }

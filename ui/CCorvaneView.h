@@ -70,7 +70,9 @@ struct CorvaneViewContext {
 // preferences, and a call runs in the Connection Status dialog.
 //
 // The area-code trigger starts armed, so that the first edit the user makes
-// rebuilds the list; every silent set of the box disarms it for one expiry.
+// rebuilds the list. A silent set of the box disarms it, so that its own
+// expiry rebuilds nothing; any other change of the box arms it again, so
+// that an edit made within the second after a silent set is not lost.
 class CCorvaneView : public QWidget, public CommandTarget {
   Q_OBJECT
  public:
@@ -187,6 +189,7 @@ class CCorvaneView : public QWidget, public CommandTarget {
   std::string numberPart_;
   const PopRecord* selectedPop_ = nullptr;
   bool areaCodeArmed_ = true;
+  bool settingSilently_ = false;
   bool initialized_ = false;
 
   std::vector<PickerItem<CountryEntry>> countryItems_;

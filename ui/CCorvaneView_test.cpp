@@ -124,6 +124,20 @@ TEST_F(MainFormTest, ACountryKeepsTheTypedAreaCodeAndEmptiesTheBoxWithoutWidenin
   EXPECT_EQ(RowPops(List()), Pops{"P3"});
 }
 
+TEST_F(MainFormTest, AChangeWithinASecondOfASilentSetStillRebuilds) {
+  Start();
+  ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
+  Advance(500);
+  TypeText(view->AreaCodeBox(), "212");
+  Advance(1000);
+  EXPECT_EQ(RowPops(List()), Pops{"P5"});
+
+  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
+  Click(CCorvaneView::IDC_CLEAR);
+  Advance(1000);
+  EXPECT_EQ(RowPops(List()), (Pops{"P1", "P3", "P2", "P4", "P5"}));
+}
+
 TEST_F(MainFormTest, ACountryWithoutStatesDisablesTheStatePickerAndOrdersAllCityFirst) {
   Start();
   ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
