@@ -167,8 +167,11 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
     EXPECT_NE(std::find(args.begin(), args.end(), w), args.end()) << w;
   auto record = pppd_->Record();
   EXPECT_TRUE(Contains(record, std::string("PASSWORD ") + kPassword));
-  for (const auto& l : record)
-    if (l.rfind("PASSWORD ", 0) != 0) EXPECT_EQ(l.find(kPassword), std::string::npos) << l;
+  for (const auto& l : record) {
+    if (l.rfind("PASSWORD ", 0) != 0) {
+      EXPECT_EQ(l.find(kPassword), std::string::npos) << "neither an argument nor the environment: " << l;
+    }
+  }
 
   RasConnStatus s;
   ASSERT_EQ(Status(s), 0u);
