@@ -333,10 +333,8 @@ LinuxRemoteAccess::LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& tel
 LinuxRemoteAccess::~LinuxRemoteAccess() {
   std::vector<RasConnHandle> own;
   for (const auto& [h, call] : calls_) own.push_back(h);
-  for (RasConnHandle h : own) {
-    StopCall(h);
-    RemoveRecord(h);
-  }
+  for (RasConnHandle h : own) StopCall(h);
+  for (RasConnHandle h : std::vector<RasConnHandle>(owned_)) RemoveRecord(h);
 }
 
 std::uint32_t LinuxRemoteAccess::SetDialParams(const RasDialParams& params, bool keepPassword) {
@@ -502,6 +500,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   if (!ok || !t.Commit()) return kRasErrCannotWritePhonebook;
 
   handle = h;
+  owned_.push_back(h);
   Call call;
   call.notifier = notifier;
   call.worker = worker;
@@ -576,6 +575,7 @@ void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
   RegistryHive::Transaction t(hive_);
   hive_.DeleteKey(ConnectionKey(handle));
   t.Commit();
+  std::erase(owned_, handle);
 }
 
 std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {

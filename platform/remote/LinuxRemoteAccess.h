@@ -32,7 +32,8 @@ namespace corvane {
 // worker every `pollMs`. HangUpConnection ends pppd (SIGTERM, then SIGKILL
 // after `killAfterMs`), drops DTR and releases the line's lock before it
 // returns. A connection of another process is hung up through its record
-// and its pppd's process id.
+// and its pppd's process id. Destroying the service hangs up its own
+// connections.
 class LinuxRemoteAccess final : public RemoteAccessService {
  public:
   struct Options {
@@ -103,6 +104,7 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   EmulatorConfig noLines_;
   EmulatedRemoteAccess store_;
   std::map<RasConnHandle, Call> calls_;
+  std::vector<RasConnHandle> owned_;  // records this service made and has not removed
 };
 
 }  // namespace corvane

@@ -333,6 +333,18 @@ TEST_F(LinuxDialTest, HangUpFromInsideTheConnectedNotification) {
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
 }
 
+TEST_F(LinuxDialTest, DestroyedServiceHangsUpItsConnections) {
+  Start({}, "say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;exit:16");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  RasConnStatus s;
+  ASSERT_TRUE(PumpUntil([&] { return Status(s) == 0 && s.state == kRascsDisconnected; }));
+  ras_.reset();
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+  EXPECT_TRUE(hive_->EnumSubkeys(EmulatedRemoteAccess::kConnectionsKey).empty())
+      << "even a connection whose pppd has already ended";
+}
+
 TEST_F(LinuxDialTest, AnotherProcessHangsUpThroughTheRecord) {
   Start({});
   ASSERT_EQ(Dial(), 0u);
