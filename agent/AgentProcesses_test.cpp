@@ -116,8 +116,9 @@ TEST(FlowmarkProcess, ConcurrentAgentsLoseAndTearNoRecord) {
   for (pid_t child : children) EXPECT_EQ(Wait(child), 0);
   // What the last uploads left behind.
   ManualClock clock;
-  if (std::filesystem::exists(dataFile))
+  if (std::filesystem::exists(dataFile)) {
     EXPECT_EQ(UploadDataFile({address}, dataFile, clock, {}), UploadOutcome::Delivered);
+  }
   ASSERT_TRUE(server.WaitUntilIdle());
 
   std::map<std::string, int> expected;
@@ -135,8 +136,9 @@ TEST(FlowmarkProcess, ConcurrentAgentsLoseAndTearNoRecord) {
     const std::size_t headEnd = request.find("\r\n\r\n");
     ASSERT_NE(headEnd, std::string::npos);
     const std::string body = request.substr(headEnd + 4);
-    if (!body.empty())
+    if (!body.empty()) {
       EXPECT_NE(request.find(Format("Content-Length: %zu\r\n", body.size())), std::string::npos);
+    }
     std::size_t at = 0;
     while (at < body.size()) {
       std::size_t end = body.find("\r\n", at);

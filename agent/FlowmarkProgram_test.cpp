@@ -15,12 +15,6 @@
 namespace corvane {
 namespace {
 
-AgentOptions Options(std::initializer_list<void (*)(AgentOptions&)> setters) {
-  AgentOptions o;
-  for (auto set : setters) set(o);
-  return o;
-}
-
 struct CommandCase {
   const char* name;
   std::vector<std::string> runs;    // command lines, run in order, one second apart

@@ -99,7 +99,9 @@ TEST_P(UploadTable, SendsExactBytesAndKeepsOrDeletes) {
     EXPECT_TRUE(server.Requests().empty());
   }
   EXPECT_EQ(std::filesystem::exists(dataFile), c.fileKept);
-  if (c.fileKept) EXPECT_EQ(dir.Read("Thruput.dat"), Utf8ToUtf16LeBytes(*c.dataFile));
+  if (c.fileKept) {
+    EXPECT_EQ(dir.Read("Thruput.dat"), Utf8ToUtf16LeBytes(*c.dataFile));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Agent, UploadTable, ::testing::ValuesIn(kCases),

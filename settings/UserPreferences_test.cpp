@@ -249,7 +249,9 @@ TEST_F(UserPreferencesTest, StoresThePasswordProtectedAndNeverLeavesItBehind) {
     q.SaveUserPreferences();
     protector.available = true;
     EXPECT_EQ(Stored("Login", "Password"), std::nullopt) << c.what;
-    if (!c.allowed) EXPECT_FALSE(q.savePassword) << c.what;
+    if (!c.allowed) {
+      EXPECT_FALSE(q.savePassword) << c.what;
+    }
   }
 
   SetUser("Login", "SavePassword", "yes");

@@ -135,7 +135,9 @@ TEST_F(EmulatedRemoteAccessTest, AHandlerMayHangUpFromInsideANotification) {
   RasNotifier n;
   n.callback = [&](std::uint32_t state, std::uint32_t) {
     states.push_back(state);
-    if (state == kRascsDeviceConnected) EXPECT_EQ(ras_->HangUpConnection(h), 0u);
+    if (state == kRascsDeviceConnected) {
+      EXPECT_EQ(ras_->HangUpConnection(h), 0u);
+    }
   };
   ASSERT_EQ(ras_->Dial(Params("E"), n, h), 0u);
   EXPECT_TRUE(scheduler_.RunAll());
