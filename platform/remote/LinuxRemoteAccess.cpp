@@ -172,11 +172,13 @@ struct LinuxRemoteAccess::Worker {
       step(kRascsPortOpened);
       step(kRascsConnectDevice);
     }
-    return RunPppd(state, step, fail);
+    return RunPppd(state, step, fail, port ? port->Fd() : -1);
   }
 
   template <typename Step, typename Fail>
-  std::optional<Event> RunPppd(std::uint32_t& state, Step step, Fail fail) {
+  // `lineFd`, when not -1, is the connected line: its hang-up (the carrier
+  // lost) ends the call even when pppd does not see it.
+  std::optional<Event> RunPppd(std::uint32_t& state, Step step, Fail fail, int lineFd) {
     int pw[2];
     int out[2];
     if (::pipe2(pw, O_CLOEXEC) != 0) return fail(kRasErrRasmanCannotInitialize);
@@ -235,13 +237,18 @@ struct LinuxRemoteAccess::Worker {
     bool connected = false;
     std::string pending;
     bool open = true;
+    bool lineLost = false;
     while (open) {
-      pollfd p[2] = {{out[0], POLLIN, 0}, {wakeRead, POLLIN, 0}};
-      if (::poll(p, 2, -1) < 0) {
+      pollfd p[3] = {{out[0], POLLIN, 0}, {wakeRead, POLLIN, 0}, {lineFd, 0, 0}};
+      if (::poll(p, lineFd >= 0 ? 3 : 2, -1) < 0) {
         if (errno == EINTR) continue;
         break;
       }
       if (p[1].revents & POLLIN) break;
+      if (lineFd >= 0 && (p[2].revents & (POLLHUP | POLLERR))) {
+        lineLost = true;
+        break;
+      }
       char buf[1024];
       ssize_t n = ::read(out[0], buf, sizeof buf);
       if (n <= 0) {
@@ -282,9 +289,19 @@ struct LinuxRemoteAccess::Worker {
       }
     }
     ::close(out[0]);
-    int status = Reap(pid);
+    int status = 0;
+    bool endedItself = true;
+    if (lineLost) {
+      // pppd hangs the line up itself when it ends (after a failed login, say):
+      // its own status wins when it ends soon after.
+      endedItself = WaitExit(pid, options.killAfterMs, status);
+      if (!endedItself) status = Terminate(pid);
+    } else {
+      status = Reap(pid);
+    }
     if (Stopped()) return std::nullopt;
-    std::uint32_t error = WIFEXITED(status) ? PppdExitToRasError(WEXITSTATUS(status)) : kRasErrUserDisconnection;
+    std::uint32_t error = !WIFEXITED(status) ? kRasErrUserDisconnection : PppdExitToRasError(WEXITSTATUS(status));
+    if (lineLost && (!endedItself || error == kRasErrUserDisconnection)) error = kRasErrRemoteDisconnection;
     if (!connected) return fail(error);
     return Event{Kind::Ended, kRascsDisconnected, error};
   }
@@ -299,6 +316,24 @@ struct LinuxRemoteAccess::Worker {
       pollfd p{wakeRead, POLLIN, 0};
       ::poll(&p, 1, 50);
     }
+    return Terminate(pid);
+  }
+
+  // True when pppd ended within `ms` (or a hang-up was asked for meanwhile: false).
+  bool WaitExit(pid_t pid, std::uint32_t ms, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline && !Stopped()) {
+      pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) return true;
+      pollfd p{wakeRead, POLLIN, 0};
+      ::poll(&p, 1, 10);
+    }
+    return false;
+  }
+
+  // SIGTERM, and SIGKILL when pppd has not ended within killAfterMs.
+  int Terminate(pid_t pid) {
+    int status = 0;
     ::kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.killAfterMs);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -297,15 +297,22 @@ TEST_F(LinuxDialTest, PppdEndingAfterConnectedLeavesADisconnectedRecord) {
 }
 
 TEST_F(LinuxDialTest, CarrierLostAfterConnectIsARemoteDisconnection) {
-  // The stand-in plays pppd seeing the modem hang up (exit 16) once the fake modem drops carrier.
-  Start({"--drop-after-ms", "100"},
-        "say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;sleep:200;say:Modem hangup;exit:16");
+  // The stand-in never notices: the dialer sees the line hang up and ends pppd itself.
+  Start({"--drop-after-ms", "100"}, "say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;wait");
   ASSERT_EQ(Dial(), 0u);
   ASSERT_TRUE(PumpUntilFinal());
   RasConnStatus s;
   ASSERT_TRUE(PumpUntil([&] { return Status(s) == 0 && s.state == kRascsDisconnected; }));
   EXPECT_EQ(s.error, kRasErrRemoteDisconnection);
   EXPECT_TRUE(Contains(ModemLog(), "DROP carrier"));
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
+TEST_F(LinuxDialTest, PppdsOwnStatusWinsWhenItHangsUpTheLineAsItEnds) {
+  Start({"--drop-after-ms", "50"}, "say:Connect: ppp0 <--> /dev/pts/0;sleep:150;exit:19");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsAuthenticate, kRasErrAuthenticationFailure}));
 }
 
 TEST_F(LinuxDialTest, HangUpWhileDiallingEndsQuietly) {
