@@ -22,6 +22,7 @@
 #include "connection/ConnectionTestWorld.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/PrepareRasEntries.h"
+#include "hardening/ForeignUser.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
@@ -357,20 +358,6 @@ class RuntimeFolder {
   std::optional<std::string> previous_;
 };
 
-constexpr uid_t kNobody = 65534;
-
-// Runs `body` in a child process as user nobody; its exit code.
-int RunAsNobody(const std::function<int()>& body) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
-
 TEST(Secrets, TheOutsideRequestSocketRefusesAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   RuntimeFolder runtime;
@@ -381,7 +368,7 @@ TEST(Secrets, TheOutsideRequestSocketRefusesAnotherUser) {
   ASSERT_GE(listener.get(), 0) << error;
 
   // The folder and the socket are closed to everyone else.
-  EXPECT_EQ(RunAsNobody([&] {
+  EXPECT_EQ(RunAsUser(kNobodyUid, kNobodyGid, [&] {
               LocalConnectResult result;
               ScopedFd fd(ConnectToLocalSocket(path, result));
               return fd.get() < 0 && result == LocalConnectResult::Refused ? 0 : 1;
@@ -391,12 +378,10 @@ TEST(Secrets, TheOutsideRequestSocketRefusesAnotherUser) {
   // Opened up by mistake, the socket still serves no other user.
   ASSERT_EQ(::chmod(WindowRuntimeFolder().c_str(), 0711), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+  pid_t child = StartAsUser(kNobodyUid, kNobodyGid, [] {
     WindowMessage message{kUserMessageBase + 1, 7, 9};
-    ::_exit(SendOutsideRequest(4242, message) == OutsideRequestResult::Delivered ? 1 : 0);
-  }
+    return SendOutsideRequest(4242, message) == OutsideRequestResult::Delivered ? 1 : 0;
+  });
   pollfd p{listener.get(), POLLIN, 0};
   ASSERT_EQ(::poll(&p, 1, 10000), 1);
   ScopedFd connection(::accept(listener.get(), nullptr, nullptr));
@@ -410,9 +395,7 @@ TEST(Secrets, TheOutsideRequestSocketRefusesAnotherUser) {
             OutsideRequestResult::Refused);
   EXPECT_FALSE(delivered);
   ::close(connection.release());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(WaitForExitCode(child), 0);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// The automation socket of a program started with CORVANE_AUTOMATION=1 serves
+// its own user only.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "hardening/ForeignUser.h"
+#include "platform/qt/AutomationServer.h"
+#include "platform/window/AutomationProtocol.h"
+#include "platform/window/LocalSockets.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+// The runtime folder of this test, in place of the user's.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    if (const char* value = std::getenv("XDG_RUNTIME_DIR")) previous_ = value;
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    ::chmod(dir_.path().c_str(), 0755);
+  }
+  ~RuntimeFolder() {
+    if (previous_) {
+      ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+
+ private:
+  corvane::testing::TempDir dir_;
+  std::optional<std::string> previous_;
+};
+
+// Serves the socket on this thread until the client process ends; its exit
+// code. The bound only keeps a broken server from hanging the test.
+int ServeUntilExit(pid_t child) {
+  QElapsedTimer bound;
+  bound.start();
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (bound.elapsed() > 20000) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return 201;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST(AutomationSocket, RefusesAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  RuntimeFolder runtime;
+  AutomationServer server;
+  std::string error;
+  ASSERT_TRUE(server.Start(&error)) << error;
+  const auto socket = AutomationSocketPath(::getpid());
+
+  // 0: refused, 1: served, 2: anything else.
+  auto request = [&] {
+    AutomationReply reply = RunAutomationRequest(socket, {"tree"}, 3000);
+    if (reply.exitCode == kAutomationOk) return 1;
+    return reply.out.empty() ? 0 : 2;
+  };
+
+  // The owner is served: the socket works.
+  EXPECT_EQ(ServeUntilExit(StartAsUser(::getuid(), ::getgid(), request)), 1);
+  // Another user cannot reach it: folder and socket are closed to others.
+  EXPECT_EQ(ServeUntilExit(StartAsUser(kNobodyUid, kNobodyGid, request)), 0);
+  // Opened up by mistake, the socket still serves nobody else.
+  ASSERT_EQ(::chmod(WindowRuntimeFolder().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
+  EXPECT_EQ(ServeUntilExit(StartAsUser(kNobodyUid, kNobodyGid, request)), 0);
+}
+
+}  // namespace
+}  // namespace corvane
