@@ -60,6 +60,8 @@ inline void WritePhonebookFiles(const TempDir& dir, bool pops = true, bool count
   if (pops)
     dir.Write("Program Files/Nomra/cepbook.txt", "#VER\nUS,MA,Boston,617,5550100,P1,,,,,,,,,,,,,,,,,,,,,,\n");
   if (countries) dir.Write("Program Files/Nomra/cecountry.txt", "US,1,United States,1\n");
+  // The main form composes the first row's dial string at start.
+  dir.Write("Program Files/Nomra/cedr_country.txt", "United States,1,1,FG,1FG,011EFG,1FG\n");
 }
 
 // A device root in a temporary folder with the services of a test run.

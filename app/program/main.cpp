@@ -3,7 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "actions/PosixProcessLauncher.h"
 #include "app/CCorvaneApp.h"
+#include "connection/ConnectionContext.h"
+#include "platform/qt/QtBeeper.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DiagnosticSink.h"
+#include "ui/CCorvaneView.h"
+#include "ui/QtMainFormDialogs.h"
 #include "platform/qt/AutomationServer.h"
 #include "platform/qt/QtLineConfigEditor.h"
 #include "platform/qt/QtMessageBoxService.h"
@@ -53,6 +60,32 @@ int main(int argc, char** argv) {
     std::exit(status);
   };
   theApp.Attach(std::move(services));
+
+  // What the main form and the calls it starts work with. These outlive the
+  // view: ExitInstance destroys the frame before main returns, and an exit
+  // through EndProcess never unwinds main.
+  QtBeeper beeper;
+  SystemClock clock;
+  PosixProcessLauncher launcher;
+  RasEntryRunState rasRun;
+  std::unique_ptr<ConnectionContext> connection;
+  std::unique_ptr<QtMainFormDialogs> dialogs;
+  theApp.SetViewFactory([&](CCorvaneDoc&, QWidget* parent) -> QWidget* {
+    CCorvaneApp& app = theApp;
+    connection.reset(new ConnectionContext{*hive, handheld.RemoteAccess(), handheld.Telephony(), messages,
+                                           app.GetCustomerProfile(), app.GetRasPreferences(),
+                                           app.GetUserPreferences(), app.GetLineDevices(), rasRun,
+                                           app.GetMacroTable(), launcher, waitCursor, clock,
+                                           DefaultDiagnostics(), app.Services().root, &app.GetPhonebook()});
+    dialogs = std::make_unique<QtMainFormDialogs>(*connection, app.GetUserPreferences(), app.GetLineDevices(),
+                                                  app.GetBookmarks(), app.GetPhonebook(), app.Services().root,
+                                                  beeper);
+    CorvaneViewContext context{app.GetPhonebook(), app.GetUserPreferences(), app.GetBookmarks(),
+                               app.GetRasPreferences(), app.Services().root, messages, waitCursor, beeper, clock,
+                               *dialogs, [&app] { app.SavePreferences(); },
+                               [&app](int status) { app.EndProcess(status); }};
+    return new CCorvaneView(std::move(context), parent);
+  });
 
   int status = 0;
   if (theApp.InitInstance()) status = qtApp.exec();
