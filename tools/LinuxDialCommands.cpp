@@ -3,7 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
+
+#include "connection/RasErrorNames.h"
+#include "platform/remote/PollScheduler.h"
+#include "platform/system/Clock.h"
+#include "platform/system/ProtectedData.h"
 
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/LinuxDialDoctor.h"
@@ -30,6 +36,15 @@ constexpr const char kTapiUsage[] =
     "answer \"OK\" within the timeout (default 1000 ms per line).\n"
     "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n";
 
+constexpr const char kRasUsage[] =
+    "usage: corvane-ctl ras dial NAME [--user U] [--password P|-] [--domain D] [--hold SECONDS]\n"
+    "       corvane-ctl ras hangup HANDLE\n"
+    "On a device whose \\Windows\\device.ini says Kind=linux: dials the entry for real\n"
+    "(modem, script, pppd) and prints each notification as a JSON line; with --hold\n"
+    "keeps the connection that long, then hangs up (P \"-\": the first line of standard\n"
+    "input). hangup ends a connection of any process of the device.\n"
+    "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n";
+
 constexpr const char kDoctorUsage[] =
     "usage: corvane-ctl ras doctor\n"
     "Checks what real dialling on this machine needs: kernel PPP support, /dev/ppp,\n"
@@ -43,6 +58,7 @@ int UserError(const char* verb, const std::string& message) {
   return kExitUserError;
 }
 
+// A non-negative decimal of at most six digits.
 std::optional<std::uint32_t> ParseMs(const std::string& text) {
   if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
@@ -86,6 +102,116 @@ int Probe(const DeviceRoot& root, std::uint32_t timeoutMs) {
   return kExitOk;
 }
 
+void PrintNote(RasConnHandle h, std::uint32_t state, std::uint32_t error) {
+  std::string line = Format("{\"handle\": %u, \"state\": %u, \"stateName\": %s, \"error\": %u", h, state,
+                            JsonString(RasStateName(state)).c_str(), error);
+  if (error != 0) {
+    std::string text;
+    RasErrorText(static_cast<std::int32_t>(error), text);
+    line += ", \"errorText\": " + JsonString(text);
+  }
+  std::printf("%s}\n", line.c_str());
+  std::fflush(stdout);
+}
+
+int RasError(std::uint32_t code) {
+  std::string text;
+  RasErrorText(static_cast<std::int32_t>(code), text);
+  return UserError("ras", text);
+}
+
+int RasUsage() {
+  std::fputs(kRasUsage, stderr);
+  return kExitUsage;
+}
+
+// dial and hangup through the Linux backend.
+int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
+  if (!root.EnsureExists()) return UserError("ras", "cannot create the device root " + root.Root().string());
+  auto hive = OpenSqliteRegistryHive(root.HivePath());
+  if (!hive) return UserError("ras", "cannot open the registry hive " + root.HivePath().string());
+  SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
+  SystemClock clock;
+  PollScheduler scheduler(clock);
+  LinuxTelephony tapi(FindSerialLines(root), *hive);
+  LinuxRemoteAccess::Options options;
+  LinuxRemoteAccess ras(root, tapi, *hive, protector, scheduler, options);
+
+  if (args[0] == "hangup") {
+    if (args.size() != 2 || args[1].empty() || args[1].size() > 10 ||
+        args[1].find_first_not_of("0123456789") != std::string::npos)
+      return RasUsage();
+    std::uint32_t r = ras.HangUpConnection(static_cast<RasConnHandle>(std::strtoul(args[1].c_str(), nullptr, 10)));
+    return r == 0 ? kExitOk : RasError(r);
+  }
+
+  if (args.size() < 2 || args.size() % 2 != 0) return RasUsage();
+  RasDialParams p;
+  p.entryName = args[1];
+  std::optional<std::uint32_t> hold;
+  for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
+    const std::string& name = args[i];
+    const std::string& value = args[i + 1];
+    if (name == "--user") {
+      p.userName = value;
+    } else if (name == "--password") {
+      if (value == "-") {
+        if (!std::getline(std::cin, p.password)) p.password.clear();
+        if (!p.password.empty() && p.password.back() == '\r') p.password.pop_back();
+      } else {
+        p.password = value;
+      }
+    } else if (name == "--domain") {
+      p.domain = value;
+    } else if (name == "--hold") {
+      hold = ParseMs(value);
+      if (!hold) return RasUsage();
+    } else {
+      return RasUsage();
+    }
+  }
+  RasConnHandle handle = 0;
+  bool done = false;
+  std::uint32_t failure = 0;
+  RasNotifier notifier;
+  notifier.callback = [&](std::uint32_t state, std::uint32_t error) {
+    PrintNote(handle, state, error);
+    if (error != 0 || state == kRascsConnected) {
+      done = true;
+      failure = error;
+    }
+  };
+  if (std::uint32_t r = ras.Dial(p, notifier, handle)) return RasError(r);
+  // Every phase has its timeout; pppd's negotiation is given two minutes more.
+  const std::uint64_t limit = clock.SteadyMs() + options.initTimeoutMs * 2ull + options.dialTimeoutMs +
+                              options.scriptTimeoutMs + 120'000;
+  while (!done && clock.SteadyMs() < limit) {
+    scheduler.RunDue();
+    if (!done) clock.Sleep(20);
+  }
+  if (!done) {
+    ras.HangUpConnection(handle);
+    return UserError("ras", "the dial did not finish");
+  }
+  if (failure != 0) return kExitUserError;
+  if (hold) {
+    const std::uint64_t end = clock.SteadyMs() + *hold * 1000ull;
+    while (clock.SteadyMs() < end) {
+      scheduler.RunDue();
+      RasConnStatus status;
+      if (ras.GetConnectStatus(handle, status) != 0) return UserError("ras", "the connection was hung up");
+      if (status.state != kRascsConnected) {
+        PrintNote(handle, status.state, status.error);
+        ras.HangUpConnection(handle);
+        return UserError("ras", "the remote end dropped the line");
+      }
+      clock.Sleep(50);
+    }
+  }
+  if (std::uint32_t r = ras.HangUpConnection(handle)) return RasError(r);
+  return kExitOk;
+}
+
 }  // namespace
 
 bool RunLinuxTapi(const std::vector<std::string>& args, int& exitCode) {
@@ -116,6 +242,17 @@ bool RunLinuxTapi(const std::vector<std::string>& args, int& exitCode) {
 }
 
 bool RunLinuxRas(const std::vector<std::string>& args, int& exitCode) {
+  if (!args.empty() && (args[0] == "dial" || args[0] == "hangup")) {
+    const DeviceRoot root = DeviceRoot::FromEnvironment();
+    if (ReadDeviceKind(root) != DeviceKind::Linux) return false;
+    if (args.size() == 2 && IsHelp(args[1])) {
+      std::fputs(kRasUsage, stdout);
+      exitCode = kExitOk;
+      return true;
+    }
+    exitCode = LinuxRas(root, args);
+    return true;
+  }
   if (args.empty() || args[0] != "doctor") return false;
   if (args.size() == 2 && IsHelp(args[1])) {
     std::fputs(kDoctorUsage, stdout);

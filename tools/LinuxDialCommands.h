@@ -10,8 +10,9 @@ namespace corvane::ctl {
 // when the words are not theirs (the emulator's verb goes on).
 bool RunLinuxTapi(const std::vector<std::string>& args, int& exitCode);
 
-// "corvane-ctl ras doctor": what real dialling on this machine still needs.
-// False for any other words.
+// "corvane-ctl ras doctor" (what real dialling on this machine still needs),
+// and "ras dial" and "ras hangup" on a device whose kind is linux. False for
+// any other words.
 bool RunLinuxRas(const std::vector<std::string>& args, int& exitCode);
 
 }  // namespace corvane::ctl

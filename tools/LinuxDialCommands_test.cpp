@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/remote/testing/FakeModemProcess.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -17,13 +18,13 @@ struct CtlRun {
   std::string err;
 };
 
+std::filesystem::path BuildDir() {
+  if (const char* build = std::getenv("CORVANE_BUILD_DIR"); build != nullptr && build[0] != '\0') return build;
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
 CtlRun Ctl(const testing::TempDir& dir, std::vector<std::string> args) {
-  std::filesystem::path ctl;
-  if (const char* build = std::getenv("CORVANE_BUILD_DIR"); build != nullptr && build[0] != '\0')
-    ctl = std::filesystem::path(build) / "bin" / "corvane-ctl";
-  else
-    ctl = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "corvane-ctl";
-  args.insert(args.begin(), ctl.string());
+  args.insert(args.begin(), (BuildDir() / "bin" / "corvane-ctl").string());
   pid_t pid = fork();
   if (pid == 0) {
     setenv("CORVANE_ROOT", (dir / "device").c_str(), 1);
@@ -88,6 +89,34 @@ TEST(LinuxDialCommands, RasDoctorExplainsWhatIsMissing) {
   EXPECT_NE(run.err.find("missing for real dialling"), std::string::npos);
   EXPECT_EQ(Ctl(dir, {"ras", "doctor", "--help"}).status, 0);
   EXPECT_EQ(Ctl(dir, {"ras", "doctor", "now"}).status, 2);
+}
+
+TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
+  const auto doubles = BuildDir() / "tests" / "testdoubles";
+  if (!std::filesystem::exists(doubles / "fake_modem") || !std::filesystem::exists(doubles / "fake_pppd"))
+    GTEST_SKIP() << "the test doubles of platform_remote_tests are not built";
+  testing::TempDir dir;
+  corvane::testing::FakeModemProcess modem({}, dir / "modem.log", (doubles / "fake_modem").string());
+  ASSERT_FALSE(modem.Path().empty());
+  dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
+  dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem.Path() + "\n");
+  ASSERT_EQ(Ctl(dir, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status, 0);
+
+  std::filesystem::create_directories(dir / "bin");
+  std::filesystem::create_symlink(doubles / "fake_pppd", dir / "bin" / "pppd");
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
+  setenv("FAKE_PPPD_RECORD", (dir / "pppd.record").c_str(), 1);
+  CtlRun run = Ctl(dir, {"ras", "dial", "Net", "--user", "u"});
+  setenv("PATH", oldPath.c_str(), 1);
+  unsetenv("FAKE_PPPD_RECORD");
+
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"state\": 0, \"stateName\": \"RASCS_OpenPort\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"state\": 8192, \"stateName\": \"RASCS_Connected\", \"error\": 0}"), std::string::npos);
+  EXPECT_NE(dir.Read("modem.log").find("AT ATDT5550100"), std::string::npos);
+  EXPECT_NE(dir.Read("pppd.record").find("ARG " + modem.Path()), std::string::npos);
+  EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n") << "the dial hangs up at its end";
 }
 
 }  // namespace

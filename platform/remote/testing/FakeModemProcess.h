@@ -24,11 +24,15 @@ namespace corvane::testing {
 // One fake modem on a fresh pseudo-terminal; ended and reaped on destruction.
 class FakeModemProcess {
  public:
-  explicit FakeModemProcess(std::vector<std::string> options, const std::filesystem::path& log) {
+  // `program` empty: the fake modem this test executable was built with.
+  FakeModemProcess(std::vector<std::string> options, const std::filesystem::path& log, std::string program = {}) {
+#ifdef CORVANE_FAKE_MODEM
+    if (program.empty()) program = CORVANE_FAKE_MODEM;
+#endif
     int in[2];
     int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    std::vector<std::string> words{CORVANE_FAKE_MODEM, "--log", log.string()};
+    if (program.empty() || ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> words{program, "--log", log.string()};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
