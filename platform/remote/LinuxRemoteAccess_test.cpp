@@ -326,6 +326,18 @@ TEST_F(LinuxDialTest, HangUpWhileDiallingEndsQuietly) {
   EXPECT_EQ(notes_.size(), count);
 }
 
+TEST_F(LinuxDialTest, PppdDeafToSigtermIsKilled) {
+  Start({}, "deaf;say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;wait");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(options_.killAfterMs)) << "SIGTERM first";
+  EXPECT_LT(took, std::chrono::seconds(3)) << "then SIGKILL";
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
 TEST_F(LinuxDialTest, HangUpFromInsideTheConnectedNotification) {
   Start({});
   onNote_ = [this](std::uint32_t s, std::uint32_t) {

@@ -7,6 +7,7 @@
 //   sleep:MS   waits
 //   exit:N     ends with status N
 //   wait       waits for SIGTERM (then says "Terminating on signal 15", exits 5)
+//   deaf       ignores SIGTERM from here on (only SIGKILL ends it)
 // Without a scenario it connects and waits.
 #include <signal.h>
 #include <unistd.h>
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
       usleep(static_cast<useconds_t>(std::atoi(step.c_str() + 6)) * 1000);
     } else if (step.rfind("exit:", 0) == 0) {
       return std::atoi(step.c_str() + 5);
+    } else if (step == "deaf") {
+      signal(SIGTERM, SIG_IGN);
     } else if (step == "wait") {
       while (!terminated) pause();
       std::printf("Terminating on signal 15\n");
