@@ -214,7 +214,9 @@ TEST(Secrets, DiagnosticLinesAndTextsOfACallCarryNoPassword) {
     window.onEnd = [&](int) { controller->OnWindowDestroyed(); };
     controller->OnInitDialog();
     advance(6000);
-    if (accepted) EXPECT_EQ(controller->CallState(), ConnectionController::kConnected);
+    if (accepted) {
+      EXPECT_EQ(controller->CallState(), ConnectionController::kConnected);
+    }
     controller->OnCancel();
     for (const auto& line : w.diagnostics.lines) seen += line + "\n";
     for (const auto& text : window.statusTexts) seen += text + "\n";
