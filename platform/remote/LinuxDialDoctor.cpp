@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/remote/LinuxRemoteAccess.h"
+#include "platform/remote/PppdOptions.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/system/TextFiles.h"
 
@@ -41,24 +42,6 @@ DialCheck Named(std::string name, bool required = true) {
 std::string UserName() {
   const passwd* pw = ::getpwuid(::geteuid());
   return pw ? pw->pw_name : "$USER";
-}
-
-// A line of pppd's options file that is exactly `word` (comments and blanks aside).
-bool OptionsHaveWord(const std::filesystem::path& file, std::string_view word) {
-  std::string text;
-  if (!ReadFileBytes(file, text)) return false;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    std::size_t a = line.find_first_not_of(" \t\r");
-    std::size_t b = line.find_last_not_of(" \t\r");
-    if (a != std::string::npos && line.substr(a, b - a + 1) == word) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
 }
 
 }  // namespace
@@ -123,7 +106,7 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
   }
   {
     DialCheck c = Named("pppd options");
-    c.ok = ::geteuid() == 0 || !OptionsHaveWord(paths.pppOptions, "auth");
+    c.ok = ::geteuid() == 0 || !PppdOptionsFileHas(paths.pppOptions, "auth");
     c.detail = c.ok ? "pppd accepts \"noauth\" from this user"
                     : paths.pppOptions.string() + " says \"auth\", which makes \"noauth\" a root-only option: "
                       "comment it out, or dial as root";

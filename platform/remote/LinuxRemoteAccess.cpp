@@ -88,6 +88,7 @@ struct LinuxRemoteAccess::Worker {
   SerialLineSettings settings;
   std::string number;
   bool pulse = false;
+  bool pppdLocks = false;
   std::optional<ChatScript> script;
   ChatScript::Values scriptValues;
   std::filesystem::path pppd;
@@ -172,6 +173,7 @@ struct LinuxRemoteAccess::Worker {
       step(kRascsPortOpened);
       step(kRascsConnectDevice);
     }
+    if (port && pppdLocks) port->ReleaseLock();
     return RunPppd(state, step, fail, port ? port->Fd() : -1);
   }
 
@@ -483,6 +485,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->device = line->device;
     worker->number = number;
     worker->pulse = PulseDialing();
+    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock");
     link.tty = line->device.string();
     link.speed = worker->settings.speed;
     link.flow = worker->settings.flow;

@@ -40,6 +40,9 @@ class LinuxRemoteAccess final : public RemoteAccessService {
     std::filesystem::path lockDir = SerialPort::DefaultLockDir();
     std::string pppdProgram = "pppd";  // looked up on PATH unless it holds a "/"
     std::string pptpProgram = "pptp";
+    // pppd's own options: when they say "lock", pppd locks the line itself
+    // and the dialer hands its lock over just before pppd starts.
+    std::filesystem::path pppOptionsFile = "/etc/ppp/options";
     std::uint32_t initTimeoutMs = 5000;
     std::uint32_t dialTimeoutMs = 60000;
     std::uint32_t scriptTimeoutMs = 45000;  // a script's expects before its first TIMEOUT

@@ -87,6 +87,7 @@ class LinuxDialTest : public ::testing::Test {
     o.scriptTimeoutMs = 400;
     o.killAfterMs = 500;
     o.pollMs = kPollMs;
+    o.pppOptionsFile = dir_ / "ppp-options";
     options_ = o;
     ras_ = std::make_unique<LinuxRemoteAccess>(root_, *telephony_, *hive_, protect_, scheduler_, o);
     RasEntry e;
@@ -183,6 +184,16 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
   EXPECT_FALSE(std::filesystem::exists(LockFile())) << "hang-up releases the line";
   EXPECT_EQ(Status(s), kRasErrNoConnection);
   EXPECT_EQ(notes_.size(), 8u) << "nothing follows a hang-up";
+}
+
+TEST_F(LinuxDialTest, LockIsHandedToAPppdThatLocksItself) {
+  { std::ofstream(dir_ / "ppp-options") << "# Debian's defaults\nasyncmap 0\nlock\n"; }
+  Start({});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_FALSE(std::filesystem::exists(LockFile())) << "pppd's own \"lock\" would find the line locked";
+  EXPECT_TRUE(Contains(ModemLog(), "AT ATDT5551234"));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
 }
 
 TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/system/TextFiles.h"
+
 namespace corvane {
 
 bool IsSafeTunnelServer(std::string_view server) {
@@ -10,6 +12,23 @@ bool IsSafeTunnelServer(std::string_view server) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
            c == ':';
   });
+}
+
+bool PppdOptionsFileHas(const std::filesystem::path& file, std::string_view word) {
+  std::string text;
+  if (!ReadFileBytes(file, text)) return false;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::size_t a = line.find_first_not_of(" \t\r");
+    std::size_t b = line.find_last_not_of(" \t\r");
+    if (a != std::string::npos && line.substr(a, b - a + 1) == word) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
 }
 
 std::vector<std::string> BuildPppdArguments(const RasEntry& e, std::string_view userName, int passwordFd,

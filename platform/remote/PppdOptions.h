@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct PppdLink {
 // True for a server address that may stand in pppd's pty command (which a
 // shell runs): host names and IPv4/IPv6 literals only.
 bool IsSafeTunnelServer(std::string_view server);
+
+// True when a line of pppd's options file is exactly `word` (comments after
+// "#" and blanks aside); false when the file cannot be read.
+bool PppdOptionsFileHas(const std::filesystem::path& file, std::string_view word);
 
 // pppd's arguments (without the program name) for the entry: the link, the
 // entry's option bits, `user` with the user name, and the password through

@@ -202,6 +202,11 @@ SerialPort::ReadResult SerialPort::Read(std::string& out, int timeoutMs, int can
   return ReadResult::Closed;  // hang-up (EIO) or end of file
 }
 
+void SerialPort::ReleaseLock() {
+  if (!lockFile_.empty() && LockOwner(lockFile_) == ::getpid()) ::unlink(lockFile_.c_str());
+  lockFile_.clear();
+}
+
 void SerialPort::DropDtr() {
   int dtr = TIOCM_DTR;
   ::ioctl(fd_, TIOCMBIC, &dtr);

@@ -46,6 +46,10 @@ class SerialPort {
   // Lowers DTR (the modem hangs up) and sets speed 0.
   void DropDtr();
 
+  // Gives up the lock file while the line stays open, for a program that
+  // takes the line's lock itself (pppd with its "lock" option).
+  void ReleaseLock();
+
   int Fd() const { return fd_; }
   const std::filesystem::path& Device() const { return device_; }
   const std::filesystem::path& LockFile() const { return lockFile_; }
