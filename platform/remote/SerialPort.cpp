@@ -17,8 +17,6 @@
 namespace corvane {
 namespace {
 
-static_assert(sizeof(termios) <= 128);
-
 speed_t SpeedConstant(std::uint32_t speed) {
   switch (speed) {
     case 300: return B300;
@@ -130,21 +128,12 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& device
 }
 
 SerialPort::SerialPort(int fd, std::filesystem::path device, std::filesystem::path lockFile)
-    : fd_(fd), device_(std::move(device)), lockFile_(std::move(lockFile)) {
-  termios t{};
-  if (::tcgetattr(fd_, &t) == 0) {
-    std::memcpy(saved_, &t, sizeof t);
-    savedValid_ = true;
-  }
-}
+    : fd_(fd), device_(std::move(device)), lockFile_(std::move(lockFile)) {}
 
 SerialPort::~SerialPort() {
+  // DTR stays low after the close (speed 0, HUPCL): restoring the former
+  // settings would raise it again at once, too soon for the modem to hang up.
   DropDtr();
-  if (savedValid_) {
-    termios t;
-    std::memcpy(&t, saved_, sizeof t);
-    ::tcsetattr(fd_, TCSANOW, &t);
-  }
   ::close(fd_);
   if (!lockFile_.empty() && LockOwner(lockFile_) == ::getpid()) ::unlink(lockFile_.c_str());
 }
@@ -153,7 +142,7 @@ bool SerialPort::Configure(std::uint32_t speed, SerialLineSettings::Flow flow) {
   termios t{};
   if (::tcgetattr(fd_, &t) != 0) return false;
   ::cfmakeraw(&t);
-  t.c_cflag |= CLOCAL | CREAD | HUPCL;
+  t.c_cflag |= CLOCAL | CREAD | HUPCL;  // HUPCL: a close hangs up
   t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
   if (flow == SerialLineSettings::Flow::Hardware) t.c_cflag |= CRTSCTS;

@@ -14,8 +14,8 @@ namespace corvane {
 // UUCP lock file "LCK..NAME" holding the owner's process id as ten
 // characters and a newline (NAME the device path below /dev with "/"
 // turned into "_", after symbolic links are resolved). A lock whose
-// process has ended is stale and taken over. Closing drops DTR, restores
-// the line's former settings and removes the lock.
+// process has ended is stale and taken over. Closing drops DTR (and
+// leaves it down: speed 0) and removes the lock.
 class SerialPort {
  public:
   enum class OpenError { None, NoDevice, InUse, Denied, Failed };
@@ -60,8 +60,6 @@ class SerialPort {
   int fd_;
   std::filesystem::path device_;
   std::filesystem::path lockFile_;
-  bool savedValid_ = false;
-  unsigned char saved_[128] = {};  // the former termios
 };
 
 }  // namespace corvane
