@@ -79,7 +79,8 @@ TEST(LinuxDialCommands, TapiProbeReportsEachLine) {
 }
 
 TEST(LinuxDialCommands, RasDoctorExplainsWhatIsMissing) {
-  if (std::filesystem::exists("/dev/ppp")) GTEST_SKIP() << "this machine has PPP";
+  if (std::filesystem::exists("/dev/ppp") || std::filesystem::exists("/sys/module/ppp_generic"))
+    GTEST_SKIP() << "this machine has PPP";
   testing::TempDir dir;
   dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
   CtlRun run = Ctl(dir, {"ras", "doctor"});
