@@ -27,7 +27,13 @@ namespace {
 
 using std::chrono::microseconds;
 
+// Forking a process under AddressSanitizer costs far more; fewer rounds keep
+// the sanitizer run as short as the plain one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 20;
+#else
 constexpr int kRounds = 60;
+#endif
 constexpr unsigned kSeed = 20261218;
 
 char Tag(long write) { return write % 2 ? 'b' : 'a'; }

@@ -46,9 +46,10 @@ class NoSecrets final : public ProtectedData {
 // The collector program on a free loopback port, stopped by SIGTERM.
 class CollectorProcess {
  public:
-  explicit CollectorProcess(const std::filesystem::path& db) {
+  // The program's log of every exchange goes to `log`.
+  CollectorProcess(const std::filesystem::path& db, const std::filesystem::path& log) {
     int out = -1;
-    pid_ = SpawnProgram(COLLECTOR_PATH, {"--listen", "127.0.0.1:0", "--db", db.string()}, &out);
+    pid_ = SpawnProgram(COLLECTOR_PATH, {"--listen", "127.0.0.1:0", "--db", db.string()}, &out, log.string());
     if (pid_ > 0) {
       const std::string line = ReadLine(out);  // "listening on 127.0.0.1:PORT"
       ::close(out);
@@ -108,14 +109,14 @@ TEST(AgentsAndCollector, EveryRecordArrivesOrWaitsExactlyOnceAndWhole) {
   TempDir dir;
   const DeviceRoot device(dir / "device");
   std::filesystem::create_directories(device.Map(kDataFilePath).parent_path());
-  CollectorProcess collector(dir / "records.db");
+  CollectorProcess collector(dir / "records.db", dir / "collector.log");
   ASSERT_NE(collector.Port(), 0u) << "the collector did not start";
 
   std::vector<pid_t> agents;
   for (int a = 0; a < kAgents; ++a)
     agents.push_back(ForkChild([&] { return AgentRuns(device, a, kRunsPerAgent, collector.Port()); }));
   for (pid_t agent : agents) EXPECT_EQ(WaitExit(agent), 0);
-  ASSERT_EQ(collector.Stop(), 0);
+  ASSERT_EQ(collector.Stop(), 0) << dir.Read("collector.log");
 
   std::string error;
   auto store = CollectorStore::Open(dir / "records.db", error);

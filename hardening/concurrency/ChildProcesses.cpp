@@ -25,7 +25,7 @@ pid_t ForkChild(const std::function<int()>& body) {
 }
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   int* stdoutFd) {
+                   int* stdoutFd, const std::string& stderrFile) {
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -40,6 +40,8 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
   } else {
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
+  if (!stderrFile.empty())
+    ::posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);

@@ -14,9 +14,9 @@ pid_t ForkChild(const std::function<int()>& body);
 
 // Starts `program` with `arguments`. Its standard output goes to a pipe whose
 // reading end `stdoutFd` gets (the caller closes it), or to /dev/null when
-// `stdoutFd` is null.
+// `stdoutFd` is null. Its standard error goes to `stderrFile` when given.
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   int* stdoutFd = nullptr);
+                   int* stdoutFd = nullptr, const std::string& stderrFile = "");
 
 // The first line `fd` gives (without its line feed); "" at end of file.
 std::string ReadLine(int fd);
