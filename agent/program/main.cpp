@@ -8,7 +8,7 @@
 #include "agent/FlowmarkProgram.h"
 #include "agent/ReportRun.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedHandheld.h"
+#include "platform/remote/RemoteBackend.h"
 #include "platform/remote/PollScheduler.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/Utf8.h"
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     }
     NoSecrets noSecrets;
     corvane::PollScheduler scheduler(clock);
-    corvane::EmulatedHandheld handheld(device, *hive, noSecrets, scheduler);
+    corvane::RemoteBackend handheld(device, *hive, noSecrets, scheduler);
     corvane::ReportServices services{clock, handheld.RemoteAccess(), handheld.Info(), {}};
     return corvane::RunReport(options, files, services);
   };

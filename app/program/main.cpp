@@ -17,7 +17,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtWaitCursor.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedHandheld.h"
+#include "platform/remote/RemoteBackend.h"
 
 // The one application object: constructed before main, destroyed by the
 // runtime's exit processing, on every path that ends the process normally.
@@ -39,10 +39,12 @@ int main(int argc, char** argv) {
   }
   SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
   QtScheduler scheduler;
-  EmulatedHandheld handheld(root, *hive, protector, scheduler);
-  // The handheld's own configuration dialog of a line device.
+  // The emulated handheld, or the machine's serial lines and pppd, as the
+  // device's \Windows\device.ini chooses.
+  RemoteBackend handheld(root, *hive, protector, scheduler);
+  // The device's own configuration dialog of a line device.
   QtLineConfigEditor lineConfigEditor;
-  handheld.Telephony().SetEditor(&lineConfigEditor);
+  handheld.SetEditor(&lineConfigEditor);
   // Until start-up sets the display name, boxes carry the program's name.
   QtMessageBoxService messages;
   QtWaitCursor waitCursor;
