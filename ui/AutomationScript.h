@@ -48,10 +48,12 @@ struct ScriptStep {
     std::size_t next = 0;
   };
   auto state = std::make_shared<State>(State{&server, guard.get(), std::move(steps), replies});
+  // Only the pending turns own the step: a script whose guard goes away
+  // before its end frees everything with the cancelled turn.
   auto step = std::make_shared<std::function<void()>>();
-  *step = [state, step] {
+  std::weak_ptr<std::function<void()>> self = step;
+  *step = [state, self] {
     if (state->next == state->steps.size()) {
-      *step = nullptr;  // ends the cycle through the captured pointer
       while (QWidget* open = QApplication::activeModalWidget()) {
         ADD_FAILURE() << "the script ended with " << open->windowTitle().toStdString() << " still open";
         open->close();
@@ -65,12 +67,10 @@ struct ScriptStep {
     if (!s.words.empty()) reply = state->server->Handle(s.words, after);
     if (state->replies && !s.words.empty()) state->replies->push_back(reply);
     if (s.check) s.check(reply);
-    auto again = *step;
-    QTimer::singleShot(0, state->guard, [again] { again(); });
+    if (auto again = self.lock()) QTimer::singleShot(0, state->guard, [again] { (*again)(); });
     if (after) after();
   };
-  auto first = *step;
-  QTimer::singleShot(0, guard.get(), [first] { first(); });
+  QTimer::singleShot(0, guard.get(), [step] { (*step)(); });
   return guard;
 }
 
