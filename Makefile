@@ -1,4 +1,4 @@
-# make test   set-up, build, all tests, then the toolkit-free tests again under ASan/UBSan,
+# make test   set-up, build, all tests, then all of them again under ASan/UBSan,
 #             then a short run of each fuzz target
 # make build  set-up and build into build/ (programs in build/bin/)
 # make bench  optimised build into build/, then the phonebook's performance figures
@@ -28,11 +28,17 @@ test: build
 	$(MAKE) test-asan
 	$(MAKE) fuzz-smoke
 
+# Every test under ASan and UBSan, the Qt and end-to-end ones included: the
+# programs those start are the sanitized ones of $(ASAN_BUILD), and inherit the
+# options. testing/sanitizers/ holds the suppressions of the toolkit's own reports.
+SANITIZER_SUPP := $(CURDIR)/testing/sanitizers
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCORVANE_TOOLKIT_FREE_ONLY=ON -DCORVANE_SANITIZE=ON
+	  -DCORVANE_TOOLKIT_FREE_ONLY=OFF -DCORVANE_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(SANITIZER_SUPP)/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(SANITIZER_SUPP)/ubsan.supp \
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
