@@ -2,7 +2,9 @@
 // time, all to the real collector program: every record must be received or
 // still wait in the data file, exactly once and whole.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,14 +82,14 @@ class CollectorProcess {
 // mark, then the report's command line with the servlet address) but without
 // the pause that lets a real link settle. Agents share the device's hive and
 // data file; each keeps its own timing file so that every run reports.
-int AgentRuns(const DeviceRoot& device, int agent, int runs, unsigned port) {
+int AgentRuns(const DeviceRoot& device, int agent, int runs, const std::string& servlets) {
   SystemClock clock;
   const std::filesystem::path timing = device.Root() / Format("timing-%d.tmp", agent);
   int failures = 0;
   for (int run = 0; run < runs; ++run) {
     if (WriteStartMark(timing, clock) != 1) ++failures;
     const AgentCommand command = ParseAgentCommandLine(
-        Format("-u a%d-r%d -e 0 -l US,CA,SanJose -h 127.0.0.1:%u/servlet/SqmServlet", agent, run, port));
+        Format("-u a%d-r%d -e 0 -l US,CA,SanJose ", agent, run) + servlets);
     auto hive = OpenSqliteRegistryHive(device.HivePath());
     if (!hive) return 1;
     NoSecrets noSecrets;
@@ -105,16 +107,50 @@ std::size_t ColumnIndex(std::string_view name) {
   return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
 }
 
-TEST(AgentsAndCollector, EveryRecordArrivesOrWaitsExactlyOnceAndWhole) {
+// A loopback port that refuses every connection while the object lives: a
+// servlet that is down.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+      port_ = ntohs(sa.sin_port);
+  }
+  ~RefusingPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  unsigned Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  unsigned port_ = 0;
+};
+
+// With a second servlet that is down, the upload of a run goes to one or the
+// other by the second it starts in: records pile up in the data file and go
+// out with a later upload.
+class AgentsAndCollector : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AgentsAndCollector, EveryRecordArrivesOrWaitsExactlyOnceAndWhole) {
+  const bool oneServletDown = GetParam();
   TempDir dir;
   const DeviceRoot device(dir / "device");
   std::filesystem::create_directories(device.Map(kDataFilePath).parent_path());
   CollectorProcess collector(dir / "records.db", dir / "collector.log");
   ASSERT_NE(collector.Port(), 0u) << "the collector did not start";
+  RefusingPort down;
+  ASSERT_NE(down.Port(), 0u);
+  std::string servlets = Format("-h 127.0.0.1:%u/servlet/SqmServlet", collector.Port());
+  if (oneServletDown) servlets += Format(" -h 127.0.0.1:%u/servlet/SqmServlet", down.Port());
 
   std::vector<pid_t> agents;
   for (int a = 0; a < kAgents; ++a)
-    agents.push_back(ForkChild([&] { return AgentRuns(device, a, kRunsPerAgent, collector.Port()); }));
+    agents.push_back(ForkChild([&] { return AgentRuns(device, a, kRunsPerAgent, servlets); }));
   for (pid_t agent : agents) EXPECT_EQ(WaitExit(agent), 0);
   ASSERT_EQ(collector.Stop(), 0) << dir.Read("collector.log");
 
@@ -161,9 +197,12 @@ TEST(AgentsAndCollector, EveryRecordArrivesOrWaitsExactlyOnceAndWhole) {
   EXPECT_TRUE(seen.empty()) << seen.size() << " records of no run, first " << seen.begin()->first;
   EXPECT_EQ(unexpected, 0);
   EXPECT_EQ(received.size() + waiting.size(), std::size_t{kAgents * kRunsPerAgent});
-  std::cout << "[concurrency] " << received.size() << " records received, " << waiting.size()
-            << " left in the data file\n";
+  std::cout << "[concurrency] " << (oneServletDown ? "one servlet down: " : "") << received.size()
+            << " records received, " << waiting.size() << " left in the data file\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Servlets, AgentsAndCollector, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OneOfTwoDown" : "AllUp"; });
 
 }  // namespace
 }  // namespace corvane
