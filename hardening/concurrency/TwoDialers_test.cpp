@@ -149,8 +149,7 @@ std::string IntegrityCheck(const std::filesystem::path& file) {
 TEST(TwoDialers, WritingAtOnceLeaveTheHiveSoundAndEveryWriteWhole) {
   TempDir dir;
   const DeviceRoot device(dir / "device");
-  ASSERT_TRUE(device.EnsureExists());
-  { Dialer first(device); }  // the hive exists before the two race to create it
+  ASSERT_TRUE(device.EnsureExists());  // a first start: both create the hive at once
 
   std::array<pid_t, kDialers> dialers{};
   for (int i = 0; i < kDialers; ++i) dialers[i] = ForkChild([&] { return DialerRun(device, i); });
