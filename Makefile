@@ -31,15 +31,24 @@ test: build
 # Every test under ASan and UBSan, the Qt and end-to-end ones included: the
 # programs those start are the sanitized ones of $(ASAN_BUILD), and inherit the
 # options. testing/sanitizers/ holds the suppressions of the toolkit's own reports.
+# ASan and LSan reports go to files, so that one from a process whose exit
+# status no test reads (an agent the dialer starts, a server that is stopped)
+# still fails the run; UBSan stops the process at its first report.
 SANITIZER_SUPP := $(CURDIR)/testing/sanitizers
+SANITIZER_LOGS  = $(abspath $(ASAN_BUILD))/sanitizer-reports
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCORVANE_TOOLKIT_FREE_ONLY=OFF -DCORVANE_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
+	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	cd $(ASAN_BUILD) || exit 1; status=0; \
+	  ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_LOGS)/report \
 	  LSAN_OPTIONS=suppressions=$(SANITIZER_SUPP)/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(SANITIZER_SUPP)/ubsan.supp \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) || status=$$?; \
+	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
+	    cat $(SANITIZER_LOGS)/*; echo "test-asan: sanitizer reports above (in $(SANITIZER_LOGS))"; exit 1; \
+	  fi; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
