@@ -188,18 +188,31 @@ class Device:
                 return c
         raise DriveError("no control %d in %s" % (control_id, cls))
 
-    def wait_for(self, predicate, timeout, what):
-        """Polls the window tree until predicate(tree) gives a true value."""
+    @staticmethod
+    def wait_until(probe, timeout, what):
+        """Calls probe() until it gives a true value; that value."""
         deadline = time.monotonic() + timeout
         while True:
-            tree = self.tree()
-            value = predicate(tree)
+            value = probe()
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise DriveError("timed out waiting for %s; windows: %s" %
-                                 (what, ", ".join("%s %r" % (w.get("class"), w.get("caption")) for w in tree)))
+                raise DriveError("timed out waiting for %s" % what)
             time.sleep(0.1)
+
+    def wait_for(self, predicate, timeout, what):
+        """Polls the window tree until predicate(tree) gives a true value."""
+        last = []
+
+        def probe():
+            last[:] = self.tree()
+            return predicate(last)
+        try:
+            return self.wait_until(probe, timeout, what)
+        except DriveError as e:
+            shown = ", ".join("%s %r%s" % (w.get("class"), w.get("caption"), " %r" % w["text"] if "text" in w else "")
+                              for w in last)
+            raise DriveError("%s; windows: %s" % (e, shown))
 
     def wait_text(self, cls, control_id, pattern, timeout):
         def match(tree):
@@ -244,14 +257,10 @@ class Device:
             return []
         return self.report(json_output=True)["records"]
 
-    def wait_records(self, count, timeout=30):
-        """Until the collector holds at least `count` records (the agent uploads
-        after its own pause); the records."""
-        deadline = time.monotonic() + timeout
-        while True:
-            records = self.records()
-            if len(records) >= count:
-                return records
-            if time.monotonic() > deadline:
-                raise DriveError("the collector has %d records, expected %d" % (len(records), count))
-            time.sleep(0.2)
+    def wait_records(self, count, timeout=30, pop=None):
+        """Until the collector holds at least `count` records (of access point
+        `pop` when given; the agent uploads after its own pause); those records."""
+        def probe():
+            records = [r for r in self.records() if pop is None or r["pop_id"] == pop]
+            return records if len(records) >= count else None
+        return self.wait_until(probe, timeout, "%d record(s)%s at the collector" % (count, " of " + pop if pop else ""))

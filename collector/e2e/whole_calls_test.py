@@ -75,10 +75,7 @@ class WholeCallTest(unittest.TestCase):
         return box["text"]
 
     def records_for(self, pop, count=1):
-        def enough(_tree=None):
-            got = [r for r in self.dev.records() if r["pop_id"] == pop]
-            return got if len(got) >= count else None
-        return self.dev.wait_for(lambda tree: enough(), 30, "%d record(s) of %s at the collector" % (count, pop))
+        return self.dev.wait_records(count, timeout=30, pop=pop)
 
     def exit_program(self):
         self.dev.ui("click", self.form, str(cd.MAIN_FORM_EXIT))
@@ -128,9 +125,9 @@ class WholeCallTest(unittest.TestCase):
         self.connect(BUSY)
         self.assertEqual(self.error_box(r"^Ras Error 676"), "Ras Error 676 : ERROR_LINE_BUSY")
         (record,) = self.records_for("US1002")
-        # Event 7's report: the agent finds the failed connection gone and reports
-        # that instead of the dialer's code.
-        self.assertNotEqual(record["error_code"], "0")
+        # Event 7's report: the dialer hands the agent -e 676; the agent finds the
+        # failed connection gone and reports -100 (no active connection) instead.
+        self.assertIn(record["error_code"], ("676", "-100"))
         self.dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))
         self.dev.wait_for(lambda tree: cd.STATUS_DIALOG not in [w.get("class") for w in tree], 10, "the dialog to close")
         self.exit_program()
@@ -159,7 +156,9 @@ class WholeCallTest(unittest.TestCase):
         self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Dialing", 10)
         self.dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))
         (record,) = self.records_for("US1004")
-        self.assertEqual(record["error_code"], "-103")
+        # The dialer hands the agent -c (-103); an agent that finds the cancelled
+        # connection already hung up reports -100 (no active connection) instead.
+        self.assertIn(record["error_code"], ("-103", "-100"))
 
     def test_an_outside_request_ends_the_call_as_idle(self):
         self.start()
@@ -178,6 +177,11 @@ class WholeCallTest(unittest.TestCase):
         self.dev.ui("wait", "CAddBookmarkDlg", "--timeout", "10")
         self.dev.ui("set-text", "CAddBookmarkDlg", "1024", "Office")
         self.dev.ui("click", "CAddBookmarkDlg", "1")
+        # A bookmark dials without the Connect checks: the device is chosen beforehand.
+        self.dev.ui("menu", "32784")  # Options > Device
+        self.dev.ui("wait", "CDeviceSelectDlg", "--timeout", "10")
+        self.dev.ui("select", "CDeviceSelectDlg", "1011", DEVICE)
+        self.dev.ui("click", "CDeviceSelectDlg", "1")
         self.exit_program()
 
         self.start()
