@@ -27,7 +27,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
+// Of the runs that succeeded.
 double Median(std::vector<double> v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
@@ -49,8 +51,12 @@ double TimeToFirstWindow(const fs::path& program, const fs::path& device, const 
   while (!corvane::FindAutomationSocket(pid) && Clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (corvane::FindAutomationSocket(pid)) {
-    auto reply = corvane::RunAutomationRequest(corvane::AutomationSocketPath(pid),
-                                               {"wait", "CMainFrame", "--timeout", "60"}, 60000);
+    // The socket's file exists from bind(); connections are taken from listen() on.
+    corvane::AutomationReply reply;
+    do {
+      reply = corvane::RunAutomationRequest(corvane::AutomationSocketPath(pid),
+                                            {"wait", "CMainFrame", "--timeout", "60"}, 60000);
+    } while (reply.exitCode == corvane::kAutomationUnavailable && Clock::now() < limit);
     if (reply.exitCode == 0) {
       ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     } else {
@@ -72,6 +78,29 @@ double TimeLoadAlone(const fs::path& device) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// A device with the generated phonebook and dialing rules for every
+// generated country, so that start-up shows no message (the main form
+// composes the first row's dial string).
+bool PrepareDevice(const fs::path& device, corvane::bench::PhonebookGenerator::Sizes sizes) {
+  corvane::bench::PhonebookGenerator generator(sizes);
+  if (!generator.Write(device)) return false;
+  const fs::path folder = corvane::bench::PhonebookGenerator::Folder(device);
+  std::FILE* in = std::fopen((folder / "cecountry.txt").c_str(), "r");
+  std::FILE* out = std::fopen((folder / "cedr_country.txt").c_str(), "w");
+  if (!in || !out) return false;
+  char line[512];
+  while (std::fgets(line, sizeof line, in)) {
+    std::string text(line);
+    std::size_t a = text.find(','), b = text.find(',', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    std::string code = text.substr(a + 1, b - a - 1);
+    std::fprintf(out, "Country %s,%s,%s,FG,1FG,011EFG,1FG\n", code.c_str(), code.c_str(), code.c_str());
+  }
+  std::fclose(in);
+  std::fclose(out);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,29 +117,14 @@ int main(int argc, char** argv) {
   fs::permissions(runtime, fs::perms::owner_all);
   // The program's automation socket, and only its, is found there.
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  corvane::bench::PhonebookGenerator generator({});
-  if (!generator.Write(device)) return 1;
+  const fs::path small = fs::path(base) / "small";
+  if (!PrepareDevice(device, {}) || !PrepareDevice(small, {.pops = 50, .countries = 5, .cities = 10,
+                                                           .regionsPerCountry = 2}))
+    return 1;
   const fs::path folder = corvane::bench::PhonebookGenerator::Folder(device);
-  // Dialing rules for every generated country, so that start-up shows no
-  // message: the main form composes the first row's dial string.
-  {
-    std::FILE* in = std::fopen((folder / "cecountry.txt").c_str(), "r");
-    std::FILE* out = std::fopen((folder / "cedr_country.txt").c_str(), "w");
-    if (!in || !out) return 1;
-    char line[512];
-    while (std::fgets(line, sizeof line, in)) {
-      std::string text(line);
-      std::size_t a = text.find(','), b = text.find(',', a + 1);
-      if (a == std::string::npos || b == std::string::npos) continue;
-      std::string code = text.substr(a + 1, b - a - 1);
-      std::fprintf(out, "Country %s,%s,%s,FG,1FG,011EFG,1FG\n", code.c_str(), code.c_str(), code.c_str());
-    }
-    std::fclose(in);
-    std::fclose(out);
-  }
   const fs::path cities = folder / "cecity.txt";
 
-  std::vector<double> loadDerived, loadPresent, startDerived, startPresent;
+  std::vector<double> loadDerived, loadPresent, startDerived, startPresent, startSmall;
   for (int i = 0; i < runs; ++i) {
     fs::remove(cities);
     loadDerived.push_back(TimeLoadAlone(device));
@@ -118,6 +132,7 @@ int main(int argc, char** argv) {
     fs::remove(cities);
     startDerived.push_back(TimeToFirstWindow(program, device, runtime));
     startPresent.push_back(TimeToFirstWindow(program, device, runtime));
+    startSmall.push_back(TimeToFirstWindow(program, small, runtime));
   }
   auto row = [](const char* what, const std::vector<double>& v) {
     std::printf("%-46s median %8.1f ms  (", what, Median(v));
@@ -128,6 +143,7 @@ int main(int argc, char** argv) {
   row("LoadPhonebook, cecity.txt present", loadPresent);
   row("start to first window, cecity.txt absent", startDerived);
   row("start to first window, cecity.txt present", startPresent);
+  row("start to first window, 50 access points", startSmall);
   std::printf("ratio start / load, absent:  %.2f (target <= 1.5)\n", Median(startDerived) / Median(loadDerived));
   std::printf("ratio start / load, present: %.2f (target <= 1.5)\n", Median(startPresent) / Median(loadPresent));
   fs::remove_all(base);
