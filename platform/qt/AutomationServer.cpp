@@ -175,6 +175,13 @@ QJsonObject ControlJson(QWidget* window, QWidget* w) {
   return o;
 }
 
+// A window's menus update their entries when they open (the frame asks the
+// command handlers then); automation never opens them, so it lets them
+// update as opening would before it reports or chooses an entry.
+void RefreshMenu(QMenu* menu) {
+  if (menu) emit menu->aboutToShow();
+}
+
 QJsonArray MenusJson(QWidget* window) {
   QJsonArray menus;
   auto* main = qobject_cast<QMainWindow*>(window);
@@ -186,6 +193,7 @@ QJsonArray MenusJson(QWidget* window) {
     menu["enabled"] = top->isEnabled();
     QJsonArray items;
     if (QMenu* m = top->menu()) {
+      RefreshMenu(m);
       for (QAction* a : m->actions()) {
         if (a->isSeparator()) continue;
         QJsonObject item;
@@ -441,6 +449,7 @@ AutomationReply AutomationServer::Handle(const std::vector<std::string>& words, 
     for (QWidget* w : ShownWindows()) {
       for (QAction* a : w->findChildren<QAction*>()) {
         if (CommandId(a) != id) continue;
+        for (QObject* owner : a->associatedObjects()) RefreshMenu(qobject_cast<QMenu*>(owner));
         if (!a->isEnabled()) return Fail(1, "menu command " + words[1] + " is disabled");
         QPointer<QAction> action(a);
         after = [action] {

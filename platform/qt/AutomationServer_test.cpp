@@ -258,5 +258,31 @@ TEST_F(AutomationTest, MenuCommandsAndCloseGoThroughTheWindow) {
   EXPECT_FALSE(frame.isVisible());
 }
 
+TEST_F(AutomationTest, MenuEntriesAreUpdatedAsOpeningTheMenuWouldUpdateThem) {
+  // The entry's state is set only when its menu opens, as the frame does.
+  QMainWindow frame;
+  SetWindowClass(&frame, "CMainFrame");
+  QMenu* bookmarks = frame.menuBar()->addMenu("Bookmarks");
+  QAction* add = bookmarks->addAction("Add");
+  SetCommandId(add, 32772);
+  bool allowed = false;
+  QObject::connect(bookmarks, &QMenu::aboutToShow, [&] { add->setEnabled(allowed); });
+  int triggered = 0;
+  QObject::connect(add, &QAction::triggered, [&] { ++triggered; });
+  frame.show();
+  ASSERT_TRUE(add->isEnabled());  // never opened yet
+
+  auto r = Script({{"tree"}, {"menu", "32772"}});
+  QJsonObject entry = Tree(r[0])[0].toObject()["menus"].toArray()[0].toObject()["items"].toArray()[0].toObject();
+  EXPECT_FALSE(entry["enabled"].toBool());
+  EXPECT_EQ(r[1].exitCode, 1);
+  EXPECT_EQ(triggered, 0);
+
+  allowed = true;
+  r = Script({{"menu", "32772"}});
+  EXPECT_EQ(r[0].exitCode, 0) << r[0].error;
+  EXPECT_EQ(triggered, 1);
+}
+
 }  // namespace
 }  // namespace corvane
