@@ -254,12 +254,25 @@ struct Target {
 };
 
 // CLASS ID lookup for the control verbs; a reply when it fails.
+// The window's own control of that id, as its tree lists it: a dialog opened
+// over the window is a child widget of it, but its controls are its own.
+QWidget* FindOwnControl(QWidget* window, int id) {
+  if (ControlId(window) == id) return window;
+  QWidget* hidden = nullptr;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (ControlId(w) != id || w->window() != window) continue;
+    if (w->isVisibleTo(window)) return w;
+    if (!hidden) hidden = w;
+  }
+  return hidden;
+}
+
 std::optional<AutomationReply> FindTarget(const std::string& cls, const std::string& id, Target& t) {
   long long n = 0;
   if (!ParseInt(id, -2147483647LL - 1, 2147483647LL, n)) return Usage();
   t.window = FindWindow(Q(cls));
   if (!t.window) return Fail(1, "no shown window of class " + cls);
-  t.control = FindControl(t.window, static_cast<int>(n));
+  t.control = FindOwnControl(t.window, static_cast<int>(n));
   if (!t.control) return Fail(1, "no control " + id + " in " + cls);
   return std::nullopt;
 }

@@ -258,6 +258,31 @@ TEST_F(AutomationTest, MenuCommandsAndCloseGoThroughTheWindow) {
   EXPECT_FALSE(frame.isVisible());
 }
 
+TEST_F(AutomationTest, AControlVerbReachesOnlyTheNamedWindowsOwnControls) {
+  // A form whose control is hidden while a dialog opened over it runs, the
+  // dialog holding a control of the same id.
+  QDialog form;
+  SetWindowClass(&form, "CFormDlg");
+  auto* own = new QPushButton("Own", &form);
+  SetControlId(own, 2);
+  own->hide();
+  TestDialog over(boxes_);
+  over.setParent(&form, over.windowFlags());
+  auto* cancel = new QPushButton("Cancel", &over);
+  SetControlId(cancel, 2);
+  int clicked = 0;
+  QObject::connect(cancel, &QPushButton::clicked, [&] { ++clicked; });
+  form.show();
+  over.show();
+
+  auto r = Script({{"click", "CFormDlg", "2"}, {"check", "CFormDlg", "1005", "1"}, {"click", "CTestDlg", "2"}});
+  EXPECT_EQ(r[0].exitCode, 1);  // the form's own control is hidden
+  EXPECT_EQ(r[1].exitCode, 1);  // the form has no control 1005
+  EXPECT_FALSE(over.check->isChecked());
+  EXPECT_EQ(r[2].exitCode, 0) << r[2].error;
+  EXPECT_EQ(clicked, 1);
+}
+
 TEST_F(AutomationTest, MenuEntriesAreUpdatedAsOpeningTheMenuWouldUpdateThem) {
   // The entry's state is set only when its menu opens, as the frame does.
   QMainWindow frame;
