@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ constexpr const char kUsage[] =
     "  menu COMMAND-ID\n"
     "  answer BUTTON                     the topmost message box\n"
     "  close CLASS\n"
+    "  shot CLASS FILE                   a PNG picture of the window\n"
     "Exit 0 done, 1 no such window or control (or a timeout), 2 automation not available.\n";
 
 constexpr int kAnswerTimeoutMs = 30000;
@@ -72,6 +74,9 @@ int Run(const std::vector<std::string>& args) {
     const double seconds = std::strtod(words[i + 1].c_str(), nullptr);
     if (seconds > 0) timeoutMs += static_cast<int>(std::min(seconds, 86400.0) * 1000);
   }
+  // The program writes the picture; a relative name means this shell's folder.
+  if (words.size() == 3 && words[0] == "shot" && !words[2].empty())
+    words[2] = std::filesystem::absolute(words[2]).string();
   AutomationReply reply = RunAutomationRequest(*socket, words, timeoutMs);
   std::fwrite(reply.out.data(), 1, reply.out.size(), stdout);
   if (!reply.error.empty()) {

@@ -66,7 +66,8 @@ const char kUsage[] =
     "  edit-label CLASS ID ROW TEXT\n"
     "  menu COMMAND-ID\n"
     "  answer BUTTON\n"
-    "  close CLASS\n";
+    "  close CLASS\n"
+    "  shot CLASS FILE\n";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -500,6 +501,17 @@ AutomationReply AutomationServer::Handle(const std::vector<std::string>& words, 
     after = [target] {
       if (target) target->close();
     };
+    return Done();
+  }
+
+  if (verb == "shot") {
+    // A picture of the window as it is drawn now, saved as PNG. The path is
+    // absolute: the program's working folder is no business of the caller's.
+    if (n != 3) return Usage();
+    QWidget* window = FindWindow(Q(words[1]));
+    if (!window) return Fail(1, "no shown window of class " + words[1]);
+    if (words[2].empty() || words[2][0] != '/') return Fail(1, "the file must be an absolute path");
+    if (!window->grab().save(Q(words[2]), "PNG")) return Fail(1, "cannot write " + words[2]);
     return Done();
   }
 

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,6 +204,17 @@ TEST_F(AutomationTest, VerbsActThroughTheUsersPaths) {
   QJsonObject list = Control(Tree(r[12])[0].toObject(), 1000);
   EXPECT_EQ(list["selectedRows"].toArray(), (QJsonArray{0, 2}));
   EXPECT_EQ(list["focusedRow"].toInt(), 0);
+}
+
+TEST_F(AutomationTest, ShotSavesThePictureOfTheWindow) {
+  TestDialog dlg(boxes_);
+  dlg.show();
+  const std::string png = (dir_.path() / "dlg.png").string();
+  auto r = Script({{"shot", "CTestDlg", png}, {"shot", "CTestDlg", "relative.png"}, {"shot", "CNoSuchDlg", png}});
+  EXPECT_EQ(r[0].exitCode, 0) << r[0].error;
+  EXPECT_EQ(QImage(QString::fromStdString(png)).size(), dlg.size());
+  EXPECT_EQ(r[1].exitCode, 1);
+  EXPECT_EQ(r[2].exitCode, 1);
 }
 
 TEST_F(AutomationTest, AModalMessageBoxIsShownOnTopAndAnswered) {
