@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "agent/AgentCommandLine.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 #include "platform/system/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

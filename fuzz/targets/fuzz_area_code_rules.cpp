@@ -1,6 +1,6 @@
 // The area-code dialing rules, "cedr_areacode.txt".
 #include "dialing/AreaCodeRuleMap.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;

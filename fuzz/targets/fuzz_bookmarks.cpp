@@ -1,5 +1,5 @@
 // The bookmark file "bookmark.ini", read and written back.
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 #include "settings/BookmarkStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

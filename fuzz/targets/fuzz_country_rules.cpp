@@ -1,6 +1,6 @@
 // The country dialing rules, "cedr_country.txt".
 #include "dialing/CountryRuleTable.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;

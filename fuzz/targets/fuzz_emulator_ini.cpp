@@ -1,5 +1,5 @@
 // The emulated handheld's "emulator.ini", then the lookups made from it.
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 #include "platform/remote/EmulatorConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

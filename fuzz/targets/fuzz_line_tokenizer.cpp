@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 #include "settings/LineTokenizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

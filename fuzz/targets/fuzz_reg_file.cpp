@@ -1,5 +1,5 @@
 // The .reg importer: parse, and apply what parses to an empty hive.
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegistryHive.h"
 

@@ -1,5 +1,5 @@
 // The region list.
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 #include "phonebook/Phonebook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

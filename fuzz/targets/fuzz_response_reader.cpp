@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "agent/QualityUpload.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;

@@ -1,6 +1,6 @@
 // The agent's timing file "Thruput.tmp" and its mark lines.
 #include "agent/TimingFile.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;

@@ -1,4 +1,4 @@
-#include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFile.h"
 
 #include <unistd.h>
 
