@@ -265,8 +265,15 @@ int Dial(Device& d, const std::vector<std::string>& args) {
     d.scheduler.RunDue();
     if (!done) d.clock.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(d.scheduler.NextDueMs().value_or(50), 50)));
   }
-  if (!done) return UserError("the dial did not finish");
-  if (failure != 0) return kExitUserError;
+  // A failed connection stays listed until its owner hangs it up.
+  if (!done) {
+    d.ras->HangUpConnection(handle);
+    return UserError("the dial did not finish");
+  }
+  if (failure != 0) {
+    d.ras->HangUpConnection(handle);
+    return kExitUserError;
+  }
 
   if (hold) {
     const std::uint64_t end = d.clock.SteadyMs() + *hold * 1000ull;
@@ -276,6 +283,7 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       if (d.ras->GetConnectStatus(handle, status) != 0) return UserError("the connection was hung up");
       if (status.state != kRascsConnected) {
         PrintNote(handle, status.state, status.error);
+        d.ras->HangUpConnection(handle);
         return UserError("the remote end dropped the line");
       }
       d.clock.Sleep(50);

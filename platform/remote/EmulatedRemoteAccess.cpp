@@ -390,8 +390,19 @@ void EmulatedRemoteAccess::RunStep(RasConnHandle handle) {
     return;
   }
   if (call.failError != 0 && state == call.failState) {
+    // As on the handheld, a failed connection stays listed, with the state
+    // at which it failed and the error, until its owner hangs it up: the
+    // dialer leaves that to Cancel, and the agent reads the failure meanwhile.
     const std::uint32_t error = call.failError;
-    RemoveConnection(handle);
+    calls_.erase(it);
+    {
+      RegistryHive::Transaction t(hive_);
+      if (Dword(hive_, key, "State") != kRascsDisconnected) {
+        hive_.SetValue(key, "State", RegValue::Dword(state));
+        hive_.SetValue(key, "Error", RegValue::Dword(error));
+      }
+      t.Commit();
+    }
     Notify(notifier, state, error);
     return;
   }

@@ -20,7 +20,8 @@ namespace corvane {
 // parameters in its subkey "DialParams" (a kept password only in protected
 // form), active connections under Comm\RasConnections\<handle> with the
 // owning process, so that every process of the device sees them; a
-// connection whose owner has ended is gone. Progress runs on `scheduler`;
+// connection whose owner has ended is gone; one that failed while dialling
+// stays listed, with its state and error, until hung up. Progress runs on `scheduler`;
 // an instance hangs up its own connections when it is destroyed.
 class EmulatedRemoteAccess final : public RemoteAccessService {
  public:

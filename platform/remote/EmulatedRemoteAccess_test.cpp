@@ -147,7 +147,7 @@ TEST_F(EmulatedRemoteAccessTest, AHandlerMayHangUpFromInsideANotification) {
   EXPECT_EQ(ras_->HangUpConnection(0), kRasErrInvalidPortHandle);
 }
 
-TEST_F(EmulatedRemoteAccessTest, ConfiguredFailuresAreReportedAtTheirStateAndEndTheCall) {
+TEST_F(EmulatedRemoteAccessTest, ConfiguredFailuresAreReportedAtTheirStateAndListedUntilHungUp) {
   struct Case {
     std::string number;
     std::string user, password;
@@ -175,7 +175,23 @@ TEST_F(EmulatedRemoteAccessTest, ConfiguredFailuresAreReportedAtTheirStateAndEnd
     EXPECT_EQ(notes.back().state, c.state);
     EXPECT_EQ(notes.back().error, c.error);
     for (std::size_t i = 0; i + 1 < notes.size(); ++i) EXPECT_EQ(notes[i].error, 0u);
-    EXPECT_EQ(Count(), 0u) << "a failed connection is gone";
+    // The failed connection stays, as the owner and other processes see it,
+    // and keeps its line, until it is hung up.
+    EXPECT_TRUE(scheduler_.RunAll()) << "no step follows a failure";
+    EXPECT_EQ(notes.back().state, c.state);
+    ASSERT_EQ(Count(), 1u);
+    RasConnStatus s = Status(h);
+    EXPECT_EQ(s.state, c.state);
+    EXPECT_EQ(s.error, c.error);
+    EXPECT_EQ(s.deviceType, "modem");
+    auto seen = EmulatedRemoteAccess(config_, *hive_, protect_, scheduler_, {4242, "other"}).Connections();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].status.error, c.error);
+    RasConnHandle again = 0;
+    EXPECT_EQ(ras_->Dial(Params("E"), RasNotifier{}, again), kRasErrPortNotAvailable);
+    EXPECT_EQ(ras_->HangUpConnection(h), 0u);
+    EXPECT_EQ(Count(), 0u);
+    EXPECT_EQ(ras_->HangUpConnection(h), kRasErrNoConnection);
   }
   // A listed login passes.
   AddEntry("E", DialUpEntry("5551000"));
@@ -235,8 +251,9 @@ TEST_F(EmulatedRemoteAccessTest, ATunnelNeedsAConnectedDialUpLinkAndEndsWithIt) 
   ASSERT_EQ(ras_->Dial(Params("Bad"), cb, bad), 0u);
   scheduler_.RunAll();
   EXPECT_EQ(seen.back(), std::make_pair(std::uint32_t{kRascsAuthenticate}, 650u));
+  EXPECT_EQ(Status(bad).error, 650u) << "a failed tunnel is listed until hung up";
 
-  EXPECT_EQ(Count(), 2u);
+  EXPECT_EQ(Count(), 3u);
   EXPECT_EQ(ras_->HangUpConnection(d), 0u);
   EXPECT_EQ(Count(), 0u) << "hanging up the link ends the tunnel";
   EXPECT_EQ(calls, 0);

@@ -579,11 +579,16 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
         hive_.SetValue(key, "State", RegValue::Dword(e.state));
         Notify(notifier, e.state, 0);
         break;
-      case Worker::Kind::Failed:
+      case Worker::Kind::Failed: {
         calls_.erase(handle);  // the worker has finished: its thread joins at once
-        RemoveRecord(handle);
+        // The failed call stays listed, with its state and error, until hung up.
+        RegistryHive::Transaction t(hive_);
+        hive_.SetValue(key, "State", RegValue::Dword(e.state));
+        hive_.SetValue(key, "Error", RegValue::Dword(e.error));
+        t.Commit();
         Notify(notifier, e.state, e.error);
         return;
+      }
       case Worker::Kind::Ended: {
         // The link is gone; the record stays, disconnected, until hung up.
         RegistryHive::Transaction t(hive_);

@@ -31,7 +31,8 @@ namespace corvane {
 // notifier from `scheduler` (the owner's event loop), which polls the
 // worker every `pollMs`. HangUpConnection ends pppd (SIGTERM, then SIGKILL
 // after `killAfterMs`), drops DTR and releases the line's lock before it
-// returns. A connection of another process is hung up through its record
+// returns. A call that fails gives up the line at once but stays listed,
+// with the state at which it failed and its error, until it is hung up. A connection of another process is hung up through its record
 // and its pppd's process id. Destroying the service hangs up its own
 // connections.
 class LinuxRemoteAccess final : public RemoteAccessService {

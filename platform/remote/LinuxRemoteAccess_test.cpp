@@ -225,9 +225,13 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
     ASSERT_TRUE(PumpUntilFinal());
     EXPECT_EQ(notes_.back(), c.last);
     RasConnStatus s;
-    EXPECT_EQ(Status(s), kRasErrNoConnection) << "a failed call is gone";
+    ASSERT_EQ(Status(s), 0u) << "a failed call is listed until hung up";
+    EXPECT_EQ(s.state, c.last.state);
+    EXPECT_EQ(s.error, c.last.error);
     EXPECT_FALSE(std::filesystem::exists(LockFile())) << "a failed call releases the line";
     EXPECT_TRUE(pppd_->Record().empty()) << "no pppd without a connected modem";
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+    EXPECT_EQ(Status(s), kRasErrNoConnection);
   }
 }
 
