@@ -125,9 +125,10 @@ class WholeCallTest(unittest.TestCase):
         self.connect(BUSY)
         self.assertEqual(self.error_box(r"^Ras Error 676"), "Ras Error 676 : ERROR_LINE_BUSY")
         (record,) = self.records_for("US1002")
-        # Event 7's report: the dialer hands the agent -e 676; the agent finds the
-        # failed connection gone and reports -100 (no active connection) instead.
-        self.assertIn(record["error_code"], ("676", "-100"))
+        # Event 7's report: the failed connection is still listed (the dialer leaves
+        # hanging up to Cancel), so the agent reports the -e value.
+        self.assertEqual(record["error_code"], "676")
+        self.assertEqual(record["device_name"], DEVICE)
         self.dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))
         self.dev.wait_for(lambda tree: cd.STATUS_DIALOG not in [w.get("class") for w in tree], 10, "the dialog to close")
         self.exit_program()
@@ -156,9 +157,9 @@ class WholeCallTest(unittest.TestCase):
         self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Dialing", 10)
         self.dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))
         (record,) = self.records_for("US1004")
-        # The dialer hands the agent -c (-103); an agent that finds the cancelled
-        # connection already hung up reports -100 (no active connection) instead.
-        self.assertIn(record["error_code"], ("-103", "-100"))
+        # Event 6's action waits for the agent, so it sees the call before the hang-up.
+        self.assertEqual(record["error_code"], "-103")
+        self.assertEqual(record["device_name"], DEVICE)
 
     def test_an_outside_request_ends_the_call_as_idle(self):
         self.start()
