@@ -1,8 +1,6 @@
 // Runs the built corvane-ctl device init, then loads the device with the
 // dialer's own readers.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/MessageBoxService.h"
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -24,11 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BinDir() {
-  if (const char* dir = std::getenv("CORVANE_BUILD_DIR"); dir != nullptr && dir[0] != '\0')
-    return fs::path(dir) / "bin";
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+fs::path BinDir() { return testing::BuildBinDir(); }
 
 // The repository's sample bundle, found above the build folder.
 fs::path SampleBundle() {
@@ -38,43 +33,19 @@ fs::path SampleBundle() {
   return {};
 }
 
-struct CtlRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::ProgramRun;
 
 class DeviceCommandTest : public ::testing::Test {
  protected:
-  CtlRun Ctl(std::vector<std::string> args, std::string_view input = {}) {
-    args.insert(args.begin(), (BinDir() / "corvane-ctl").string());
-    dir_.Write("stdin", input);
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-      unsetenv("CORVANE_BUNDLE");
-      unsetenv("CORVANE_FLOWMARK");
-      int in = open((dir_ / "stdin").c_str(), O_RDONLY);
-      int out = open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    CtlRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = dir_.Read("stdout");
-    run.err = dir_.Read("stderr");
-    return run;
+  ProgramRun Ctl(std::vector<std::string> args, std::string_view input = {}) {
+    return testing::RunCtl(dir_.path(), std::move(args),
+                           {{"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                            {"CORVANE_BUNDLE", std::nullopt},
+                            {"CORVANE_FLOWMARK", std::nullopt}},
+                           input);
   }
 
-  CtlRun Init(std::vector<std::string> extra = {}, std::string_view input = {}) {
+  ProgramRun Init(std::vector<std::string> extra = {}, std::string_view input = {}) {
     std::vector<std::string> args = {"device", "init", device_.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return Ctl(args, input);
@@ -93,7 +64,7 @@ class DeviceCommandTest : public ::testing::Test {
 
 TEST_F(DeviceCommandTest, TheSampleBundleLoadsWithTheDialersReaders) {
   ASSERT_FALSE(SampleBundle().empty());
-  CtlRun run = Init();
+  ProgramRun run = Init();
   ASSERT_EQ(run.status, 0) << run.err;
 
   DeviceRoot root(device_);
@@ -161,7 +132,7 @@ TEST_F(DeviceCommandTest, AnExistingDeviceIsReplacedOnlyWithForce) {
     ASSERT_TRUE(hive->SetValue("software\\Mark", "v", RegValue::String("1")));
   }
 
-  CtlRun again = Init();
+  ProgramRun again = Init();
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("--force"), std::string::npos);
   EXPECT_TRUE(fs::exists(device_ / "bookmark.ini"));
@@ -179,13 +150,13 @@ TEST_F(DeviceCommandTest, AnExistingDeviceIsReplacedOnlyWithForce) {
 
 TEST_F(DeviceCommandTest, ABadBundleLeavesNoDevice) {
   dir_.Write("empty/readme.txt", "x");
-  CtlRun noBook = Init({"--from", (dir_ / "empty").string()});
+  ProgramRun noBook = Init({"--from", (dir_ / "empty").string()});
   EXPECT_EQ(noBook.status, 1);
   EXPECT_NE(noBook.err.find("cepbook.txt"), std::string::npos);
 
   dir_.Write("bad/cepbook.txt", "#VER 1\n");
   dir_.Write("bad/config.reg", "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\x]\n");
-  CtlRun badReg = Init({"--from", (dir_ / "bad").string()});
+  ProgramRun badReg = Init({"--from", (dir_ / "bad").string()});
   EXPECT_EQ(badReg.status, 1);
   EXPECT_NE(badReg.err.find("config.reg:"), std::string::npos) << badReg.err;
   EXPECT_FALSE(fs::exists(device_));

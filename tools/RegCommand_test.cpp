@@ -1,13 +1,12 @@
 // Runs the built corvane-ctl against a device root in a temporary folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/system/Utf8.h"
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -15,50 +14,18 @@ namespace {
 
 using namespace std::string_literals;
 
-std::filesystem::path CtlBinary() {
-  if (const char* dir = std::getenv("CORVANE_BUILD_DIR"); dir != nullptr && dir[0] != '\0')
-    return std::filesystem::path(dir) / "bin" / "corvane-ctl";
-  // Run by hand: the tests live in <build>/tests.
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "corvane-ctl";
-}
-
-struct CtlRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::ProgramRun;
 
 class RegCommandTest : public ::testing::Test {
  protected:
   // corvane-ctl reg ARGS with the device root in the test's folder.
-  CtlRun Reg(std::vector<std::string> args, std::string_view input = {}) {
-    args.insert(args.begin(), {CtlBinary().string(), "reg"});
-    dir_.Write("stdin", input);
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("CORVANE_ROOT", root_.c_str(), 1);
-      int in = open((dir_ / "stdin").c_str(), O_RDONLY);
-      int out = open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    CtlRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = dir_.Read("stdout");
-    run.err = dir_.Read("stderr");
-    return run;
+  ProgramRun Reg(std::vector<std::string> args, std::string_view input = {}) {
+    args.insert(args.begin(), "reg");
+    return testing::RunCtl(dir_.path(), std::move(args), {{"CORVANE_ROOT", root_.string()}}, input);
   }
 
   std::string Export() {
-    CtlRun run = Reg({"export"});
+    ProgramRun run = Reg({"export"});
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
   }
@@ -79,7 +46,7 @@ const std::string kProvisioning =
     "\"Path\"=hex(2):25,00,52,00,25,00,00,00\r\n";
 
 TEST_F(RegCommandTest, ImportThenExportGivesTheValuesBack) {
-  CtlRun imported = Reg({"import", dir_.Write("profile.reg", kProvisioning).string()});
+  ProgramRun imported = Reg({"import", dir_.Write("profile.reg", kProvisioning).string()});
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_TRUE(std::filesystem::is_directory(root_));
 
@@ -102,7 +69,7 @@ TEST_F(RegCommandTest, ImportThenExportGivesTheValuesBack) {
       {"Path", "%R%\n"},
   };
   for (const auto& g : gets) {
-    CtlRun run = Reg({"get", "HKEY_CURRENT_USER\\" + kProfileKey, g.name});
+    ProgramRun run = Reg({"get", "HKEY_CURRENT_USER\\" + kProfileKey, g.name});
     EXPECT_EQ(run.status, 0) << g.name << run.err;
     EXPECT_EQ(run.out, g.shown) << g.name;
   }
@@ -112,7 +79,7 @@ TEST_F(RegCommandTest, ImportThenExportGivesTheValuesBack) {
   root_ = dir_ / "second";
   ASSERT_EQ(Reg({"import", dir_.Write("export.reg", exported).string()}).status, 0);
   EXPECT_EQ(Export(), exported);
-  CtlRun subtree = Reg({"export", "software\\nomra\\nomradialer"});
+  ProgramRun subtree = Reg({"export", "software\\nomra\\nomradialer"});
   ASSERT_EQ(subtree.status, 0);
   root_ = dir_ / "third";
   ASSERT_EQ(Reg({"import", "-"}, subtree.out).status, 0);
@@ -130,7 +97,7 @@ TEST_F(RegCommandTest, MalformedFileStoresNothingAndNamesTheLine) {
   std::string before = Export();
   std::string bad = kProvisioning + "\"Broken\"=dword:xyz\r\n";
   auto path = dir_.Write("bad.reg", bad).string();
-  CtlRun run = Reg({"import", path});
+  ProgramRun run = Reg({"import", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, path + ":9: dword: needs 1 to 8 hex digits\n");
   EXPECT_EQ(Export(), before);
@@ -184,7 +151,7 @@ TEST_F(RegCommandTest, ExitCodes) {
   for (const auto& c : cases) {
     std::string words;
     for (const auto& a : c.args) words += " " + a;
-    CtlRun run = Reg(c.args);
+    ProgramRun run = Reg(c.args);
     EXPECT_EQ(run.status, c.status) << words << "\n" << run.err;
     if (c.status == 0) {
       EXPECT_NE(run.out.find("usage: corvane-ctl reg"), std::string::npos) << words;

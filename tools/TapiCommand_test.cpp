@@ -1,53 +1,27 @@
 // Runs the built corvane-ctl tapi against a device root in a temporary folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
 
-struct TapiRun {
-  int status = -1;
-  std::string out;
-};
+using testing::ProgramRun;
 
-TapiRun Tapi(const testing::TempDir& dir, std::vector<std::string> args) {
-  std::filesystem::path ctl;
-  if (const char* build = std::getenv("CORVANE_BUILD_DIR"); build != nullptr && build[0] != '\0')
-    ctl = std::filesystem::path(build) / "bin" / "corvane-ctl";
-  else
-    ctl = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "corvane-ctl";
-  args.insert(args.begin(), {ctl.string(), "tapi"});
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("CORVANE_ROOT", (dir / "device").c_str(), 1);
-    int out = open((dir / "tapi.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open("/dev/null", O_WRONLY);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  TapiRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = dir.Read("tapi.out");
-  return run;
+ProgramRun Tapi(const testing::TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "tapi");
+  return testing::RunCtl(dir.path(), std::move(args), {{"CORVANE_ROOT", (dir / "device").string()}});
 }
 
 TEST(TapiCommand, ListsTheConfiguredLines) {
   testing::TempDir dir;
   dir.Write("device/Windows/emulator.ini",
             "[Line 0]\nName=Modem \"A\"\nConfig=57600\n[Line 1]\nMediaModes=4\nVersion=0x00010004\n");
-  TapiRun run = Tapi(dir, {"lines"});
+  ProgramRun run = Tapi(dir, {"lines"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "[\n"
