@@ -12,6 +12,12 @@ CtlVerbRegistration::CtlVerbRegistration(CtlVerb verb) { Verbs().push_back(verb)
 
 const std::vector<CtlVerb>& RegisteredVerbs() { return Verbs(); }
 
+const CtlVerb* FindVerb(std::string_view name) {
+  for (const auto& v : Verbs())
+    if (name == v.name) return &v;
+  return nullptr;
+}
+
 bool IsHelp(std::string_view word) { return word == "--help" || word == "-h"; }
 
 }  // namespace corvane::ctl

@@ -28,6 +28,8 @@ class CtlVerbRegistration {
 };
 
 const std::vector<CtlVerb>& RegisteredVerbs();
+// The registered verb of that name, or nullptr.
+const CtlVerb* FindVerb(std::string_view name);
 
 // True for "--help" or "-h".
 bool IsHelp(std::string_view word);

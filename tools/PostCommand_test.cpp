@@ -16,10 +16,9 @@ namespace corvane::ctl {
 namespace {
 
 int RunVerb(const std::string& name, const std::vector<std::string>& args) {
-  for (const auto& v : RegisteredVerbs())
-    if (name == v.name) return v.run(args);
-  ADD_FAILURE() << "no verb " << name;
-  return -1;
+  const CtlVerb* verb = FindVerb(name);
+  if (verb == nullptr) ADD_FAILURE() << "no verb " << name;
+  return verb ? verb->run(args) : -1;
 }
 
 class PostCommandTest : public ::testing::Test {

@@ -25,9 +25,7 @@ int main(int argc, char** argv) {
     return corvane::ctl::kExitOk;
   }
   std::vector<std::string> args(argv + 2, argv + argc);
-  for (const auto& v : RegisteredVerbs()) {
-    if (verb == v.name) return v.run(args);
-  }
+  if (const auto* v = corvane::ctl::FindVerb(verb)) return v->run(args);
   std::fprintf(stderr, "corvane-ctl: unknown verb '%s'\n", verb.c_str());
   PrintUsage(stderr);
   return corvane::ctl::kExitUsage;
