@@ -1,30 +1,19 @@
 // Runs the built corvane-ctl ras against a device root in a temporary folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
 
-std::filesystem::path CtlBinary() {
-  if (const char* dir = std::getenv("CORVANE_BUILD_DIR"); dir != nullptr && dir[0] != '\0')
-    return std::filesystem::path(dir) / "bin" / "corvane-ctl";
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "corvane-ctl";
-}
-
-struct CtlRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::ProgramRun;
 
 class RasCommandTest : public ::testing::Test {
  protected:
@@ -33,38 +22,16 @@ class RasCommandTest : public ::testing::Test {
                "[Timing]\nStepMs=1\nDialMs=1\nAuthMs=1\n[Number 0676]\nResult=676\n"
                "[Accounts]\nann=secret\n");
   }
+  testing::EnvChanges Env() const {
+    return {{"CORVANE_ROOT", (dir_ / "device").string()}, {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
+  }
   // Starts corvane-ctl ARGS with its output in files named after `tag`.
-  pid_t Start(std::vector<std::string> args, const std::string& tag, std::string_view input = {}) {
-    args.insert(args.begin(), CtlBinary().string());
-    dir_.Write(tag + ".in", input);
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("CORVANE_ROOT", (dir_ / "device").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-      int in = open((dir_ / (tag + ".in")).c_str(), O_RDONLY);
-      int out = open((dir_ / (tag + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open((dir_ / (tag + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
+  testing::StartedProgram Start(std::vector<std::string> args, const std::string& tag) {
+    args.insert(args.begin(), (testing::BuildBinDir() / "corvane-ctl").string());
+    return testing::StartProgram(dir_.path(), tag, args, Env());
   }
-  CtlRun Finish(pid_t pid, const std::string& tag) {
-    CtlRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = dir_.Read(tag + ".out");
-    run.err = dir_.Read(tag + ".err");
-    return run;
-  }
-  CtlRun Ctl(std::vector<std::string> args, std::string_view input = {}) {
-    return Finish(Start(std::move(args), "run", input), "run");
+  ProgramRun Ctl(std::vector<std::string> args, std::string_view input = {}) {
+    return testing::RunCtl(dir_.path(), std::move(args), Env(), input);
   }
 
   testing::TempDir dir_;
@@ -73,7 +40,7 @@ class RasCommandTest : public ::testing::Test {
 constexpr const char* kModem = "Hayes Compatible on COM1:";
 
 TEST_F(RasCommandTest, CreatesListsAndShowsEntries) {
-  CtlRun run = Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "5551234", "--script",
+  ProgramRun run = Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "5551234", "--script",
                     "\\Program Files\\Nomra\\a.scp", "--options", "238", "--country-id", "44", "--area-code", "020"});
   ASSERT_EQ(run.status, 0) << run.err;
   run = Ctl({"ras", "entries"});
@@ -110,7 +77,7 @@ TEST_F(RasCommandTest, DialPrintsTheNotificationsAndReportsFailures) {
   ASSERT_EQ(Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "5551234"}).status, 0);
   ASSERT_EQ(Ctl({"ras", "new-entry", "Busy", "--device", kModem, "--phone", "555 0676"}).status, 0);
 
-  CtlRun run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-"}, "secret\n");
+  ProgramRun run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-"}, "secret\n");
   ASSERT_EQ(run.status, 0) << run.err;
   std::size_t lines = 0;
   for (const char* state : {"\"state\": 0,", "\"state\": 1,", "\"state\": 2,", "\"state\": 3,", "\"state\": 4,",
@@ -136,22 +103,23 @@ TEST_F(RasCommandTest, DialPrintsTheNotificationsAndReportsFailures) {
 
 TEST_F(RasCommandTest, AHeldConnectionIsListedForOtherProcessesUntilTheLineDrops) {
   ASSERT_EQ(Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "5551234"}).status, 0);
-  pid_t holder = Start({"ras", "dial", "E", "--user", "ann", "--password", "secret", "--hold", "60"}, "hold");
+  testing::StartedProgram holder =
+      Start({"ras", "dial", "E", "--user", "ann", "--password", "secret", "--hold", "60"}, "hold");
   // Wait for the holder's connected notification (it dials in milliseconds).
   bool connected = false;
   for (int i = 0; i < 1000 && !connected; ++i) {
     connected = dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos;
     if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  CtlRun list = Ctl({"ras", "connections"});
-  CtlRun drop = Ctl({"ras", "drop", "1"});
-  if (!connected || drop.status != 0) kill(holder, SIGKILL);
-  CtlRun held = Finish(holder, "hold");
+  ProgramRun list = Ctl({"ras", "connections"});
+  ProgramRun drop = Ctl({"ras", "drop", "1"});
+  if (!connected || drop.status != 0) kill(holder.pid, SIGKILL);
+  ProgramRun held = testing::FinishProgram(holder);
 
   ASSERT_TRUE(connected) << held.err;
   EXPECT_NE(list.out.find("\"handle\": 1, \"entry\": \"E\", \"state\": 8192"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("\"deviceType\": \"modem\", \"deviceName\": \"Hayes Compatible on COM1:\", \"ownerPid\": " +
-                          std::to_string(holder)),
+                          std::to_string(holder.pid)),
             std::string::npos)
       << list.out;
   EXPECT_EQ(drop.status, 0) << drop.err;
