@@ -1,35 +1,11 @@
 #include "platform/remote/EmulatedTelephony.h"
 
 #include "platform/remote/RasRecords.h"
+#include "platform/remote/TelephonyBlocks.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {
-namespace {
-
-// Writes `data` as the configuration string of the block, or only the needed
-// size when it does not fit. The caller's total size must not exceed the
-// block's length.
-std::int32_t FillConfigBlock(std::string& block, std::string_view data) {
-  std::uint32_t total = varblock::Get(block, varblock::kTotalSize);
-  if (block.size() < 4 || total > block.size()) return kLineErrInvalParam;
-  if (total < varblock::kConfigHeaderSize) return kLineErrStructureTooSmall;
-  std::uint32_t needed = static_cast<std::uint32_t>(varblock::kConfigHeaderSize + data.size());
-  std::fill(block.begin() + 4, block.begin() + total, '\0');
-  varblock::Set(block, varblock::kNeededSize, needed);
-  varblock::Set(block, varblock::kStringFormat, varblock::kStringFormatBinary);
-  if (needed > total) {
-    varblock::Set(block, varblock::kUsedSize, static_cast<std::uint32_t>(varblock::kConfigHeaderSize));
-    return 0;
-  }
-  varblock::Set(block, varblock::kUsedSize, needed);
-  varblock::Set(block, varblock::kStringSize, static_cast<std::uint32_t>(data.size()));
-  varblock::Set(block, varblock::kStringOffset, static_cast<std::uint32_t>(varblock::kConfigHeaderSize));
-  block.replace(varblock::kConfigHeaderSize, data.size(), data);
-  return 0;
-}
-
-}  // namespace
 
 std::int32_t EmulatedTelephony::Initialize(std::uintptr_t, TapiAppHandle& app, std::uint32_t& deviceCount) {
   app = ++lastHandle_;
@@ -59,30 +35,10 @@ std::int32_t EmulatedTelephony::GetDeviceCaps(TapiAppHandle app, std::uint32_t d
                                               std::uint32_t, std::string& caps) {
   if (!apps_.count(app)) return kLineErrInvalAppHandle;
   if (std::int32_t r = CheckVersion(device, version)) return r;
-  std::uint32_t total = varblock::Get(caps, varblock::kTotalSize);
-  if (caps.size() < 4 || total > caps.size()) return kLineErrInvalParam;
-  if (total < linecaps::kFixedSize) return kLineErrStructureTooSmall;
-
   const auto& line = config_.lines[device];
   // The name with its terminator, as the platform counts it; no name: size 0.
   std::string name = line.name.empty() ? std::string() : Utf8ToUtf16LeBytes(line.name) + std::string(2, '\0');
-  std::uint32_t needed = static_cast<std::uint32_t>(linecaps::kFixedSize + name.size());
-
-  std::fill(caps.begin() + 4, caps.begin() + total, '\0');
-  varblock::Set(caps, varblock::kNeededSize, needed);
-  varblock::Set(caps, linecaps::kStringFormat, 2);  // Unicode
-  varblock::Set(caps, linecaps::kMediaModes, line.mediaModes);
-  if (needed > total) {
-    varblock::Set(caps, varblock::kUsedSize, static_cast<std::uint32_t>(linecaps::kFixedSize));
-    return 0;
-  }
-  varblock::Set(caps, varblock::kUsedSize, needed);
-  if (!name.empty()) {
-    varblock::Set(caps, linecaps::kLineNameSize, static_cast<std::uint32_t>(name.size()));
-    varblock::Set(caps, linecaps::kLineNameOffset, static_cast<std::uint32_t>(linecaps::kFixedSize));
-    caps.replace(linecaps::kFixedSize, name.size(), name);
-  }
-  return 0;
+  return FillLineCaps(caps, name, line.mediaModes);
 }
 
 std::int32_t EmulatedTelephony::OpenLine(TapiAppHandle app, std::uint32_t device, std::uint32_t version,
@@ -112,7 +68,7 @@ std::int32_t EmulatedTelephony::GetDeviceConfig(std::uint32_t device, std::strin
                                                 std::string_view deviceClass) {
   if (device >= config_.lines.size()) return kLineErrBadDeviceId;
   if (deviceClass != kDeviceClassDataModem) return kLineErrInvalDeviceClass;
-  return FillConfigBlock(config, CurrentConfig(device));
+  return FillConfigBlock(config, CurrentConfig(device), varblock::kStringFormatBinary);
 }
 
 std::int32_t EmulatedTelephony::EditDeviceConfig(std::uint32_t device, std::string_view deviceClass,
@@ -122,7 +78,7 @@ std::int32_t EmulatedTelephony::EditDeviceConfig(std::uint32_t device, std::stri
   std::optional<std::string> edited;
   if (editor_) edited = editor_->Edit(device, config_.lines[device].name, current);
   if (!edited) return kLineErrOperationFailed;
-  return FillConfigBlock(config, *edited);
+  return FillConfigBlock(config, *edited, varblock::kStringFormatBinary);
 }
 
 std::int32_t EmulatedTelephony::CloseLine(TapiLineHandle line) {

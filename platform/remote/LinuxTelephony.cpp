@@ -4,33 +4,10 @@
 
 #include "platform/remote/RasRecords.h"
 #include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/TelephonyBlocks.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {
-namespace {
-
-// Writes `data` as the configuration string of the block, or only the needed
-// size when it does not fit.
-std::int32_t FillConfigBlock(std::string& block, std::string_view data) {
-  std::uint32_t total = varblock::Get(block, varblock::kTotalSize);
-  if (block.size() < 4 || total > block.size()) return kLineErrInvalParam;
-  if (total < varblock::kConfigHeaderSize) return kLineErrStructureTooSmall;
-  std::uint32_t needed = static_cast<std::uint32_t>(varblock::kConfigHeaderSize + data.size());
-  std::fill(block.begin() + 4, block.begin() + total, '\0');
-  varblock::Set(block, varblock::kNeededSize, needed);
-  varblock::Set(block, varblock::kStringFormat, varblock::kStringFormatAscii);
-  if (needed > total) {
-    varblock::Set(block, varblock::kUsedSize, static_cast<std::uint32_t>(varblock::kConfigHeaderSize));
-    return 0;
-  }
-  varblock::Set(block, varblock::kUsedSize, needed);
-  varblock::Set(block, varblock::kStringSize, static_cast<std::uint32_t>(data.size()));
-  varblock::Set(block, varblock::kStringOffset, static_cast<std::uint32_t>(varblock::kConfigHeaderSize));
-  block.replace(varblock::kConfigHeaderSize, data.size(), data);
-  return 0;
-}
-
-}  // namespace
 
 std::optional<SerialLine> LinuxTelephony::LineNamed(std::string_view name) const {
   auto it = std::find_if(lines_.begin(), lines_.end(), [&](const SerialLine& l) { return l.name == name; });
@@ -66,25 +43,8 @@ std::int32_t LinuxTelephony::GetDeviceCaps(TapiAppHandle app, std::uint32_t devi
                                            std::uint32_t, std::string& caps) {
   if (!apps_.count(app)) return kLineErrInvalAppHandle;
   if (std::int32_t r = CheckVersion(device, version)) return r;
-  std::uint32_t total = varblock::Get(caps, varblock::kTotalSize);
-  if (caps.size() < 4 || total > caps.size()) return kLineErrInvalParam;
-  if (total < linecaps::kFixedSize) return kLineErrStructureTooSmall;
-
   std::string name = Utf8ToUtf16LeBytes(lines_[device].name) + std::string(2, '\0');
-  std::uint32_t needed = static_cast<std::uint32_t>(linecaps::kFixedSize + name.size());
-  std::fill(caps.begin() + 4, caps.begin() + total, '\0');
-  varblock::Set(caps, varblock::kNeededSize, needed);
-  varblock::Set(caps, linecaps::kStringFormat, 2);  // Unicode
-  varblock::Set(caps, linecaps::kMediaModes, kLineMediaModeDataModem);
-  if (needed > total) {
-    varblock::Set(caps, varblock::kUsedSize, static_cast<std::uint32_t>(linecaps::kFixedSize));
-    return 0;
-  }
-  varblock::Set(caps, varblock::kUsedSize, needed);
-  varblock::Set(caps, linecaps::kLineNameSize, static_cast<std::uint32_t>(name.size()));
-  varblock::Set(caps, linecaps::kLineNameOffset, static_cast<std::uint32_t>(linecaps::kFixedSize));
-  caps.replace(linecaps::kFixedSize, name.size(), name);
-  return 0;
+  return FillLineCaps(caps, name, kLineMediaModeDataModem);
 }
 
 std::int32_t LinuxTelephony::OpenLine(TapiAppHandle app, std::uint32_t device, std::uint32_t version,
@@ -119,7 +79,7 @@ std::int32_t LinuxTelephony::GetDeviceConfig(std::uint32_t device, std::string& 
                                              std::string_view deviceClass) {
   if (device >= lines_.size()) return kLineErrBadDeviceId;
   if (deviceClass != kDeviceClassDataModem) return kLineErrInvalDeviceClass;
-  return FillConfigBlock(config, CurrentConfig(device));
+  return FillConfigBlock(config, CurrentConfig(device), varblock::kStringFormatAscii);
 }
 
 std::int32_t LinuxTelephony::EditDeviceConfig(std::uint32_t device, std::string_view deviceClass,
@@ -131,7 +91,7 @@ std::int32_t LinuxTelephony::EditDeviceConfig(std::uint32_t device, std::string_
   // block came from another kind of line.
   if (editor_) edited = editor_->Edit(device, lines_[device].name, SerialLineSettings::Parse(current).ToString());
   if (!edited) return kLineErrOperationFailed;
-  return FillConfigBlock(config, SerialLineSettings::Parse(*edited).ToString());
+  return FillConfigBlock(config, SerialLineSettings::Parse(*edited).ToString(), varblock::kStringFormatAscii);
 }
 
 std::int32_t LinuxTelephony::CloseLine(TapiLineHandle line) {
