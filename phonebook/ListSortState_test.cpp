@@ -97,39 +97,64 @@ TEST(ComparePopsTest, TieAnswersAndSafeSortOfEqualRecords) {
   }
 }
 
-// The sort must order exactly as ComparePops says, including cities that
-// agree in their first bytes, texts beyond ASCII and negative area codes.
-TEST(ComparePopsTest, SortAgreesWithComparePopsOnMixedData) {
-  const char* cities[] = {"Boston", "Boston ", "Bostonian", "Bostonia", "", "boston", "\xC3\xA9vry",
-                          "\xE2\x82\xAC", "Zürich", "Springfield", "Springfielder"};
-  const char* areas[] = {"617", "", "99", "100", "-5", "0617", "2x"};
-  const char* numbers[] = {"555", "5550", "", "123"};
+// The ids in the order ComparePops gives, first only when both of its
+// answers agree, ties in list order.
+std::string ComparePopsOrder(const Records& records, std::size_t count, const ListSortState& state) {
+  std::vector<const PopRecord*> expected;
+  for (std::size_t i = 0; i < count; ++i) expected.push_back(&records[i]);
+  std::stable_sort(expected.begin(), expected.end(), [&](const PopRecord* a, const PopRecord* b) {
+    return ComparePops(*a, *b, state.sortColumn, state) < 0 && ComparePops(*b, *a, state.sortColumn, state) > 0;
+  });
+  std::string want;
+  for (const PopRecord* p : expected) want += p->POP();
+  return want;
+}
+
+// Random records drawn from the given texts, sorted in every column,
+// direction and placement.
+void ExpectSortAgreesWithComparePops(const std::vector<const char*>& cities, const std::vector<const char*>& areas,
+                                     const std::vector<const char*>& numbers) {
   std::vector<Pop> pops;
   std::vector<std::string> ids;
   unsigned seed = 7;
-  auto next = [&](unsigned n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
+  auto next = [&](std::size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % static_cast<unsigned>(n);
+  };
   for (int i = 0; i < 400; ++i) ids.push_back(std::to_string(i) + ",");
   for (int i = 0; i < 400; ++i) {
-    pops.push_back({ids[i].c_str(), cities[next(11)], next(6) == 0 ? 1 : 0, static_cast<int>(next(3)),
-                    areas[next(7)], numbers[next(4)]});
+    pops.push_back({ids[i].c_str(), cities[next(cities.size())], next(6) == 0 ? 1 : 0,
+                    static_cast<int>(next(3)), areas[next(areas.size())], numbers[next(numbers.size())]});
   }
   const Records records(pops);
   for (int column : {kSortByCity, kSortByNumber}) {
     for (int d : {1, -1}) {
       for (int k : {-1, 1}) {
-        ListSortState state{column, d, k};
-        std::vector<const PopRecord*> expected;
-        for (std::size_t i = 0; i < pops.size(); ++i) expected.push_back(&records[i]);
-        // A strict order from ComparePops: first only when both answers agree.
-        std::stable_sort(expected.begin(), expected.end(), [&](const PopRecord* a, const PopRecord* b) {
-          return ComparePops(*a, *b, column, state) < 0 && ComparePops(*b, *a, column, state) > 0;
-        });
-        std::string want;
-        for (const PopRecord* p : expected) want += p->POP();
-        EXPECT_EQ(records.Sorted(state), want) << "column " << column << " direction " << d << " K " << k;
+        const ListSortState state{column, d, k};
+        EXPECT_EQ(records.Sorted(state), ComparePopsOrder(records, pops.size(), state))
+            << "column " << column << " direction " << d << " K " << k;
       }
     }
   }
+}
+
+// The sort must order exactly as ComparePops says, including cities that
+// agree in their first bytes, texts beyond ASCII and negative area codes.
+TEST(ComparePopsTest, SortAgreesWithComparePopsOnMixedData) {
+  ExpectSortAgreesWithComparePops({"Boston", "Boston ", "Bostonian", "Bostonia", "", "boston", "\xC3\xA9vry",
+                                   "\xE2\x82\xAC", "Zürich", "Springfield", "Springfielder"},
+                                  {"617", "", "99", "100", "-5", "0617", "2x"}, {"555", "5550", "", "123"});
+}
+
+// Texts around 16 bytes that share their beginnings: equal leading bytes
+// are settled by the length only when both texts end within them.
+TEST(ComparePopsTest, SortAgreesWithComparePopsOnLongTextsOfOneBeginning) {
+  ExpectSortAgreesWithComparePops(
+      {"Springfield Gar", "Springfield Gard", "Springfield Garda", "Springfield Gardb", "Springfield Gardens",
+       "Springfield Garden", "Springfield Gardens East", "Springfield Gardens", "Springfield Gard\xC3\xA9"},
+      {"617", "99"},
+      {"123456789012345", "1234567890123456", "12345678901234567", "12345678901234568", "1234567890123456 ",
+       "12345678901234560000"});
 }
 
 TEST(ClickColumnTest, SameColumnReversesOtherColumnStartsAscending) {
