@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/remote/RasConnectionRecord.h"
+
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
@@ -21,9 +23,6 @@ std::string EntryKey(std::string_view name) {
   return std::string(EmulatedRemoteAccess::kBookKey) + "\\" + std::string(name);
 }
 std::string DialParamsKey(std::string_view name) { return EntryKey(name) + "\\DialParams"; }
-std::string ConnectionKey(RasConnHandle h) {
-  return Format("%s\\%u", EmulatedRemoteAccess::kConnectionsKey, h);
-}
 
 std::uint32_t Dword(RegistryHive& hive, const std::string& key, std::string_view name) {
   auto v = hive.QueryValue(key, name);
@@ -227,13 +226,13 @@ std::vector<RasConnHandle> EmulatedRemoteAccess::LiveHandles() {
   for (const std::string& name : hive_.EnumSubkeys(kConnectionsKey)) {
     RasConnHandle h = static_cast<RasConnHandle>(std::strtoul(name.c_str(), nullptr, 10));
     if (h == 0) continue;
-    const std::string key = ConnectionKey(h);
+    const std::string key = RasConnectionKey(h);
     RasConnHandle over = Dword(hive_, key, "Over");
     bool parentLive = over == 0 || std::find(live.begin(), live.end(), over) != live.end();
     if (parentLive && IsLive(key)) live.push_back(h);
     else dead.push_back(h);
   }
-  for (RasConnHandle h : dead) hive_.DeleteKey(ConnectionKey(h));
+  for (RasConnHandle h : dead) hive_.DeleteKey(RasConnectionKey(h));
   return live;
 }
 
@@ -241,13 +240,13 @@ void EmulatedRemoteAccess::RemoveConnection(RasConnHandle handle) {
   RegistryHive::Transaction t(hive_);
   for (const std::string& name : hive_.EnumSubkeys(kConnectionsKey)) {
     RasConnHandle h = static_cast<RasConnHandle>(std::strtoul(name.c_str(), nullptr, 10));
-    if (h != 0 && Dword(hive_, ConnectionKey(h), "Over") == handle) hive_.DeleteKey(ConnectionKey(h));
+    if (h != 0 && Dword(hive_, RasConnectionKey(h), "Over") == handle) hive_.DeleteKey(RasConnectionKey(h));
   }
-  hive_.DeleteKey(ConnectionKey(handle));
+  hive_.DeleteKey(RasConnectionKey(handle));
   t.Commit();
   for (auto it = calls_.begin(); it != calls_.end();) {
     bool tunnelOver = false;  // the tunnels' hive records are gone; forget their steps too
-    if (it->first != handle && !hive_.OpenKey(ConnectionKey(it->first), false)) tunnelOver = true;
+    if (it->first != handle && !hive_.OpenKey(RasConnectionKey(it->first), false)) tunnelOver = true;
     if (it->first == handle || tunnelOver) {
       scheduler_.Cancel(it->second.task);
       it = calls_.erase(it);
@@ -255,7 +254,7 @@ void EmulatedRemoteAccess::RemoveConnection(RasConnHandle handle) {
       ++it;
     }
   }
-  std::erase_if(owned_, [this](RasConnHandle h) { return !hive_.OpenKey(ConnectionKey(h), false); });
+  std::erase_if(owned_, [this](RasConnHandle h) { return !hive_.OpenKey(RasConnectionKey(h), false); });
 }
 
 std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
@@ -275,7 +274,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
   if (tunnel) {
     // A tunnel runs over the newest connected dial-up link.
     for (auto it = live.rbegin(); it != live.rend(); ++it) {
-      const std::string key = ConnectionKey(*it);
+      const std::string key = RasConnectionKey(*it);
       if (Dword(hive_, key, "Over") == 0 && Dword(hive_, key, "State") == kRascsConnected) {
         over = *it;
         break;
@@ -292,7 +291,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
     });
     if (line == config_.lines.end()) return kRasErrDeviceDoesNotExist;
     for (RasConnHandle h : live) {
-      const std::string key = ConnectionKey(h);
+      const std::string key = RasConnectionKey(h);
       if (Dword(hive_, key, "Over") == 0 && Text(hive_, key, "DeviceName") == entry.deviceName)
         return kRasErrPortNotAvailable;
     }
@@ -341,21 +340,8 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
   }
 
   // The record exists from the start, so that other processes see the call.
-  RegistryHive::Transaction t(hive_);
-  RasConnHandle h = Dword(hive_, kConnectionsKey, "NextHandle");
-  if (h == 0) h = 1;
-  while (hive_.OpenKey(ConnectionKey(h), false)) h = h + 1 == 0 ? 1 : h + 1;
-  const std::string key = ConnectionKey(h);
-  bool ok = hive_.SetValue(kConnectionsKey, "NextHandle", RegValue::Dword(h + 1 == 0 ? 1 : h + 1));
-  ok = ok && hive_.SetValue(key, "Entry", RegValue::String(params.entryName));
-  ok = ok && hive_.SetValue(key, "OwnerPid", RegValue::Dword(self_.pid));
-  ok = ok && hive_.SetValue(key, "OwnerStart", RegValue::String(self_.startToken));
-  ok = ok && hive_.SetValue(key, "State", RegValue::Dword(kRascsOpenPort));
-  ok = ok && hive_.SetValue(key, "Error", RegValue::Dword(0));
-  ok = ok && hive_.SetValue(key, "DeviceType", RegValue::String(deviceType));
-  ok = ok && hive_.SetValue(key, "DeviceName", RegValue::String(std::string(FirstChars(deviceName, kRasMaxStatusDeviceName))));
-  ok = ok && hive_.SetValue(key, "Over", RegValue::Dword(over));
-  if (!ok || !t.Commit()) return kRasErrCannotWritePhonebook;
+  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over);
+  if (h == 0) return kRasErrCannotWritePhonebook;
 
   handle = h;
   owned_.push_back(h);
@@ -364,17 +350,12 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
   return 0;
 }
 
-void EmulatedRemoteAccess::Notify(const RasNotifier& notifier, std::uint32_t state, std::uint32_t error) {
-  if (notifier.window) notifier.window(kRasDialEventMessage, state, static_cast<std::int32_t>(error));
-  else if (notifier.callback) notifier.callback(state, error);
-}
-
 void EmulatedRemoteAccess::RunStep(RasConnHandle handle) {
   auto it = calls_.find(handle);
   if (it == calls_.end()) return;
   Call& call = it->second;
   call.task = 0;
-  const std::string key = ConnectionKey(handle);
+  const std::string key = RasConnectionKey(handle);
   const std::uint32_t state = call.steps[call.next].state;
   ++call.next;
   const RasNotifier notifier = call.notifier;  // the handler may hang up and erase the call
@@ -386,7 +367,7 @@ void EmulatedRemoteAccess::RunStep(RasConnHandle handle) {
   }
   if (Dword(hive_, key, "State") == kRascsDisconnected) {  // dropped while dialling
     calls_.erase(it);
-    Notify(notifier, kRascsDisconnected, kRasErrRemoteDisconnection);
+    NotifyRasEvent(notifier, kRascsDisconnected, kRasErrRemoteDisconnection);
     return;
   }
   if (call.failError != 0 && state == call.failState) {
@@ -403,7 +384,7 @@ void EmulatedRemoteAccess::RunStep(RasConnHandle handle) {
       }
       t.Commit();
     }
-    Notify(notifier, state, error);
+    NotifyRasEvent(notifier, state, error);
     return;
   }
   {
@@ -424,7 +405,7 @@ void EmulatedRemoteAccess::RunStep(RasConnHandle handle) {
   } else {
     call.task = scheduler_.Schedule(call.steps[call.next].delayMs, [this, handle] { RunStep(handle); });
   }
-  Notify(notifier, state, 0);
+  NotifyRasEvent(notifier, state, 0);
 }
 
 std::uint32_t EmulatedRemoteAccess::HangUpConnection(RasConnHandle handle) {
@@ -448,7 +429,7 @@ std::uint32_t EmulatedRemoteAccess::DropConnection(RasConnHandle handle) {
   if (std::find(live.begin(), live.end(), handle) == live.end()) return kRasErrNoConnection;
   RegistryHive::Transaction t(hive_);
   for (RasConnHandle h : live) {
-    const std::string key = ConnectionKey(h);
+    const std::string key = RasConnectionKey(h);
     if (h == handle || Dword(hive_, key, "Over") == handle) {
       hive_.SetValue(key, "State", RegValue::Dword(kRascsDisconnected));
       hive_.SetValue(key, "Error", RegValue::Dword(kRasErrRemoteDisconnection));
@@ -467,7 +448,7 @@ std::uint32_t EmulatedRemoteAccess::EnumConnections(std::span<RasConn> room, std
   for (std::size_t i = 0; i < live.size(); ++i) {
     room[i].size = kRasConnSize;
     room[i].handle = live[i];
-    room[i].entryName = Text(hive_, ConnectionKey(live[i]), "Entry");
+    room[i].entryName = Text(hive_, RasConnectionKey(live[i]), "Entry");
   }
   return 0;
 }
@@ -476,7 +457,7 @@ std::uint32_t EmulatedRemoteAccess::GetConnectStatus(RasConnHandle handle, RasCo
   if (status.size != kRasConnStatusSize) return kRasErrInvalidSize;
   std::vector<RasConnHandle> live = LiveHandles();
   if (std::find(live.begin(), live.end(), handle) == live.end()) return kRasErrNoConnection;
-  const std::string key = ConnectionKey(handle);
+  const std::string key = RasConnectionKey(handle);
   status.state = Dword(hive_, key, "State");
   status.error = Dword(hive_, key, "Error");
   status.deviceType = Text(hive_, key, "DeviceType");
@@ -489,7 +470,7 @@ std::vector<EmulatedRemoteAccess::ConnectionInfo> EmulatedRemoteAccess::Connecti
   for (RasConnHandle h : LiveHandles()) {
     ConnectionInfo info;
     info.handle = h;
-    const std::string key = ConnectionKey(h);
+    const std::string key = RasConnectionKey(h);
     info.entryName = Text(hive_, key, "Entry");
     GetConnectStatus(h, info.status);
     info.ownerPid = Dword(hive_, key, "OwnerPid");

@@ -90,7 +90,6 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
   std::vector<RasConnHandle> LiveHandles();
   void RemoveConnection(RasConnHandle handle);
   void RunStep(RasConnHandle handle);
-  void Notify(const RasNotifier& notifier, std::uint32_t state, std::uint32_t error);
   std::optional<std::string> StoredPassword(std::string_view entryName);
 
   const EmulatorConfig& config_;

@@ -21,6 +21,7 @@
 #include "platform/remote/ModemSession.h"
 #include "platform/remote/PppdExitCodes.h"
 #include "platform/remote/PppdOptions.h"
+#include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/system/TextFiles.h"
@@ -36,7 +37,6 @@ constexpr std::uint32_t kRasErrFileCouldNotBeOpened = 657;
 constexpr std::uint32_t kRasErrBadPhoneNumber = 749;
 constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
 
-std::string ConnectionKey(RasConnHandle h) { return Format("%s\\%u", EmulatedRemoteAccess::kConnectionsKey, h); }
 std::string DialParamsKey(std::string_view entry) {
   return std::string(EmulatedRemoteAccess::kBookKey) + "\\" + std::string(entry) + "\\DialParams";
 }
@@ -520,22 +520,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   worker->wakeWrite = wake[1];
 
   // The record exists from the start, so that other processes see the call.
-  RegistryHive::Transaction t(hive_);
-  RasConnHandle h = Dword(hive_, EmulatedRemoteAccess::kConnectionsKey, "NextHandle");
-  if (h == 0) h = 1;
-  while (hive_.OpenKey(ConnectionKey(h), false)) h = h + 1 == 0 ? 1 : h + 1;
-  const std::string key = ConnectionKey(h);
-  bool ok = hive_.SetValue(EmulatedRemoteAccess::kConnectionsKey, "NextHandle", RegValue::Dword(h + 1 == 0 ? 1 : h + 1));
-  ok = ok && hive_.SetValue(key, "Entry", RegValue::String(params.entryName));
-  ok = ok && hive_.SetValue(key, "OwnerPid", RegValue::Dword(self_.pid));
-  ok = ok && hive_.SetValue(key, "OwnerStart", RegValue::String(self_.startToken));
-  ok = ok && hive_.SetValue(key, "State", RegValue::Dword(kRascsOpenPort));
-  ok = ok && hive_.SetValue(key, "Error", RegValue::Dword(0));
-  ok = ok && hive_.SetValue(key, "DeviceType", RegValue::String(deviceType));
-  ok = ok && hive_.SetValue(key, "DeviceName",
-                            RegValue::String(std::string(FirstChars(deviceName, kRasMaxStatusDeviceName))));
-  ok = ok && hive_.SetValue(key, "Over", RegValue::Dword(over));
-  if (!ok || !t.Commit()) return kRasErrCannotWritePhonebook;
+  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over);
+  if (h == 0) return kRasErrCannotWritePhonebook;
 
   handle = h;
   owned_.push_back(h);
@@ -548,16 +534,11 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   return 0;
 }
 
-void LinuxRemoteAccess::Notify(const RasNotifier& notifier, std::uint32_t state, std::uint32_t error) {
-  if (notifier.window) notifier.window(kRasDialEventMessage, state, static_cast<std::int32_t>(error));
-  else if (notifier.callback) notifier.callback(state, error);
-}
-
 void LinuxRemoteAccess::Pump(RasConnHandle handle) {
   auto it = calls_.find(handle);
   if (it == calls_.end()) return;
   it->second.pump = 0;
-  const std::string key = ConnectionKey(handle);
+  const std::string key = RasConnectionKey(handle);
   if (!hive_.OpenKey(key, false)) {  // hung up by another process
     StopCall(handle);
     return;
@@ -577,7 +558,7 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
       }
       case Worker::Kind::State:
         hive_.SetValue(key, "State", RegValue::Dword(e.state));
-        Notify(notifier, e.state, 0);
+        NotifyRasEvent(notifier, e.state, 0);
         break;
       case Worker::Kind::Failed: {
         calls_.erase(handle);  // the worker has finished: its thread joins at once
@@ -586,7 +567,7 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
         hive_.SetValue(key, "State", RegValue::Dword(e.state));
         hive_.SetValue(key, "Error", RegValue::Dword(e.error));
         t.Commit();
-        Notify(notifier, e.state, e.error);
+        NotifyRasEvent(notifier, e.state, e.error);
         return;
       }
       case Worker::Kind::Ended: {
@@ -616,7 +597,7 @@ void LinuxRemoteAccess::StopCall(RasConnHandle handle) {
 
 void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
   RegistryHive::Transaction t(hive_);
-  hive_.DeleteKey(ConnectionKey(handle));
+  hive_.DeleteKey(RasConnectionKey(handle));
   t.Commit();
   std::erase(owned_, handle);
 }
@@ -640,7 +621,7 @@ std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {
       // Another process's call (or one whose pppd has ended): its pppd, when
       // still the same process, is told to end; its owner notices the
       // missing record and releases the line.
-      const std::string key = ConnectionKey(h);
+      const std::string key = RasConnectionKey(h);
       ProcessIdentity pppd;
       pppd.pid = Dword(hive_, key, "PppdPid");
       pppd.startToken = Text(hive_, key, "PppdStart");

@@ -94,7 +94,6 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   void Pump(RasConnHandle handle);
   void StopCall(RasConnHandle handle);
   void RemoveRecord(RasConnHandle handle);
-  void Notify(const RasNotifier& notifier, std::uint32_t state, std::uint32_t error);
   std::string StoredPassword(std::string_view entryName);
   bool PulseDialing();
 

@@ -26,6 +26,13 @@ struct RasNotifier {
   RasDialCallback callback;
 };
 
+// Gives a dial's progress to where `notifier` says: its window, else its
+// callback, else nowhere.
+inline void NotifyRasEvent(const RasNotifier& notifier, std::uint32_t state, std::uint32_t error) {
+  if (notifier.window) notifier.window(kRasDialEventMessage, state, static_cast<std::int32_t>(error));
+  else if (notifier.callback) notifier.callback(state, error);
+}
+
 // The platform's remote access service on the system phonebook. Every
 // operation is synchronous and returns 0 or a RAS error code (600 and up).
 // Record size fields must hold their documented values (else
