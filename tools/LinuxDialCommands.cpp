@@ -102,18 +102,6 @@ int Probe(const DeviceRoot& root, std::uint32_t timeoutMs) {
   return kExitOk;
 }
 
-void PrintNote(RasConnHandle h, std::uint32_t state, std::uint32_t error) {
-  std::string line = Format("{\"handle\": %u, \"state\": %u, \"stateName\": %s, \"error\": %u", h, state,
-                            JsonString(RasStateName(state)).c_str(), error);
-  if (error != 0) {
-    std::string text;
-    RasErrorText(static_cast<std::int32_t>(error), text);
-    line += ", \"errorText\": " + JsonString(text);
-  }
-  std::printf("%s}\n", line.c_str());
-  std::fflush(stdout);
-}
-
 int RasError(std::uint32_t code) {
   std::string text;
   RasErrorText(static_cast<std::int32_t>(code), text);
@@ -155,12 +143,7 @@ int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
     if (name == "--user") {
       p.userName = value;
     } else if (name == "--password") {
-      if (value == "-") {
-        if (!std::getline(std::cin, p.password)) p.password.clear();
-        if (!p.password.empty() && p.password.back() == '\r') p.password.pop_back();
-      } else {
-        p.password = value;
-      }
+      p.password = PasswordArgument(value);
     } else if (name == "--domain") {
       p.domain = value;
     } else if (name == "--hold") {
@@ -175,7 +158,7 @@ int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
   std::uint32_t failure = 0;
   RasNotifier notifier;
   notifier.callback = [&](std::uint32_t state, std::uint32_t error) {
-    PrintNote(handle, state, error);
+    PrintRasNote(handle, state, error);
     if (error != 0 || state == kRascsConnected) {
       done = true;
       failure = error;
@@ -194,25 +177,50 @@ int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
     return UserError("ras", "the dial did not finish");
   }
   if (failure != 0) return kExitUserError;
-  if (hold) {
-    const std::uint64_t end = clock.SteadyMs() + *hold * 1000ull;
-    while (clock.SteadyMs() < end) {
-      scheduler.RunDue();
-      RasConnStatus status;
-      if (ras.GetConnectStatus(handle, status) != 0) return UserError("ras", "the connection was hung up");
-      if (status.state != kRascsConnected) {
-        PrintNote(handle, status.state, status.error);
-        ras.HangUpConnection(handle);
-        return UserError("ras", "the remote end dropped the line");
-      }
-      clock.Sleep(50);
-    }
-  }
+  if (hold)
+    if (int code = HoldConnection(ras, scheduler, clock, handle, *hold); code != kExitOk) return code;
   if (std::uint32_t r = ras.HangUpConnection(handle)) return RasError(r);
   return kExitOk;
 }
 
 }  // namespace
+
+void PrintRasNote(RasConnHandle handle, std::uint32_t state, std::uint32_t error) {
+  std::string line = Format("{\"handle\": %u, \"state\": %u, \"stateName\": %s, \"error\": %u", handle, state,
+                            JsonString(RasStateName(state)).c_str(), error);
+  if (error != 0) {
+    std::string text;
+    RasErrorText(static_cast<std::int32_t>(error), text);
+    line += ", \"errorText\": " + JsonString(text);
+  }
+  std::printf("%s}\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string PasswordArgument(const std::string& value) {
+  if (value != "-") return value;
+  std::string password;
+  if (!std::getline(std::cin, password)) password.clear();
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return password;
+}
+
+int HoldConnection(RemoteAccessService& ras, PollScheduler& scheduler, Clock& clock, RasConnHandle handle,
+                   std::uint32_t seconds) {
+  const std::uint64_t end = clock.SteadyMs() + seconds * 1000ull;
+  while (clock.SteadyMs() < end) {
+    scheduler.RunDue();
+    RasConnStatus status;
+    if (ras.GetConnectStatus(handle, status) != 0) return UserError("ras", "the connection was hung up");
+    if (status.state != kRascsConnected) {
+      PrintRasNote(handle, status.state, status.error);
+      ras.HangUpConnection(handle);
+      return UserError("ras", "the remote end dropped the line");
+    }
+    clock.Sleep(50);
+  }
+  return kExitOk;
+}
 
 bool RunLinuxTapi(const std::vector<std::string>& args, int& exitCode) {
   if (args.empty()) return false;

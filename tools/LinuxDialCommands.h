@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/remote/PollScheduler.h"
+#include "platform/remote/RemoteAccessService.h"
+#include "platform/system/Clock.h"
 
 namespace corvane::ctl {
 
@@ -14,5 +19,21 @@ bool RunLinuxTapi(const std::vector<std::string>& args, int& exitCode);
 // and "ras dial" and "ras hangup" on a device whose kind is linux. False for
 // any other words.
 bool RunLinuxRas(const std::vector<std::string>& args, int& exitCode);
+
+// What "ras dial" does alike on either backend.
+
+// One notification of the dial as a JSON line on standard output, flushed.
+void PrintRasNote(RasConnHandle handle, std::uint32_t state, std::uint32_t error);
+
+// The password a --password value gives: "-" reads the first line of standard
+// input (without its line end; empty at end of input).
+std::string PasswordArgument(const std::string& value);
+
+// Keeps a connected call `seconds` long, running `scheduler`. kExitOk when it
+// stayed connected (the caller hangs up); otherwise the message is on
+// standard error, a dropped line's last notification printed and the call
+// hung up, and kExitUserError is returned.
+int HoldConnection(RemoteAccessService& ras, PollScheduler& scheduler, Clock& clock, RasConnHandle handle,
+                   std::uint32_t seconds);
 
 }  // namespace corvane::ctl

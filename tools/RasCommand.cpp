@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,18 +207,6 @@ int NewEntry(Device& d, const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-void PrintNote(RasConnHandle h, std::uint32_t state, std::uint32_t error) {
-  std::string line = Format("{\"handle\": %u, \"state\": %u, \"stateName\": %s, \"error\": %u", h, state,
-                            JsonString(RasStateName(state)).c_str(), error);
-  if (error != 0) {
-    std::string text;
-    RasErrorText(static_cast<std::int32_t>(error), text);
-    line += ", \"errorText\": " + JsonString(text);
-  }
-  std::printf("%s}\n", line.c_str());
-  std::fflush(stdout);
-}
-
 int Dial(Device& d, const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   std::vector<std::pair<std::string, std::string>> options;
@@ -231,12 +218,7 @@ int Dial(Device& d, const std::vector<std::string>& args) {
     if (name == "--user") {
       p.userName = value;
     } else if (name == "--password") {
-      if (value == "-") {
-        if (!std::getline(std::cin, p.password)) p.password.clear();
-        if (!p.password.empty() && p.password.back() == '\r') p.password.pop_back();
-      } else {
-        p.password = value;
-      }
+      p.password = PasswordArgument(value);
     } else if (name == "--domain") {
       p.domain = value;
     } else if (name == "--hold") {
@@ -250,7 +232,7 @@ int Dial(Device& d, const std::vector<std::string>& args) {
   std::uint32_t failure = 0;
   RasNotifier notifier;
   notifier.callback = [&](std::uint32_t state, std::uint32_t error) {
-    PrintNote(handle, state, error);
+    PrintRasNote(handle, state, error);
     if (error != 0 || state == kRascsConnected || state == kRascsDisconnected) {
       done = true;
       failure = error;
@@ -275,20 +257,8 @@ int Dial(Device& d, const std::vector<std::string>& args) {
     return kExitUserError;
   }
 
-  if (hold) {
-    const std::uint64_t end = d.clock.SteadyMs() + *hold * 1000ull;
-    while (d.clock.SteadyMs() < end) {
-      d.scheduler.RunDue();
-      RasConnStatus status;
-      if (d.ras->GetConnectStatus(handle, status) != 0) return UserError("the connection was hung up");
-      if (status.state != kRascsConnected) {
-        PrintNote(handle, status.state, status.error);
-        d.ras->HangUpConnection(handle);
-        return UserError("the remote end dropped the line");
-      }
-      d.clock.Sleep(50);
-    }
-  }
+  if (hold)
+    if (int code = HoldConnection(*d.ras, d.scheduler, d.clock, handle, *hold); code != kExitOk) return code;
   if (std::uint32_t r = d.ras->HangUpConnection(handle)) return RasError(r);
   return kExitOk;
 }
