@@ -113,7 +113,7 @@ std::string ComparePopsOrder(const Records& records, std::size_t count, const Li
 // Random records drawn from the given texts, sorted in every column,
 // direction and placement.
 void ExpectSortAgreesWithComparePops(const std::vector<const char*>& cities, const std::vector<const char*>& areas,
-                                     const std::vector<const char*>& numbers) {
+                                     const std::vector<const char*>& numbers, int count = 400) {
   std::vector<Pop> pops;
   std::vector<std::string> ids;
   unsigned seed = 7;
@@ -121,8 +121,8 @@ void ExpectSortAgreesWithComparePops(const std::vector<const char*>& cities, con
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % static_cast<unsigned>(n);
   };
-  for (int i = 0; i < 400; ++i) ids.push_back(std::to_string(i) + ",");
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < count; ++i) ids.push_back(std::to_string(i) + ",");
+  for (int i = 0; i < count; ++i) {
     pops.push_back({ids[i].c_str(), cities[next(cities.size())], next(6) == 0 ? 1 : 0,
                     static_cast<int>(next(3)), areas[next(areas.size())], numbers[next(numbers.size())]});
   }
@@ -144,6 +144,12 @@ TEST(ComparePopsTest, SortAgreesWithComparePopsOnMixedData) {
   ExpectSortAgreesWithComparePops({"Boston", "Boston ", "Bostonian", "Bostonia", "", "boston", "\xC3\xA9vry",
                                    "\xE2\x82\xAC", "Zürich", "Springfield", "Springfielder"},
                                   {"617", "", "99", "100", "-5", "0617", "2x"}, {"555", "5550", "", "123"});
+}
+
+// A list long enough to be sorted in three parts that are merged in two rounds.
+TEST(ComparePopsTest, LongListSortsAsComparePopsSays) {
+  ExpectSortAgreesWithComparePops({"Boston", "Bostonian", "Springfield Gardens East", "Springfield Gardens", "Ames"},
+                                  {"617", "99", ""}, {"555", "5550", "123"}, 75'000);
 }
 
 // Texts around 16 bytes that share their beginnings: equal leading bytes
