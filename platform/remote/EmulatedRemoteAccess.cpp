@@ -45,10 +45,6 @@ RegValue IpValue(const IpAddress& ip) {
 
 bool Fits(const std::string& text, std::size_t limit) { return CharCount(text) <= limit; }
 
-bool IsTunnel(const RasEntry& e) {
-  return EqualsNoCase(e.deviceType, kRasDeviceTypeVpn) || (e.deviceType.empty() && e.deviceName.empty());
-}
-
 }  // namespace
 
 EmulatedRemoteAccess::EmulatedRemoteAccess(const EmulatorConfig& config, RegistryHive& hive,
@@ -264,7 +260,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
   RasEntry entry;
   if (!ReadEntry(params.entryName, entry)) return kRasErrCannotFindPhonebookEntry;
 
-  const bool tunnel = IsTunnel(entry);
+  const bool tunnel = IsTunnelEntry(entry);
   const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
   std::vector<RasConnHandle> live = LiveHandles();
   RasConnHandle over = 0;

@@ -50,10 +50,6 @@ std::string Text(RegistryHive& hive, const std::string& key, std::string_view na
   return v ? v->AsString().value_or("") : "";
 }
 
-bool IsTunnel(const RasEntry& e) {
-  return EqualsNoCase(e.deviceType, kRasDeviceTypeVpn) || (e.deviceType.empty() && e.deviceName.empty());
-}
-
 // A number the modem dials: digits and the dial modifiers, nothing that
 // could end the command or start another.
 bool IsSafeDialNumber(std::string_view n) {
@@ -446,7 +442,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
 
   auto worker = std::make_shared<Worker>();
   worker->options = options_;
-  worker->tunnel = IsTunnel(entry);
+  worker->tunnel = IsTunnelEntry(entry);
   const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
   std::vector<EmulatedRemoteAccess::ConnectionInfo> live = store_.Connections();
   RasConnHandle over = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/system/IpAddress.h"
+#include "platform/system/TextFormat.h"
 
 namespace corvane {
 
@@ -146,6 +147,12 @@ struct RasEntry {
 
   bool operator==(const RasEntry&) const = default;
 };
+
+// A tunnel entry dials over a connected dial-up link: its device type is
+// "vpn", or it names neither a device type nor a device.
+inline bool IsTunnelEntry(const RasEntry& e) {
+  return EqualsNoCase(e.deviceType, kRasDeviceTypeVpn) || (e.deviceType.empty() && e.deviceName.empty());
+}
 
 // The parameters of one dial (1464 bytes on the handheld).
 struct RasDialParams {
