@@ -12,13 +12,6 @@
 namespace corvane {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
@@ -116,7 +109,7 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
       warnings.push_back(std::string(fileName) + ":" + std::to_string(lineNo) + ": " + why);
     };
 
-    std::string_view s = Trim(raw);
+    std::string_view s = TrimLine(raw);
     if (s.empty() || s.front() == ';' || s.front() == '#') continue;
 
     if (s.front() == '[') {
@@ -125,17 +118,17 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
         kind = Kind::Skip;
         continue;
       }
-      std::string_view name = Trim(s.substr(1, s.size() - 2));
+      std::string_view name = TrimLine(s.substr(1, s.size() - 2));
       line = nullptr;
       rule = nullptr;
-      if (StartsWithNoCase(name, "Line ") && AllDigits(Trim(name.substr(5))) && ParseNumber(Trim(name.substr(5)))) {
+      if (StartsWithNoCase(name, "Line ") && AllDigits(TrimLine(name.substr(5))) && ParseNumber(TrimLine(name.substr(5)))) {
         kind = Kind::Line;
-        line = &lines[*ParseNumber(Trim(name.substr(5)))];
+        line = &lines[*ParseNumber(TrimLine(name.substr(5)))];
       } else if (EqualsNoCase(name, "Timing")) {
         kind = Kind::Timing;
-      } else if (StartsWithNoCase(name, "Number ") && AllDigits(Trim(name.substr(7)))) {
+      } else if (StartsWithNoCase(name, "Number ") && AllDigits(TrimLine(name.substr(7)))) {
         kind = Kind::Number;
-        std::string digits(Trim(name.substr(7)));
+        std::string digits(TrimLine(name.substr(7)));
         rule = &numbers[digits];
         rule->digits = digits;
       } else if (EqualsNoCase(name, "Accounts")) {
@@ -144,9 +137,9 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
       } else if (EqualsNoCase(name, "Vpn")) {
         kind = Kind::Vpn;
         vpnServer.clear();
-      } else if (StartsWithNoCase(name, "Vpn ") && !Trim(name.substr(4)).empty()) {
+      } else if (StartsWithNoCase(name, "Vpn ") && !TrimLine(name.substr(4)).empty()) {
         kind = Kind::Vpn;
-        vpnServer = Trim(name.substr(4));
+        vpnServer = TrimLine(name.substr(4));
       } else if (EqualsNoCase(name, "Version")) {
         kind = Kind::Version;
       } else if (EqualsNoCase(name, "Locale")) {
@@ -163,8 +156,8 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
       warn("expected KEY=VALUE");
       continue;
     }
-    std::string_view key = Trim(s.substr(0, eq));
-    std::string_view value = Trim(s.substr(eq + 1));
+    std::string_view key = TrimLine(s.substr(0, eq));
+    std::string_view value = TrimLine(s.substr(eq + 1));
     if (key.empty()) {
       warn("empty key");
       continue;

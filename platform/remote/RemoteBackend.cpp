@@ -6,16 +6,6 @@
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
 
 DeviceKind ReadDeviceKind(const DeviceRoot& root) {
   auto reader = TextLineReader::Open(root.Map(kDeviceIniPath));
@@ -24,15 +14,15 @@ DeviceKind ReadDeviceKind(const DeviceRoot& root) {
   bool inDevice = false;
   DeviceKind kind = DeviceKind::Emulator;
   while (reader->ReadLine(line)) {
-    std::string_view t = Trim(line);
+    std::string_view t = TrimLine(line);
     if (t.empty() || t.front() == ';' || t.front() == '#') continue;
     if (t.front() == '[') {
       inDevice = EqualsNoCase(t, "[Device]");
       continue;
     }
     std::size_t eq = t.find('=');
-    if (!inDevice || eq == std::string_view::npos || !EqualsNoCase(Trim(t.substr(0, eq)), "Kind")) continue;
-    kind = EqualsNoCase(Trim(t.substr(eq + 1)), "linux") ? DeviceKind::Linux : DeviceKind::Emulator;
+    if (!inDevice || eq == std::string_view::npos || !EqualsNoCase(TrimLine(t.substr(0, eq)), "Kind")) continue;
+    kind = EqualsNoCase(TrimLine(t.substr(eq + 1)), "linux") ? DeviceKind::Linux : DeviceKind::Emulator;
   }
   return kind;
 }

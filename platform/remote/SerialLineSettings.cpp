@@ -10,19 +10,12 @@ namespace {
 constexpr std::uint32_t kSpeeds[] = {300,   1200,  2400,   4800,   9600,   19200,
                                      38400, 57600, 115200, 230400, 460800, 921600};
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
 // The next comma-separated field; `rest` loses it and its comma.
 std::string_view NextField(std::string_view& rest) {
   std::size_t comma = rest.find(',');
   std::string_view field = rest.substr(0, comma);
   rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-  return Trim(field);
+  return TrimLine(field);
 }
 
 }  // namespace
@@ -44,7 +37,7 @@ SerialLineSettings SerialLineSettings::Parse(std::string_view text) {
   std::string_view flow = NextField(rest);
   if (EqualsNoCase(flow, "software") || EqualsNoCase(flow, "xonxoff")) s.flow = Flow::Software;
   else if (EqualsNoCase(flow, "none")) s.flow = Flow::None;
-  s.init = std::string(Trim(rest));
+  s.init = std::string(TrimLine(rest));
   // A configuration string never carries line ends into the modem.
   std::erase_if(s.init, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
   return s;

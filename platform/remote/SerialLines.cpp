@@ -12,13 +12,6 @@
 namespace corvane {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
 // ttyUSB2 before ttyUSB10.
 bool NaturalLess(const std::string& a, const std::string& b) {
   auto split = [](const std::string& s) {
@@ -44,12 +37,12 @@ std::vector<SerialLine> ReadConfiguredSerialLines(const DeviceRoot& root) {
   std::string line;
   std::optional<int> current;
   while (reader->ReadLine(line)) {
-    std::string_view t = Trim(line);
+    std::string_view t = TrimLine(line);
     if (t.empty() || t.front() == ';' || t.front() == '#') continue;
     if (t.front() == '[') {
       current.reset();
       if (t.back() == ']' && t.size() > 7 && EqualsNoCase(t.substr(1, 5), "Line ")) {
-        std::string_view n = Trim(t.substr(6, t.size() - 7));
+        std::string_view n = TrimLine(t.substr(6, t.size() - 7));
         if (!n.empty() && n.size() < 9 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
           current = ReadLeadingInt(n);
       }
@@ -58,8 +51,8 @@ std::vector<SerialLine> ReadConfiguredSerialLines(const DeviceRoot& root) {
     if (!current) continue;
     std::size_t eq = t.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string_view key = Trim(t.substr(0, eq));
-    std::string value(Trim(t.substr(eq + 1)));
+    std::string_view key = TrimLine(t.substr(0, eq));
+    std::string value(TrimLine(t.substr(eq + 1)));
     if (EqualsNoCase(key, "Name")) sections[*current].name = value;
     else if (EqualsNoCase(key, "Device")) sections[*current].device = value;
   }

@@ -82,4 +82,11 @@ std::string AsciiUpper(std::string_view text) {
   return out;
 }
 
+std::string_view TrimLine(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace corvane

@@ -15,6 +15,11 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Saturates at the limits of int.
 int ReadLeadingInt(std::string_view text);
 
+// `text` without the blanks and tabs at its start, and without the blanks,
+// tabs and line-end characters at its end: a line of a configuration file
+// ready for parsing.
+std::string_view TrimLine(std::string_view text);
+
 // ASCII case-insensitive comparison; other characters compare exactly.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 int CompareNoCase(std::string_view a, std::string_view b);
