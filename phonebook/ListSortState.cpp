@@ -59,7 +59,7 @@ struct TextHead {
 
 std::uint64_t BigEndianBytes(std::string_view text) {
   unsigned char bytes[8] = {};
-  std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
+  if (!text.empty()) std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
   std::uint64_t v = 0;
   for (unsigned char b : bytes) v = v << 8 | b;
   return v;
