@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/registry/KeyPath.h"
 
@@ -44,13 +46,70 @@ PRAGMA user_version = 1;
 )";
 static_assert(kApplicationId == 1129469512);
 
-// One prepared statement; finalized when it goes away.
+// The hive's prepared statements, kept for the life of the connection: a
+// settings pass reads hundreds of values, and preparing each query anew cost
+// more than running it.
+class StatementCache {
+ public:
+  explicit StatementCache(sqlite3* db) : db_(db) {}
+  ~StatementCache() { Clear(); }
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  // The statement for `sql`; `cached` tells whether Release keeps it. A
+  // statement still in use (a nested query of the same text) gets a fresh one.
+  sqlite3_stmt* Acquire(const std::string& sql, bool& cached) {
+    auto it = entries_.find(sql);
+    if (it != entries_.end() && !it->second.inUse) {
+      it->second.inUse = true;
+      cached = true;
+      return it->second.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+      return nullptr;
+    cached = it == entries_.end();
+    if (cached) entries_.emplace(sql, Entry{stmt, true});
+    return stmt;
+  }
+  // Resets the statement at once, so that it holds no read transaction open.
+  void Release(sqlite3_stmt* stmt, bool cached) {
+    if (!cached) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (auto& [sql, entry] : entries_) {
+      if (entry.stmt == stmt) entry.inUse = false;
+    }
+  }
+  void Clear() {
+    for (auto& [sql, entry] : entries_) sqlite3_finalize(entry.stmt);
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    sqlite3_stmt* stmt;
+    bool inUse;
+  };
+  sqlite3* db_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// One prepared statement: a one-off one finalized when it goes away, or one
+// borrowed from the hive's cache and handed back reset.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(StatementCache& cache, const std::string& sql) : cache_(&cache) { stmt_ = cache.Acquire(sql, cached_); }
+  ~Statement() {
+    if (cache_ == nullptr) sqlite3_finalize(stmt_);
+    else if (stmt_ != nullptr) cache_->Release(stmt_, cached_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -84,14 +143,17 @@ class Statement {
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+  StatementCache* cache_ = nullptr;
+  bool cached_ = false;
 };
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 class SqliteRegistryHive final : public RegistryHive {
  public:
-  explicit SqliteRegistryHive(sqlite3* db) : db_(db) {}
+  explicit SqliteRegistryHive(sqlite3* db) : db_(db), statements_(db) {}
   ~SqliteRegistryHive() override {
+    statements_.Clear();
     if (depth_ > 0 && !beginFailed_) Exec(db_, "ROLLBACK");
     sqlite3_close_v2(db_);
   }
@@ -108,7 +170,7 @@ class SqliteRegistryHive final : public RegistryHive {
   std::optional<RegValue> QueryValue(std::string_view key, std::string_view name) override {
     auto id = FindKey(key);
     if (!id) return std::nullopt;
-    Statement q(db_, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
+    Statement q(statements_, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
     q.Bind(1, *id).BindText(2, name);
     if (q.Step() != SQLITE_ROW) return std::nullopt;
     return RegValue{static_cast<RegType>(q.Int(0)), q.Blob(1)};
@@ -120,11 +182,11 @@ class SqliteRegistryHive final : public RegistryHive {
     auto id = CreateKey(key);
     if (!id) return scope.Finish(false);
     // An update keeps the row, its id and so its place and its name's case.
-    Statement update(db_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND name = ?");
+    Statement update(statements_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND name = ?");
     update.Bind(1, static_cast<sqlite3_int64>(value.type)).BindBlob(2, value.data).Bind(3, *id).BindText(4, name);
     if (!update.Run()) return scope.Finish(false);
     if (sqlite3_changes(db_) > 0) return scope.Finish(true);
-    Statement insert(db_, "INSERT INTO vals (key, name, type, data) VALUES (?, ?, ?, ?)");
+    Statement insert(statements_, "INSERT INTO vals (key, name, type, data) VALUES (?, ?, ?, ?)");
     insert.Bind(1, *id).BindText(2, name).Bind(3, static_cast<sqlite3_int64>(value.type)).BindBlob(4, value.data);
     return scope.Finish(insert.Run());
   }
@@ -134,7 +196,7 @@ class SqliteRegistryHive final : public RegistryHive {
     if (!scope.Open()) return scope.Finish(false);
     auto id = FindKey(key);
     if (!id) return scope.Finish(false, true);
-    Statement del(db_, "DELETE FROM vals WHERE key = ? AND name = ?");
+    Statement del(statements_, "DELETE FROM vals WHERE key = ? AND name = ?");
     del.Bind(1, *id).BindText(2, name);
     if (!del.Run()) return scope.Finish(false);
     return scope.Finish(sqlite3_changes(db_) > 0, true);
@@ -148,8 +210,8 @@ class SqliteRegistryHive final : public RegistryHive {
     if (!id) return scope.Finish(false, true);
     constexpr const char* kSubtree =
         "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) ";
-    Statement values(db_, (std::string(kSubtree) + "DELETE FROM vals WHERE key IN sub").c_str());
-    Statement keys(db_, (std::string(kSubtree) + "DELETE FROM keys WHERE id IN sub").c_str());
+    Statement values(statements_, (std::string(kSubtree) + "DELETE FROM vals WHERE key IN sub").c_str());
+    Statement keys(statements_, (std::string(kSubtree) + "DELETE FROM keys WHERE id IN sub").c_str());
     values.Bind(1, *id);
     keys.Bind(1, *id);
     return scope.Finish(values.Run() && keys.Run());
@@ -159,7 +221,7 @@ class SqliteRegistryHive final : public RegistryHive {
     std::vector<std::string> names;
     auto id = FindKey(key);
     if (!id) return names;
-    Statement q(db_, "SELECT name FROM keys WHERE parent = ? ORDER BY id");
+    Statement q(statements_, "SELECT name FROM keys WHERE parent = ? ORDER BY id");
     q.Bind(1, *id);
     while (q.Step() == SQLITE_ROW) names.push_back(q.Text(0));
     return names;
@@ -169,7 +231,7 @@ class SqliteRegistryHive final : public RegistryHive {
     std::vector<std::pair<std::string, RegValue>> values;
     auto id = FindKey(key);
     if (!id) return values;
-    Statement q(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+    Statement q(statements_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
     q.Bind(1, *id);
     while (q.Step() == SQLITE_ROW)
       values.emplace_back(q.Text(0), RegValue{static_cast<RegType>(q.Int(1)), q.Blob(2)});
@@ -233,7 +295,7 @@ class SqliteRegistryHive final : public RegistryHive {
   std::optional<sqlite3_int64> FindKey(std::string_view key) {
     sqlite3_int64 id = kRootId;
     for (std::string_view name : SplitKeyPath(key)) {
-      Statement q(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+      Statement q(statements_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
       q.Bind(1, id).BindText(2, name);
       if (q.Step() != SQLITE_ROW) return std::nullopt;
       id = q.Int(0);
@@ -244,7 +306,7 @@ class SqliteRegistryHive final : public RegistryHive {
   std::optional<sqlite3_int64> CreateKey(std::string_view key) {
     sqlite3_int64 id = kRootId;
     for (std::string_view name : SplitKeyPath(key)) {
-      Statement q(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+      Statement q(statements_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
       q.Bind(1, id).BindText(2, name);
       int rc = q.Step();
       if (rc == SQLITE_ROW) {
@@ -252,7 +314,7 @@ class SqliteRegistryHive final : public RegistryHive {
         continue;
       }
       if (rc != SQLITE_DONE) return std::nullopt;
-      Statement insert(db_, "INSERT INTO keys (parent, name) VALUES (?, ?)");
+      Statement insert(statements_, "INSERT INTO keys (parent, name) VALUES (?, ?)");
       insert.Bind(1, id).BindText(2, name);
       if (!insert.Run()) return std::nullopt;
       id = sqlite3_last_insert_rowid(db_);
@@ -261,6 +323,7 @@ class SqliteRegistryHive final : public RegistryHive {
   }
 
   sqlite3* db_;
+  StatementCache statements_;
   int depth_ = 0;
   bool doomed_ = false;
   bool beginFailed_ = false;
