@@ -23,6 +23,7 @@
 #include "connection/ConnectionWindow.h"
 #include "connection/PrepareRasEntries.h"
 #include "hardening/ForeignUser.h"
+#include "hardening/RuntimeFolder.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
@@ -337,28 +338,6 @@ TEST(Secrets, NoCommandLineHoldsAPasswordWhileAnActionRuns) {
   ::unsetenv("HARDENING_GATE");
 }
 #endif
-
-// The runtime folder of these tests, in place of the user's, for the
-// duration of one test.
-class RuntimeFolder {
- public:
-  RuntimeFolder() {
-    if (const char* value = std::getenv("XDG_RUNTIME_DIR")) previous_ = value;
-    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    ::chmod(dir_.path().c_str(), 0755);
-  }
-  ~RuntimeFolder() {
-    if (previous_) {
-      ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
-
- private:
-  corvane::testing::TempDir dir_;
-  std::optional<std::string> previous_;
-};
 
 TEST(Secrets, TheOutsideRequestSocketRefusesAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";

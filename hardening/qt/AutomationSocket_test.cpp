@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "hardening/ForeignUser.h"
+#include "hardening/RuntimeFolder.h"
 #include "platform/qt/AutomationServer.h"
 #include "platform/window/AutomationProtocol.h"
 #include "platform/window/LocalSockets.h"
@@ -20,27 +21,6 @@
 
 namespace corvane {
 namespace {
-
-// The runtime folder of this test, in place of the user's.
-class RuntimeFolder {
- public:
-  RuntimeFolder() {
-    if (const char* value = std::getenv("XDG_RUNTIME_DIR")) previous_ = value;
-    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    ::chmod(dir_.path().c_str(), 0755);
-  }
-  ~RuntimeFolder() {
-    if (previous_) {
-      ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
-
- private:
-  corvane::testing::TempDir dir_;
-  std::optional<std::string> previous_;
-};
 
 // Serves the socket on this thread until the client process ends; its exit
 // code. The bound only keeps a broken server from hanging the test.
