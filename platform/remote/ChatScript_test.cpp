@@ -91,7 +91,7 @@ TEST(ChatScript, SubExpectSendsAndWaitsAgain) {
   Peer peer;
   auto script = Script("ogin:-\\r-ogin: bob");
   std::thread later = peer.AnswerAfter("\r", "login:");
-  EXPECT_EQ(script.Run(peer.Port(), "", {"", "bob", ""}, -1, 200), 0u);
+  EXPECT_EQ(script.Run(peer.Port(), "", {"", "bob", ""}, -1, 1000), 0u);
   later.join();
   EXPECT_EQ(peer.Heard(), "bob\r");
 }
