@@ -37,19 +37,6 @@ namespace corvane::connection_testing {
 
 inline constexpr const char* kLineName = "Hayes Compatible on COM1:";
 
-// Reversible stand-in for the real protection.
-class FakeProtectedData final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view secret) override {
-    return "cvp1:" + std::string(secret.rbegin(), secret.rend());
-  }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (!LooksProtected(text)) return std::nullopt;
-    text.remove_prefix(5);
-    return std::string(text.rbegin(), text.rend());
-  }
-};
-
 // The user's dialing-location value before any call.
 inline std::vector<std::string> EarlierLocation() { return {"Home", "9g", "9g", "9g", "212", "*70", "1"}; }
 
@@ -121,7 +108,7 @@ class ConnectionWorld {
   testing::TempDir dir;
   DeviceRoot root;
   std::unique_ptr<RegistryHive> hive = MakeMemoryRegistryHive();
-  FakeProtectedData protector;
+  ReversingProtectedData protector;
   ManualScheduler scheduler;
   EmulatorConfig emulatorConfig;
   EmulatedRemoteAccess remote;

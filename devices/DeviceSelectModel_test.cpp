@@ -19,12 +19,6 @@ constexpr const char* kIsdn = "ISDN Adapter";
 constexpr std::int32_t kFail = kLineErrOperationFailed;
 const std::string kFailDecimal = std::to_string(static_cast<long>(kFail));
 
-class NoProtection final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
-};
-
 // Passes every call on, except those named in `failing`, which give kFail.
 // Counts opens and closes so that a test sees nothing left open.
 class FaultyTelephony final : public TelephonyService {
@@ -175,7 +169,7 @@ class DeviceSelectTest : public ::testing::Test {
   }
 
   EmulatorConfig config_;
-  NoProtection protector_;
+  NoProtectedData protector_;
   ManualScheduler scheduler_;
   FakeDeviceConfigEditor editor_;
   std::unique_ptr<RegistryHive> hive_;

@@ -12,12 +12,6 @@ namespace {
 
 using namespace login;
 
-class NoProtection final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
-};
-
 LoginCredentials C(std::string user, std::string domain, std::string password) {
   LoginCredentials c;
   c.userName = std::move(user);
@@ -146,7 +140,7 @@ TEST_F(LoginPageModelTest, LeavingChecksInOrderOnlyWithTheValidationFlag) {
 }
 
 TEST_F(LoginPageModelTest, CredentialsComeFromAndGoBackToThePreferences) {
-  NoProtection protector;
+  NoProtectedData protector;
   UserPreferences prefs(*hive, profile, customer, policy, protector);
   prefs.userName = "joe";
   prefs.domain = "corp";

@@ -55,18 +55,6 @@ void ExpectSound(const KillHarness::Result& r) {
   EXPECT_EQ(r.failures, 0) << r.firstFailure;
 }
 
-class FixedProtector final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view secret) override {
-    return "cvp1:" + std::string(secret.rbegin(), secret.rend());
-  }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (!LooksProtected(text)) return std::nullopt;
-    text.remove_prefix(5);
-    return std::string(text.rbegin(), text.rend());
-  }
-};
-
 // The three records of start-up over one hive connection.
 struct PreferenceRecords {
   explicit PreferenceRecords(const std::filesystem::path& hivePath)
@@ -80,7 +68,7 @@ struct PreferenceRecords {
   }
   std::unique_ptr<RegistryHive> hive;
   SettingsProfile profile;
-  FixedProtector protector;
+  ReversingProtectedData protector;
   CustomerProfile customer;
   RasPreferences policy;
   UserPreferences prefs;

@@ -121,12 +121,6 @@ class RecordingHive final : public RegistryHive {
   RegistryHive& inner_;
 };
 
-class NoProtection final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
-};
-
 TEST_F(SettingsCommandTest, WarnsOnlyOfValuesTheDialerDoesNotRead) {
   // Every value the loaders ask for, with the choices that make them read most.
   auto memory = MakeMemoryRegistryHive();
@@ -134,7 +128,7 @@ TEST_F(SettingsCommandTest, WarnsOnlyOfValuesTheDialerDoesNotRead) {
   memory->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Actions", "Action0", RegValue::String("x"));
   RecordingHive recording(*memory);
   SettingsProfile profile;
-  NoProtection protector;
+  NoProtectedData protector;
   CustomerProfile customer(recording, profile);
   customer.LoadCustomerProfile();
   RasPreferences policy(recording, profile);

@@ -21,12 +21,6 @@ using testing::RunScript;
 using testing::TreeControl;
 using testing::TreeWindow;
 
-class NoProtection final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
-};
-
 class UserInfoSheetTest : public ::testing::Test {
  protected:
   std::unique_ptr<CConnectOptDlg> Sheet(bool validate, int startPage = 0) {
@@ -42,7 +36,7 @@ class UserInfoSheetTest : public ::testing::Test {
   SettingsProfile profile;
   CustomerProfile customer{*hive, profile};
   RasPreferences policy{*hive, profile};
-  NoProtection protector;
+  NoProtectedData protector;
   UserPreferences prefs{*hive, profile, customer, policy, protector};
   QtMessageBoxService boxes{"NomraConnect PDA"};
   AutomationServer server;

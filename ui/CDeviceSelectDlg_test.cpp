@@ -21,12 +21,6 @@ using testing::TreeWindow;
 
 constexpr const char* kHayes = "Hayes Compatible on COM1:";
 
-class NoProtection final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
-};
-
 class DeviceSelectDlgTest : public ::testing::Test {
  protected:
   DeviceSelectDlgTest() {
@@ -47,7 +41,7 @@ class DeviceSelectDlgTest : public ::testing::Test {
 
   EmulatorConfig config_;
   std::unique_ptr<RegistryHive> hive_ = MakeMemoryRegistryHive();
-  NoProtection protector_;
+  NoProtectedData protector_;
   ManualScheduler scheduler_;
   QtLineConfigEditor editor_;
   EmulatedTelephony telephony_{config_, *hive_, &editor_};

@@ -15,14 +15,6 @@
 
 namespace {
 
-// The agent reads connection facts only; it never needs a password, so it
-// gets no key to any.
-class NoSecrets final : public corvane::ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
-};
-
 // Stands in when the device's hive cannot be opened: every query fails, so
 // the record keeps its RAS fields empty instead of claiming no connection.
 class NoRemoteAccess final : public corvane::RemoteAccessService {
@@ -63,7 +55,7 @@ int main(int argc, char** argv) {
       corvane::ReportServices services{clock, none, info, {}};
       return corvane::RunReport(options, files, services);
     }
-    NoSecrets noSecrets;
+    corvane::NoProtectedData noSecrets;  // the agent never needs a password
     corvane::PollScheduler scheduler(clock);
     corvane::RemoteBackend handheld(device, *hive, noSecrets, scheduler);
     corvane::ReportServices services{clock, handheld.RemoteAccess(), handheld.Info(), {}};

@@ -39,12 +39,6 @@ using corvane::testing::WaitExit;
 constexpr int kAgents = 20;
 constexpr int kRunsPerAgent = 50;
 
-class NoSecrets final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view) override { return std::nullopt; }
-  std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
-};
-
 // The collector program on a free loopback port, stopped by SIGTERM.
 class CollectorProcess {
  public:
@@ -92,7 +86,7 @@ int AgentRuns(const DeviceRoot& device, int agent, int runs, const std::string& 
         Format("-u a%d-r%d -e 0 -l US,CA,SanJose ", agent, run) + servlets);
     auto hive = OpenSqliteRegistryHive(device.HivePath());
     if (!hive) return 1;
-    NoSecrets noSecrets;
+    NoProtectedData noSecrets;
     PollScheduler scheduler(clock);
     EmulatedHandheld handheld(device, *hive, noSecrets, scheduler);
     ReportServices services{clock, handheld.RemoteAccess(), handheld.Info(), {}, 0};

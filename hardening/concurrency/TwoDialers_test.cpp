@@ -33,19 +33,6 @@ using corvane::testing::WaitExit;
 constexpr int kDialers = 2;
 constexpr int kRounds = 40;
 
-// Reversible and recognisable; what matters here is only that it round-trips.
-class FixedProtector final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view secret) override {
-    return "cvp1:" + std::string(secret.rbegin(), secret.rend());
-  }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (!LooksProtected(text)) return std::nullopt;
-    text.remove_prefix(5);
-    return std::string(text.rbegin(), text.rend());
-  }
-};
-
 // What one dialer process holds for its whole run.
 struct Dialer {
   explicit Dialer(const DeviceRoot& device)
@@ -60,7 +47,7 @@ struct Dialer {
   }
   std::unique_ptr<RegistryHive> hive;
   SettingsProfile profile;
-  FixedProtector protector;
+  ReversingProtectedData protector;
   CustomerProfile customer;
   RasPreferences policy;
   UserPreferences prefs;
