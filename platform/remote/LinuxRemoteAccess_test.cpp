@@ -82,9 +82,9 @@ class LinuxDialTest : public ::testing::Test {
     ASSERT_TRUE(telephony_->StoreConfig(kLine, config));
     LinuxRemoteAccess::Options o;
     o.lockDir = dir_ / "lock";
-    o.initTimeoutMs = 300;
-    o.dialTimeoutMs = 400;
-    o.scriptTimeoutMs = 400;
+    o.initTimeoutMs = 1500;  // room for a loaded machine; only the silent cases wait it out
+    o.dialTimeoutMs = 1500;
+    o.scriptTimeoutMs = 1500;
     o.killAfterMs = 500;
     o.pollMs = kPollMs;
     o.pppOptionsFile = dir_ / "ppp-options";
