@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "collector/QualityRecordFields.h"
+#include "collector/RecordStore.h"
 
 struct sqlite3;
 
 namespace corvane {
-
-// One received record with when and where it arrived.
-struct StoredRecord {
-  long long id = 0;
-  std::string received;  // UTC, "YYYY-MM-DD HH:MM:SS"
-  std::string path;      // the request's path
-  QualityRecordFields fields;
-};
 
 // The received records in a SQLite database: table "records", one named
 // column per field of the record (numbers as integers, an empty connection

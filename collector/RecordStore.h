@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collector/QualityRecordFields.h"
+
+namespace corvane {
+
+// One received record with when and where it arrived.
+struct StoredRecord {
+  long long id = 0;
+  std::string received;  // UTC, "YYYY-MM-DD HH:MM:SS"
+  std::string path;      // the request's path
+  QualityRecordFields fields;
+};
+
+// Which records a query looks at. Empty members do not filter. Dates are
+// "YYYY-MM-DD", inclusive, compared with the record's dial start.
+struct QualityFilter {
+  std::string country;
+  std::string region;
+  std::string fromDate;
+  std::string toDate;
+};
+
+// The outcome of one upload.
+struct AddResult {
+  bool ok = false;           // false: nothing of the upload was kept
+  long long added = 0;       // records new to the store
+  long long duplicates = 0;  // records the store already held (a retried upload)
+  std::string error;         // why, when !ok
+};
+
+struct AccessPointFigures {
+  std::string popId;
+  std::string country;
+  std::string region;
+  std::string city;
+  long long attempts = 0;
+  long long failures = 0;                     // error code not 0
+  std::optional<double> medianConnectSeconds;  // of the connected calls
+};
+
+struct ErrorCodeFigures {
+  long long errorCode = 0;
+  long long count = 0;
+};
+
+// Connected calls whose connection time is in [fromSeconds, toSeconds).
+struct ConnectTimeBucket {
+  long long fromSeconds = 0;
+  long long toSeconds = 0;
+  long long count = 0;
+};
+
+struct HourFigures {
+  std::string hour;  // UTC, "YYYY-MM-DD HH:00", from the dial start
+  long long attempts = 0;
+  long long failures = 0;
+};
+
+// Where the collector keeps the quality records. A record's natural key is
+// the whole record, so a retried upload adds nothing and still succeeds.
+// The figures are computed by the store, never by loading every row.
+// Implementations are safe to call from several threads at once.
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+
+  // All records of one upload, kept or refused together.
+  virtual AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
+                        std::string_view receivedUtc) = 0;
+  // The matching records in arrival order, one at a time; `visit` returns
+  // false to stop.
+  virtual void ForEachRecord(const QualityFilter& filter,
+                             const std::function<bool(const StoredRecord&)>& visit) const = 0;
+  virtual long long Count(const QualityFilter& filter) const = 0;
+
+  // Per access point, the highest failure rate first (then the most attempts).
+  virtual std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter) const = 0;
+  // Failed attempts by error code, the most frequent first.
+  virtual std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter) const = 0;
+  // The median connection time of the connected calls (error code 0 with a
+  // connection time); nullopt without any.
+  virtual std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const = 0;
+  // The connected calls' connection times in the given bucket edges
+  // (ascending; the last bucket is open-ended).
+  virtual std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
+                                                              const std::vector<long long>& edges) const = 0;
+  // Attempts per hour of dial start, oldest first, hours without attempts left out.
+  virtual std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter) const = 0;
+};
+
+// Opens the store a command line names: "postgresql://…" or "postgres://…"
+// (a libpq connection URI), else the path of a SQLite file (created 0600).
+// nullptr with `error` set.
+std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error);
+
+}  // namespace corvane
