@@ -362,7 +362,7 @@ TEST_F(MainFormTest, ExitStoresTheChoicesAndTheTwoColumnWidths) {
   // What the next start reads back.
   UserPreferences next(*world.hive, world.profile, world.customer, world.policy, world.protector);
   next.LoadUserPreferences();
-  EXPECT_EQ(next.colWidth, (std::array<int, 4>{70, 100, 0, 0}));
+  EXPECT_EQ(next.colWidth, (std::array<int, 4>{70, 100, 80, 80}));  // stored as 70,100,0,0
   EXPECT_EQ(next.country, "United States");
   EXPECT_EQ(next.region, "Massachusetts");
   EXPECT_EQ(next.city, "Boston MA");
