@@ -28,6 +28,12 @@ CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPa
 
   tabs_ = new QTabWidget(this);
   tabs_->addTab(page_, QString::fromStdString(LoadResourceString(login::kCaptionString)));
+  if (VpnPageModel::SheetHasPage(policy)) {
+    vpnPage_ = new CVpnLogin(policy, messages);
+    vpnPage_->Model().validate = validate;
+    vpnPage_->Model().LoadFrom(prefs);
+    tabs_->addTab(vpnPage_, QString::fromLatin1(vpnpage::kCaption));
+  }
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   SetControlId(ok, IDOK);
@@ -47,18 +53,47 @@ CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPa
   layout->addLayout(buttons);
 
   page_->OnInitDialog();
+  if (vpnPage_) {
+    vpnPage_->OnInitDialog();
+    if (startPage_ == 1) tabs_->setCurrentWidget(vpnPage_);
+    // Each page's activation, as a property sheet activates its pages.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { ActivateCurrentPage(); });
+  }
 }
 
 CConnectOptDlg::~CConnectOptDlg() = default;
 
-void CConnectOptDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  page_->OnSetActive();
+void CConnectOptDlg::ActivateCurrentPage() {
+  if (vpnPage_ && tabs_->currentWidget() == vpnPage_) vpnPage_->OnSetActive();
+  else page_->OnSetActive();
 }
 
+void CConnectOptDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ActivateCurrentPage();
+}
+
+// OK leaves the shown page with its checks, as a property sheet does, and
+// takes the other page's values as they stand.
 void CConnectOptDlg::accept() {
-  if (!page_->OnKillActive()) return;
+  const bool onVpnPage = vpnPage_ && tabs_->currentWidget() == vpnPage_;
+  if (onVpnPage) {
+    if (!vpnPage_->OnKillActive()) return;
+    page_->Model().validate = false;
+    page_->OnKillActive();
+  } else {
+    if (!page_->OnKillActive()) return;
+    if (vpnPage_) {
+      vpnPage_->Model().validate = false;
+      vpnPage_->OnKillActive();
+    }
+  }
   QDialog::accept();
+}
+
+void CConnectOptDlg::StoreInto(UserPreferences& prefs) const {
+  page_->Model().StoreInto(prefs);
+  if (vpnPage_) vpnPage_->Model().StoreInto(prefs);
 }
 
 }  // namespace corvane

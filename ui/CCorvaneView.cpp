@@ -558,6 +558,8 @@ void CCorvaneView::OnSelectBookmark() {
     }
   }
   if (!target) return;
+  // A bookmark's call needs the same credentials and line device as Connect's.
+  if (!PassPreConnectChecks()) return;
   SaveChoices();
   RunConnectionStatus(outcome.dialString, {target});
 }

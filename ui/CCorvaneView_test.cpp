@@ -280,7 +280,7 @@ TEST_F(MainFormTest, PreConnectChecksRunInOrderAndStoreWhatTheyGet) {
     w.Load();
     w.policy.vpnEnabled = c.vpnEnabled;
     w.policy.vpnSameUserInfo = c.vpnSameUserInfo;
-    w.dialogs.userInfoResult = UserInfoValues{"ann", "example.net", "secret", true, "NT"};
+    w.dialogs.userInfoResult = UserInfoValues{"ann", "example.net", "secret", true, "NT", "tunnel-ann", "vpn-pw", "ROAM"};
     w.dialogs.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
     auto v = w.MakeView();
     v->show();
@@ -305,9 +305,17 @@ TEST_F(MainFormTest, PreConnectChecksRunInOrderAndStoreWhatTheyGet) {
     EXPECT_EQ(w.dialogs.connectionCalls[0].pops, (Pops{"P1", "P2"}));  // top row first
     EXPECT_EQ(w.dialogs.connectionCalls[0].numberPart, v->NumberPart());
     EXPECT_EQ(w.prefs.selectedPop, 0);
+    // The tunnel's credentials: the login's, or those of the tunnel page.
+    EXPECT_EQ(w.prefs.vpnUserName, c.vpnSameUserInfo ? "ann" : "tunnel-ann");
+    EXPECT_EQ(w.prefs.vpnPassword, c.vpnSameUserInfo ? "secret" : "vpn-pw");
     // Back from a call that was not disconnected by the user.
     EXPECT_TRUE(v->isVisible());
     EXPECT_TRUE(w.exits.empty());
+    // The next Connect has everything it needs.
+    w.dialogs.userInfoCalls.clear();
+    qobject_cast<QPushButton*>(FindControl(v.get(), CCorvaneView::IDC_CONNECT))->click();
+    EXPECT_TRUE(w.dialogs.userInfoCalls.empty());
+    EXPECT_EQ(w.dialogs.connectionCalls.size(), 2u);
   }
 }
 
@@ -430,6 +438,8 @@ TEST_F(MainFormTest, AddBookmarkTakesTheSelectedCityAndNumberPart) {
   EXPECT_FALSE(view->NumberPart().empty());
 }
 
+// Dialling a bookmark passes Connect's checks first: missing credentials
+// open the User Info sheet, a missing line device the device dialog.
 TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) {
   struct Case {
     const char* name;
@@ -437,17 +447,28 @@ TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) 
     const char* popId;
     bool takenOver;
     bool dialled;
+    const char* password = "secret";
+    const char* device = "Hayes Modem";
+    std::size_t sheets = 0, deviceDialogs = 0;
   };
   const Case cases[] = {
       {"OK with a change", true, true, "", true, false},
       {"Cancel after a change", false, true, "", false, false},
       {"Connect to a known access point", true, false, "P4", false, true},
       {"Connect to a vanished access point", true, true, "P99", true, false},
+      {"Connect without a password, the sheet cancelled", true, false, "P4", false, false, "", "Hayes Modem", 1, 0},
+      {"Connect without a line device, one chosen", true, false, "P4", false, true, "secret", "", 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MainFormWorld w;
     w.Load();
+    w.prefs.userName = "ann";
+    w.prefs.domain = "example.net";
+    w.prefs.password = c.password;
+    w.prefs.device = c.device;
+    w.prefs.deviceType = *c.device ? "MODEM" : "";
+    w.dialogs.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
     auto first = std::make_unique<Bookmark>("Home", "P1", "5550100");
     w.bookmarks->Add(first, false);
     auto v = w.MakeView();
@@ -467,6 +488,9 @@ TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) 
     } else {
       EXPECT_TRUE(w.dialogs.connectionCalls.empty());
     }
+    EXPECT_EQ(w.dialogs.userInfoCalls.size(), c.sheets);
+    EXPECT_EQ(w.dialogs.deviceCalls.size(), c.deviceDialogs);
+    EXPECT_EQ(w.prefs.device, "Hayes Modem");
     w.bookmarks->Clear();  // nothing to write at the end of the test
   }
 }
