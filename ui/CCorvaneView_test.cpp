@@ -12,6 +12,7 @@
 #include "platform/window/ResourceIds.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
+#include "ui/LocalePickerOrder.h"
 #include "ui/MainFormTestWorld.h"
 #include "ui/UiTestHelpers.h"
 
@@ -21,6 +22,8 @@ namespace {
 using testing::Choose;
 using testing::Items;
 using testing::MainFormWorld;
+using testing::NomraFile;
+using testing::PopRow;
 using testing::RowPops;
 using testing::SelectedPops;
 using testing::SelectRows;
@@ -73,6 +76,30 @@ TEST_F(MainFormTest, FirstStartListsEverythingWithTheFirstRowSelected) {
   EXPECT_EQ(List().Model().index(2, 1).data().toString(), "(212) 5550111");
   EXPECT_EQ(List().ColumnWidth(0), 112);
   EXPECT_EQ(List().ColumnWidth(1), 100);
+}
+
+// The pickers follow the user's language, not the texts' bytes, and the
+// restore's prefix match goes by the same order.
+TEST_F(MainFormTest, PickersSortForTheUsersLanguageAndTheRestoreFollows) {
+  const std::string ile = "\xc3\x8ele-de-France";
+  const std::string provence = "Provence-Alpes-C\xc3\xb4te d'Azur";
+  world.dir.Write(NomraFile("ceregion.txt"), "US,MA,Massachusetts,MA\nFR,PAC," + provence + ",PAC\nFR,IDF," + ile +
+                                                  ",IDF\nFR,BRE,Bretagne,BRE\n");
+  world.dir.Write(NomraFile("cepbook.txt"),
+                  "#VER\n" + PopRow("P1", {{0, "US"}, {1, "MA"}, {2, "Boston"}, {3, "617"}, {4, "5550100"}}) +
+                      PopRow("P4", {{0, "FR"}, {1, "PAC"}, {2, "Nice"}, {3, "4"}, {4, "93000000"}}) +
+                      PopRow("P5", {{0, "FR"}, {1, "IDF"}, {2, "\xc3\x89vry"}, {3, "1"}, {4, "60000000"}}) +
+                      PopRow("P6", {{0, "FR"}, {1, "IDF"}, {2, "Paris"}, {3, "1"}, {4, "45000000"}}) +
+                      PopRow("P7", {{0, "FR"}, {1, "BRE"}, {2, "Rennes"}, {3, "2"}, {4, "99000000"}}));
+  world.pickerOrder = LocalePickerOrder(QLocale(QLocale::French, QLocale::France));
+  world.Load();
+  world.prefs.country = "france";
+  world.prefs.region = "\xc3\xaele-de";  // "île-de": the saved text's start, in another case
+  view = world.MakeView();
+  view->OnInitialUpdate();
+  EXPECT_EQ(Items(view->StatePicker()), (std::vector<std::string>{"Bretagne", ile, provence}));
+  EXPECT_EQ(view->StatePicker()->currentText().toStdString(), ile);
+  EXPECT_EQ(Items(view->CityPicker()), (std::vector<std::string>{"\xc3\x89vry", "Paris"}));
 }
 
 TEST_F(MainFormTest, AreaCodeTypingRebuildsOnceASecondAfterTheLastDigit) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLocale>
+
+#include "phonebook/PickerContents.h"
+
+namespace corvane {
+
+// The alphabetical order of `locale`'s language for picker texts, letter
+// case ignored ("Île-de-France" before "Provence" in French, not after "Z"
+// as the texts' bytes would put it).
+PickerTextCompare LocalePickerOrder(const QLocale& locale);
+
+}  // namespace corvane
