@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/registry/RegistryHive.h"
@@ -183,6 +185,33 @@ TEST_F(UserInfoSheetTest, TheTunnelPageIsThereOnlyWhenTheTunnelHasItsOwnCredenti
     EXPECT_EQ(!domain->isHidden(), c.domainShown);
     EXPECT_EQ(domain->isEnabled(), c.domainEnabled);
   }
+}
+
+// The domain combo shows its longest domain whole, within the form's width.
+TEST_F(UserInfoSheetTest, TheDomainComboFitsTheLongestDomain) {
+  customer.domainList = {"roam.example.net", "corp.example.com"};
+  customer.domainEditable = true;
+  prefs.userName = "demo";
+  prefs.domain = "roam.example.net";
+  auto sheet = Sheet(false);
+  sheet->show();
+  QApplication::processEvents();
+  auto* combo = qobject_cast<QComboBox*>(FindControl(sheet.get(), login::IDC_DOMAIN_EDITABLE_COMBO));
+  ASSERT_TRUE(combo && combo->lineEdit());
+  QLineEdit* field = combo->lineEdit();
+  // Whole: an edit field draws its text 2 pixels in from each side, the
+  // cursor after it.
+  EXPECT_EQ(field->text(), "roam.example.net");
+  EXPECT_GT(field->contentsRect().width() - 2 * 2, field->fontMetrics().horizontalAdvance(field->text()));
+  DialogUnits units(sheet->Page().font());
+  EXPECT_LE(sheet->Page().width(), units.X(CLogin::kFormWidthUnits));
+
+  // A domain too long for the form is scrolled in its field, the form keeps its width.
+  customer.domainList = {std::string(120, 'w') + ".example.net", "corp"};
+  auto wide = Sheet(false);
+  wide->show();
+  QApplication::processEvents();
+  EXPECT_LE(wide->Page().width(), units.X(CLogin::kFormWidthUnits));
 }
 
 TEST_F(UserInfoSheetTest, OkWithoutValidationStoresEmptyValuesCancelStoresNothing) {
