@@ -74,19 +74,24 @@ void CConnectOptDlg::showEvent(QShowEvent* event) {
 }
 
 // OK leaves the shown page with its checks, as a property sheet does, and
-// takes the other page's values as they stand.
+// then the other page: with the validation flag a call needs both pages'
+// credentials, whichever page the user ended on. A refusal on the other page
+// brings that page to the front.
 void CConnectOptDlg::accept() {
-  const bool onVpnPage = vpnPage_ && tabs_->currentWidget() == vpnPage_;
-  if (onVpnPage) {
-    if (!vpnPage_->OnKillActive()) return;
-    page_->Model().validate = false;
-    page_->OnKillActive();
-  } else {
-    if (!page_->OnKillActive()) return;
-    if (vpnPage_) {
-      vpnPage_->Model().validate = false;
-      vpnPage_->OnKillActive();
-    }
+  if (!vpnPage_) {
+    if (page_->OnKillActive()) QDialog::accept();
+    return;
+  }
+  const bool onVpnPage = tabs_->currentWidget() == vpnPage_;
+  auto leave = [this](QWidget* page) {
+    return page == vpnPage_ ? vpnPage_->OnKillActive() : page_->OnKillActive();
+  };
+  QWidget* shown = onVpnPage ? static_cast<QWidget*>(vpnPage_) : page_;
+  QWidget* other = onVpnPage ? static_cast<QWidget*>(page_) : vpnPage_;
+  if (!leave(shown)) return;
+  if (!leave(other)) {
+    tabs_->setCurrentWidget(other);
+    return;
   }
   QDialog::accept();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtMessageBoxService.h"
@@ -154,6 +155,35 @@ TEST_F(UserInfoSheetTest, TheTunnelPageTakesTheVpnCredentials) {
   EXPECT_EQ(prefs.userName, "joe");
   EXPECT_EQ(prefs.password, "login-pw");
   EXPECT_EQ(prefs.domain, "corp");
+}
+
+// With the validation flag OK needs both pages' credentials: ending on the
+// login page with the tunnel's missing brings the tunnel page forward.
+TEST_F(UserInfoSheetTest, ValidatedOkChecksTheOtherPageToo) {
+  policy.vpnEnabled = true;
+  policy.vpnSameUserInfo = false;
+  prefs.userName = "joe";
+  prefs.domain = "corp";
+  prefs.password = "login-pw";
+  auto sheet = Sheet(true, 0);
+  std::vector<AutomationReply> replies;
+  QWidget* front = nullptr;
+  auto script = RunScript(server,
+            {{{"click", "CConnectOptDlg", "1"}},
+             {{"tree"}},
+             {{"answer", "OK"}},
+             {{}, [&](const AutomationReply&) { front = sheet->findChild<QTabWidget*>()->currentWidget(); }},
+             {{"type", "CConnectOptDlg", "1051", "tunnel-joe"}},
+             {{"type", "CConnectOptDlg", "1053", "vpn-pw"}},
+             {{"click", "CConnectOptDlg", "1"}}},
+            &replies);
+  ASSERT_EQ(sheet->exec(), QDialog::Accepted);
+  EXPECT_EQ(TreeWindow(replies[1], "MessageBox")["text"].toString(), "You must specify the VPN user name.");
+  EXPECT_EQ(front, sheet->VpnPage());
+  sheet->StoreInto(prefs);
+  EXPECT_EQ(prefs.vpnUserName, "tunnel-joe");
+  EXPECT_EQ(prefs.vpnPassword, "vpn-pw");
+  EXPECT_EQ(prefs.password, "login-pw");
 }
 
 // The tunnel page's rows follow the policy; with the login's information
