@@ -17,6 +17,9 @@ struct ConnectionCall {
   // The user's dialing-location value as it was before the call; empty when
   // there is nothing to restore.
   SavedDialingLocation savedLocation;
+  // Set by entry preparation when something the phonebook asked for is not
+  // used (a script outside the script directory); the call shows it.
+  std::string notice;
 };
 
 }  // namespace corvane

@@ -64,7 +64,9 @@ ConnectionController::~ConnectionController() {
   port_.SetHandler(nullptr);
 }
 
-std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.Now() / 10000000ull; }
+// The call's elapsed times count on the monotonic clock: setting the
+// wall clock during a call must not move them.
+std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.SteadyMs() / 1000; }
 
 void ConnectionController::RunEvent(int eventNumber) {
   const ActionLaunchServices services{context_.macros, context_.launcher, context_.waitCursor,
@@ -141,6 +143,7 @@ void ConnectionController::DialEntry() {
     return;
   }
   SetCallState(kDialing);
+  if (!call_.notice.empty()) window_.SetStatusText(call_.notice);
 
   const PopRecord& pop = *call_.currentPop;
   const RasPreferences& policy = context_.policy;
@@ -242,6 +245,8 @@ void ConnectionController::ConnectVpn() {
     // The dialing text must not come back over the failure.
     StopTimers();
     SetCallState(kFailed);
+    // The agent records the tunnel's error, not the dial-up link's last code.
+    context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(r));
     RunEvent(7);
     ShowRasError(r);
     HangUp("ConnectVpn");
@@ -252,10 +257,13 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
   context_.diagnostics.Line(Format("RAS EVENT %d %d (PPTP)", static_cast<int>(state), static_cast<int>(error)));
   if (error != 0) {
     StopTimers();
+    // Event 7 runs while the dial-up link is still up, so that the agent
+    // finds the connection and records the tunnel's error with it.
+    context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(error));
+    RunEvent(7);
     HangUp("PPTP Failed");
     SetCallState(kFailed);
     ShowRasError(error);
-    RunEvent(7);
   } else if (state == kRascsAuthenticate) {
     window_.SetStatusText(LoadResourceString(121));
   } else if (state == kRascsConnected) {

@@ -71,6 +71,7 @@ class CallScenario : public ::testing::Test {
       auto a = std::make_unique<EventAction>();
       a->eventNumber = event;
       a->commandLine = commands[event];
+      a->waitForExit = event == 7;  // so that a test can look at the moment it runs
       w.user.Actions().List(event)->Append(std::move(a));
     }
   }
@@ -111,6 +112,12 @@ class CallScenario : public ::testing::Test {
     }));
   }
   std::size_t LiveConnections() { return w.remote.Connections().size(); }
+  // Records, whenever event 7's action runs, how many connections the agent
+  // would find.
+  void WatchEventSeven() {
+    w.launcher.onWait = [this](ProcessLauncher::ProcessId) { liveAtEventSeven.push_back(LiveConnections()); };
+  }
+  std::vector<std::size_t> liveAtEventSeven;
   void ExpectClosedWithLocationBack(int result = kDialogResultCancel) {
     EXPECT_EQ(window.endResult, result);
     EXPECT_EQ(w.LocationValue(), EarlierLocation());
@@ -418,12 +425,18 @@ class FailingTunnel : public CallScenario {
   FailingTunnel() : CallScenario(Config()) { w.policy.vpnEnabled = true; }
 };
 
+// On both tunnel failure paths event 7 carries the tunnel's error and runs
+// while the dial-up link is still up, so that the agent finds the
+// connection and records that error.
 TEST_F(FailingTunnel, ATunnelNotificationErrorEndsInStateFour) {
+  WatchEventSeven();
   Open(w.ProviderPop());
   Advance(5000);
   EXPECT_EQ(controller->CallState(), C::kFailed);
   EXPECT_EQ(w.messages.Texts(), Texts{"Ras Dial Error 800"});
-  EXPECT_EQ(Events().back(), "-e7 0");
+  EXPECT_EQ(Events().back(), "-e7 800");
+  // The dial-up link and the failed tunnel's handle are both still listed.
+  EXPECT_EQ(liveAtEventSeven, std::vector<std::size_t>{2});
   EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
   EXPECT_EQ(LiveConnections(), 0u);
   controller->OnCancel();
@@ -433,13 +446,45 @@ TEST_F(FailingTunnel, ATunnelNotificationErrorEndsInStateFour) {
 TEST_F(CallScenario, ATunnelDialRefusedAtOnceEndsInStateFourAndTheFailureStaysOnScreen) {
   w.policy.vpnEnabled = true;
   remote.dialFailures[kVpnEntryName] = kRasErrCannotFindPhonebookEntry;
+  WatchEventSeven();
   Open(w.ProviderPop());
   Advance(4000);
   EXPECT_EQ(controller->CallState(), C::kFailed);
   EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 623 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY"});
-  EXPECT_EQ(Events().back(), "-e7 0");
+  EXPECT_EQ(Events().back(), "-e7 623");
+  EXPECT_EQ(liveAtEventSeven, std::vector<std::size_t>{1});
   EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
   EXPECT_EQ(LiveConnections(), 0u);
+}
+
+// The elapsed times follow the monotonic clock: the wall clock set back an
+// hour (or on a day) during the call moves neither.
+TEST_F(LongDial, TheDialingSecondsIgnoreTheWallClock) {
+  Open(w.ProviderPop());
+  Advance(3000);
+  w.clock.Set(w.clock.Now() - 3600ull * 10000000);
+  Advance(1000);
+  EXPECT_EQ(window.mainText, "Dialing San Jose...\n 9, 555 1234...\n(04 seconds...)");
+
+  controller.reset();
+}
+
+TEST_F(CallScenario, TheDurationIgnoresTheWallClock) {
+  Connect(w.ProviderPop());
+  Advance(2000);
+  w.clock.Set(w.clock.Now() - 3600ull * 10000000);
+  Advance(1000);
+  w.clock.Set(w.clock.Now() + 86400ull * 10000000);
+  Advance(1000);
+  EXPECT_EQ(window.statusText, "Duration: 00:00:04");
+}
+
+TEST_F(CallScenario, AScriptThatIsNotUsedIsShownInTheStatusLine) {
+  Open(w.Pop({.POP = "S1", .CITY = "Lyon", .SCRIPT = "sub\\login.scp", .MEDIA = "MODEM", .fromPhonebook = 1}));
+  const std::string notice = "Script \"sub\\login.scp\" not used: it must be a file of \\Program Files\\Nomra\\";
+  EXPECT_NE(std::find(window.statusTexts.begin(), window.statusTexts.end(), notice), window.statusTexts.end());
+  EXPECT_NE(std::find(w.diagnostics.lines.begin(), w.diagnostics.lines.end(), notice), w.diagnostics.lines.end());
+  EXPECT_EQ(w.Entry(kDialEntryName).script, "");
 }
 
 struct DroppedLink : NumberRuleCall {

@@ -12,6 +12,7 @@
 #include "platform/remote/RasRecords.h"
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/remote/TelephonyService.h"
+#include "platform/system/DiagnosticSink.h"
 #include "platform/system/IpAddress.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
@@ -125,8 +126,17 @@ int PrepareRasEntries(ConnectionCall& call) {
 
   RasEntry entry = fromPhonebook ? ctx.policy.networkEntry : ctx.policy.customerEntry;
   if (pop.STATIC_DNS() != 0) SetNameServers(call, entry);
-  if (!pop.SCRIPT().empty() && EqualsNoCase(pop.MEDIA(), "MODEM") && IsPlainFileName(pop.SCRIPT()))
-    entry.script = std::string(kScriptDirectory) + std::string(pop.SCRIPT());
+  call.notice.clear();
+  if (!pop.SCRIPT().empty() && EqualsNoCase(pop.MEDIA(), "MODEM")) {
+    if (IsPlainFileName(pop.SCRIPT())) {
+      entry.script = std::string(kScriptDirectory) + std::string(pop.SCRIPT());
+    } else {
+      // Said aloud, so that a provider can see why its script did not run.
+      call.notice = Format("Script \"%s\" not used: it must be a file of %s", std::string(pop.SCRIPT()).c_str(),
+                           kScriptDirectory);
+      ctx.diagnostics.Line(call.notice);
+    }
+  }
   entry.deviceName = ctx.user.device;
   entry.deviceType = ctx.user.deviceType;
 

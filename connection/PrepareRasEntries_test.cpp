@@ -226,25 +226,34 @@ TEST_F(PrepareRasEntriesTest, NameServers) {
   }
 }
 
+// A script that is not a plain file name is not used, and the call's notice
+// and the diagnostics say so.
 TEST_F(PrepareRasEntriesTest, ScriptOnlyForModemAccessPointsAndOnlyAPlainFileName) {
   const struct {
     const char* script;
     const char* media;
     const char* expected;
+    bool refused;
   } cases[] = {
-      {"login.scp", "ISDN", ""},
-      {"login.scp", "modem", "\\Program Files\\Nomra\\login.scp"},
-      {"login.scp", "MODEM", "\\Program Files\\Nomra\\login.scp"},
-      {"", "MODEM", ""},
-      {"..\\..\\Windows\\evil.scp", "MODEM", ""},
-      {"sub/login.scp", "MODEM", ""},
-      {"..", "MODEM", ""},
-      {".", "MODEM", ""},
+      {"login.scp", "ISDN", "", false},
+      {"login.scp", "modem", "\\Program Files\\Nomra\\login.scp", false},
+      {"login.scp", "MODEM", "\\Program Files\\Nomra\\login.scp", false},
+      {"", "MODEM", "", false},
+      {"..\\..\\Windows\\evil.scp", "MODEM", "", true},
+      {"sub/login.scp", "MODEM", "", true},
+      {"sub\\login.scp", "ISDN", "", false},  // no script for ISDN anyway
+      {"..", "MODEM", "", true},
+      {".", "MODEM", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.script) + " " + c.media);
+    w.diagnostics.lines.clear();
     ASSERT_EQ(Prepare(w.Pop({.POP = "S", .SCRIPT = c.script, .MEDIA = c.media, .fromPhonebook = 1})), 0);
     EXPECT_EQ(w.Entry(kDialEntryName).script, c.expected);
+    const std::string notice =
+        c.refused ? Format("Script \"%s\" not used: it must be a file of \\Program Files\\Nomra\\", c.script) : "";
+    EXPECT_EQ(call->notice, notice);
+    EXPECT_EQ(w.diagnostics.lines, c.refused ? std::vector<std::string>{notice} : std::vector<std::string>{});
   }
 }
 

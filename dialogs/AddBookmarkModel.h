@@ -26,8 +26,15 @@ class AddBookmarkModel {
   // OK with the entered name: true when the bookmark was stored and the
   // dialog closes. An existing name asks whether to replace it (No keeps
   // the dialog open and the store unchanged); a name the bookmark file
-  // cannot carry is refused with a message.
+  // cannot carry is refused with a message, and so is an access point whose
+  // id and dial string leave no room for a name. A name longer than
+  // `NameLimit` is cut to it, as the name edit cuts it; the dial string is
+  // never cut.
   bool Ok(BookmarkStore& store, MessageBoxService& messages);
+
+  // The most characters the name may have so that the bookmark's line fits
+  // the file; 0 when no name fits.
+  std::size_t NameLimit() const { return BookmarkStore::NameRoom(popId_, dialString); }
 
   const std::string& PopId() const { return popId_; }
 

@@ -11,4 +11,9 @@ namespace corvane {
 // The message refusing such a name, or nullopt for a name the file can carry.
 std::optional<std::string> BookmarkNameProblem(std::string_view name);
 
+// The message refusing a bookmark of this access point and dial string, or
+// nullopt when they leave room for a name in a line the file reads back as
+// itself (`BookmarkStore::NameRoom`).
+std::optional<std::string> BookmarkProblem(std::string_view popId, std::string_view dialString);
+
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/BookmarkNameCheck.h"
+#include "platform/system/Utf8.h"
 #include "platform/window/ResourceStrings.h"
 
 namespace corvane {
@@ -21,12 +22,24 @@ BookmarksModel::Buttons BookmarksModel::ButtonStates() const {
   return b;
 }
 
-bool BookmarksModel::EndLabelEdit(int row, const std::string& text, MessageBoxService& messages) {
+std::size_t BookmarksModel::NameLimit(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= store_.Count()) return 0;
+  const Bookmark& b = store_.At(row);
+  return BookmarkStore::NameRoom(b.popId, b.dialString);
+}
+
+bool BookmarksModel::EndLabelEdit(int row, const std::string& entered, MessageBoxService& messages) {
   if (row < 0 || static_cast<std::size_t>(row) >= store_.Count()) return false;
-  if (auto problem = BookmarkNameProblem(text)) {
+  const Bookmark& b = store_.At(row);
+  if (auto problem = BookmarkProblem(b.popId, b.dialString)) {
     messages.Show(*problem);
     return false;
   }
+  if (auto problem = BookmarkNameProblem(entered)) {
+    messages.Show(*problem);
+    return false;
+  }
+  const std::string text(FirstChars(entered, NameLimit(row)));
   for (std::size_t i = 0; i < store_.Count(); ++i) {
     if (i != static_cast<std::size_t>(row) && store_.At(i).name == text) {
       messages.Show(LoadResourceString(bookmarks::kDuplicateString));

@@ -51,8 +51,14 @@ class BookmarksModel {
   // The in-place edit of `row` ended with `text`: true when the label is
   // accepted (the bookmark renamed, the changed flag set). A name another
   // bookmark bears is refused with "Duplicate bookmark."; the row's own name
-  // is accepted silently.
+  // is accepted silently. A text longer than `NameLimit` is cut to it first,
+  // as the in-place editor cuts it; a bookmark with no room for a name at
+  // all cannot be renamed.
   bool EndLabelEdit(int row, const std::string& text, MessageBoxService& messages);
+
+  // The most characters `row`'s name may have so that its line fits the
+  // file; 0 when no name fits (or no such row).
+  std::size_t NameLimit(int row) const;
 
   // Deletes every selected row, from the last to the first, without asking;
   // gives the deleted rows in that order. Sets the changed flag and clears

@@ -65,6 +65,55 @@ TEST_F(BookmarkRulesTest, AddStoresANewNameLastAndClosesAsksBeforeReplacing) {
   }
 }
 
+// The name is cut to its room in the bookmark's line; an access point whose
+// id and dial string leave none, or whose id holds a "|", is refused.
+TEST_F(BookmarkRulesTest, AddFitsTheNameToTheLineAndRefusesWhatTheFileCannotCarry) {
+  constexpr const char* kNoRoom = "This access point cannot be bookmarked: its id and dial string are too long.";
+  constexpr const char* kPopPipe = "This access point cannot be bookmarked: its id contains the character |.";
+  const std::string dial99(99, '5');
+  struct Case {
+    std::string name, popId, dialString;
+    std::vector<std::string> messages;
+    std::string stored;  // the new bookmark's name, "-" when refused
+  } cases[] = {
+      {std::string(151, 'n'), "P9", "555 9999", {}, std::string(51, 'n')},
+      {std::string(60, 'n'), std::string(40, 'p'), dial99, {}, std::string(7, 'n')},
+      {"Boston", std::string(47, 'p'), dial99, {kNoRoom}, "-"},
+      {"Boston", "P|9", "555 9999", {kPopPipe}, "-"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    boxes = RecordingMessageBox();
+    AddBookmarkModel dlg(c.name, c.dialString, c.popId);
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(dlg.Ok(*store, boxes), c.stored != "-");
+    EXPECT_EQ(boxes.Texts(), c.messages);
+    if (c.stored == "-") {
+      EXPECT_EQ(store->Count(), 3u);
+      continue;
+    }
+    ASSERT_EQ(store->Count(), 4u);
+    EXPECT_EQ(store->At(3).name, c.stored);
+    EXPECT_EQ(store->At(3).dialString, c.dialString);
+    EXPECT_EQ(dlg.NameLimit(), c.stored.size());
+  }
+}
+
+TEST_F(BookmarkRulesTest, RenameCutsTheNameToTheLine) {
+  store->At(1).popId = std::string(40, 'p');
+  store->At(1).dialString = std::string(99, '5');
+  BookmarkStore copy(*store);
+  BookmarksModel dlg(copy);
+  RecordingMessageBox messages;
+  EXPECT_EQ(dlg.NameLimit(0), 51u);
+  EXPECT_EQ(dlg.NameLimit(1), 7u);
+  EXPECT_TRUE(dlg.EndLabelEdit(1, "Marseille", messages));
+  EXPECT_EQ(copy.At(1).name, "Marseil");
+  EXPECT_TRUE(dlg.EndLabelEdit(0, std::string(80, 'h'), messages));
+  EXPECT_EQ(copy.At(0).name, std::string(51, 'h'));
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
 TEST_F(BookmarkRulesTest, ButtonsFollowTheSelection) {
   BookmarkStore copy(*store);
   BookmarksModel dlg(copy);

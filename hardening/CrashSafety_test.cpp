@@ -95,7 +95,7 @@ std::string PreferencesProblem(const UserPreferences& p) {
                  p.location.access == std::string(4, tag) && p.country == std::string(2, tag) &&
                  p.region == std::string(10, tag) && p.city == std::string(30, tag) &&
                  p.areaCode == std::string(3, tag) && p.selectedPop == tag &&
-                 p.colWidth == std::array<int, 4>{tag, tag + 1, 0, 0};
+                 p.colWidth[0] == tag && p.colWidth[1] == tag + 1;
     return whole ? "" : std::string("a mix of versions around '") + tag + "'";
   }
   return "user name \"" + p.userName + "\" is neither version";

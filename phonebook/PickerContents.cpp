@@ -1,6 +1,7 @@
 #include "phonebook/PickerContents.h"
 
 #include "phonebook/Phonebook.h"
+#include "platform/system/Utf8.h"
 
 namespace corvane {
 
@@ -40,9 +41,11 @@ std::vector<PickerItem<CityEntry>> CityPickerItems(const Phonebook& phonebook,
   return items;
 }
 
-int FindPrefixIndex(const std::vector<std::string_view>& texts, std::string_view prefix) {
+int FindPrefixIndex(const std::vector<std::string_view>& texts, std::string_view prefix,
+                    const PickerTextCompare& compare) {
+  const std::size_t chars = CharCount(prefix);
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].size() >= prefix.size() && EqualsNoCase(texts[i].substr(0, prefix.size()), prefix)) {
+    if (CharCount(texts[i]) >= chars && compare(FirstChars(texts[i], chars), prefix) == 0) {
       return static_cast<int>(i);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,41 @@ TEST(PickerOrderTest, SortedIgnoringCaseWithTiesInInsertionOrder) {
   int tags[5];
   std::vector<PickerItem<int>> items = {
       {"boston", &tags[0]}, {"Albany", &tags[1]}, {"BOSTON", &tags[2]}, {"albany", &tags[3]}, {"Zion", &tags[4]}};
-  SortPickerItems(items);
+  SortPickerItems(items, CompareNoCasePickerTexts);
   EXPECT_EQ(Texts(items), (std::vector<std::string>{"Albany", "albany", "boston", "BOSTON", "Zion"}));
   EXPECT_EQ(items[2].entry, &tags[0]);
+}
+
+// A language's order, as the form injects one: here "Î" and "î" fold to
+// "i" and ASCII letter case is ignored.
+int FoldingCompare(std::string_view a, std::string_view b) {
+  auto fold = [](std::string_view t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t.substr(i, 2) == "\xc3\x8e" || t.substr(i, 2) == "\xc3\xae") {
+        out += 'i';
+        ++i;
+      } else {
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(t[i])));
+      }
+    }
+    return out;
+  };
+  return fold(a).compare(fold(b));
+}
+
+// One comparator gives both the picker's order and the restore's prefix
+// match, so the restore selects the item the picker shows first.
+TEST(PickerOrderTest, TheInjectedOrderSortsAndRestores) {
+  int tags[3];
+  std::vector<PickerItem<int>> items = {
+      {"Provence-Alpes-C\xc3\xb4te d'Azur", &tags[0]}, {"\xc3\x8ele-de-France", &tags[1]}, {"Bretagne", &tags[2]}};
+  SortPickerItems(items, FoldingCompare);
+  EXPECT_EQ(Texts(items), (std::vector<std::string>{"Bretagne", "\xc3\x8ele-de-France",
+                                                    "Provence-Alpes-C\xc3\xb4te d'Azur"}));
+  EXPECT_EQ(FindItemByPrefix(items, "\xc3\xaele-de", FoldingCompare), 1);  // "île-de"
+  EXPECT_EQ(FindItemByPrefix(items, "\xc3\xaele-de", CompareNoCasePickerTexts), -1);
+  EXPECT_EQ(FindItemByPrefix(items, "PROV", FoldingCompare), 2);
 }
 
 TEST(PickerOrderTest, RestoreSearchAndRow) {
@@ -91,7 +124,7 @@ TEST(PickerOrderTest, RestoreSearchAndRow) {
   };
   for (const Case& c : std::vector<Case>{{"boston", 0}, {"BOST", 0}, {"albany ny", 2}, {"Boston MA x", -1},
                                          {"Fresno", -1}}) {
-    EXPECT_EQ(FindItemByPrefix(items, c.prefix), c.index) << c.prefix;
+    EXPECT_EQ(FindItemByPrefix(items, c.prefix, CompareNoCasePickerTexts), c.index) << c.prefix;
   }
   EXPECT_EQ(RestoredRow(7, 5), -1);
   EXPECT_EQ(RestoredRow(4, 5), 4);

@@ -1,5 +1,6 @@
 #include "settings/BookmarkStore.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/system/TextFiles.h"
@@ -33,6 +34,17 @@ BookmarkStore::~BookmarkStore() {
   if (modified_) Save();
 }
 
+std::size_t BookmarkStore::NameRoom(std::string_view popId, std::string_view dialString) {
+  if (popId.find_first_of("|\r\n") != std::string_view::npos) return 0;
+  if (dialString.find_first_of("\r\n") != std::string_view::npos) return 0;
+  const std::size_t popChars = CharCount(popId);
+  const std::size_t dialChars = CharCount(dialString);
+  if (popChars > kMaxPopIdChars || dialChars > kMaxDialStringChars) return 0;
+  const std::size_t fixed = popChars + dialChars + 2;  // both "|"
+  if (fixed >= kMaxStoredLineChars) return 0;
+  return std::min(kMaxNameChars, kMaxStoredLineChars - fixed);
+}
+
 void BookmarkStore::Load() {
   if (file_.empty()) return;
   auto reader = TextLineReader::Open(file_);
@@ -40,23 +52,16 @@ void BookmarkStore::Load() {
   std::string part;
   std::string physical;
   for (bool more = true; more;) {
-    // The reader hands out lines of at most 1023 characters; the pieces below
-    // are cut from the whole physical line, as the handheld cuts them.
+    // The reader hands out lines of at most 1023 characters; a bookmark is
+    // the whole physical line.
     more = reader->ReadLine(part);
     if (more) physical += part;
     if (more && !physical.ends_with('\n')) continue;
+    std::string_view line = physical;
+    if (line.ends_with('\n')) line.remove_suffix(1);
     // Text mode reads a CR LF line end as one line feed.
-    if (physical.ends_with("\r\n")) physical.erase(physical.size() - 2, 1);
-    // The handheld reads this file in pieces of at most 149 characters, so a
-    // longer line arrives as several.
-    std::string_view rest = physical;
-    while (!rest.empty()) {
-      std::string_view piece = FirstChars(rest, kMaxLineChars);
-      rest.remove_prefix(piece.size());
-      std::size_t lf = piece.find('\n');
-      if (lf != std::string_view::npos) piece = piece.substr(0, lf);
-      if (auto b = ParseLine(piece)) bookmarks_.push_back(std::move(b));
-    }
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (auto b = ParseLine(line)) bookmarks_.push_back(std::move(b));
     physical.clear();
   }
 }
@@ -65,7 +70,13 @@ bool BookmarkStore::Save() {
   if (file_.empty()) return false;
   std::string content;
   for (const auto& b : bookmarks_) {
-    content += b->name;
+    std::string_view name = b->name;
+    const std::size_t fixed = CharCount(b->popId) + CharCount(b->dialString) + 2;
+    // Only a bookmark read from an older file can be too long here; when its
+    // other parts leave no room at all it is kept as it was.
+    if (fixed < kMaxStoredLineChars && fixed + CharCount(name) > kMaxStoredLineChars)
+      name = FirstChars(name, kMaxStoredLineChars - fixed);
+    content += name;
     content += '|';
     content += b->popId;
     content += '|';

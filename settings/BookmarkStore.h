@@ -22,8 +22,17 @@ class BookmarkStore {
   static constexpr std::size_t kMaxNameChars = 51;
   static constexpr std::size_t kMaxPopIdChars = 51;
   static constexpr std::size_t kMaxDialStringChars = 99;
-  // A line is read with at most this many characters, its line feed included.
+  // A line is read with at most this many characters, its line feed included;
+  // so a line written, both "|" included, holds at most kMaxStoredLineChars.
   static constexpr std::size_t kMaxLineChars = 149;
+  static constexpr std::size_t kMaxStoredLineChars = kMaxLineChars - 1;
+
+  // The most characters a name may have so that the bookmark's line reads
+  // back as itself (at most kMaxNameChars); 0 when `popId` and `dialString`
+  // leave no room for a name, or cannot be read back whole themselves (a
+  // "|" or a line break in the access-point id, a line break in the dial
+  // string, a part longer than its width).
+  static std::size_t NameRoom(std::string_view popId, std::string_view dialString);
 
   // Loads `file` at once (the device root's "bookmark.ini").
   explicit BookmarkStore(std::filesystem::path file);
@@ -34,10 +43,14 @@ class BookmarkStore {
   ~BookmarkStore();
 
   // Appends the file's bookmarks; a missing file leaves the store as it is.
-  // Lines without two "|" are skipped; parts are cut to their widths.
+  // Lines without two "|" are skipped; parts are cut to their widths. A
+  // line longer than kMaxLineChars is still one bookmark (older files hold
+  // such lines), never split into several.
   void Load();
   // Replaces the file whole (never half-written); silent on failure.
   // False when nothing was written (no file name, or the write failed).
+  // A name too long for its line to fit kMaxStoredLineChars is cut so that it
+  // fits; the access-point id and the dial string are written whole.
   bool Save();
 
   // 0 when added: appended, or with `replace` put in place of the bookmark of

@@ -66,14 +66,17 @@ TEST(BookmarkStoreTest, ReadsLinesAsTheHandheldDoes) {
       {"parts cut to their widths",
        std::string(60, 'n') + "|" + std::string(55, 'p') + "|" + std::string(20, 'd') + "\n",
        {std::string(51, 'n') + "|" + std::string(51, 'p') + "|" + std::string(20, 'd')}},
-      {"a line longer than 149 characters arrives in pieces",
+      // An older file's overlong line is one bookmark, never a phantom one
+      // made of the line's tail.
+      {"a line longer than 149 characters is still one bookmark",
        "a|b|" + std::string(200, 'x') + "\nc|d|" + std::string(145, 'y') + "e|f|\n",
-       {"a|b|" + std::string(99, 'x'), "c|d|" + std::string(99, 'y'), "e|f|"}},
+       {"a|b|" + std::string(99, 'x'), "c|d|" + std::string(99, 'y')}},
+      {"a 151-character name", std::string(149, 'n') + "48|P1|555\n", {std::string(51, 'n') + "|P1|555"}},
       {"a CR LF line end is one character, also where a piece ends",
        std::string(51, 'n') + "|" + std::string(51, 'p') + "|" + std::string(44, 'd') + "\r\n",
        {std::string(51, 'n') + "|" + std::string(51, 'p') + "|" + std::string(44, 'd')}},
-      {"pieces are cut from the whole line, past 1023 characters too",
-       std::string(7 * 149, 'x') + "g|h|i\n", {"g|h|i"}},
+      {"parts are cut from the whole line, past 1023 characters too",
+       std::string(7 * 149, 'x') + "g|h|i\n" + "j|k|l\n", {std::string(51, 'x') + "|h|i", "j|k|l"}},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -81,6 +84,54 @@ TEST(BookmarkStoreTest, ReadsLinesAsTheHandheldDoes) {
     BookmarkStore store(dir / kBookmarkFileName);
     EXPECT_EQ(Lines(store), c.expected) << c.what;
   }
+}
+
+TEST(BookmarkStoreTest, NameRoomKeepsTheLineWithinWhatIsReadBack) {
+  const std::string pop40(40, 'p'), dial99(99, 'd');
+  struct Case {
+    std::string popId, dialString;
+    std::size_t room;
+  } cases[] = {
+      {"P1", "555 1234", 51},                       // capped at the name's width
+      {pop40, dial99, 7},                           // 7 + 40 + 99 + 2 = 148
+      {pop40 + "pppp", dial99, 3},                  // counted in characters
+      {std::string(47, 'p'), dial99, 0},            // nothing left for a name
+      {std::string(52, 'p'), "1", 0},               // the id would be cut
+      {"P1", std::string(100, 'd'), 0},             // the dial string would be cut
+      {"A|B", "1", 0},
+      {"P1", "1\n2", 0},
+      {"\xc3\x8ele", std::string(96, 'd'), 47},     // "Île": three characters
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BookmarkStore::NameRoom(c.popId, c.dialString), c.room) << c.popId << " " << c.dialString;
+  }
+}
+
+// Every line written fits what a read takes in, so the file reads back as
+// the bookmarks that were saved: a name too long for its line is cut, the
+// dial string never.
+TEST(BookmarkStoreTest, LongBookmarksReadBackAsThemselves) {
+  TempDir dir;
+  const std::string longName(151, 'n');
+  const std::string pop40(40, 'p'), dial99(99, 'd');
+  {
+    BookmarkStore store(dir / kBookmarkFileName);
+    auto a = Make(longName.c_str(), "P1", "555 1234");
+    auto b = Make("Paris 11e", pop40.c_str(), dial99.c_str());
+    auto c = Make("After", "P2", "1");
+    ASSERT_EQ(store.Add(a, false), 0);
+    ASSERT_EQ(store.Add(b, false), 0);
+    ASSERT_EQ(store.Add(c, false), 0);
+  }
+  const std::string file = dir.Read(kBookmarkFileName);
+  std::size_t lines = 0;
+  for (std::size_t start = 0, end; (end = file.find('\n', start)) != std::string::npos; start = end + 1, ++lines) {
+    EXPECT_LE(end - start, BookmarkStore::kMaxStoredLineChars) << "line " << lines;
+  }
+  EXPECT_EQ(lines, 3u);
+  BookmarkStore again(dir / kBookmarkFileName);
+  EXPECT_EQ(Lines(again), (std::vector<std::string>{std::string(51, 'n') + "|P1|555 1234",
+                                                    "Paris 1|" + pop40 + "|" + dial99, "After|P2|1"}));
 }
 
 TEST(BookmarkStoreTest, AddComparesNamesExactlyAndReplaceKeepsThePosition) {

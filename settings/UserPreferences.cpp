@@ -96,6 +96,11 @@ void UserPreferences::LoadUserPreferences() {
   if (SplitFields(widths.data(), fields, 4) == 4) {
     for (int i = 0; i < 4; ++i) colWidth[i] = ReadLeadingInt(fields[i]);
   }
+  // A column of width 0 cannot be seen or dragged wider, and the exit path
+  // would store it again: a malformed value would hide the list for good.
+  for (int i = 0; i < 4; ++i) {
+    if (colWidth[i] <= 0) colWidth[i] = kDefaultColWidths[i];
+  }
 
   createShortcut = ReadBool("Bookmark", "CreateShortcut", false);
   connectionDuration = ReadInt("Test", "ConnectionDuration", "0");

@@ -75,7 +75,10 @@ class UserPreferences : public SettingsStore {
   std::string primaryDns;
   std::string secondaryDns;
   int selectedPop = 0;
-  std::array<int, 4> colWidth{112, 100, 80, 80};
+  // Read as four widths; one that is not positive (a malformed or short value
+  // included) takes its column's default.
+  static constexpr std::array<int, 4> kDefaultColWidths{112, 100, 80, 80};
+  std::array<int, 4> colWidth = kDefaultColWidths;
 
   // "Bookmark", "Test"
   bool createShortcut = false;

@@ -163,16 +163,19 @@ TEST_F(UserPreferencesTest, TheProfileDecidesWhatTheUserMayChange) {
   EXPECT_FALSE(fixed.smartRedial);         // the profile's SmartRedial
 }
 
-TEST_F(UserPreferencesTest, ReadsFourColumnWidthsOrNone) {
+// A width that is not positive would hide its column and be stored again at
+// exit, so it takes the column's default.
+TEST_F(UserPreferencesTest, ReadsFourColumnWidthsAndDefaultsThoseNotPositive) {
   struct Case {
     const char* stored;
     std::array<int, 4> expected;
   } cases[] = {
-      {"120,90", {0, 0, 0, 0}},
+      {"120,90", {112, 100, 80, 80}},
       {"1,2,3,4", {1, 2, 3, 4}},
       {"1,2,3,4,5", {1, 2, 3, 4}},
-      {"130,95,0,0", {130, 95, 0, 0}},
-      {"", {0, 0, 0, 0}},
+      {"130,95,0,0", {130, 95, 80, 80}},
+      {"0,-5,x,7", {112, 100, 80, 7}},
+      {"", {112, 100, 80, 80}},
   };
   for (const auto& c : cases) {
     SetUser("Main", "ColWidth", c.stored);
@@ -215,7 +218,7 @@ TEST_F(UserPreferencesTest, WritesExactlyTheWrittenBackKeys) {
   UserPreferences& again = Load();
   EXPECT_EQ(again.userName, "alice");
   EXPECT_EQ(again.location.fromAreaCode, "206");
-  EXPECT_EQ(again.colWidth, (std::array<int, 4>{130, 95, 0, 0}));
+  EXPECT_EQ(again.colWidth, (std::array<int, 4>{130, 95, 80, 80}));
 }
 
 TEST_F(UserPreferencesTest, StoresThePasswordProtectedAndNeverLeavesItBehind) {
@@ -273,7 +276,7 @@ void Fill(UserPreferences& p, char tag) {
   p.device = p.deviceType = p.location.access = p.location.callWaiting = t;
   p.location.fromCountryCode = p.location.fromAreaCode = p.country = p.region = p.city = p.areaCode = t;
   p.location.callType = p.location.tonePulse = p.mediaType = p.selectedPop = tag;
-  p.colWidth = {tag, tag, 0, 0};
+  p.colWidth = {tag, tag, 80, 80};  // the last two are stored as 0 and read as their defaults
 }
 
 // Forwards to a hive; after `pauseAfter` writes it tells `signalFd` and then

@@ -22,7 +22,10 @@ CAddBookmarkDlg::CAddBookmarkDlg(const std::string& name, const std::string& dia
   setModal(true);
   DialogUnits units(font());
 
-  name_ = new QLineEdit(QString::fromStdString(model_.name), this);
+  name_ = new QLineEdit(this);
+  // The name's room in the bookmark's line; with none at all OK refuses.
+  if (const std::size_t limit = model_.NameLimit()) name_->setMaxLength(static_cast<int>(limit));
+  name_->setText(QString::fromStdString(model_.name));
   name_->setMinimumWidth(units.X(100));
   SetControlId(name_, addbookmark::IDC_NAME, QStringLiteral("Name:"));
   auto* dial = new QLabel(QString::fromStdString(model_.dialString), this);

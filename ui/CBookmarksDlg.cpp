@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +29,8 @@ class CBookmarksDlg::ListModel final : public QStandardItemModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (role == Qt::EditRole && index.column() == 0 && !filling_) {
       if (!model_.EndLabelEdit(index.row(), value.toString().toStdString(), messages_)) return false;
+      // The rules may have cut the name to its room in the file.
+      return QStandardItemModel::setData(index, QString::fromStdString(model_.Row(index.row()).name), role);
     }
     return QStandardItemModel::setData(index, value, role);
   }
@@ -36,6 +40,24 @@ class CBookmarksDlg::ListModel final : public QStandardItemModel {
  private:
   BookmarksModel& model_;
   MessageBoxService& messages_;
+};
+
+// The in-place editor takes no more characters than the name's room in the
+// bookmark's line.
+class CBookmarksDlg::NameDelegate final : public QStyledItemDelegate {
+ public:
+  NameDelegate(const BookmarksModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+      if (const std::size_t limit = model_.NameLimit(index.row())) edit->setMaxLength(static_cast<int>(limit));
+    }
+    return editor;
+  }
+
+ private:
+  const BookmarksModel& model_;
 };
 
 CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& messages, QWidget* parent)
@@ -49,6 +71,7 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
   rows_ = new ListModel(model_, messages_, this);
   list_ = new QTreeView(this);
   list_->setModel(rows_);
+  list_->setItemDelegateForColumn(0, new NameDelegate(model_, list_));
   list_->setRootIsDecorated(false);
   list_->setItemsExpandable(false);
   list_->setUniformRowHeights(true);

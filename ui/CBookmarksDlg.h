@@ -33,6 +33,7 @@ class CBookmarksDlg final : public QDialog {
 
  private:
   class ListModel;
+  class NameDelegate;
 
   void OnInitDialog();
   void UpdateButtons();

@@ -28,6 +28,12 @@ CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPa
 
   tabs_ = new QTabWidget(this);
   tabs_->addTab(page_, QString::fromStdString(LoadResourceString(login::kCaptionString)));
+  if (VpnPageModel::SheetHasPage(policy)) {
+    vpnPage_ = new CVpnLogin(policy, messages);
+    vpnPage_->Model().validate = validate;
+    vpnPage_->Model().LoadFrom(prefs);
+    tabs_->addTab(vpnPage_, QString::fromLatin1(vpnpage::kCaption));
+  }
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   SetControlId(ok, IDOK);
@@ -47,18 +53,52 @@ CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPa
   layout->addLayout(buttons);
 
   page_->OnInitDialog();
+  if (vpnPage_) {
+    vpnPage_->OnInitDialog();
+    if (startPage_ == 1) tabs_->setCurrentWidget(vpnPage_);
+    // Each page's activation, as a property sheet activates its pages.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { ActivateCurrentPage(); });
+  }
 }
 
 CConnectOptDlg::~CConnectOptDlg() = default;
 
-void CConnectOptDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  page_->OnSetActive();
+void CConnectOptDlg::ActivateCurrentPage() {
+  if (vpnPage_ && tabs_->currentWidget() == vpnPage_) vpnPage_->OnSetActive();
+  else page_->OnSetActive();
 }
 
+void CConnectOptDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ActivateCurrentPage();
+}
+
+// OK leaves the shown page with its checks, as a property sheet does, and
+// then the other page: with the validation flag a call needs both pages'
+// credentials, whichever page the user ended on. A refusal on the other page
+// brings that page to the front.
 void CConnectOptDlg::accept() {
-  if (!page_->OnKillActive()) return;
+  if (!vpnPage_) {
+    if (page_->OnKillActive()) QDialog::accept();
+    return;
+  }
+  const bool onVpnPage = tabs_->currentWidget() == vpnPage_;
+  auto leave = [this](QWidget* page) {
+    return page == vpnPage_ ? vpnPage_->OnKillActive() : page_->OnKillActive();
+  };
+  QWidget* shown = onVpnPage ? static_cast<QWidget*>(vpnPage_) : page_;
+  QWidget* other = onVpnPage ? static_cast<QWidget*>(page_) : vpnPage_;
+  if (!leave(shown)) return;
+  if (!leave(other)) {
+    tabs_->setCurrentWidget(other);
+    return;
+  }
   QDialog::accept();
+}
+
+void CConnectOptDlg::StoreInto(UserPreferences& prefs) const {
+  page_->Model().StoreInto(prefs);
+  if (vpnPage_) vpnPage_->Model().StoreInto(prefs);
 }
 
 }  // namespace corvane

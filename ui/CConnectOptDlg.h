@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "ui/CLogin.h"
+#include "ui/CVpnLogin.h"
 
 class QTabWidget;
 
@@ -10,26 +11,31 @@ namespace corvane {
 
 class UserPreferences;
 
-// The User Info sheet: a modal sheet of one page, the login page, with OK
-// and Cancel and no Apply button. The caller copies the page's values into
-// the preferences after OK (StoreInto); Cancel changes nothing.
+// The User Info sheet: a modal sheet with the login page and, when the
+// tunnel is enabled and does not take the login's user information, the
+// tunnel page for the VPN credentials; OK and Cancel, no Apply button. The
+// caller copies the pages' values into the preferences after OK
+// (StoreInto); Cancel changes nothing.
 class CConnectOptDlg final : public QDialog {
   Q_OBJECT
  public:
   static constexpr int kUserInfoCaptionString = 118;
 
-  // The caption from the string table; the page gets the validation flag
-  // and the "Login" values of `prefs`. The sheet has one page only: every
-  // start page, 1 included, shows the login page.
+  // The caption from the string table; the pages get the validation flag
+  // and the "Login" and "VPN" values of `prefs`. Start page 1 is the tunnel
+  // page where the sheet has one; otherwise every start page shows the
+  // login page.
   CConnectOptDlg(int captionStringId, QWidget* parent, int startPage, bool validate,
                  const CustomerProfile& customer, const RasPreferences& policy, const UserPreferences& prefs,
                  MessageBoxService& messages);
   ~CConnectOptDlg() override;
 
   CLogin& Page() { return *page_; }
+  // The tunnel page, or nullptr when the sheet has none.
+  CVpnLogin* VpnPage() { return vpnPage_; }
   int StartPage() const { return startPage_; }
-  // After OK: the page's values into the preferences.
-  void StoreInto(UserPreferences& prefs) const { page_->Model().StoreInto(prefs); }
+  // After OK: the pages' values into the preferences.
+  void StoreInto(UserPreferences& prefs) const;
 
  public slots:
   void accept() override;
@@ -38,7 +44,10 @@ class CConnectOptDlg final : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void ActivateCurrentPage();
+
   CLogin* page_;
+  CVpnLogin* vpnPage_ = nullptr;
   QTabWidget* tabs_;
   int startPage_;
 };

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 
+#include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/registry/RegistryHive.h"
@@ -85,7 +88,7 @@ TEST_F(UserInfoSheetTest, ShowsTheProfilesDomainsAndThePolicysRows) {
   policy.vpnSameUserInfo = false;
   prefs.domain = "north";
   prefs.password = "pw";
-  auto sheet = Sheet(false, 1);  // the VPN start page: the one login page
+  auto sheet = Sheet(false);
   std::vector<AutomationReply> replies;
   int focus = -1;
   auto script = RunScript(server,
@@ -108,6 +111,137 @@ TEST_F(UserInfoSheetTest, ShowsTheProfilesDomainsAndThePolicysRows) {
   auto* password = qobject_cast<QLineEdit*>(FindControl(sheet.get(), login::IDC_PASSWORD));
   ASSERT_TRUE(password);
   EXPECT_EQ(password->displayText(), "**");
+}
+
+// Connect's tunnel check opens the sheet on its tunnel page when the VPN
+// takes its own user information; what is entered there becomes the tunnel's
+// credentials, the login's stay as they were.
+TEST_F(UserInfoSheetTest, TheTunnelPageTakesTheVpnCredentials) {
+  policy.vpnEnabled = true;
+  policy.vpnSameUserInfo = false;
+  policy.vpnDomain = "VPNCORP";
+  policy.vpnDomainEditable = true;
+  prefs.userName = "joe";
+  prefs.domain = "corp";
+  prefs.password = "login-pw";
+  prefs.vpnDomain = "VPNCORP";
+  auto sheet = Sheet(true, 1);
+  ASSERT_NE(sheet->VpnPage(), nullptr);
+  std::vector<AutomationReply> replies;
+  int focus = -1;
+  auto script = RunScript(server,
+            {{{"tree"}},
+             {{}, [&](const AutomationReply&) { focus = FocusedId(sheet.get()); }},
+             {{"type", "CConnectOptDlg", "1051", "tunnel-joe"}},
+             {{"click", "CConnectOptDlg", "1"}},
+             {{"tree"}},
+             {{"answer", "OK"}},
+             {{"type", "CConnectOptDlg", "1053", "vpn-pw"}},
+             {{"set-text", "CConnectOptDlg", "1055", "ROAM"}},
+             {{"click", "CConnectOptDlg", "1"}}},
+            &replies);
+  ASSERT_EQ(sheet->exec(), QDialog::Accepted);
+  for (const auto& r : replies) EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(focus, vpnpage::IDC_USERNAME);
+  QJsonObject w = TreeWindow(replies[0], "CConnectOptDlg");
+  EXPECT_TRUE(TreeControl(w, vpnpage::IDC_DOMAIN)["visible"].toBool());
+  EXPECT_EQ(TreeControl(w, vpnpage::IDC_DOMAIN)["text"].toString(), "VPNCORP");
+  EXPECT_EQ(TreeWindow(replies[3], "MessageBox")["text"].toString(), "You must specify the VPN password.");
+
+  sheet->StoreInto(prefs);
+  EXPECT_EQ(prefs.vpnUserName, "tunnel-joe");
+  EXPECT_EQ(prefs.vpnPassword, "vpn-pw");
+  EXPECT_EQ(prefs.vpnDomain, "ROAM");
+  EXPECT_EQ(prefs.userName, "joe");
+  EXPECT_EQ(prefs.password, "login-pw");
+  EXPECT_EQ(prefs.domain, "corp");
+}
+
+// With the validation flag OK needs both pages' credentials: ending on the
+// login page with the tunnel's missing brings the tunnel page forward.
+TEST_F(UserInfoSheetTest, ValidatedOkChecksTheOtherPageToo) {
+  policy.vpnEnabled = true;
+  policy.vpnSameUserInfo = false;
+  prefs.userName = "joe";
+  prefs.domain = "corp";
+  prefs.password = "login-pw";
+  auto sheet = Sheet(true, 0);
+  std::vector<AutomationReply> replies;
+  QWidget* front = nullptr;
+  auto script = RunScript(server,
+            {{{"click", "CConnectOptDlg", "1"}},
+             {{"tree"}},
+             {{"answer", "OK"}},
+             {{}, [&](const AutomationReply&) { front = sheet->findChild<QTabWidget*>()->currentWidget(); }},
+             {{"type", "CConnectOptDlg", "1051", "tunnel-joe"}},
+             {{"type", "CConnectOptDlg", "1053", "vpn-pw"}},
+             {{"click", "CConnectOptDlg", "1"}}},
+            &replies);
+  ASSERT_EQ(sheet->exec(), QDialog::Accepted);
+  EXPECT_EQ(TreeWindow(replies[1], "MessageBox")["text"].toString(), "You must specify the VPN user name.");
+  EXPECT_EQ(front, sheet->VpnPage());
+  sheet->StoreInto(prefs);
+  EXPECT_EQ(prefs.vpnUserName, "tunnel-joe");
+  EXPECT_EQ(prefs.vpnPassword, "vpn-pw");
+  EXPECT_EQ(prefs.password, "login-pw");
+}
+
+// The tunnel page's rows follow the policy; with the login's information
+// used for the tunnel the sheet keeps its one page.
+TEST_F(UserInfoSheetTest, TheTunnelPageIsThereOnlyWhenTheTunnelHasItsOwnCredentials) {
+  struct Case {
+    bool enabled, same;
+    const char* domain;
+    bool editable;
+    bool page, domainShown, domainEnabled;
+  } cases[] = {
+      {false, false, "", false, false, false, false},
+      {true, true, "", false, false, false, false},
+      {true, false, "", false, true, false, false},
+      {true, false, "VPNCORP", false, true, true, false},
+      {true, false, "", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    policy.vpnEnabled = c.enabled;
+    policy.vpnSameUserInfo = c.same;
+    policy.vpnDomain = c.domain;
+    policy.vpnDomainEditable = c.editable;
+    SCOPED_TRACE(std::string(c.domain) + (c.enabled ? " enabled" : "") + (c.same ? " same" : ""));
+    auto sheet = Sheet(false, 1);
+    ASSERT_EQ(sheet->VpnPage() != nullptr, c.page);
+    if (!c.page) continue;
+    auto* domain = FindControl(sheet->VpnPage(), vpnpage::IDC_DOMAIN);
+    ASSERT_TRUE(domain);
+    EXPECT_EQ(!domain->isHidden(), c.domainShown);
+    EXPECT_EQ(domain->isEnabled(), c.domainEnabled);
+  }
+}
+
+// The domain combo shows its longest domain whole, within the form's width.
+TEST_F(UserInfoSheetTest, TheDomainComboFitsTheLongestDomain) {
+  customer.domainList = {"roam.example.net", "corp.example.com"};
+  customer.domainEditable = true;
+  prefs.userName = "demo";
+  prefs.domain = "roam.example.net";
+  auto sheet = Sheet(false);
+  sheet->show();
+  QApplication::processEvents();
+  auto* combo = qobject_cast<QComboBox*>(FindControl(sheet.get(), login::IDC_DOMAIN_EDITABLE_COMBO));
+  ASSERT_TRUE(combo && combo->lineEdit());
+  QLineEdit* field = combo->lineEdit();
+  // Whole: an edit field draws its text 2 pixels in from each side, the
+  // cursor after it.
+  EXPECT_EQ(field->text(), "roam.example.net");
+  EXPECT_GT(field->contentsRect().width() - 2 * 2, field->fontMetrics().horizontalAdvance(field->text()));
+  DialogUnits units(sheet->Page().font());
+  EXPECT_LE(sheet->Page().width(), units.X(CLogin::kFormWidthUnits));
+
+  // A domain too long for the form is scrolled in its field, the form keeps its width.
+  customer.domainList = {std::string(120, 'w') + ".example.net", "corp"};
+  auto wide = Sheet(false);
+  wide->show();
+  QApplication::processEvents();
+  EXPECT_LE(wide->Page().width(), units.X(CLogin::kFormWidthUnits));
 }
 
 TEST_F(UserInfoSheetTest, OkWithoutValidationStoresEmptyValuesCancelStoresNothing) {

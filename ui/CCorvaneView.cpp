@@ -22,6 +22,7 @@
 #include "settings/UserPreferences.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
+#include "ui/LocalePickerOrder.h"
 #include "ui/LocationPicture.h"
 #include "ui/MainFormDialogs.h"
 
@@ -54,9 +55,9 @@ const Entry* ChosenEntry(const QComboBox* picker, const std::vector<PickerItem<E
 }
 
 template <class Entry>
-void ShowPickerItems(QComboBox* picker, std::vector<PickerItem<Entry>>& items) {
+void ShowPickerItems(QComboBox* picker, std::vector<PickerItem<Entry>>& items, const PickerTextCompare& order) {
   // The picker is a sorted list: the items go in already in its order.
-  SortPickerItems(items);
+  SortPickerItems(items, order);
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(items.size()));
   for (const auto& item : items) texts << Q(item.text);
@@ -77,7 +78,8 @@ CCorvaneView::CCorvaneView(CorvaneViewContext context, QWidget* parent)
       context_(std::move(context)),
       timers_(TimersOf(context_, ownTimers_)),
       rules_(context_.phonebook, context_.root, context_.messages,
-             context_.countryRules ? *context_.countryRules : CountryRuleTable::Process()) {
+             context_.countryRules ? *context_.countryRules : CountryRuleTable::Process()),
+      pickerOrder_(context_.pickerOrder ? context_.pickerOrder : LocalePickerOrder(QLocale::system())) {
   SetWindowClass(this, "CCorvaneView");
   sortState_ = ListSortState{};
   CreateControls();
@@ -224,24 +226,24 @@ void CCorvaneView::OnInitialUpdate() {
       RedrawSuspended countryRedraw(country_);
       ClearPicker(country_);
       countryItems_ = CountryPickerItems(context_.phonebook);
-      ShowPickerItems(country_, countryItems_);
+      ShowPickerItems(country_, countryItems_, pickerOrder_);
     }
     if (!prefs.country.empty()) {
-      const int index = FindItemByPrefix(countryItems_, prefs.country);
+      const int index = FindItemByPrefix(countryItems_, prefs.country, pickerOrder_);
       if (index >= 0) {
         country_->setCurrentIndex(index);
         OnCountryChosen();
       }
     }
     if (!prefs.region.empty() && country_->currentIndex() >= 0) {
-      const int index = FindItemByPrefix(stateItems_, prefs.region);
+      const int index = FindItemByPrefix(stateItems_, prefs.region, pickerOrder_);
       if (index >= 0) {
         state_->setCurrentIndex(index);
         OnStateChosen();
       }
     }
     if (!prefs.city.empty()) {
-      const int index = FindItemByPrefix(cityItems_, prefs.city);
+      const int index = FindItemByPrefix(cityItems_, prefs.city, pickerOrder_);
       if (index >= 0) {
         city_->setCurrentIndex(index);
         OnCityChosen();
@@ -324,12 +326,12 @@ void CCorvaneView::ClearPicker(QComboBox* picker) {
 
 void CCorvaneView::FillStatePicker(const CountryEntry& country) {
   stateItems_ = StatePickerItems(context_.phonebook, country);
-  ShowPickerItems(state_, stateItems_);
+  ShowPickerItems(state_, stateItems_, pickerOrder_);
 }
 
 void CCorvaneView::FillCityPicker(const CountryEntry& country, const RegionEntry* region) {
   cityItems_ = CityPickerItems(context_.phonebook, country, region);
-  ShowPickerItems(city_, cityItems_);
+  ShowPickerItems(city_, cityItems_, pickerOrder_);
 }
 
 void CCorvaneView::OnCountryChosen() {
@@ -558,6 +560,8 @@ void CCorvaneView::OnSelectBookmark() {
     }
   }
   if (!target) return;
+  // A bookmark's call needs the same credentials and line device as Connect's.
+  if (!PassPreConnectChecks()) return;
   SaveChoices();
   RunConnectionStatus(outcome.dialString, {target});
 }

@@ -60,6 +60,9 @@ struct CorvaneViewContext {
   WindowTimers* timers = nullptr;
   // The country rules of the view's DialRules; null: the process's table.
   CountryRuleTable* countryRules = nullptr;
+  // The pickers' order and the restore's prefix match; null: the
+  // alphabetical order of the user's language (the system locale).
+  PickerTextCompare pickerOrder;
 };
 
 // The main form (dialog template 101, 134 x 148 dialog units): the location
@@ -183,6 +186,7 @@ class CCorvaneView : public QWidget, public CommandTarget {
   std::unique_ptr<WindowTimers> ownTimers_;
   WindowTimers& timers_;
   DialRules rules_;
+  PickerTextCompare pickerOrder_;
   ListSortState sortState_;
 
   std::string dialString_;

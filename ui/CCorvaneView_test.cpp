@@ -12,6 +12,7 @@
 #include "platform/window/ResourceIds.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
+#include "ui/LocalePickerOrder.h"
 #include "ui/MainFormTestWorld.h"
 #include "ui/UiTestHelpers.h"
 
@@ -21,6 +22,8 @@ namespace {
 using testing::Choose;
 using testing::Items;
 using testing::MainFormWorld;
+using testing::NomraFile;
+using testing::PopRow;
 using testing::RowPops;
 using testing::SelectedPops;
 using testing::SelectRows;
@@ -73,6 +76,30 @@ TEST_F(MainFormTest, FirstStartListsEverythingWithTheFirstRowSelected) {
   EXPECT_EQ(List().Model().index(2, 1).data().toString(), "(212) 5550111");
   EXPECT_EQ(List().ColumnWidth(0), 112);
   EXPECT_EQ(List().ColumnWidth(1), 100);
+}
+
+// The pickers follow the user's language, not the texts' bytes, and the
+// restore's prefix match goes by the same order.
+TEST_F(MainFormTest, PickersSortForTheUsersLanguageAndTheRestoreFollows) {
+  const std::string ile = "\xc3\x8ele-de-France";
+  const std::string provence = "Provence-Alpes-C\xc3\xb4te d'Azur";
+  world.dir.Write(NomraFile("ceregion.txt"), "US,MA,Massachusetts,MA\nFR,PAC," + provence + ",PAC\nFR,IDF," + ile +
+                                                  ",IDF\nFR,BRE,Bretagne,BRE\n");
+  world.dir.Write(NomraFile("cepbook.txt"),
+                  "#VER\n" + PopRow("P1", {{0, "US"}, {1, "MA"}, {2, "Boston"}, {3, "617"}, {4, "5550100"}}) +
+                      PopRow("P4", {{0, "FR"}, {1, "PAC"}, {2, "Nice"}, {3, "4"}, {4, "93000000"}}) +
+                      PopRow("P5", {{0, "FR"}, {1, "IDF"}, {2, "\xc3\x89vry"}, {3, "1"}, {4, "60000000"}}) +
+                      PopRow("P6", {{0, "FR"}, {1, "IDF"}, {2, "Paris"}, {3, "1"}, {4, "45000000"}}) +
+                      PopRow("P7", {{0, "FR"}, {1, "BRE"}, {2, "Rennes"}, {3, "2"}, {4, "99000000"}}));
+  world.pickerOrder = LocalePickerOrder(QLocale(QLocale::French, QLocale::France));
+  world.Load();
+  world.prefs.country = "france";
+  world.prefs.region = "\xc3\xaele-de";  // "île-de": the saved text's start, in another case
+  view = world.MakeView();
+  view->OnInitialUpdate();
+  EXPECT_EQ(Items(view->StatePicker()), (std::vector<std::string>{"Bretagne", ile, provence}));
+  EXPECT_EQ(view->StatePicker()->currentText().toStdString(), ile);
+  EXPECT_EQ(Items(view->CityPicker()), (std::vector<std::string>{"\xc3\x89vry", "Paris"}));
 }
 
 TEST_F(MainFormTest, AreaCodeTypingRebuildsOnceASecondAfterTheLastDigit) {
@@ -280,7 +307,7 @@ TEST_F(MainFormTest, PreConnectChecksRunInOrderAndStoreWhatTheyGet) {
     w.Load();
     w.policy.vpnEnabled = c.vpnEnabled;
     w.policy.vpnSameUserInfo = c.vpnSameUserInfo;
-    w.dialogs.userInfoResult = UserInfoValues{"ann", "example.net", "secret", true, "NT"};
+    w.dialogs.userInfoResult = UserInfoValues{"ann", "example.net", "secret", true, "NT", "tunnel-ann", "vpn-pw", "ROAM"};
     w.dialogs.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
     auto v = w.MakeView();
     v->show();
@@ -305,9 +332,17 @@ TEST_F(MainFormTest, PreConnectChecksRunInOrderAndStoreWhatTheyGet) {
     EXPECT_EQ(w.dialogs.connectionCalls[0].pops, (Pops{"P1", "P2"}));  // top row first
     EXPECT_EQ(w.dialogs.connectionCalls[0].numberPart, v->NumberPart());
     EXPECT_EQ(w.prefs.selectedPop, 0);
+    // The tunnel's credentials: the login's, or those of the tunnel page.
+    EXPECT_EQ(w.prefs.vpnUserName, c.vpnSameUserInfo ? "ann" : "tunnel-ann");
+    EXPECT_EQ(w.prefs.vpnPassword, c.vpnSameUserInfo ? "secret" : "vpn-pw");
     // Back from a call that was not disconnected by the user.
     EXPECT_TRUE(v->isVisible());
     EXPECT_TRUE(w.exits.empty());
+    // The next Connect has everything it needs.
+    w.dialogs.userInfoCalls.clear();
+    qobject_cast<QPushButton*>(FindControl(v.get(), CCorvaneView::IDC_CONNECT))->click();
+    EXPECT_TRUE(w.dialogs.userInfoCalls.empty());
+    EXPECT_EQ(w.dialogs.connectionCalls.size(), 2u);
   }
 }
 
@@ -362,7 +397,7 @@ TEST_F(MainFormTest, ExitStoresTheChoicesAndTheTwoColumnWidths) {
   // What the next start reads back.
   UserPreferences next(*world.hive, world.profile, world.customer, world.policy, world.protector);
   next.LoadUserPreferences();
-  EXPECT_EQ(next.colWidth, (std::array<int, 4>{70, 100, 0, 0}));
+  EXPECT_EQ(next.colWidth, (std::array<int, 4>{70, 100, 80, 80}));  // stored as 70,100,0,0
   EXPECT_EQ(next.country, "United States");
   EXPECT_EQ(next.region, "Massachusetts");
   EXPECT_EQ(next.city, "Boston MA");
@@ -430,6 +465,8 @@ TEST_F(MainFormTest, AddBookmarkTakesTheSelectedCityAndNumberPart) {
   EXPECT_FALSE(view->NumberPart().empty());
 }
 
+// Dialling a bookmark passes Connect's checks first: missing credentials
+// open the User Info sheet, a missing line device the device dialog.
 TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) {
   struct Case {
     const char* name;
@@ -437,17 +474,28 @@ TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) 
     const char* popId;
     bool takenOver;
     bool dialled;
+    const char* password = "secret";
+    const char* device = "Hayes Modem";
+    std::size_t sheets = 0, deviceDialogs = 0;
   };
   const Case cases[] = {
       {"OK with a change", true, true, "", true, false},
       {"Cancel after a change", false, true, "", false, false},
       {"Connect to a known access point", true, false, "P4", false, true},
       {"Connect to a vanished access point", true, true, "P99", true, false},
+      {"Connect without a password, the sheet cancelled", true, false, "P4", false, false, "", "Hayes Modem", 1, 0},
+      {"Connect without a line device, one chosen", true, false, "P4", false, true, "secret", "", 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MainFormWorld w;
     w.Load();
+    w.prefs.userName = "ann";
+    w.prefs.domain = "example.net";
+    w.prefs.password = c.password;
+    w.prefs.device = c.device;
+    w.prefs.deviceType = *c.device ? "MODEM" : "";
+    w.dialogs.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
     auto first = std::make_unique<Bookmark>("Home", "P1", "5550100");
     w.bookmarks->Add(first, false);
     auto v = w.MakeView();
@@ -467,6 +515,9 @@ TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) 
     } else {
       EXPECT_TRUE(w.dialogs.connectionCalls.empty());
     }
+    EXPECT_EQ(w.dialogs.userInfoCalls.size(), c.sheets);
+    EXPECT_EQ(w.dialogs.deviceCalls.size(), c.deviceDialogs);
+    EXPECT_EQ(w.prefs.device, "Hayes Modem");
     w.bookmarks->Clear();  // nothing to write at the end of the test
   }
 }

@@ -5,28 +5,18 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QTimer>
 #include <algorithm>
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/system/TextFormat.h"
+#include "ui/StarPasswordStyle.h"
 
 namespace corvane {
 namespace {
 
 using namespace login;
-
-// Every password character shows as "*", whatever the platform's style uses.
-class StarPasswordStyle final : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* data) const override {
-    if (hint == SH_LineEdit_PasswordCharacter) return '*';
-    return QProxyStyle::styleHint(hint, option, widget, data);
-  }
-};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -93,9 +83,11 @@ CLogin::CLogin(const CustomerProfile& customer, const RasPreferences& policy, Me
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(7, 1);
-  userName_->setMinimumWidth(units.X(55));
+  // A long domain widens the page up to the form's width, no further.
+  setMaximumWidth(units.X(kFormWidthUnits));
+  userName_->setMinimumWidth(units.X(kMinUserNameUnits));
   for (QWidget* w : std::initializer_list<QWidget*>{domainEdit_, domainEditableCombo_, domainFixedCombo_})
-    w->setMinimumWidth(units.X(55));
+    w->setMinimumWidth(units.X(kMinDomainUnits));
 }
 
 CLogin::~CLogin() = default;
@@ -123,6 +115,7 @@ void CLogin::OnInitDialog() {
                      [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
     combo->clear();
     for (const std::string& name : names) combo->addItem(Q(name));
+    FitDomainCombo(combo);
   }
   savePassword_->setEnabled(layout.savePasswordEnabled);
   ntDomainLabel_->setVisible(layout.ntDomainShown);
@@ -140,6 +133,22 @@ void CLogin::OnInitDialog() {
   password_->setText(Q(v.password));
   savePassword_->setChecked(v.savePassword);
   ntDomain_->setText(Q(v.ntDomain));
+}
+
+void CLogin::FitDomainCombo(QComboBox* combo) {
+  // As wide as its longest domain, so that "roam.example.net" shows whole,
+  // but never wider than the form leaves beside the user name and the "@";
+  // a longer domain scrolls in its field.
+  DialogUnits units(font());
+  const QMargins margins = layout()->contentsMargins();
+  const int spacing = std::max(0, static_cast<QGridLayout*>(layout())->horizontalSpacing());
+  const int room = units.X(kFormWidthUnits) - margins.left() - margins.right() - 2 * spacing -
+                   units.X(kMinUserNameUnits) - fontMetrics().horizontalAdvance(QStringLiteral("@"));
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The combo's own hint leaves out its edit field's margins (2 pixels each
+  // side) and the cursor after the text.
+  const int wanted = combo->sizeHint().width() + 2 * 2 + 2;
+  combo->setMinimumWidth(std::clamp(wanted, units.X(kMinDomainUnits), std::max(room, units.X(kMinDomainUnits))));
 }
 
 LoginCredentials CLogin::Shown() const {

@@ -40,7 +40,14 @@ class CLogin final : public QWidget {
   // The control that takes the domain in the current mode.
   QWidget* DomainControl() const;
 
+  // The widest the page grows, in dialog units, to show a long domain whole
+  // (one and a half times the main form's width).
+  static constexpr int kFormWidthUnits = 200;
+  static constexpr int kMinUserNameUnits = 55;
+  static constexpr int kMinDomainUnits = 55;
+
  private:
+  void FitDomainCombo(QComboBox* combo);
   LoginCredentials Shown() const;
   void FocusFirstEmpty();
 

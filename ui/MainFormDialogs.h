@@ -35,10 +35,11 @@ class MainFormDialogs {
  public:
   virtual ~MainFormDialogs() = default;
 
-  // The User Info sheet (caption string 118) on `startPage`, filled from the
-  // user's preferences. True on OK, after the sheet's user name, domain,
-  // password, save-password flag and NT domain went into the preferences;
-  // false on Cancel, with nothing changed.
+  // The User Info sheet (caption string 118) on `startPage` (1: the tunnel
+  // page, where the sheet has one), filled from the user's preferences. True
+  // on OK, after the sheet's user name, domain, password, save-password flag
+  // and NT domain, and its tunnel page's VPN user name, password and domain,
+  // went into the preferences; false on Cancel, with nothing changed.
   virtual bool RunUserInfo(QWidget* parent, int startPage, bool validate) = 0;
   // The Device Selection dialog on the stored device name; the choice on OK.
   virtual std::optional<DeviceChoice> RunDeviceSelect(QWidget* parent, const std::string& deviceName) = 0;

@@ -60,6 +60,8 @@ struct MainFormWorld {
   ManualWindowTimers timers;
   CountryRuleTable countryRules;
   RecordingMainFormDialogs dialogs{&prefs};
+  // The pickers' order; null: the system locale's.
+  PickerTextCompare pickerOrder;
   int preferenceWrites = 0;
   std::vector<int> exits;
 
@@ -88,7 +90,8 @@ struct MainFormWorld {
                                  ++preferenceWrites;
                                  prefs.SaveUserPreferences();
                                },
-                               [this](int status) { exits.push_back(status); }, &timers, &countryRules};
+                               [this](int status) { exits.push_back(status); }, &timers, &countryRules,
+                               pickerOrder};
     return std::make_unique<CCorvaneView>(std::move(context));
   }
 };

@@ -20,6 +20,10 @@ struct UserInfoValues {
   std::string password;
   bool savePassword = false;
   std::string ntDomain;
+  // The tunnel page's values, stored when the sheet opens on that page.
+  std::string vpnUserName;
+  std::string vpnPassword;
+  std::string vpnDomain;
 };
 
 class RecordingMainFormDialogs final : public MainFormDialogs {
@@ -49,6 +53,11 @@ class RecordingMainFormDialogs final : public MainFormDialogs {
       preferences->password = userInfoResult->password;
       preferences->savePassword = userInfoResult->savePassword;
       preferences->ntDomain = userInfoResult->ntDomain;
+      if (startPage == 1) {
+        preferences->vpnUserName = userInfoResult->vpnUserName;
+        preferences->vpnPassword = userInfoResult->vpnPassword;
+        preferences->vpnDomain = userInfoResult->vpnDomain;
+      }
     }
     return true;
   }
