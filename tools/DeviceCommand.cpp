@@ -15,6 +15,7 @@
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
@@ -32,7 +33,9 @@ constexpr const char kUsage[] =
     "and dial-up scripts go to \"\\Program Files\\Nomra\\\", its emulator.ini to\n"
     "\"\\Windows\\\", its .reg files are imported into the registry hive (in name\n"
     "order), and \"\\Program Files\\Nomra\\Flowmark.exe\" becomes a link to the built\n"
-    "flowmark program (CORVANE_FLOWMARK, else flowmark beside corvane-ctl).\n"
+    "flowmark program (CORVANE_FLOWMARK, else flowmark beside corvane-ctl). The\n"
+    "hive gets the platform's default dialing location (ControlPanel\\Dial\\Locations)\n"
+    "unless a .reg file brings one.\n"
     "\n"
     "  --from BUNDLE    the bundle folder; default CORVANE_BUNDLE, else the\n"
     "                   repository's examples/device found above corvane-ctl\n"
@@ -240,6 +243,8 @@ int Init(const Options& o) {
   for (const auto& [file, reg] : regFiles) {
     if (!reg.ApplyTo(*hive)) return UserError(file.string() + ": the hive refused a write");
   }
+  // A handheld ships with a dialing location; the bundle may bring its own.
+  if (!EnsureDialingLocation(*hive)) return UserError("the hive refused the dialing location");
   if (o.user) {
     bool stored = hive->SetValue(kLoginKey, "UserName", RegValue::String(*o.user));
     if (o.passwordFromStdin) {

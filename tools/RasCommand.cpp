@@ -271,10 +271,10 @@ int Connections(Device& d, const std::vector<std::string>& args) {
     out += first ? "\n" : ",\n";
     first = false;
     out += Format("  {\"handle\": %u, \"entry\": %s, \"state\": %u, \"stateName\": %s, \"error\": %u, "
-                  "\"deviceType\": %s, \"deviceName\": %s, \"ownerPid\": %u, \"over\": %u}",
+                  "\"deviceType\": %s, \"deviceName\": %s, \"ownerPid\": %u, \"over\": %u, \"dialled\": %s}",
                   c.handle, JsonString(c.entryName).c_str(), c.status.state, JsonString(RasStateName(c.status.state)).c_str(),
                   c.status.error, JsonString(c.status.deviceType).c_str(), JsonString(c.status.deviceName).c_str(),
-                  c.ownerPid, c.over);
+                  c.ownerPid, c.over, JsonString(c.dialled).c_str());
   }
   std::printf("%s%s]\n", out.c_str(), first ? "" : "\n");
   return kExitOk;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/remote/ChatScript.h"
+#include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/ModemSession.h"
 #include "platform/remote/PppdExitCodes.h"
 #include "platform/remote/PppdOptions.h"
@@ -417,17 +418,8 @@ std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
 }
 
 bool LinuxRemoteAccess::PulseDialing() {
-  // The platform's dialing location: a multi-string whose eighth string is
-  // "1" for pulse dialing (strings may be empty, so split the bytes).
-  auto v = hive_.QueryValue("ControlPanel\\Dial\\Locations", "0");
-  if (!v || v->type != RegType::MultiString) return false;
-  std::string text = Utf16LeBytesToUtf8(v->data.substr(0, v->data.size() & ~std::size_t{1}));
-  std::vector<std::string> parts(1);
-  for (char c : text) {
-    if (c == '\0') parts.emplace_back();
-    else parts.back() += c;
-  }
-  return parts.size() > 7 && parts[7] == "1";
+  std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_);
+  return location && location->pulse;
 }
 
 std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
@@ -444,6 +436,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   worker->options = options_;
   worker->tunnel = IsTunnelEntry(entry);
   const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
+  std::string dialled = number;  // a tunnel's server address stays as it is
   std::vector<EmulatedRemoteAccess::ConnectionInfo> live = store_.Connections();
   RasConnHandle over = 0;
   std::string deviceType;
@@ -473,13 +466,16 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     for (const auto& c : live)
       if (c.over == 0 && c.status.deviceName == FirstChars(entry.deviceName, kRasMaxStatusDeviceName))
         return kRasErrPortNotAvailable;
+    // The line is dialled through the platform's dialing location.
+    if (std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_))
+      dialled = ApplyDialingLocation(*location, number);
     // The number goes into the modem's command line.
-    if (!IsSafeDialNumber(number)) return kRasErrBadPhoneNumber;
+    if (!IsSafeDialNumber(dialled)) return kRasErrBadPhoneNumber;
     std::string config = varblock::ConfigString(info);
     if (config.empty()) config = telephony_.CurrentConfigFor(line->name);
     worker->settings = SerialLineSettings::Parse(config);
     worker->device = line->device;
-    worker->number = number;
+    worker->number = dialled;
     worker->pulse = PulseDialing();
     worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock");
     link.tty = line->device.string();
@@ -504,7 +500,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     std::string error;
     worker->script = ChatScript::Parse(text, error);
     if (!worker->script) return kRasErrUnrecognizedResponse;
-    worker->scriptValues = {number, userName, password};
+    worker->scriptValues = {dialled, userName, password};
   }
   worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);
   worker->password = std::move(password);
@@ -516,7 +512,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   worker->wakeWrite = wake[1];
 
   // The record exists from the start, so that other processes see the call.
-  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over);
+  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over, dialled);
   if (h == 0) return kRasErrCannotWritePhonebook;
 
   handle = h;

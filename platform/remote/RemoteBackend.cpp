@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/remote/LineDialingLocation.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 
@@ -38,6 +39,8 @@ bool WriteDeviceKind(const DeviceRoot& root, DeviceKind kind) {
 RemoteBackend::RemoteBackend(const DeviceRoot& root, RegistryHive& hive, ProtectedData& protectedData,
                              Scheduler& scheduler, LinuxRemoteAccess::Options linuxOptions)
     : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_) {
+  // A device provisioned before devices shipped with a dialing location.
+  EnsureDialingLocation(hive);
   if (kind_ == DeviceKind::Linux) {
     linuxTelephony_ = std::make_unique<LinuxTelephony>(FindSerialLines(root), hive);
     linuxRemote_ = std::make_unique<LinuxRemoteAccess>(root, *linuxTelephony_, hive, protectedData, scheduler,

@@ -24,7 +24,8 @@ bool WriteDeviceKind(const DeviceRoot& root, DeviceKind kind);
 
 // The services of one device root, as its device.ini chooses. The platform
 // facts come from the emulator's configuration in both cases. The hive, the
-// protected-data service and the scheduler must outlive it.
+// protected-data service and the scheduler must outlive it. A hive without
+// the platform's dialing location gets the default one.
 class RemoteBackend {
  public:
   RemoteBackend(const DeviceRoot& root, RegistryHive& hive, ProtectedData& protectedData, Scheduler& scheduler,
