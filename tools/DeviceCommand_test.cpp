@@ -10,6 +10,7 @@
 #include "dialing/CountryRuleTable.h"
 #include "dialing/DialRules.h"
 #include "phonebook/Phonebook.h"
+#include "dialing/DialingLocationValue.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
@@ -121,6 +122,22 @@ TEST_F(DeviceCommandTest, TheSampleBundleLoadsWithTheDialersReaders) {
     EXPECT_EQ(dial.ComposeDialString(pop(c.city), "", 0, "", number), c.dialString) << c.city;
   }
   for (const auto& m : messages.shown) ADD_FAILURE() << m.text;
+
+  // The device has the platform's dialing location, which a call rewrites
+  // and puts back byte for byte.
+  auto hive = OpenSqliteRegistryHive(root.HivePath());
+  ASSERT_TRUE(hive);
+  std::optional<RegValue> shipped = hive->QueryValue(kDialingLocationsKey, kDialingLocationValue);
+  ASSERT_TRUE(shipped);
+  EXPECT_EQ(*shipped, DefaultDialingLocationValue());
+  DialLocation location;
+  location.access = "9";
+  location.callWaiting = "*70,";
+  SavedDialingLocation saved;
+  ASSERT_EQ(WriteDialingLocation(*hive, location, pop("Boston"), saved), 1);
+  EXPECT_EQ(ReadLineDialingLocation(*hive)->prefix, "9");
+  ASSERT_TRUE(RestoreDialingLocation(*hive, saved));
+  EXPECT_EQ(hive->QueryValue(kDialingLocationsKey, kDialingLocationValue), shipped);
 }
 
 TEST_F(DeviceCommandTest, AnExistingDeviceIsReplacedOnlyWithForce) {

@@ -235,13 +235,42 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
   }
 }
 
-TEST_F(LinuxDialTest, PulseDialingFromTheDialingLocation) {
-  Start({});
-  std::string value = Utf8ToUtf16LeBytes(std::string("Work\0g\0g\0g\0" "212\0\0" "1\0" "1\0\0", 22));
-  ASSERT_TRUE(hive_->SetValue("ControlPanel\\Dial\\Locations", "0", RegValue{RegType::MultiString, value}));
-  ASSERT_EQ(Dial(), 0u);
-  ASSERT_TRUE(PumpUntilFinal());
-  EXPECT_TRUE(Contains(ModemLog(), "AT ATDP5551234"));
+TEST_F(LinuxDialTest, TheModemDialsThroughTheDialingLocation) {
+  struct Case {
+    std::string strings;  // the location value's strings, each ended by a NUL
+    const char* command;
+  };
+  const Case cases[] = {
+      {std::string("Work\0g\0g\0g\0" "212\0\0" "1\0" "1\0\0", 22), "AT ATDP5551234"},
+      {std::string("Work\0" "9g\0" "9g\0" "9g\0" "212\0" "*70,\0" "1\0\0\0", 29), "AT ATDT9,*70,5551234"},
+      {std::string("Work\0" "9g\0" "9g\0" "9g\0" "212\0" "*70,\0" "1\0" "1\0\0", 30), "AT ATDP9,*70,5551234"},
+  };
+  auto restart = [&](const std::string& strings) {
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+    ASSERT_TRUE(hive_->SetValue("ControlPanel\\Dial\\Locations", "0",
+                                RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(strings)}));
+    Start({});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    restart(c.strings);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_TRUE(Contains(ModemLog(), c.command));
+    std::vector<EmulatedRemoteAccess::ConnectionInfo> calls = ras_->Store().Connections();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ("AT ATD" + std::string(1, c.command[6]) + calls[0].dialled, c.command);
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  }
+  // The prefix goes into the modem's command line too.
+  restart(std::string("Work\0" "9;Hg\0" "9;Hg\0" "9;Hg\0" "212\0\0" "1\0\0\0", 29));
+  EXPECT_EQ(Dial(), 749u);
 }
 
 TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/remote/LineDialingLocation.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -46,6 +47,22 @@ TEST(RemoteBackend, WrittenKindIsReadBackAndPicksTheServices) {
   EXPECT_EQ(linux.Emulated(), nullptr);
   ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Emulator));
   EXPECT_EQ(ReadDeviceKind(root), DeviceKind::Emulator);
+}
+
+TEST(RemoteBackend, ADeviceWithoutADialingLocationGetsTheDefaultOne) {
+  corvane::testing::TempDir dir;
+  DeviceRoot root(dir.path());
+  SodiumProtectedData protect(dir / "keys");
+  ManualScheduler scheduler;
+  auto bare = MakeMemoryRegistryHive();
+  { RemoteBackend backend(root, *bare, protect, scheduler); }
+  EXPECT_EQ(bare->QueryValue(kDialingLocationsKey, kDialingLocationValue), DefaultDialingLocationValue());
+
+  auto own = MakeMemoryRegistryHive();
+  const RegValue users = RegValue::MultiString({"Hotel", "9g", "9g", "9g", "617", "*70,", "1"});
+  ASSERT_TRUE(own->SetValue(kDialingLocationsKey, kDialingLocationValue, users));
+  { RemoteBackend backend(root, *own, protect, scheduler); }
+  EXPECT_EQ(own->QueryValue(kDialingLocationsKey, kDialingLocationValue), users) << "a user's location stays";
 }
 
 }  // namespace
