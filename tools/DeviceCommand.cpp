@@ -16,9 +16,12 @@
 #include "platform/registry/RegFile.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/LineDialingLocation.h"
+#include "platform/remote/RasRecords.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
+#include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
 #include "tools/CtlVerb.h"
 
 namespace corvane::ctl {
@@ -45,8 +48,9 @@ constexpr const char kUsage[] =
     "  --linux          dial through this machine's serial lines and pppd instead\n"
     "                   of the emulated handheld (\"\\Windows\\device.ini\")\n"
     "  --user NAME      the login name of the device's user (userpref.ini)\n"
-    "  --password -     read that user's password from standard input and store\n"
-    "                   it protected, with \"save password\" on\n"
+    "  --password -     read that user's password (the first line of standard\n"
+    "                   input, at most 256 characters) and store it protected,\n"
+    "                   with \"save password\" on\n"
     "\n"
     "Exit 0 provisioned, 1 an error (nothing is overwritten without --force).\n";
 
@@ -210,6 +214,8 @@ int Init(const Options& o) {
   std::string password;
   if (o.passwordFromStdin && !std::getline(std::cin, password))
     return UserError("no password on standard input");
+  if (CharCount(password) > kRasMaxPassword)
+    return UserError(Format("a password holds at most %zu characters", kRasMaxPassword));
 
   DeviceRoot root(o.dir);
   if (IsProvisioned(root) && !o.force)

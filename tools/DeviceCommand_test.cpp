@@ -192,6 +192,12 @@ TEST_F(DeviceCommandTest, TheUsersPasswordIsStoredProtected) {
   EXPECT_EQ(stored->find("s3cret"), std::string::npos);
   SodiumProtectedData protector(dir_ / "config" / "corvane");
   EXPECT_EQ(protector.Unprotect(*stored), "s3cret-pw");
+
+  // No more than the dial record's password field holds.
+  ProgramRun tooLong = Init({"--force", "--user", "demo", "--password", "-"}, std::string(257, 'p') + "\n");
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.err.find("at most 256 characters"), std::string::npos) << tooLong.err;
+  EXPECT_EQ(protector.Unprotect(*LoginValue("Password")), "s3cret-pw") << "the device is left as it was";
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ void EmulatedRemoteAccess::RemoveConnection(RasConnHandle handle) {
 std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
                                          RasConnHandle& handle) {
   handle = 0;
-  if (params.size != kRasDialParamsSize) return kRasErrInvalidSize;
+  if (params.size != kRasDialParamsSize || !Fits(params.password, kRasMaxPassword)) return kRasErrInvalidSize;
   RasEntry entry;
   if (!ReadEntry(params.entryName, entry)) return kRasErrCannotFindPhonebookEntry;
 

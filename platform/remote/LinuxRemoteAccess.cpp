@@ -189,10 +189,6 @@ struct LinuxRemoteAccess::Worker {
     // Above the descriptors the child sets up, so that dup2 always copies it.
     int pwHigh = ::fcntl(pw[0], F_DUPFD_CLOEXEC, 10);
     ::close(pw[0]);
-    bool written = pwHigh >= 0 && ::write(pw[1], password.data(), password.size()) ==
-                                      static_cast<ssize_t>(password.size());
-    ::close(pw[1]);
-    Wipe(password);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -221,13 +217,26 @@ struct LinuxRemoteAccess::Worker {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = written ? posix_spawn(&pid, pppd.c_str(), &actions, &attr, argv.data(), environ) : -1;
+    int spawned = pwHigh >= 0 ? posix_spawn(&pid, pppd.c_str(), &actions, &attr, argv.data(), environ) : -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (pwHigh >= 0) ::close(pwHigh);
     ::close(out[1]);
+    // Written only now that pppd holds the read end, and without blocking: the
+    // password (at most kRasMaxPassword characters) fits the empty pipe, and
+    // a pipe nobody reads must never hold up the call or its hang-up.
+    bool written = false;
+    if (spawned == 0 && ::fcntl(pw[1], F_SETFL, O_NONBLOCK) == 0)
+      written = ::write(pw[1], password.data(), password.size()) == static_cast<ssize_t>(password.size());
+    ::close(pw[1]);
+    Wipe(password);
     if (spawned != 0) {
       ::close(out[0]);
+      return fail(kRasErrRasmanCannotInitialize);
+    }
+    if (!written) {
+      ::close(out[0]);
+      Terminate(pid);
       return fail(kRasErrRasmanCannotInitialize);
     }
     Push({Kind::PppdStarted, 0, 0, pid});
@@ -493,6 +502,11 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   store_.GetDialParams(params.entryName, stored, hasPassword);
   const std::string userName = params.userName.empty() ? stored.userName : params.userName;
   std::string password = params.password.empty() ? StoredPassword(params.entryName) : params.password;
+  // The record's password field; pppd's pipe is sized for no more.
+  if (CharCount(password) > kRasMaxPassword) {
+    Wipe(password);
+    return kRasErrInvalidSize;
+  }
 
   if (!worker->tunnel && !entry.script.empty()) {
     std::string text;

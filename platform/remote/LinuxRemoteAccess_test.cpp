@@ -186,6 +186,29 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
   EXPECT_EQ(notes_.size(), 8u) << "nothing follows a hang-up";
 }
 
+TEST_F(LinuxDialTest, APasswordLongerThanTheRecordsFieldIsRefusedAtOnce) {
+  Start({});
+  RasDialParams p;
+  p.entryName = "NomraConnect";
+  p.userName = "traveller@net";
+  p.password = std::string(70 * 1024, 'p');  // more than a pipe holds
+  RasNotifier n;
+  n.callback = [this](std::uint32_t s, std::uint32_t e) { notes_.push_back({s, e}); };
+  EXPECT_EQ(ras_->Dial(p, n, handle_), kRasErrInvalidSize);
+  EXPECT_EQ(handle_, 0u);
+  std::uint32_t bytes = 0, count = 0;
+  std::vector<RasConn> room(4);
+  EXPECT_EQ(ras_->EnumConnections(room, bytes, count), 0u);
+  EXPECT_EQ(count, 0u);
+
+  p.password = std::string(kRasMaxPassword, 'p');
+  ASSERT_EQ(ras_->Dial(p, n, handle_), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  EXPECT_TRUE(Contains(pppd_->Record(), "PASSWORD " + p.password));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+}
+
 TEST_F(LinuxDialTest, LockIsHandedToAPppdThatLocksItself) {
   { std::ofstream(dir_ / "ppp-options") << "# Debian's defaults\nasyncmap 0\nlock\n"; }
   Start({});
