@@ -38,7 +38,7 @@ bool WriteDeviceKind(const DeviceRoot& root, DeviceKind kind) {
 
 RemoteBackend::RemoteBackend(const DeviceRoot& root, RegistryHive& hive, ProtectedData& protectedData,
                              Scheduler& scheduler, LinuxRemoteAccess::Options linuxOptions)
-    : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_) {
+    : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_), linuxInfo_(config_) {
   // A device provisioned before devices shipped with a dialing location.
   EnsureDialingLocation(hive);
   if (kind_ == DeviceKind::Linux) {
@@ -58,6 +58,11 @@ TelephonyService& RemoteBackend::Telephony() {
 RemoteAccessService& RemoteBackend::RemoteAccess() {
   if (emulated_) return emulated_->RemoteAccess();
   return *linuxRemote_;
+}
+
+PlatformInfo& RemoteBackend::Info() {
+  if (kind_ == DeviceKind::Linux) return linuxInfo_;
+  return info_;
 }
 
 void RemoteBackend::SetEditor(DeviceConfigEditor* editor) {

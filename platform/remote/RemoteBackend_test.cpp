@@ -37,6 +37,8 @@ TEST(RemoteBackend, WrittenKindIsReadBackAndPicksTheServices) {
     EXPECT_EQ(emulated.Kind(), DeviceKind::Emulator);
     EXPECT_EQ(&emulated.Telephony(), &emulated.Emulated()->Telephony());
     EXPECT_EQ(emulated.LinuxLines(), nullptr);
+    EXPECT_EQ(emulated.Info().Version()->major, 4u) << "the emulator keeps its configured version";
+    EXPECT_EQ(emulated.Info().Version()->platformId, kPlatformIdHandheld);
   }
   ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Linux));
   EXPECT_EQ(ReadDeviceKind(root), DeviceKind::Linux);
@@ -45,6 +47,8 @@ TEST(RemoteBackend, WrittenKindIsReadBackAndPicksTheServices) {
   EXPECT_EQ(&linux.Telephony(), linux.LinuxLines());
   EXPECT_EQ(&linux.RemoteAccess(), linux.LinuxRemote());
   EXPECT_EQ(linux.Emulated(), nullptr);
+  ASSERT_TRUE(linux.Info().Version());
+  EXPECT_EQ(linux.Info().Version()->systemName.rfind("Linux ", 0), 0u) << "the running system, not the emulator's";
   ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Emulator));
   EXPECT_EQ(ReadDeviceKind(root), DeviceKind::Emulator);
 }
