@@ -25,6 +25,7 @@
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/SerialPort.h"
+#include "platform/system/DiagnosticSink.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
@@ -513,7 +514,12 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     if (!ReadFileBytes(root_.Map(entry.script), text)) return kRasErrFileCouldNotBeOpened;
     std::string error;
     worker->script = ChatScript::Parse(text, error);
-    if (!worker->script) return kRasErrUnrecognizedResponse;
+    if (!worker->script) {
+      // Refused before anything is dialled, and the provider can see why.
+      DefaultDiagnostics().Line(Format("dial-up script %s cannot be run: %s", entry.script.c_str(), error.c_str()));
+      Wipe(password);
+      return kRasErrUnrecognizedResponse;
+    }
     worker->scriptValues = {dialled, userName, password};
   }
   worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);

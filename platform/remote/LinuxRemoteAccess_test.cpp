@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/remote/ChatScript.h"
 #include "platform/remote/PppdExitCodes.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/remote/testing/FakeModemProcess.h"
+#include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -311,6 +314,44 @@ TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {
   auto log = ModemLog();
   EXPECT_TRUE(Contains(log, "LOGIN traveller@net"));
   EXPECT_TRUE(Contains(log, std::string("PASSWORD ") + kPassword));
+}
+
+// The sample bundle's scripts are what a provider copies: they must run here.
+TEST_F(LinuxDialTest, TheSampleBundlesScriptsRunAndAHandheldScriptIsRefusedAtOnce) {
+  std::filesystem::path bundle;
+  for (auto dir = corvane::testing::BuildBinDir(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+    if (std::filesystem::exists(dir / "examples" / "device" / "login.scp")) bundle = dir / "examples" / "device";
+  ASSERT_FALSE(bundle.empty()) << "no examples/device above the build folder";
+  root_.EnsureExists();
+  std::filesystem::create_directories(root_.Map("\\Program Files\\Nomra"));
+  for (const char* name : {"login.scp", "pppmenu.scp"}) {
+    std::filesystem::copy_file(bundle / name, root_.Map("\\Program Files\\Nomra\\") / name);
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(bundle / name, text));
+    std::string error;
+    EXPECT_TRUE(ChatScript::Parse(text, error)) << name << ": " << error;
+  }
+  script_ = "\\Program Files\\Nomra\\login.scp";
+  Start({"--login"});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  EXPECT_TRUE(Contains(ModemLog(), "LOGIN traveller@net"));
+  EXPECT_TRUE(Contains(ModemLog(), std::string("PASSWORD ") + kPassword));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+
+  // The form the bundle used to ship: refused at Dial, before the line is touched.
+  { std::ofstream(root_.Map("\\Program Files\\Nomra\\old.scp")) << "; login\nproc main\n  waitfor \"login:\"\nendproc\n"; }
+  script_ = "\\Program Files\\Nomra\\old.scp";
+  ras_.reset();
+  pppd_.reset();
+  modem_.reset();
+  std::filesystem::remove_all(dir_ / "bin");
+  std::filesystem::remove(dir_ / "modem.log");
+  Start({"--login"});
+  EXPECT_EQ(Dial(), kRasErrUnrecognizedResponse);
+  EXPECT_EQ(handle_, 0u);
+  EXPECT_TRUE(ModemLog().empty()) << "nothing was dialled";
 }
 
 TEST_F(LinuxDialTest, ScriptThatIsNotAnsweredFailsWith652) {
