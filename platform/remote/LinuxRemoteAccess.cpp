@@ -427,11 +427,6 @@ std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
   return protectedData_.Unprotect(*text).value_or("");
 }
 
-bool LinuxRemoteAccess::PulseDialing() {
-  std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_);
-  return location && location->pulse;
-}
-
 std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
                                       RasConnHandle& handle) {
   handle = 0;
@@ -477,8 +472,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
       if (c.over == 0 && c.status.deviceName == FirstChars(entry.deviceName, kRasMaxStatusDeviceName))
         return kRasErrPortNotAvailable;
     // The line is dialled through the platform's dialing location.
-    if (std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_))
-      dialled = ApplyDialingLocation(*location, number);
+    const std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_);
+    if (location) dialled = ApplyDialingLocation(*location, number);
     // The number goes into the modem's command line.
     if (!IsSafeDialNumber(dialled)) return kRasErrBadPhoneNumber;
     std::string config = varblock::ConfigString(info);
@@ -486,7 +481,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->settings = SerialLineSettings::Parse(config);
     worker->device = line->device;
     worker->number = dialled;
-    worker->pulse = PulseDialing();
+    worker->pulse = location && location->pulse;
     worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock");
     link.tty = line->device.string();
     link.speed = worker->settings.speed;
