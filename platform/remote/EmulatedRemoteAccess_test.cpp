@@ -262,7 +262,8 @@ TEST_F(EmulatedRemoteAccessTest, ATunnelNeedsAConnectedDialUpLinkAndEndsWithIt) 
 
 TEST_F(EmulatedRemoteAccessTest, TheLineIsDialledThroughTheDialingLocationAndATunnelIsNot) {
   Start("[Number 5550101]\nResult=676\n");
-  const std::string strings("Work\0" "9g\0" "9g\0" "9g\0" "617\0" "*70,\0" "1\0" "1\0\0", 30);
+  std::string strings;
+  for (const char* s : {"Work", "9g", "9g", "9g", "617", "*70,", "1", "1", "", ""}) strings += std::string(s) + '\0';
   ASSERT_TRUE(hive_->SetValue(kDialingLocationsKey, kDialingLocationValue,
                               RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(strings)}));
   AddEntry("E", DialUpEntry("16175550100"));

@@ -35,6 +35,14 @@ struct Note {
 };
 std::ostream& operator<<(std::ostream& os, const Note& n) { return os << "{" << n.state << " " << n.error << "}"; }
 
+// A dialing-location value's strings as the dialer writes them: each ended
+// by a NUL, then two more.
+std::string LocationStrings(const std::vector<std::string>& strings) {
+  std::string out;
+  for (const std::string& s : strings) out += s + '\0';
+  return out + std::string(2, '\0');
+}
+
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -267,9 +275,9 @@ TEST_F(LinuxDialTest, TheModemDialsThroughTheDialingLocation) {
     const char* command;
   };
   const Case cases[] = {
-      {std::string("Work\0g\0g\0g\0" "212\0\0" "1\0" "1\0\0", 22), "AT ATDP5551234"},
-      {std::string("Work\0" "9g\0" "9g\0" "9g\0" "212\0" "*70,\0" "1\0\0\0", 29), "AT ATDT9,*70,5551234"},
-      {std::string("Work\0" "9g\0" "9g\0" "9g\0" "212\0" "*70,\0" "1\0" "1\0\0", 30), "AT ATDP9,*70,5551234"},
+      {LocationStrings({"Work", "g", "g", "g", "212", "", "1", "1"}), "AT ATDP5551234"},
+      {LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", ""}), "AT ATDT9,*70,5551234"},
+      {LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", "1"}), "AT ATDP9,*70,5551234"},
   };
   auto restart = [&](const std::string& strings) {
     ras_.reset();
@@ -295,7 +303,7 @@ TEST_F(LinuxDialTest, TheModemDialsThroughTheDialingLocation) {
     EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
   }
   // The prefix goes into the modem's command line too.
-  restart(std::string("Work\0" "9;Hg\0" "9;Hg\0" "9;Hg\0" "212\0\0" "1\0\0\0", 29));
+  restart(LocationStrings({"Work", "9;Hg", "9;Hg", "9;Hg", "212", "", "1", ""}));
   EXPECT_EQ(Dial(), 749u);
 }
 
