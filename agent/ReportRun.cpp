@@ -45,6 +45,7 @@ bool DropTornRecord(LockedFile& file) {
 }  // namespace
 
 std::string FormatSystemVersion(const PlatformVersion& v) {
+  if (v.platformId == kPlatformIdNamed) return v.systemName;
   if (v.platformId == kPlatformIdHandheld)
     return Format("WIN_CE %d.%d.%d %s", static_cast<int>(v.major), static_cast<int>(v.minor),
                   static_cast<int>(v.build), v.servicePack.c_str());
@@ -128,7 +129,8 @@ int RunReport(const AgentOptions& options, const AgentFiles& files, ReportServic
     record.negotiation = ToSystemTime(*marks->negotiation);
     record.dialKind = kDialKindRegular;
   }
-  record.systemVersion = FormatSystemVersion(services.platform.Version());
+  if (std::optional<PlatformVersion> version = services.platform.Version())
+    record.systemVersion = FormatSystemVersion(*version);  // else the field stays empty
   record.agentVersion = kAgentVersion;
   CollectRasInfo(services.remoteAccess, options.entryName, record);
 

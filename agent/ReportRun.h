@@ -48,7 +48,8 @@ void CollectRasInfo(RemoteAccessService& remoteAccess, std::string_view defaultE
 void AddEntryProperties(RemoteAccessService& remoteAccess, std::string_view entryName,
                         QualityRecord& record);
 
-// "WIN_CE %d.%d.%d %s" for the handheld platform, else "WIN %d.%d.%d %s".
+// "WIN_CE %d.%d.%d %s" for the handheld platform, the system's own name and
+// release for a named one (a Linux machine), else "WIN %d.%d.%d %s".
 std::string FormatSystemVersion(const PlatformVersion& version);
 
 // Appends one record under an exclusive lock; false when the data file cannot

@@ -200,9 +200,17 @@ std::vector<ReportCase> ReportCases() {
       {"MissingEntryLeavesEntryFieldsEmpty", "", "-d Nowhere", noRas, {}},
       {"OtherPlatformKind", "", "",
        [](FakeRemoteAccess&, FakePlatformInfo& platform) {
-         platform.version = {5, 1, 2600, 2, ""};
+         platform.version = PlatformVersion{5, 1, 2600, 2, ""};
        },
        {{2, "WIN 5.1.2600 "}}},
+      {"ANamedSystemReportsItsNameAndRelease", "", "",
+       [](FakeRemoteAccess&, FakePlatformInfo& platform) {
+         platform.version = PlatformVersion{6, 1, 0, kPlatformIdNamed, "", "Linux 6.1.0-18-amd64"};
+       },
+       {{2, "Linux 6.1.0-18-amd64"}}},
+      {"AFailedVersionQueryLeavesTheFieldEmpty", "", "",
+       [](FakeRemoteAccess&, FakePlatformInfo& platform) { platform.version.reset(); },
+       {{2, ""}}},
       {"QuotesAndCommasUnescaped", "", "-u \"a,b\" -f x\"y", noRas, {{1, "a,b"}, {33, "x\"y"}}},
   };
 }

@@ -14,6 +14,9 @@ struct ConnectionCall {
   ConnectionContext& context;
   const PopRecord* currentPop = nullptr;  // not owned
   std::string dialString;                 // the number dialled in this call
+  // The dial string was composed for this call, so it holds the dial prefix
+  // and the call-waiting code already (else it is the number part).
+  bool dialStringComposed = false;
   // The user's dialing-location value as it was before the call; empty when
   // there is nothing to restore.
   SavedDialingLocation savedLocation;

@@ -108,6 +108,7 @@ void ConnectionController::DialNumber() {
   call_.currentPop = pops_.empty() ? nullptr : pops_.front();
   const PopRecord& pop = *call_.currentPop;
   const UserPreferences& user = context_.user;
+  call_.dialStringComposed = givenDialString_.empty();
   if (!givenDialString_.empty()) {
     call_.dialString = givenDialString_;
   } else {

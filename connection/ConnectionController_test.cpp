@@ -8,6 +8,7 @@
 #include "connection/ConnectionTestWorld.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/PrepareRasEntries.h"
+#include "dialing/DialRules.h"
 #include "dialing/DialingTestWorld.h"
 #include "platform/window/WindowTimers.h"
 
@@ -611,6 +612,61 @@ TEST_F(CallScenario, WithoutAGivenDialStringTheNumberIsComposedFromTheUsersLocat
   EXPECT_EQ(w.macros.Find("<ModemPhone>")->value, "408/5551234");
   EXPECT_EQ(w.Entry(kDialEntryName).localPhoneNumber, "9,*7014085551234");
   controller.reset();
+}
+
+// The line must be dialled as the main form shows the dial string, blanks
+// removed, in every way the composition builds it.
+TEST_F(CallScenario, TheLineIsDialledAsTheFormShowsTheDialString) {
+  struct Case {
+    const char* name;
+    dialing_testing::PopValues pop;
+    const char* fromCountry;
+    const char* fromArea;
+    const char* access;
+    const char* callWaiting;
+    int callType;
+    const char* dialled;
+  };
+  const Case cases[] = {
+      {"long distance", {"US", "Boston", "617", "5550100"}, "US", "212", "9", "*70,", 0, "9,*70,16175550100"},
+      {"same area", {"US", "New York", "212", "5551234"}, "US", "212", "9", "", 0, "9,5551234"},
+      {"no prefix, no code", {"US", "Boston", "617", "5550100"}, "US", "212", "", "", 0, "16175550100"},
+      {"code without its comma", {"US", "Boston", "617", "5550100"}, "US", "212", "", "*70", 0, "*7016175550100"},
+      {"prefix with blanks", {"US", "Boston", "617", "5550100"}, "US", "212", " 9 ", "*70,", 0, "9,*70,16175550100"},
+      {"international", {"FR", "Paris", "1", "23456789"}, "US", "212", "9", "*70,", 0, "9,*70,01133123456789"},
+      {"PHS access point", {"JP", "Tokyo PHS", "70", "12345678"}, "JP", "3", "9", "*70,", 0, "07012345678"},
+      {"empty number part", {"US", "New York", "212", "5551234"}, "US", "212", "9", "*70,", 5, "9,*70,"},
+  };
+  dialing_testing::DialingWorld dialing;
+  ConnectionContext composing{*w.hive, remote, w.telephony, w.messages, w.customer, w.policy, w.user,
+                              w.devices, w.run, w.macros, w.launcher, w.waitCursor, w.clock, w.diagnostics,
+                              dialing.Root(), &dialing.Book(), 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.user.location.fromCountryCode = c.fromCountry;
+    w.user.location.fromAreaCode = c.fromArea;
+    w.user.location.access = c.access;
+    w.user.location.callWaiting = c.callWaiting;
+    w.user.location.callType = c.callType;
+    const PopRecord& pop = dialing.Pop(c.pop);
+    // What the main form shows, and the number part it hands to the call.
+    DialRules formRules(dialing.Book(), dialing.Root(), w.messages);
+    formRules.SetLocation(c.fromCountry, c.fromArea);
+    std::string numberPart;
+    std::string shown = formRules.ComposeDialString(pop, c.access, c.callType, c.callWaiting, numberPart);
+    std::erase(shown, ' ');
+
+    pops = {&pop};
+    controller = std::make_unique<C>(composing, window, timers, port, numberPart, pops);
+    controller->OnInitDialog();
+    Advance(200);
+    std::vector<EmulatedRemoteAccess::ConnectionInfo> calls = w.remote.Connections();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].dialled, c.dialled);
+    EXPECT_EQ(calls[0].dialled, shown);
+    controller.reset();
+    EXPECT_EQ(w.LocationValue(), EarlierLocation()) << "the user's location is back after the call";
+  }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ class ConnectionWorld {
   }
 
   ConnectionCall MakeCall(const PopRecord& pop, std::string dialString) {
-    return ConnectionCall{context, &pop, std::move(dialString), {}};
+    return ConnectionCall{context, &pop, std::move(dialString), false, {}};
   }
 
   std::vector<std::string> LocationValue() {

@@ -7,6 +7,7 @@
 
 #include "connection/ConnectionCall.h"
 #include "connection/ConnectionContext.h"
+#include "dialing/DialRules.h"
 #include "dialing/DialingLocationValue.h"
 #include "phonebook/PopRecord.h"
 #include "platform/remote/RasRecords.h"
@@ -147,7 +148,16 @@ int PrepareRasEntries(ConnectionCall& call) {
   // otherwise save the location it wrote itself over the user's own value.
   RestoreDialingLocation(ctx.hive, call.savedLocation);
   call.savedLocation.Clear();
-  WriteDialingLocation(ctx.hive, ctx.user.location, pop, call.savedLocation);
+  // The platform dials the location's prefix and call-waiting code before the
+  // entry's number. A composed dial string holds them already, and a PHS
+  // access point is dialled without them: the line must get what the main
+  // form shows, and never the prefix twice.
+  DialLocation lineLocation = ctx.user.location;
+  if (call.dialStringComposed || IsPhsAccessPoint(lineLocation.fromCountryCode, pop)) {
+    lineLocation.access.clear();
+    lineLocation.callWaiting.clear();
+  }
+  WriteDialingLocation(ctx.hive, lineLocation, pop, call.savedLocation);
 
   ctx.remote.DeleteEntry(kDialEntryName);
   entry.localPhoneNumber = EntryNumber(call.dialString);

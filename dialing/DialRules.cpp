@@ -102,11 +102,15 @@ std::string DialRules::Translate(const PopRecord& pop, std::string_view pattern,
   return result;
 }
 
+bool IsPhsAccessPoint(std::string_view locationCountry, const PopRecord& pop) {
+  return locationCountry == "JP" && pop.CITY().find("PHS") != std::string_view::npos;
+}
+
 std::string DialRules::ComposeDialString(const PopRecord& pop, std::string_view dialPrefix,
                                          int areaRule, std::string_view callWaiting,
                                          std::string& numberPart, std::string* displayCopy) {
   std::string dialString;
-  if (locationCountry_ == "JP" && pop.CITY().find("PHS") != std::string_view::npos) {
+  if (IsPhsAccessPoint(locationCountry_, pop)) {
     dialString = Translate(pop, kPhsPattern, {});
     numberPart = dialString;
   } else {

@@ -17,6 +17,11 @@ class PopRecord;
 inline constexpr const char* kCountryRulesFile = "\\Program Files\\Nomra\\cedr_country.txt";
 inline constexpr const char* kAreaCodeRulesFile = "\\Program Files\\Nomra\\cedr_areacode.txt";
 
+// Whether a dial from a location in `locationCountry` dials `pop` as a PHS
+// access point: the country is "JP" and the CITY contains "PHS" (letter case
+// significant). Its dial string has no dial prefix and no call-waiting code.
+bool IsPhsAccessPoint(std::string_view locationCountry, const PopRecord& pop);
+
 // Composes the string to dial for an access point from the dialing location.
 //
 // Construction reads the area-code file into this object's own map and, unless

@@ -3,18 +3,13 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/remote/LineDialingLocation.h"
 #include "settings/DialLocation.h"
 
 namespace corvane {
 
 class PopRecord;
 class RegistryHive;
-
-// The platform's own dialing-location value, which a dial uses: value "0" of
-// this key under the current user, a multi-string of at most 1024 bytes.
-inline constexpr const char* kDialingLocationsKey = "ControlPanel\\Dial\\Locations";
-inline constexpr const char* kDialingLocationValue = "0";
-inline constexpr std::size_t kMaxDialingLocationBytes = 1024;
 
 // The user's value as it was before a call, byte for byte; empty means there
 // is nothing to restore.

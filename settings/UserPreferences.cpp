@@ -1,5 +1,7 @@
 #include "settings/UserPreferences.h"
 
+#include "platform/system/Utf8.h"
+
 #include "platform/system/TextFormat.h"
 #include "settings/CustomerProfile.h"
 #include "settings/LineTokenizer.h"
@@ -40,6 +42,8 @@ void UserPreferences::LoadUserPreferences() {
   } else {
     savePassword = false;
   }
+  // No dial could carry it: the login page asks for the password again.
+  if (CharCount(password) > kMaxPasswordChars) password.clear();
 
   vpnUserName = ReadString("VPN", "UserName", "");
   vpnDomain = ReadString("VPN", "Domain", policy_.vpnDomain);
@@ -117,7 +121,7 @@ void UserPreferences::SaveUserPreferences() {
   WriteString("Login", "Domain", domain);
   WriteString("Login", "NTDomain", ntDomain);
   std::optional<std::string> protectedPassword;
-  if (customer_.allowSavePassword && savePassword && !password.empty()) {
+  if (customer_.allowSavePassword && savePassword && !password.empty() && CharCount(password) <= kMaxPasswordChars) {
     protectedPassword = protector_.Protect(password);
   }
   if (protectedPassword) {

@@ -14,6 +14,9 @@ class CustomerProfile;
 class RasPreferences;
 
 inline constexpr const char* kUserPreferencesStore = "userpref.ini";
+// The longest password a dial can carry (the dial record's password field),
+// where the user enters it and where it is stored.
+inline constexpr std::size_t kMaxPasswordChars = 256;
 
 // What the user chose and the dialer remembers between runs. Read once at
 // start-up, after the customer profile and the connection policy (which give
@@ -39,7 +42,7 @@ class UserPreferences : public SettingsStore {
   std::string domain;
   std::string ntDomain;
   bool savePassword = false;
-  std::string password;
+  std::string password;  // at most kMaxPasswordChars; a longer stored one reads as none
 
   // "VPN"
   std::string vpnUserName;

@@ -236,8 +236,11 @@ TEST_F(UserPreferencesTest, StoresThePasswordProtectedAndNeverLeavesItBehind) {
     const char* password;
     bool allowed;
     bool protectionAvailable;
-  } removed[] = {
+  };
+  const std::string tooLong(kMaxPasswordChars + 1, 'p');
+  const Case removed[] = {
       {"saving switched off", false, "plain", true, true},
+      {"longer than a dial carries", true, tooLong.c_str(), true, true},
       {"empty password", true, "", true, true},
       {"saving not allowed", true, "plain", false, true},
       {"protection unavailable", true, "plain", true, false},
@@ -261,6 +264,10 @@ TEST_F(UserPreferencesTest, StoresThePasswordProtectedAndNeverLeavesItBehind) {
   Set("config.ini", "Profile", "AllowSavePassword", "yes");
   SetUser("Login", "Password", "cvp1:!damaged");
   EXPECT_TRUE(Load().password.empty());
+  SetUser("Login", "Password", tooLong);  // stored by an older version
+  EXPECT_TRUE(Load().password.empty());
+  SetUser("Login", "Password", std::string(kMaxPasswordChars, 'p'));
+  EXPECT_EQ(Load().password, std::string(kMaxPasswordChars, 'p'));
 }
 
 TEST_F(UserPreferencesTest, LoadsTheEventActionsOfTheCustomerStore) {

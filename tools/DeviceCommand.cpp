@@ -15,9 +15,13 @@
 
 #include "platform/registry/RegFile.h"
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/LineDialingLocation.h"
+#include "platform/remote/RasRecords.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
+#include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
 #include "tools/CtlVerb.h"
 
 namespace corvane::ctl {
@@ -32,7 +36,9 @@ constexpr const char kUsage[] =
     "and dial-up scripts go to \"\\Program Files\\Nomra\\\", its emulator.ini to\n"
     "\"\\Windows\\\", its .reg files are imported into the registry hive (in name\n"
     "order), and \"\\Program Files\\Nomra\\Flowmark.exe\" becomes a link to the built\n"
-    "flowmark program (CORVANE_FLOWMARK, else flowmark beside corvane-ctl).\n"
+    "flowmark program (CORVANE_FLOWMARK, else flowmark beside corvane-ctl). The\n"
+    "hive gets the platform's default dialing location (ControlPanel\\Dial\\Locations)\n"
+    "unless a .reg file brings one.\n"
     "\n"
     "  --from BUNDLE    the bundle folder; default CORVANE_BUNDLE, else the\n"
     "                   repository's examples/device found above corvane-ctl\n"
@@ -42,8 +48,9 @@ constexpr const char kUsage[] =
     "  --linux          dial through this machine's serial lines and pppd instead\n"
     "                   of the emulated handheld (\"\\Windows\\device.ini\")\n"
     "  --user NAME      the login name of the device's user (userpref.ini)\n"
-    "  --password -     read that user's password from standard input and store\n"
-    "                   it protected, with \"save password\" on\n"
+    "  --password -     read that user's password (the first line of standard\n"
+    "                   input, at most 256 characters) and store it protected,\n"
+    "                   with \"save password\" on\n"
     "\n"
     "Exit 0 provisioned, 1 an error (nothing is overwritten without --force).\n";
 
@@ -207,6 +214,8 @@ int Init(const Options& o) {
   std::string password;
   if (o.passwordFromStdin && !std::getline(std::cin, password))
     return UserError("no password on standard input");
+  if (CharCount(password) > kRasMaxPassword)
+    return UserError(Format("a password holds at most %zu characters", kRasMaxPassword));
 
   DeviceRoot root(o.dir);
   if (IsProvisioned(root) && !o.force)
@@ -240,6 +249,8 @@ int Init(const Options& o) {
   for (const auto& [file, reg] : regFiles) {
     if (!reg.ApplyTo(*hive)) return UserError(file.string() + ": the hive refused a write");
   }
+  // A handheld ships with a dialing location; the bundle may bring its own.
+  if (!EnsureDialingLocation(*hive)) return UserError("the hive refused the dialing location");
   if (o.user) {
     bool stored = hive->SetValue(kLoginKey, "UserName", RegValue::String(*o.user));
     if (o.passwordFromStdin) {

@@ -10,6 +10,7 @@
 #include "dialing/CountryRuleTable.h"
 #include "dialing/DialRules.h"
 #include "phonebook/Phonebook.h"
+#include "dialing/DialingLocationValue.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
@@ -121,6 +122,22 @@ TEST_F(DeviceCommandTest, TheSampleBundleLoadsWithTheDialersReaders) {
     EXPECT_EQ(dial.ComposeDialString(pop(c.city), "", 0, "", number), c.dialString) << c.city;
   }
   for (const auto& m : messages.shown) ADD_FAILURE() << m.text;
+
+  // The device has the platform's dialing location, which a call rewrites
+  // and puts back byte for byte.
+  auto hive = OpenSqliteRegistryHive(root.HivePath());
+  ASSERT_TRUE(hive);
+  std::optional<RegValue> shipped = hive->QueryValue(kDialingLocationsKey, kDialingLocationValue);
+  ASSERT_TRUE(shipped);
+  EXPECT_EQ(*shipped, DefaultDialingLocationValue());
+  DialLocation location;
+  location.access = "9";
+  location.callWaiting = "*70,";
+  SavedDialingLocation saved;
+  ASSERT_EQ(WriteDialingLocation(*hive, location, pop("Boston"), saved), 1);
+  EXPECT_EQ(ReadLineDialingLocation(*hive)->prefix, "9");
+  ASSERT_TRUE(RestoreDialingLocation(*hive, saved));
+  EXPECT_EQ(hive->QueryValue(kDialingLocationsKey, kDialingLocationValue), shipped);
 }
 
 TEST_F(DeviceCommandTest, AnExistingDeviceIsReplacedOnlyWithForce) {
@@ -175,6 +192,12 @@ TEST_F(DeviceCommandTest, TheUsersPasswordIsStoredProtected) {
   EXPECT_EQ(stored->find("s3cret"), std::string::npos);
   SodiumProtectedData protector(dir_ / "config" / "corvane");
   EXPECT_EQ(protector.Unprotect(*stored), "s3cret-pw");
+
+  // No more than the dial record's password field holds.
+  ProgramRun tooLong = Init({"--force", "--user", "demo", "--password", "-"}, std::string(257, 'p') + "\n");
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.err.find("at most 256 characters"), std::string::npos) << tooLong.err;
+  EXPECT_EQ(protector.Unprotect(*LoginValue("Password")), "s3cret-pw") << "the device is left as it was";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/remote/SerialPort.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
 #include "tools/CtlVerb.h"
 #include "tools/JsonText.h"
 
@@ -37,12 +38,13 @@ constexpr const char kTapiUsage[] =
     "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n";
 
 constexpr const char kRasUsage[] =
-    "usage: corvane-ctl ras dial NAME [--user U] [--password P|-] [--domain D] [--hold SECONDS]\n"
+    "usage: corvane-ctl ras dial NAME [--user U] [--password -] [--domain D] [--hold SECONDS]\n"
     "       corvane-ctl ras hangup HANDLE\n"
     "On a device whose \\Windows\\device.ini says Kind=linux: dials the entry for real\n"
     "(modem, script, pppd) and prints each notification as a JSON line; with --hold\n"
-    "keeps the connection that long, then hangs up (P \"-\": the first line of standard\n"
-    "input). hangup ends a connection of any process of the device.\n"
+    "keeps the connection that long, then hangs up (--password -: the password is the\n"
+    "first line of standard input, never an argument). hangup ends a connection of any\n"
+    "process of the device.\n"
     "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n";
 
 constexpr const char kDoctorUsage[] =
@@ -143,7 +145,10 @@ int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
     if (name == "--user") {
       p.userName = value;
     } else if (name == "--password") {
-      p.password = PasswordArgument(value);
+      int code = kExitOk;
+      std::optional<std::string> password = PasswordArgument("ras", value, code);
+      if (!password) return code;
+      p.password = std::move(*password);
     } else if (name == "--domain") {
       p.domain = value;
     } else if (name == "--hold") {
@@ -197,11 +202,20 @@ void PrintRasNote(RasConnHandle handle, std::uint32_t state, std::uint32_t error
   std::fflush(stdout);
 }
 
-std::string PasswordArgument(const std::string& value) {
-  if (value != "-") return value;
+std::optional<std::string> PasswordArgument(const char* verb, const std::string& value, int& exitCode) {
+  if (value != "-") {
+    std::fprintf(stderr, "corvane-ctl %s: --password takes only \"-\" (the password on standard input)\n", verb);
+    exitCode = kExitUsage;
+    return std::nullopt;
+  }
   std::string password;
   if (!std::getline(std::cin, password)) password.clear();
   if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (CharCount(password) > kRasMaxPassword) {
+    std::fill(password.begin(), password.end(), '\0');
+    exitCode = UserError(verb, Format("a password holds at most %zu characters", kRasMaxPassword));
+    return std::nullopt;
+  }
   return password;
 }
 

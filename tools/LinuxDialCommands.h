@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,13 @@ bool RunLinuxRas(const std::vector<std::string>& args, int& exitCode);
 // One notification of the dial as a JSON line on standard output, flushed.
 void PrintRasNote(RasConnHandle handle, std::uint32_t state, std::uint32_t error);
 
-// The password a --password value gives: "-" reads the first line of standard
-// input (without its line end; empty at end of input).
-std::string PasswordArgument(const std::string& value);
+// The password of "--password -": the first line of standard input (without
+// its line end; empty at end of input). A password on the command line would
+// be readable by every user of the machine, so any other value is a usage
+// error (kExitUsage), and a line of more than kRasMaxPassword characters a
+// user error (kExitUserError); either leaves its message on standard error
+// and nullopt, with the exit code in `exitCode`.
+std::optional<std::string> PasswordArgument(const char* verb, const std::string& value, int& exitCode);
 
 // Keeps a connected call `seconds` long, running `scheduler`. kExitOk when it
 // stayed connected (the caller hangs up); otherwise the message is on

@@ -73,6 +73,7 @@ TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
   dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem.Path() + "\n");
   ASSERT_EQ(Ctl(dir, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status, 0);
+  EXPECT_EQ(Ctl(dir, {"ras", "dial", "Net", "--password", "secret"}).status, 2) << "never a password argument";
 
   std::filesystem::create_directories(dir / "bin");
   std::filesystem::create_symlink(doubles / "fake_pppd", dir / "bin" / "pppd");

@@ -32,11 +32,11 @@ constexpr const char kUsage[] =
     "                                  creates or replaces an entry with an otherwise zero\n"
     "                                  record (TYPE modem by default; vpn for a tunnel,\n"
     "                                  whose --phone is the server address)\n"
-    "  dial NAME [--user U] [--password P|-] [--domain D] [--hold SECONDS]\n"
+    "  dial NAME [--user U] [--password -] [--domain D] [--hold SECONDS]\n"
     "                                  dials with the emulator's timing and prints each\n"
     "                                  notification as a JSON line; with --hold keeps the\n"
-    "                                  connection that long, then hangs up (P \"-\": read\n"
-    "                                  the password from the first line of standard input)\n"
+    "                                  connection that long, then hangs up (--password -:\n"
+    "                                  the password is the first line of standard input)\n"
     "  connections                     the active connections of every process, as JSON\n"
     "  drop HANDLE                     the remote end drops the line\n"
     "  hangup HANDLE                   ends a connection\n"
@@ -218,7 +218,10 @@ int Dial(Device& d, const std::vector<std::string>& args) {
     if (name == "--user") {
       p.userName = value;
     } else if (name == "--password") {
-      p.password = PasswordArgument(value);
+      int code = kExitOk;
+      std::optional<std::string> password = PasswordArgument("ras", value, code);
+      if (!password) return code;
+      p.password = std::move(*password);
     } else if (name == "--domain") {
       p.domain = value;
     } else if (name == "--hold") {
@@ -271,10 +274,10 @@ int Connections(Device& d, const std::vector<std::string>& args) {
     out += first ? "\n" : ",\n";
     first = false;
     out += Format("  {\"handle\": %u, \"entry\": %s, \"state\": %u, \"stateName\": %s, \"error\": %u, "
-                  "\"deviceType\": %s, \"deviceName\": %s, \"ownerPid\": %u, \"over\": %u}",
+                  "\"deviceType\": %s, \"deviceName\": %s, \"ownerPid\": %u, \"over\": %u, \"dialled\": %s}",
                   c.handle, JsonString(c.entryName).c_str(), c.status.state, JsonString(RasStateName(c.status.state)).c_str(),
                   c.status.error, JsonString(c.status.deviceType).c_str(), JsonString(c.status.deviceName).c_str(),
-                  c.ownerPid, c.over);
+                  c.ownerPid, c.over, JsonString(c.dialled).c_str());
   }
   std::printf("%s%s]\n", out.c_str(), first ? "" : "\n");
   return kExitOk;

@@ -26,9 +26,9 @@ class RasCommandTest : public ::testing::Test {
     return {{"CORVANE_ROOT", (dir_ / "device").string()}, {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
   }
   // Starts corvane-ctl ARGS with its output in files named after `tag`.
-  testing::StartedProgram Start(std::vector<std::string> args, const std::string& tag) {
+  testing::StartedProgram Start(std::vector<std::string> args, const std::string& tag, std::string_view input = {}) {
     args.insert(args.begin(), (testing::BuildBinDir() / "corvane-ctl").string());
-    return testing::StartProgram(dir_.path(), tag, args, Env());
+    return testing::StartProgram(dir_.path(), tag, args, Env(), input);
   }
   ProgramRun Ctl(std::vector<std::string> args, std::string_view input = {}) {
     return testing::RunCtl(dir_.path(), std::move(args), Env(), input);
@@ -89,22 +89,37 @@ TEST_F(RasCommandTest, DialPrintsTheNotificationsAndReportsFailures) {
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), static_cast<long>(lines));
   EXPECT_EQ(run.out.find("secret"), std::string::npos);
 
-  run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "wrong"});
+  run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-"}, "wrong\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("\"state\": 5, \"stateName\": \"RASCS_Authenticate\", \"error\": 691"), std::string::npos)
       << run.out;
 
-  run = Ctl({"ras", "dial", "Busy", "--user", "ann", "--password", "secret"});
+  run = Ctl({"ras", "dial", "Busy", "--user", "ann", "--password", "-"}, "secret\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("\"error\": 676, \"errorText\": \"Ras Error 676 : ERROR_LINE_BUSY\""), std::string::npos)
       << run.out;
   EXPECT_EQ(Ctl({"ras", "connections"}).out, "[]\n");
 }
 
+// A password on the command line is readable by every user in the process
+// list; a longer one than the record's field cannot be dialled.
+TEST_F(RasCommandTest, ThePasswordComesOnlyFromStandardInputAndWithinItsField) {
+  ASSERT_EQ(Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "5551234"}).status, 0);
+  ProgramRun run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "secret"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--password takes only \"-\""), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "") << "nothing was dialled";
+
+  run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-"}, std::string(257, 'p') + "\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("at most 256 characters"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
 TEST_F(RasCommandTest, AHeldConnectionIsListedForOtherProcessesUntilTheLineDrops) {
   ASSERT_EQ(Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "5551234"}).status, 0);
   testing::StartedProgram holder =
-      Start({"ras", "dial", "E", "--user", "ann", "--password", "secret", "--hold", "60"}, "hold");
+      Start({"ras", "dial", "E", "--user", "ann", "--password", "-", "--hold", "60"}, "hold", "secret\n");
   // Wait for the holder's connected notification (it dials in milliseconds).
   bool connected = false;
   for (int i = 0; i < 1000 && !connected; ++i) {
@@ -118,6 +133,7 @@ TEST_F(RasCommandTest, AHeldConnectionIsListedForOtherProcessesUntilTheLineDrops
 
   ASSERT_TRUE(connected) << held.err;
   EXPECT_NE(list.out.find("\"handle\": 1, \"entry\": \"E\", \"state\": 8192"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"dialled\": \"5551234\""), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("\"deviceType\": \"modem\", \"deviceName\": \"Hayes Compatible on COM1:\", \"ownerPid\": " +
                           std::to_string(holder.pid)),
             std::string::npos)

@@ -111,6 +111,8 @@ TEST_F(UserInfoSheetTest, ShowsTheProfilesDomainsAndThePolicysRows) {
   auto* password = qobject_cast<QLineEdit*>(FindControl(sheet.get(), login::IDC_PASSWORD));
   ASSERT_TRUE(password);
   EXPECT_EQ(password->displayText(), "**");
+  password->setText(QString(300, QLatin1Char('p')));
+  EXPECT_EQ(password->text().size(), 256) << "no longer than a dial can carry";
 }
 
 // Connect's tunnel check opens the sheet on its tunnel page when the VPN

@@ -11,6 +11,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/system/TextFormat.h"
+#include "settings/UserPreferences.h"
 #include "ui/StarPasswordStyle.h"
 
 namespace corvane {
@@ -55,6 +56,7 @@ CLogin::CLogin(const CustomerProfile& customer, const RasPreferences& policy, Me
   SetControlId(domainFixedCombo_, IDC_DOMAIN_FIXED_COMBO, QStringLiteral("Domain:"));
   password_ = new QLineEdit(this);
   password_->setEchoMode(QLineEdit::Password);
+  password_->setMaxLength(static_cast<int>(kMaxPasswordChars));
   auto* stars = new StarPasswordStyle;
   stars->setParent(password_);
   password_->setStyle(stars);

@@ -12,11 +12,11 @@ namespace corvane::testing {
 // The parts of the handheld a report run asks about, set up by each test.
 class FakePlatformInfo final : public PlatformInfo {
  public:
-  PlatformVersion version{4, 20, 1081, kPlatformIdHandheld, "SP1"};
+  std::optional<PlatformVersion> version = PlatformVersion{4, 20, 1081, kPlatformIdHandheld, "SP1"};  // nullopt: the query fails
   std::uint32_t oemCodePage = 437;
   std::uint32_t ansiCodePage = 1252;
 
-  PlatformVersion Version() override { return version; }
+  std::optional<PlatformVersion> Version() override { return version; }
   std::uint32_t OemCodePage() override { return oemCodePage; }
   std::uint32_t AnsiCodePage() override { return ansiCodePage; }
 };

@@ -12,15 +12,31 @@ namespace {
 
 constexpr std::uint32_t kScriptFailed = 652;  // ERROR_UNRECOGNIZED_RESPONSE
 
+// The statements that open a line of the handheld's own script language
+// ("proc main", "waitfor ...", "transmit ..."), which this runner cannot read:
+// taken as expect-send pairs they would wait for texts that never come.
+bool IsHandheldStatement(std::string_view word) {
+  for (const char* statement : {"proc", "endproc", "waitfor", "transmit", "delay", "getip", "halt"})
+    if (EqualsNoCase(word, statement)) return true;
+  return false;
+}
+
 // Splits into words: blanks separate, quotes group, '#' lines are comments.
 // Escapes are kept for the later decoding; a quoted word keeps no quotes.
+// Errors name their line ("line 2: ...").
 bool Words(std::string_view text, std::vector<std::string>& words, std::string& error) {
   std::size_t i = 0;
   bool lineStart = true;
+  int lineNumber = 1;
+  auto fail = [&](const std::string& reason) {
+    error = Format("line %d: %s", lineNumber, reason.c_str());
+    return false;
+  };
   while (i < text.size()) {
     char c = text[i];
     if (c == '\n') {
       lineStart = true;
+      ++lineNumber;
       ++i;
       continue;
     }
@@ -32,30 +48,29 @@ bool Words(std::string_view text, std::vector<std::string>& words, std::string& 
       while (i < text.size() && text[i] != '\n') ++i;
       continue;
     }
+    const bool firstOfLine = lineStart;
     lineStart = false;
+    bool quoted = false;
     std::string word;
     while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') {
       char q = text[i];
       if (q == '\'' || q == '"') {
+        quoted = true;
         ++i;
         while (i < text.size() && text[i] != q) {
-          if (text[i] == '\n') {
-            error = "a quoted word runs to the end of its line";
-            return false;
-          }
+          if (text[i] == '\n') return fail("a quoted word runs to the end of its line");
           if (text[i] == '\\' && i + 1 < text.size()) word += text[i++];
           word += text[i++];
         }
-        if (i >= text.size()) {
-          error = "a quoted word is not closed";
-          return false;
-        }
+        if (i >= text.size()) return fail("a quoted word is not closed");
         ++i;
       } else {
         if (q == '\\' && i + 1 < text.size()) word += text[i++];
         word += text[i++];
       }
     }
+    if (firstOfLine && !quoted && IsHandheldStatement(word))
+      return fail("\"" + word + "\" is a statement of the handheld's script language, not an expect-send pair");
     words.push_back(std::move(word));
   }
   return true;

@@ -34,7 +34,11 @@ class ChatScript {
     std::string password;  // sent over the line only; never logged
   };
 
-  // nullopt, with the reason in `error`, for a malformed script.
+  // nullopt, with the reason in `error`, for a malformed script, and for a
+  // script in the handheld's own script language (a line that opens with
+  // proc, endproc, waitfor, transmit, delay, getip or halt, in any letter
+  // case, unquoted), which this runner cannot read. A reason found on a line
+  // names it ("line 2: ...").
   static std::optional<ChatScript> Parse(std::string_view text, std::string& error);
 
   // Runs the script on the line; `pending` is what the line delivered

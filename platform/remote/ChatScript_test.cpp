@@ -77,6 +77,27 @@ TEST(ChatScript, MalformedScriptsAreRefused) {
   }
 }
 
+// A script in the handheld's own language would be taken as expect-send pairs
+// and wait for texts that never come: it is refused, naming its line.
+TEST(ChatScript, AScriptOfTheHandheldsLanguageIsRefusedNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"; Plain terminal login before PPP.\nproc main\n  waitfor \"login:\"\nendproc\n",
+       "line 2: \"proc\" is a statement of the handheld's script language, not an expect-send pair"},
+      {"ogin: \\U\n\n  WAITFOR \"assword:\"\n", "line 3: \"WAITFOR\""},
+      {"ogin: \\U\nassword: \\P\n'ogin", "line 3: a quoted word is not closed"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ChatScript::Parse(c.text, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  // The same words elsewhere are texts to expect or send.
+  EXPECT_EQ(Script("'proc' x\nogin: transmit\n").Steps().size(), 4u);
+}
+
 TEST(ChatScript, AnswersPromptsWithTheValues) {
   Peer peer;
   peer.Say("\r\nWelcome\r\nlogin: ");

@@ -9,7 +9,7 @@ namespace corvane {
 class EmulatedPlatformInfo final : public PlatformInfo {
  public:
   explicit EmulatedPlatformInfo(const EmulatorConfig& config) : config_(config) {}
-  PlatformVersion Version() override { return config_.version; }
+  std::optional<PlatformVersion> Version() override { return config_.version; }
   std::uint32_t OemCodePage() override { return config_.oemCodePage; }
   std::uint32_t AnsiCodePage() override { return config_.ansiCodePage; }
 

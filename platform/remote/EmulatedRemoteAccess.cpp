@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/RasConnectionRecord.h"
 
 #include "platform/system/TextFormat.h"
@@ -256,12 +257,18 @@ void EmulatedRemoteAccess::RemoveConnection(RasConnHandle handle) {
 std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
                                          RasConnHandle& handle) {
   handle = 0;
-  if (params.size != kRasDialParamsSize) return kRasErrInvalidSize;
+  if (params.size != kRasDialParamsSize || !Fits(params.password, kRasMaxPassword)) return kRasErrInvalidSize;
   RasEntry entry;
   if (!ReadEntry(params.entryName, entry)) return kRasErrCannotFindPhonebookEntry;
 
   const bool tunnel = IsTunnelEntry(entry);
   const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
+  // A dial-up line is dialled through the dialing location; a tunnel's server
+  // address stays as it is. The number rules below match the number itself.
+  std::string dialled = number;
+  if (!tunnel)
+    if (std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_))
+      dialled = ApplyDialingLocation(*location, number);
   std::vector<RasConnHandle> live = LiveHandles();
   RasConnHandle over = 0;
   std::string deviceType;
@@ -336,7 +343,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
   }
 
   // The record exists from the start, so that other processes see the call.
-  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over);
+  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over, dialled);
   if (h == 0) return kRasErrCannotWritePhonebook;
 
   handle = h;
@@ -471,6 +478,7 @@ std::vector<EmulatedRemoteAccess::ConnectionInfo> EmulatedRemoteAccess::Connecti
     GetConnectStatus(h, info.status);
     info.ownerPid = Dword(hive_, key, "OwnerPid");
     info.over = Dword(hive_, key, "Over");
+    info.dialled = Text(hive_, key, "Dialled");
     out.push_back(std::move(info));
   }
   return out;

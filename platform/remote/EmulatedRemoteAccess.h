@@ -19,7 +19,8 @@ namespace corvane {
 // Entries live under HKEY_CURRENT_USER\Comm\RasBook\<entry name>, their dial
 // parameters in its subkey "DialParams" (a kept password only in protected
 // form), active connections under Comm\RasConnections\<handle> with the
-// owning process, so that every process of the device sees them; a
+// owning process and the string the line was dialled (the entry's number
+// after the platform's dialing location), so that every process of the device sees them; a
 // connection whose owner has ended is gone; one that failed while dialling
 // stays listed, with its state and error, until hung up. Progress runs on `scheduler`;
 // an instance hangs up its own connections when it is destroyed.
@@ -63,6 +64,7 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
     RasConnStatus status;
     std::uint32_t ownerPid = 0;
     RasConnHandle over = 0;  // a tunnel's dial-up connection, else 0
+    std::string dialled;     // what the line was dialled; a tunnel's server address
   };
   std::vector<ConnectionInfo> Connections();
   // The remote end drops the line: the connection and the tunnels over it

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/LineDialingLocation.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
 #include "testing/TempDir.h"
@@ -257,6 +258,41 @@ TEST_F(EmulatedRemoteAccessTest, ATunnelNeedsAConnectedDialUpLinkAndEndsWithIt) 
   EXPECT_EQ(ras_->HangUpConnection(d), 0u);
   EXPECT_EQ(Count(), 0u) << "hanging up the link ends the tunnel";
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(EmulatedRemoteAccessTest, TheLineIsDialledThroughTheDialingLocationAndATunnelIsNot) {
+  Start("[Number 5550101]\nResult=676\n");
+  std::string strings;
+  for (const char* s : {"Work", "9g", "9g", "9g", "617", "*70,", "1", "1", "", ""}) strings += std::string(s) + '\0';
+  ASSERT_TRUE(hive_->SetValue(kDialingLocationsKey, kDialingLocationValue,
+                              RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(strings)}));
+  AddEntry("E", DialUpEntry("16175550100"));
+  AddEntry("Busy", DialUpEntry("16175550101"));
+  AddEntry("V", TunnelEntry("10.0.0.1"));
+  RasConnHandle d = 0;
+  ASSERT_EQ(ras_->Dial(Params("E"), RasNotifier{}, d), 0u);
+  scheduler_.RunAll();
+  RasConnHandle t = 0;
+  ASSERT_EQ(ras_->Dial(Params("V"), RasNotifier{}, t), 0u);
+  scheduler_.RunAll();
+  std::vector<EmulatedRemoteAccess::ConnectionInfo> calls = ras_->Connections();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].dialled, "9,*70,16175550100");
+  EXPECT_EQ(calls[1].dialled, "10.0.0.1") << "a tunnel's server address is never touched";
+  ASSERT_EQ(ras_->HangUpConnection(d), 0u);
+
+  // The number rules match the number, not what the location puts before it.
+  std::vector<Note> notes;
+  ASSERT_EQ(DialRecorded(Params("Busy"), d, notes), 0u);
+  scheduler_.RunAll();
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back().error, 676u);
+
+  // Without a location value the number is dialled as it stands.
+  ASSERT_EQ(ras_->HangUpConnection(d), 0u);
+  hive_->DeleteKey(kDialingLocationsKey);
+  ASSERT_EQ(ras_->Dial(Params("E"), RasNotifier{}, d), 0u);
+  EXPECT_EQ(ras_->Connections().at(0).dialled, "16175550100");
 }
 
 TEST_F(EmulatedRemoteAccessTest, DialChecksTheEntryAndItsDevice) {

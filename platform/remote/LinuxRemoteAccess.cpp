@@ -18,12 +18,14 @@
 #include <thread>
 
 #include "platform/remote/ChatScript.h"
+#include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/ModemSession.h"
 #include "platform/remote/PppdExitCodes.h"
 #include "platform/remote/PppdOptions.h"
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/SerialPort.h"
+#include "platform/system/DiagnosticSink.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
@@ -188,10 +190,6 @@ struct LinuxRemoteAccess::Worker {
     // Above the descriptors the child sets up, so that dup2 always copies it.
     int pwHigh = ::fcntl(pw[0], F_DUPFD_CLOEXEC, 10);
     ::close(pw[0]);
-    bool written = pwHigh >= 0 && ::write(pw[1], password.data(), password.size()) ==
-                                      static_cast<ssize_t>(password.size());
-    ::close(pw[1]);
-    Wipe(password);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -220,13 +218,26 @@ struct LinuxRemoteAccess::Worker {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int spawned = written ? posix_spawn(&pid, pppd.c_str(), &actions, &attr, argv.data(), environ) : -1;
+    int spawned = pwHigh >= 0 ? posix_spawn(&pid, pppd.c_str(), &actions, &attr, argv.data(), environ) : -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (pwHigh >= 0) ::close(pwHigh);
     ::close(out[1]);
+    // Written only now that pppd holds the read end, and without blocking: the
+    // password (at most kRasMaxPassword characters) fits the empty pipe, and
+    // a pipe nobody reads must never hold up the call or its hang-up.
+    bool written = false;
+    if (spawned == 0 && ::fcntl(pw[1], F_SETFL, O_NONBLOCK) == 0)
+      written = ::write(pw[1], password.data(), password.size()) == static_cast<ssize_t>(password.size());
+    ::close(pw[1]);
+    Wipe(password);
     if (spawned != 0) {
       ::close(out[0]);
+      return fail(kRasErrRasmanCannotInitialize);
+    }
+    if (!written) {
+      ::close(out[0]);
+      Terminate(pid);
       return fail(kRasErrRasmanCannotInitialize);
     }
     Push({Kind::PppdStarted, 0, 0, pid});
@@ -416,20 +427,6 @@ std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
   return protectedData_.Unprotect(*text).value_or("");
 }
 
-bool LinuxRemoteAccess::PulseDialing() {
-  // The platform's dialing location: a multi-string whose eighth string is
-  // "1" for pulse dialing (strings may be empty, so split the bytes).
-  auto v = hive_.QueryValue("ControlPanel\\Dial\\Locations", "0");
-  if (!v || v->type != RegType::MultiString) return false;
-  std::string text = Utf16LeBytesToUtf8(v->data.substr(0, v->data.size() & ~std::size_t{1}));
-  std::vector<std::string> parts(1);
-  for (char c : text) {
-    if (c == '\0') parts.emplace_back();
-    else parts.back() += c;
-  }
-  return parts.size() > 7 && parts[7] == "1";
-}
-
 std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
                                       RasConnHandle& handle) {
   handle = 0;
@@ -444,6 +441,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   worker->options = options_;
   worker->tunnel = IsTunnelEntry(entry);
   const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
+  std::string dialled = number;  // a tunnel's server address stays as it is
   std::vector<EmulatedRemoteAccess::ConnectionInfo> live = store_.Connections();
   RasConnHandle over = 0;
   std::string deviceType;
@@ -473,14 +471,17 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     for (const auto& c : live)
       if (c.over == 0 && c.status.deviceName == FirstChars(entry.deviceName, kRasMaxStatusDeviceName))
         return kRasErrPortNotAvailable;
+    // The line is dialled through the platform's dialing location.
+    const std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_);
+    if (location) dialled = ApplyDialingLocation(*location, number);
     // The number goes into the modem's command line.
-    if (!IsSafeDialNumber(number)) return kRasErrBadPhoneNumber;
+    if (!IsSafeDialNumber(dialled)) return kRasErrBadPhoneNumber;
     std::string config = varblock::ConfigString(info);
     if (config.empty()) config = telephony_.CurrentConfigFor(line->name);
     worker->settings = SerialLineSettings::Parse(config);
     worker->device = line->device;
-    worker->number = number;
-    worker->pulse = PulseDialing();
+    worker->number = dialled;
+    worker->pulse = location && location->pulse;
     worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock");
     link.tty = line->device.string();
     link.speed = worker->settings.speed;
@@ -497,14 +498,24 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   store_.GetDialParams(params.entryName, stored, hasPassword);
   const std::string userName = params.userName.empty() ? stored.userName : params.userName;
   std::string password = params.password.empty() ? StoredPassword(params.entryName) : params.password;
+  // The record's password field; pppd's pipe is sized for no more.
+  if (CharCount(password) > kRasMaxPassword) {
+    Wipe(password);
+    return kRasErrInvalidSize;
+  }
 
   if (!worker->tunnel && !entry.script.empty()) {
     std::string text;
     if (!ReadFileBytes(root_.Map(entry.script), text)) return kRasErrFileCouldNotBeOpened;
     std::string error;
     worker->script = ChatScript::Parse(text, error);
-    if (!worker->script) return kRasErrUnrecognizedResponse;
-    worker->scriptValues = {number, userName, password};
+    if (!worker->script) {
+      // Refused before anything is dialled, and the provider can see why.
+      DefaultDiagnostics().Line(Format("dial-up script %s cannot be run: %s", entry.script.c_str(), error.c_str()));
+      Wipe(password);
+      return kRasErrUnrecognizedResponse;
+    }
+    worker->scriptValues = {dialled, userName, password};
   }
   worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);
   worker->password = std::move(password);
@@ -516,7 +527,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   worker->wakeWrite = wake[1];
 
   // The record exists from the start, so that other processes see the call.
-  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over);
+  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over, dialled);
   if (h == 0) return kRasErrCannotWritePhonebook;
 
   handle = h;

@@ -95,7 +95,6 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   void StopCall(RasConnHandle handle);
   void RemoveRecord(RasConnHandle handle);
   std::string StoredPassword(std::string_view entryName);
-  bool PulseDialing();
 
   const DeviceRoot root_;
   LinuxTelephony& telephony_;

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/remote/ChatScript.h"
 #include "platform/remote/PppdExitCodes.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/remote/testing/FakeModemProcess.h"
+#include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -31,6 +34,14 @@ struct Note {
   bool operator==(const Note&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Note& n) { return os << "{" << n.state << " " << n.error << "}"; }
+
+// A dialing-location value's strings as the dialer writes them: each ended
+// by a NUL, then two more.
+std::string LocationStrings(const std::vector<std::string>& strings) {
+  std::string out;
+  for (const std::string& s : strings) out += s + '\0';
+  return out + std::string(2, '\0');
+}
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -186,6 +197,29 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
   EXPECT_EQ(notes_.size(), 8u) << "nothing follows a hang-up";
 }
 
+TEST_F(LinuxDialTest, APasswordLongerThanTheRecordsFieldIsRefusedAtOnce) {
+  Start({});
+  RasDialParams p;
+  p.entryName = "NomraConnect";
+  p.userName = "traveller@net";
+  p.password = std::string(70 * 1024, 'p');  // more than a pipe holds
+  RasNotifier n;
+  n.callback = [this](std::uint32_t s, std::uint32_t e) { notes_.push_back({s, e}); };
+  EXPECT_EQ(ras_->Dial(p, n, handle_), kRasErrInvalidSize);
+  EXPECT_EQ(handle_, 0u);
+  std::uint32_t bytes = 0, count = 0;
+  std::vector<RasConn> room(4);
+  EXPECT_EQ(ras_->EnumConnections(room, bytes, count), 0u);
+  EXPECT_EQ(count, 0u);
+
+  p.password = std::string(kRasMaxPassword, 'p');
+  ASSERT_EQ(ras_->Dial(p, n, handle_), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  EXPECT_TRUE(Contains(pppd_->Record(), "PASSWORD " + p.password));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+}
+
 TEST_F(LinuxDialTest, LockIsHandedToAPppdThatLocksItself) {
   { std::ofstream(dir_ / "ppp-options") << "# Debian's defaults\nasyncmap 0\nlock\n"; }
   Start({});
@@ -235,13 +269,42 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
   }
 }
 
-TEST_F(LinuxDialTest, PulseDialingFromTheDialingLocation) {
-  Start({});
-  std::string value = Utf8ToUtf16LeBytes(std::string("Work\0g\0g\0g\0" "212\0\0" "1\0" "1\0\0", 22));
-  ASSERT_TRUE(hive_->SetValue("ControlPanel\\Dial\\Locations", "0", RegValue{RegType::MultiString, value}));
-  ASSERT_EQ(Dial(), 0u);
-  ASSERT_TRUE(PumpUntilFinal());
-  EXPECT_TRUE(Contains(ModemLog(), "AT ATDP5551234"));
+TEST_F(LinuxDialTest, TheModemDialsThroughTheDialingLocation) {
+  struct Case {
+    std::string strings;  // the location value's strings, each ended by a NUL
+    const char* command;
+  };
+  const Case cases[] = {
+      {LocationStrings({"Work", "g", "g", "g", "212", "", "1", "1"}), "AT ATDP5551234"},
+      {LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", ""}), "AT ATDT9,*70,5551234"},
+      {LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", "1"}), "AT ATDP9,*70,5551234"},
+  };
+  auto restart = [&](const std::string& strings) {
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+    ASSERT_TRUE(hive_->SetValue("ControlPanel\\Dial\\Locations", "0",
+                                RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(strings)}));
+    Start({});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    restart(c.strings);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_TRUE(Contains(ModemLog(), c.command));
+    std::vector<EmulatedRemoteAccess::ConnectionInfo> calls = ras_->Store().Connections();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ("AT ATD" + std::string(1, c.command[6]) + calls[0].dialled, c.command);
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  }
+  // The prefix goes into the modem's command line too.
+  restart(LocationStrings({"Work", "9;Hg", "9;Hg", "9;Hg", "212", "", "1", ""}));
+  EXPECT_EQ(Dial(), 749u);
 }
 
 TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {
@@ -259,6 +322,44 @@ TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {
   auto log = ModemLog();
   EXPECT_TRUE(Contains(log, "LOGIN traveller@net"));
   EXPECT_TRUE(Contains(log, std::string("PASSWORD ") + kPassword));
+}
+
+// The sample bundle's scripts are what a provider copies: they must run here.
+TEST_F(LinuxDialTest, TheSampleBundlesScriptsRunAndAHandheldScriptIsRefusedAtOnce) {
+  std::filesystem::path bundle;
+  for (auto dir = corvane::testing::BuildBinDir(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+    if (std::filesystem::exists(dir / "examples" / "device" / "login.scp")) bundle = dir / "examples" / "device";
+  ASSERT_FALSE(bundle.empty()) << "no examples/device above the build folder";
+  root_.EnsureExists();
+  std::filesystem::create_directories(root_.Map("\\Program Files\\Nomra"));
+  for (const char* name : {"login.scp", "pppmenu.scp"}) {
+    std::filesystem::copy_file(bundle / name, root_.Map("\\Program Files\\Nomra\\") / name);
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(bundle / name, text));
+    std::string error;
+    EXPECT_TRUE(ChatScript::Parse(text, error)) << name << ": " << error;
+  }
+  script_ = "\\Program Files\\Nomra\\login.scp";
+  Start({"--login"});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  EXPECT_TRUE(Contains(ModemLog(), "LOGIN traveller@net"));
+  EXPECT_TRUE(Contains(ModemLog(), std::string("PASSWORD ") + kPassword));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+
+  // The form the bundle used to ship: refused at Dial, before the line is touched.
+  { std::ofstream(root_.Map("\\Program Files\\Nomra\\old.scp")) << "; login\nproc main\n  waitfor \"login:\"\nendproc\n"; }
+  script_ = "\\Program Files\\Nomra\\old.scp";
+  ras_.reset();
+  pppd_.reset();
+  modem_.reset();
+  std::filesystem::remove_all(dir_ / "bin");
+  std::filesystem::remove(dir_ / "modem.log");
+  Start({"--login"});
+  EXPECT_EQ(Dial(), kRasErrUnrecognizedResponse);
+  EXPECT_EQ(handle_, 0u);
+  EXPECT_TRUE(ModemLog().empty()) << "nothing was dialled";
 }
 
 TEST_F(LinuxDialTest, ScriptThatIsNotAnsweredFailsWith652) {

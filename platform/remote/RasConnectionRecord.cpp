@@ -11,7 +11,8 @@ std::string RasConnectionKey(RasConnHandle handle) {
 }
 
 RasConnHandle AddConnectionRecord(RegistryHive& hive, const ProcessIdentity& owner, std::string_view entryName,
-                                  std::string_view deviceType, std::string_view deviceName, RasConnHandle over) {
+                                  std::string_view deviceType, std::string_view deviceName, RasConnHandle over,
+                                  std::string_view dialled) {
   RegistryHive::Transaction t(hive);
   auto next = hive.QueryValue(EmulatedRemoteAccess::kConnectionsKey, "NextHandle");
   RasConnHandle h = next ? next->AsDword().value_or(0) : 0;
@@ -27,6 +28,7 @@ RasConnHandle AddConnectionRecord(RegistryHive& hive, const ProcessIdentity& own
   ok = ok && hive.SetValue(key, "DeviceType", RegValue::String(deviceType));
   ok = ok && hive.SetValue(key, "DeviceName", RegValue::String(FirstChars(deviceName, kRasMaxStatusDeviceName)));
   ok = ok && hive.SetValue(key, "Over", RegValue::Dword(over));
+  ok = ok && hive.SetValue(key, "Dialled", RegValue::String(dialled));
   if (!ok || !t.Commit()) return 0;
   return h;
 }

@@ -3,7 +3,8 @@
 // The hive record of an active connection, which every process of the device
 // sees: HKEY_CURRENT_USER\Comm\RasConnections\<handle> with the values
 // Entry, OwnerPid, OwnerStart, State, Error, DeviceType, DeviceName and Over
-// (a tunnel's dial-up connection, else 0); the key's NextHandle value is the
+// (a tunnel's dial-up connection, else 0), and Dialled (what the line was
+// dialled, or the tunnel's server address); the key's NextHandle value is the
 // handle the next call tries first. Both remote access backends keep their
 // calls there.
 
@@ -25,6 +26,7 @@ std::string RasConnectionKey(RasConnHandle handle);
 // kRasMaxStatusDeviceName characters. 0 when the hive cannot be written
 // (nothing is left behind).
 RasConnHandle AddConnectionRecord(RegistryHive& hive, const ProcessIdentity& owner, std::string_view entryName,
-                                  std::string_view deviceType, std::string_view deviceName, RasConnHandle over);
+                                  std::string_view deviceType, std::string_view deviceName, RasConnHandle over,
+                                  std::string_view dialled = {});
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/remote/LineDialingLocation.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 
@@ -37,7 +38,9 @@ bool WriteDeviceKind(const DeviceRoot& root, DeviceKind kind) {
 
 RemoteBackend::RemoteBackend(const DeviceRoot& root, RegistryHive& hive, ProtectedData& protectedData,
                              Scheduler& scheduler, LinuxRemoteAccess::Options linuxOptions)
-    : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_) {
+    : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_), linuxInfo_(config_) {
+  // A device provisioned before devices shipped with a dialing location.
+  EnsureDialingLocation(hive);
   if (kind_ == DeviceKind::Linux) {
     linuxTelephony_ = std::make_unique<LinuxTelephony>(FindSerialLines(root), hive);
     linuxRemote_ = std::make_unique<LinuxRemoteAccess>(root, *linuxTelephony_, hive, protectedData, scheduler,
@@ -55,6 +58,11 @@ TelephonyService& RemoteBackend::Telephony() {
 RemoteAccessService& RemoteBackend::RemoteAccess() {
   if (emulated_) return emulated_->RemoteAccess();
   return *linuxRemote_;
+}
+
+PlatformInfo& RemoteBackend::Info() {
+  if (kind_ == DeviceKind::Linux) return linuxInfo_;
+  return info_;
 }
 
 void RemoteBackend::SetEditor(DeviceConfigEditor* editor) {

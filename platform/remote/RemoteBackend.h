@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/remote/EmulatedHandheld.h"
+#include "platform/remote/LinuxPlatformInfo.h"
 #include "platform/remote/LinuxRemoteAccess.h"
 #include "platform/remote/LinuxTelephony.h"
 
@@ -23,8 +24,10 @@ DeviceKind ReadDeviceKind(const DeviceRoot& root);
 bool WriteDeviceKind(const DeviceRoot& root, DeviceKind kind);
 
 // The services of one device root, as its device.ini chooses. The platform
-// facts come from the emulator's configuration in both cases. The hive, the
-// protected-data service and the scheduler must outlive it.
+// facts come from the emulator's configuration, except a Linux device's
+// version, which is the running system's. The hive, the
+// protected-data service and the scheduler must outlive it. A hive without
+// the platform's dialing location gets the default one.
 class RemoteBackend {
  public:
   RemoteBackend(const DeviceRoot& root, RegistryHive& hive, ProtectedData& protectedData, Scheduler& scheduler,
@@ -33,7 +36,8 @@ class RemoteBackend {
   DeviceKind Kind() const { return kind_; }
   TelephonyService& Telephony();
   RemoteAccessService& RemoteAccess();
-  PlatformInfo& Info() { return info_; }
+  // The emulator's configured facts; on Linux the running system's version.
+  PlatformInfo& Info();
   // The device's configuration dialog for EditDeviceConfig (either backend).
   void SetEditor(DeviceConfigEditor* editor);
 
@@ -46,6 +50,7 @@ class RemoteBackend {
   DeviceKind kind_;
   EmulatorConfig config_;
   EmulatedPlatformInfo info_;
+  LinuxPlatformInfo linuxInfo_;
   std::unique_ptr<EmulatedHandheld> emulated_;
   std::unique_ptr<LinuxTelephony> linuxTelephony_;
   std::unique_ptr<LinuxRemoteAccess> linuxRemote_;

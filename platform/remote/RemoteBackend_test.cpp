@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/remote/LineDialingLocation.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -36,6 +37,8 @@ TEST(RemoteBackend, WrittenKindIsReadBackAndPicksTheServices) {
     EXPECT_EQ(emulated.Kind(), DeviceKind::Emulator);
     EXPECT_EQ(&emulated.Telephony(), &emulated.Emulated()->Telephony());
     EXPECT_EQ(emulated.LinuxLines(), nullptr);
+    EXPECT_EQ(emulated.Info().Version()->major, 4u) << "the emulator keeps its configured version";
+    EXPECT_EQ(emulated.Info().Version()->platformId, kPlatformIdHandheld);
   }
   ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Linux));
   EXPECT_EQ(ReadDeviceKind(root), DeviceKind::Linux);
@@ -44,8 +47,26 @@ TEST(RemoteBackend, WrittenKindIsReadBackAndPicksTheServices) {
   EXPECT_EQ(&linux.Telephony(), linux.LinuxLines());
   EXPECT_EQ(&linux.RemoteAccess(), linux.LinuxRemote());
   EXPECT_EQ(linux.Emulated(), nullptr);
+  ASSERT_TRUE(linux.Info().Version());
+  EXPECT_EQ(linux.Info().Version()->systemName.rfind("Linux ", 0), 0u) << "the running system, not the emulator's";
   ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Emulator));
   EXPECT_EQ(ReadDeviceKind(root), DeviceKind::Emulator);
+}
+
+TEST(RemoteBackend, ADeviceWithoutADialingLocationGetsTheDefaultOne) {
+  corvane::testing::TempDir dir;
+  DeviceRoot root(dir.path());
+  SodiumProtectedData protect(dir / "keys");
+  ManualScheduler scheduler;
+  auto bare = MakeMemoryRegistryHive();
+  { RemoteBackend backend(root, *bare, protect, scheduler); }
+  EXPECT_EQ(bare->QueryValue(kDialingLocationsKey, kDialingLocationValue), DefaultDialingLocationValue());
+
+  auto own = MakeMemoryRegistryHive();
+  const RegValue users = RegValue::MultiString({"Hotel", "9g", "9g", "9g", "617", "*70,", "1"});
+  ASSERT_TRUE(own->SetValue(kDialingLocationsKey, kDialingLocationValue, users));
+  { RemoteBackend backend(root, *own, protect, scheduler); }
+  EXPECT_EQ(own->QueryValue(kDialingLocationsKey, kDialingLocationValue), users) << "a user's location stays";
 }
 
 }  // namespace
