@@ -68,20 +68,36 @@ TEST_F(LocalSocketTest, RuntimeFolderAndSocketArePrivate) {
   EXPECT_GE(again.get(), 0);
 }
 
-TEST_F(LocalSocketTest, UserMessagesAreDeliveredAndLowerOnesRefused) {
+// Only the outside request comes from outside: a forged progress
+// notification or dial start would steer the call.
+TEST_F(LocalSocketTest, OnlyTheOutsideRequestIsDelivered) {
+  struct Case {
+    std::uint32_t message;
+    OutsideRequestResult outcome;
+  };
+  const Case cases[] = {
+      {1126, OutsideRequestResult::Delivered},
+      {1023, OutsideRequestResult::Refused},  // below the user range
+      {1128, OutsideRequestResult::Refused},  // the dial start
+      {1130, OutsideRequestResult::Refused},  // a tunnel notification
+      {0xCCCD, OutsideRequestResult::Refused},  // a dial-up progress notification
+      {1132, OutsideRequestResult::Refused},
+  };
   ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(7), nullptr));
   ASSERT_GE(listener.get(), 0);
   std::vector<WindowMessage> delivered;
   std::vector<OutsideRequestResult> outcomes;
-  std::thread server = Serve(listener.get(), 2, delivered, outcomes);
+  std::thread server = Serve(listener.get(), static_cast<int>(std::size(cases)), delivered, outcomes);
 
-  std::int32_t result = 0;
-  EXPECT_EQ(SendOutsideRequest(7, {1126, 0xFFFFFFFFu, 7}, &result), OutsideRequestResult::Delivered);
-  EXPECT_EQ(result, 14);
-  EXPECT_EQ(SendOutsideRequest(7, {1023, 0, 1}), OutsideRequestResult::Refused);
+  for (const Case& c : cases) {
+    std::int32_t result = 0;
+    EXPECT_EQ(SendOutsideRequest(7, {c.message, 0xFFFFFFFFu, 7}, &result), c.outcome) << c.message;
+    if (c.outcome == OutsideRequestResult::Delivered) {
+      EXPECT_EQ(result, 14);
+    }
+  }
   server.join();
-  ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(delivered[0], (WindowMessage{1126, 0xFFFFFFFFu, 7}));
+  EXPECT_EQ(delivered, (std::vector<WindowMessage>{{1126, 0xFFFFFFFFu, 7}}));
 
   EXPECT_EQ(SendOutsideRequest(8, {1126, 0, 0}), OutsideRequestResult::NoSuchWindow);
 }
