@@ -10,6 +10,7 @@
 
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/system/DiagnosticSink.h"
 #include "platform/window/LocalSockets.h"
 
 namespace corvane {
@@ -36,10 +37,16 @@ OutsideRequestListener::OutsideRequestListener(QWidget* window, Handler handler,
     error_ = "no window handle left";
     return;
   }
-  if (!EnsureWindowRuntimeFolder(&error_)) return;
+  if (!EnsureWindowRuntimeFolder(&error_)) {
+    DefaultDiagnostics().Line("outside requests: " + error_);
+    return;
+  }
   path_ = WindowSocketPath(handle_).string();
   fd_ = ListenOnLocalSocket(path_, &error_);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    DefaultDiagnostics().Line("outside requests: " + error_);
+    return;
+  }
   notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
 }

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/window/AutomationProtocol.h"
@@ -167,6 +170,112 @@ TEST_F(LocalSocketTest, AutomationRequestRoundTrip) {
 TEST_F(LocalSocketTest, AutomationWithoutAServerIsUnavailable) {
   AutomationReply reply = RunAutomationRequest(AutomationSocketPath(1), {"tree"}, 1000);
   EXPECT_EQ(reply.exitCode, kAutomationUnavailable);
+}
+
+// Without XDG_RUNTIME_DIR the folder is one only its user can make: another
+// user who makes it first (as they could a fixed name in /tmp) would switch
+// the automation and outside requests off.
+class FallbackFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+      unsetenv(name);
+    }
+    setenv("HOME", home_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) unsetenv(name);
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  testing::TempDir home_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// Runs `f` in a child switched to user nobody; its result, or -1.
+template <typename F>
+int AsNobody(F f) {
+  pid_t child = fork();
+  if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? f() : 99);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FallbackFolderTest, AnotherUserCannotMakeTheFolderFirst) {
+  const std::filesystem::path folder = WindowRuntimeFolder();
+  ASSERT_EQ(folder, home_.path() / ".cache" / "corvane" / "run");
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chmod(home_.path().c_str(), 0700), 0);
+    EXPECT_EQ(AsNobody([&] {
+                std::filesystem::path made;
+                int failures = 0;
+                for (const auto& part : folder) {
+                  made /= part;
+                  if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) ++failures;
+                }
+                return failures > 0 ? 0 : 1;
+              }),
+              0);
+  }
+  std::string error;
+  ASSERT_TRUE(EnsureWindowRuntimeFolder(&error)) << error;
+  for (auto p = folder; p != home_.path(); p = p.parent_path()) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+  }
+  ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(5), &error));
+  EXPECT_GE(listener.get(), 0) << error;
+}
+
+TEST_F(FallbackFolderTest, AFolderThatIsNotTheUsersOwnIsRefusedAndTheMessageSaysWhatIsOff) {
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    std::function<void(const std::filesystem::path&)> make;
+    bool accepted;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"another user's", true,
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f);
+         (void)!::chown(f.c_str(), 65534, 65534);
+       },
+       false, "belongs to user 65534"},
+      {"a link to a folder", false,
+       [this](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f.parent_path());
+         std::filesystem::create_directories(home_.path() / "elsewhere");
+         std::filesystem::create_symlink(home_.path() / "elsewhere", f);
+       },
+       false, "not a folder"},
+      {"the user's own, left open", false,
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f);
+         ::chmod(f.c_str(), 0777);
+       },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && geteuid() != 0) continue;
+    std::filesystem::remove_all(home_.path() / ".cache");
+    std::filesystem::remove_all(home_.path() / "elsewhere");
+    const std::filesystem::path folder = WindowRuntimeFolder();
+    c.make(folder);
+    std::string error;
+    EXPECT_EQ(EnsureWindowRuntimeFolder(&error), c.accepted) << c.what;
+    if (c.accepted) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+      continue;
+    }
+    EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find("the automation and outside requests are off"), std::string::npos) << error;
+  }
 }
 
 }  // namespace
