@@ -18,6 +18,7 @@
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
+#include "platform/system/SecretText.h"
 #include "tools/CtlVerb.h"
 
 namespace corvane::ctl {
@@ -204,9 +205,9 @@ int Init(const Options& o) {
   const fs::path agent = AgentProgram();
   if (access(agent.c_str(), X_OK) != 0)
     return UserError("no flowmark program at " + agent.string() + " (build it, or set CORVANE_FLOWMARK)");
-  std::string password;
-  if (o.passwordFromStdin && !std::getline(std::cin, password))
-    return UserError("no password on standard input");
+  SecretText password;  // out of swap and core files, wiped when done
+  if (o.passwordFromStdin && !ReadSecretLine(STDIN_FILENO, password))
+    return UserError("no password on standard input (or one longer than 1024 bytes)");
 
   DeviceRoot root(o.dir);
   if (IsProvisioned(root) && !o.force)
@@ -244,7 +245,7 @@ int Init(const Options& o) {
     bool stored = hive->SetValue(kLoginKey, "UserName", RegValue::String(*o.user));
     if (o.passwordFromStdin) {
       SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
-      auto sealed = protector.Protect(password);
+      auto sealed = protector.Protect(password.View());
       if (!sealed) return UserError("password protection is not available; the password was not stored");
       stored = stored && hive->SetValue(kLoginKey, "Password", RegValue::String(*sealed)) &&
                hive->SetValue(kLoginKey, "SavePassword", RegValue::String("yes"));

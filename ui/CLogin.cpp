@@ -11,6 +11,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
@@ -160,16 +161,30 @@ void CLogin::OnSetActive() {
 }
 
 void CLogin::FocusFirstEmpty() {
-  if (auto id = model_.FocusAfterActivation(Shown())) {
+  LoginCredentials shown = Shown();
+  const std::optional<int> id = model_.FocusAfterActivation(shown);
+  WipeString(shown.password);
+  if (id) {
     if (QWidget* w = FindControl(this, *id)) w->setFocus(Qt::OtherFocusReason);
   }
 }
 
 bool CLogin::OnKillActive() {
   int focus = -1;
-  if (model_.Leave(Shown(), messages_, &focus)) return true;
+  LoginCredentials shown = Shown();
+  const bool left = model_.Leave(shown, messages_, &focus);
+  WipeString(shown.password);
+  if (left) return true;
   if (QWidget* w = FindControl(this, focus)) w->setFocus(Qt::OtherFocusReason);
   return false;
+}
+
+void CLogin::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A page hidden on its own is another page being chosen; one hidden with
+  // its window is the sheet closing. setText (unlike clear) also forgets
+  // the edit's undo steps, which hold the typed characters.
+  if (!isHidden()) password_->setText(QString());
 }
 
 }  // namespace corvane

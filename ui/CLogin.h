@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHideEvent;
 class QLabel;
 class QLineEdit;
 
@@ -39,6 +40,12 @@ class CLogin final : public QWidget {
 
   // The control that takes the domain in the current mode.
   QWidget* DomainControl() const;
+
+ protected:
+  // When the sheet closes (not when another page of it is chosen) the
+  // password box is emptied, its undo history with it: the values have been
+  // taken by then, and the clear password stays no longer than needed.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   LoginCredentials Shown() const;
