@@ -325,6 +325,7 @@ void TypeInto(QPointer<QWidget> control, const QString& text) {
 AutomationServer::AutomationServer(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 AutomationServer::~AutomationServer() {
+  for (auto& a : answers_) SendAnswer(*a);
   for (auto& w : waits_) ::close(w.fd);
   if (fd_ >= 0) {
     delete notifier_;
@@ -395,13 +396,6 @@ std::vector<QWidget*> AutomationServer::ShownWindows() {
   return shown;
 }
 
-namespace {
-struct PendingAnswer {
-  int fd;
-  AutomationReply reply;
-};
-}  // namespace
-
 void AutomationServer::Accept() {
   std::function<void()> after;
   std::shared_ptr<PendingAnswer> answer;
@@ -432,16 +426,24 @@ void AutomationServer::Accept() {
   }
   // The action runs before the answer. One that opens a modal window runs
   // that window's loop: the first turn of the loop sends the answer, and the
-  // next requests are served inside the loop.
-  auto send = [answer] {
-    if (answer->fd < 0) return;
-    WriteAutomationReply(answer->fd, answer->reply);
-    ::close(answer->fd);
-    answer->fd = -1;
+  // next requests are served inside the loop. One that ends the program is
+  // answered as the server goes.
+  answers_.push_back(answer);
+  QPointer<AutomationServer> self(this);
+  auto send = [self, answer] {
+    SendAnswer(*answer);
+    if (self) std::erase(self->answers_, answer);
   };
   QTimer::singleShot(0, this, send);
   after();
   send();
+}
+
+void AutomationServer::SendAnswer(PendingAnswer& answer) {
+  if (answer.fd < 0) return;
+  WriteAutomationReply(answer.fd, answer.reply);
+  ::close(answer.fd);
+  answer.fd = -1;
 }
 
 void AutomationServer::CheckWaits() {

@@ -54,6 +54,12 @@ class AutomationServer final : public QObject {
     QString className;
     qint64 deadlineMs;
   };
+  // An answer held back until its action is done.
+  struct PendingAnswer {
+    int fd;
+    AutomationReply reply;
+  };
+  static void SendAnswer(PendingAnswer& answer);
   void Accept();
   void CheckWaits();
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +69,8 @@ class AutomationServer final : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   QTimer* waitTimer_ = nullptr;
   std::list<PendingWait> waits_;
+  // Sent when the server goes (an action that ends the program is done too).
+  std::vector<std::shared_ptr<PendingAnswer>> answers_;
 };
 
 }  // namespace corvane
