@@ -35,6 +35,9 @@ constexpr const char kUsage[] =
     "  answer BUTTON                     the topmost message box\n"
     "  close CLASS\n"
     "  shot CLASS FILE                   a PNG picture of the window\n"
+    "CLASS names a shown window, or a child window with a class of its own (the\n"
+    "main form, CCorvaneView). A verb answers once its action is done, or once the\n"
+    "modal window the action opens is shown.\n"
     "Exit 0 done, 1 no such window or control (or a timeout), 2 automation not available.\n";
 
 constexpr int kAnswerTimeoutMs = 30000;
