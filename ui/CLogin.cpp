@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,7 @@ QWidget* CLogin::DomainControl() const {
 }
 
 void CLogin::OnInitDialog() {
+  if (window() != this) window()->installEventFilter(this);
   const LoginPageLayout layout = model_.Layout();
   domainEdit_->setVisible(layout.domainMode == 0);
   domainEditableCombo_->setVisible(layout.domainMode == 1);
@@ -179,12 +181,13 @@ bool CLogin::OnKillActive() {
   return false;
 }
 
-void CLogin::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  // A page hidden on its own is another page being chosen; one hidden with
-  // its window is the sheet closing. setText (unlike clear) also forgets
-  // the edit's undo steps, which hold the typed characters.
-  if (!isHidden()) password_->setText(QString());
+bool CLogin::eventFilter(QObject* watched, QEvent* event) {
+  // The sheet hidden by the program is the sheet closing (a minimised one is
+  // hidden by the window system). setText, unlike clear, also forgets the
+  // edit's undo steps, which hold the typed characters.
+  if (watched == window() && event->type() == QEvent::Hide && !event->spontaneous())
+    password_->setText(QString());
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace corvane

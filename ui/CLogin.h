@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QHideEvent;
+class QEvent;
 class QLabel;
 class QLineEdit;
 
@@ -29,7 +29,10 @@ class CLogin final : public QWidget {
   const LoginCredentials& Values() const { return model_.values; }
 
   // The page's initialisation: shows and fills the controls of the layout
-  // and copies the values in.
+  // and copies the values in. From here on, the password box is emptied
+  // (its undo history with it) whenever the sheet closes, whichever page is
+  // shown then: the values have been taken by then, and the clear password
+  // stays no longer than needed.
   void OnInitDialog();
   // Activation: the focus moves to the first empty credential once the
   // activation is through (a queued call standing in for the private message).
@@ -42,10 +45,7 @@ class CLogin final : public QWidget {
   QWidget* DomainControl() const;
 
  protected:
-  // When the sheet closes (not when another page of it is chosen) the
-  // password box is emptied, its undo history with it: the values have been
-  // taken by then, and the clear password stays no longer than needed.
-  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   LoginCredentials Shown() const;

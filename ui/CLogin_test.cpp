@@ -28,8 +28,15 @@ TEST(CLoginTest, ThePasswordBoxIsEmptiedWhenTheSheetClosesAndNotBefore) {
   prefs.domain = "corp";
   prefs.password = "s3cret";
 
-  for (bool ok : {true, false}) {
-    SCOPED_TRACE(ok ? "OK" : "Cancel");
+  struct Case {
+    const char* what;
+    bool ok;
+    bool pageShownAtTheEnd;
+  };
+  for (const Case& c : {Case{"OK", true, true}, Case{"Cancel", false, true},
+                        Case{"Cancel on another page", false, false}}) {
+    SCOPED_TRACE(c.what);
+    const bool ok = c.ok;
     CConnectOptDlg sheet(CConnectOptDlg::kUserInfoCaptionString, nullptr, 0, true, customer, policy, prefs, boxes);
     auto* box = qobject_cast<QLineEdit*>(FindControl(&sheet, login::IDC_PASSWORD));
     ASSERT_NE(box, nullptr);
@@ -40,6 +47,7 @@ TEST(CLoginTest, ThePasswordBoxIsEmptiedWhenTheSheetClosesAndNotBefore) {
     sheet.Page().show();
     EXPECT_EQ(box->text(), "s3cret");
     box->setText("n3w-s3cret");
+    if (!c.pageShownAtTheEnd) sheet.Page().hide();
     if (ok) {
       sheet.accept();
     } else {
