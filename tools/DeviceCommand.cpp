@@ -20,6 +20,7 @@
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
+#include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 #include "tools/CtlVerb.h"
@@ -211,10 +212,10 @@ int Init(const Options& o) {
   const fs::path agent = AgentProgram();
   if (access(agent.c_str(), X_OK) != 0)
     return UserError("no flowmark program at " + agent.string() + " (build it, or set CORVANE_FLOWMARK)");
-  std::string password;
-  if (o.passwordFromStdin && !std::getline(std::cin, password))
-    return UserError("no password on standard input");
-  if (CharCount(password) > kRasMaxPassword)
+  SecretText password;  // out of swap and core files, wiped when done
+  if (o.passwordFromStdin && !ReadSecretLine(STDIN_FILENO, password))
+    return UserError("no password on standard input (or one longer than 1024 bytes)");
+  if (CharCount(password.View()) > kRasMaxPassword)
     return UserError(Format("a password holds at most %zu characters", kRasMaxPassword));
 
   DeviceRoot root(o.dir);
@@ -255,7 +256,7 @@ int Init(const Options& o) {
     bool stored = hive->SetValue(kLoginKey, "UserName", RegValue::String(*o.user));
     if (o.passwordFromStdin) {
       SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
-      auto sealed = protector.Protect(password);
+      auto sealed = protector.Protect(password.View());
       if (!sealed) return UserError("password protection is not available; the password was not stored");
       stored = stored && hive->SetValue(kLoginKey, "Password", RegValue::String(*sealed)) &&
                hive->SetValue(kLoginKey, "SavePassword", RegValue::String("yes"));

@@ -13,8 +13,9 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: corvane-ctl post HANDLE MSG WPARAM LPARAM\n"
-    "Sends window message MSG (1024 or more) with its word and long parameters to\n"
-    "the window HANDLE of a program of this user, as a sent message.\n"
+    "Sends window message MSG with its word and long parameters to the window\n"
+    "HANDLE of a program of this user, as a sent message. The dialer's windows\n"
+    "take only the outside request, 1126, from other programs.\n"
     "Exit 0 delivered, 1 no such window, 2 refused (or a usage error).\n";
 
 bool ParseNumber(const std::string& s, long long lo, long long hi, long long& out) {

@@ -1,8 +1,11 @@
 // corvane-ctl ui: drives a program started with CORVANE_AUTOMATION=1.
+#include "tools/UiCommand.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,8 @@ constexpr const char kUsage[] =
     "Drives the windows of a program started with CORVANE_AUTOMATION=1 (PID, else\n"
     "CORVANE_AUTOMATION_PID, else the most recently started one).\n"
     "  tree                              the shown windows, top first, as JSON\n"
-    "  wait CLASS [--timeout SECONDS]    until such a window is shown (default 10 s)\n"
+    "  wait CLASS [--timeout SECONDS]    until such a window is shown (default 10 s),\n"
+    "                                    the program's start included\n"
     "  click CLASS ID\n"
     "  type CLASS ID TEXT                keystrokes, through the control's filter\n"
     "  set-text CLASS ID TEXT\n"
@@ -31,9 +35,14 @@ constexpr const char kUsage[] =
     "  answer BUTTON                     the topmost message box\n"
     "  close CLASS\n"
     "  shot CLASS FILE                   a PNG picture of the window\n"
+    "CLASS names a shown window, or a child window with a class of its own (the\n"
+    "main form, CCorvaneView). A verb answers once its action is done, or once the\n"
+    "modal window the action opens is shown.\n"
     "Exit 0 done, 1 no such window or control (or a timeout), 2 automation not available.\n";
 
 constexpr int kAnswerTimeoutMs = 30000;
+constexpr double kDefaultWaitSeconds = 10.0;
+constexpr std::uint32_t kLookAgainMs = 50;
 
 std::optional<pid_t> ParsePid(const char* text) {
   if (!text || !*text) return std::nullopt;
@@ -43,7 +52,55 @@ std::optional<pid_t> ParsePid(const char* text) {
   return static_cast<pid_t>(v);
 }
 
-int Run(const std::vector<std::string>& args) {
+// The seconds of a well-formed "wait CLASS [--timeout SECONDS]".
+std::optional<double> WaitSeconds(const std::vector<std::string>& words) {
+  if (words.empty() || words[0] != "wait") return std::nullopt;
+  if (words.size() == 2) return kDefaultWaitSeconds;
+  if (words.size() != 4 || words[2] != "--timeout") return std::nullopt;
+  char* end = nullptr;
+  const double s = std::strtod(words[3].c_str(), &end);
+  if (*end != '\0' || !(s >= 0)) return std::nullopt;
+  return std::min(s, 86400.0);
+}
+
+int Print(const AutomationReply& reply) {
+  std::fwrite(reply.out.data(), 1, reply.out.size(), stdout);
+  if (!reply.error.empty()) {
+    std::fputs(reply.exitCode == kExitUsage ? "" : "corvane-ctl ui: ", stderr);
+    std::fputs(reply.error.c_str(), stderr);
+    if (reply.error.back() != '\n') std::fputc('\n', stderr);
+  }
+  return reply.exitCode;
+}
+
+constexpr const char kUnavailable[] =
+    "corvane-ctl ui: automation not available (start the program with CORVANE_AUTOMATION=1)\n";
+
+// A wait: until the program's automation answers and the window is shown,
+// within one timeout for both.
+int Wait(std::vector<std::string> words, double seconds, std::optional<pid_t> pid, Clock& clock) {
+  const std::uint64_t deadline = clock.SteadyMs() + static_cast<std::uint64_t>(seconds * 1000);
+  words.resize(2);
+  words.insert(words.end(), {"--timeout", ""});
+  for (;;) {
+    const std::uint64_t now = clock.SteadyMs();
+    const std::uint64_t leftMs = deadline > now ? deadline - now : 0;
+    if (std::optional<std::filesystem::path> socket = FindAutomationSocket(pid)) {
+      words[3] = std::to_string(leftMs / 1000) + "." + std::to_string(1000 + leftMs % 1000).substr(1);
+      AutomationReply reply = RunAutomationRequest(*socket, words, kAnswerTimeoutMs + static_cast<int>(leftMs));
+      // Not yet listening, or a socket left by a program that ended: look again.
+      if (reply.exitCode != kAutomationUnavailable) return Print(reply);
+    }
+    if (leftMs == 0) break;
+    clock.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(kLookAgainMs, leftMs)));
+  }
+  std::fputs(kUnavailable, stderr);
+  return kAutomationUnavailable;
+}
+
+}  // namespace
+
+int RunUiCommand(const std::vector<std::string>& args, Clock& clock) {
   std::vector<std::string> words = args;
   std::optional<pid_t> pid = ParsePid(std::getenv("CORVANE_AUTOMATION_PID"));
   if (words.size() >= 2 && words[0] == "--pid") {
@@ -62,29 +119,23 @@ int Run(const std::vector<std::string>& args) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
+  if (std::optional<double> seconds = WaitSeconds(words)) return Wait(words, *seconds, pid, clock);
   std::optional<std::filesystem::path> socket = FindAutomationSocket(pid);
   if (!socket) {
-    std::fputs("corvane-ctl ui: automation not available (start the program with CORVANE_AUTOMATION=1)\n", stderr);
+    std::fputs(kUnavailable, stderr);
     return kAutomationUnavailable;
-  }
-  // A wait is answered when it ends; give its answer that long and more.
-  int timeoutMs = kAnswerTimeoutMs;
-  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    if (words[0] != "wait" || words[i] != "--timeout") continue;
-    const double seconds = std::strtod(words[i + 1].c_str(), nullptr);
-    if (seconds > 0) timeoutMs += static_cast<int>(std::min(seconds, 86400.0) * 1000);
   }
   // The program writes the picture; a relative name means this shell's folder.
   if (words.size() == 3 && words[0] == "shot" && !words[2].empty())
     words[2] = std::filesystem::absolute(words[2]).string();
-  AutomationReply reply = RunAutomationRequest(*socket, words, timeoutMs);
-  std::fwrite(reply.out.data(), 1, reply.out.size(), stdout);
-  if (!reply.error.empty()) {
-    std::fputs(reply.exitCode == kExitUsage ? "" : "corvane-ctl ui: ", stderr);
-    std::fputs(reply.error.c_str(), stderr);
-    if (reply.error.back() != '\n') std::fputc('\n', stderr);
-  }
-  return reply.exitCode;
+  return Print(RunAutomationRequest(*socket, words, kAnswerTimeoutMs));
+}
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+  SystemClock clock;
+  return RunUiCommand(args, clock);
 }
 
 CtlVerbRegistration reg({"ui", "drive the dialer's windows (CORVANE_AUTOMATION=1)", &Run});

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/CoreDumps.h"
 #include "tools/CtlVerb.h"
 
 using corvane::ctl::RegisteredVerbs;
@@ -15,6 +16,8 @@ static void PrintUsage(std::FILE* out) {
 }
 
 int main(int argc, char** argv) {
+  // Some verbs take a password; none leaves it in a core file.
+  corvane::DisableCoreDumps();
   if (argc < 2) {
     PrintUsage(stderr);
     return corvane::ctl::kExitUsage;

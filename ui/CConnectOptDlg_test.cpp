@@ -108,9 +108,10 @@ TEST_F(UserInfoSheetTest, ShowsTheProfilesDomainsAndThePolicysRows) {
   EXPECT_FALSE(TreeControl(w, login::IDC_NTDOMAIN)["visible"].toBool());
   EXPECT_FALSE(TreeControl(w, login::IDC_NTDOMAIN_LABEL)["visible"].toBool());
   EXPECT_EQ(focus, login::IDC_USERNAME);
+  // Shown as stars while the sheet is open (the tree reports what is shown).
+  EXPECT_EQ(TreeControl(w, login::IDC_PASSWORD)["text"].toString(), "**");
   auto* password = qobject_cast<QLineEdit*>(FindControl(sheet.get(), login::IDC_PASSWORD));
   ASSERT_TRUE(password);
-  EXPECT_EQ(password->displayText(), "**");
   password->setText(QString(300, QLatin1Char('p')));
   EXPECT_EQ(password->text().size(), 256) << "no longer than a dial can carry";
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
 #include "settings/UserPreferences.h"
 #include "ui/StarPasswordStyle.h"
@@ -106,6 +108,7 @@ QWidget* CLogin::DomainControl() const {
 }
 
 void CLogin::OnInitDialog() {
+  if (window() != this) window()->installEventFilter(this);
   const LoginPageLayout layout = model_.Layout();
   domainEdit_->setVisible(layout.domainMode == 0);
   domainEditableCombo_->setVisible(layout.domainMode == 1);
@@ -171,16 +174,31 @@ void CLogin::OnSetActive() {
 }
 
 void CLogin::FocusFirstEmpty() {
-  if (auto id = model_.FocusAfterActivation(Shown())) {
+  LoginCredentials shown = Shown();
+  const std::optional<int> id = model_.FocusAfterActivation(shown);
+  WipeString(shown.password);
+  if (id) {
     if (QWidget* w = FindControl(this, *id)) w->setFocus(Qt::OtherFocusReason);
   }
 }
 
 bool CLogin::OnKillActive() {
   int focus = -1;
-  if (model_.Leave(Shown(), messages_, &focus)) return true;
+  LoginCredentials shown = Shown();
+  const bool left = model_.Leave(shown, messages_, &focus);
+  WipeString(shown.password);
+  if (left) return true;
   if (QWidget* w = FindControl(this, focus)) w->setFocus(Qt::OtherFocusReason);
   return false;
+}
+
+bool CLogin::eventFilter(QObject* watched, QEvent* event) {
+  // The sheet hidden by the program is the sheet closing (a minimised one is
+  // hidden by the window system). setText, unlike clear, also forgets the
+  // edit's undo steps, which hold the typed characters.
+  if (watched == window() && event->type() == QEvent::Hide && !event->spontaneous())
+    password_->setText(QString());
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 
@@ -28,7 +29,10 @@ class CLogin final : public QWidget {
   const LoginCredentials& Values() const { return model_.values; }
 
   // The page's initialisation: shows and fills the controls of the layout
-  // and copies the values in.
+  // and copies the values in. From here on, the password box is emptied
+  // (its undo history with it) whenever the sheet closes, whichever page is
+  // shown then: the values have been taken by then, and the clear password
+  // stays no longer than needed.
   void OnInitDialog();
   // Activation: the focus moves to the first empty credential once the
   // activation is through (a queued call standing in for the private message).
@@ -45,6 +49,9 @@ class CLogin final : public QWidget {
   static constexpr int kFormWidthUnits = 200;
   static constexpr int kMinUserNameUnits = 55;
   static constexpr int kMinDomainUnits = 55;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FitDomainCombo(QComboBox* combo);

@@ -10,6 +10,7 @@
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/remote/PollScheduler.h"
+#include "platform/system/CoreDumps.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/Utf8.h"
 
@@ -39,6 +40,9 @@ class NoRemoteAccess final : public corvane::RemoteAccessService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An action's command line may carry a password macro expanded: keep it
+  // out of core files.
+  corvane::DisableCoreDumps();
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   // Outside bytes that are not UTF-8 become U+FFFD before anything cuts them.
   const std::string commandLine = corvane::SanitizeUtf8(

@@ -8,6 +8,7 @@
 #include "connection/ConnectionContext.h"
 #include "platform/qt/QtBeeper.h"
 #include "platform/system/Clock.h"
+#include "platform/system/CoreDumps.h"
 #include "platform/system/DiagnosticSink.h"
 #include "ui/CCorvaneView.h"
 #include "ui/QtMainFormDialogs.h"
@@ -25,6 +26,9 @@ corvane::CCorvaneApp theApp;
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  // The user's passwords are held in the clear during a call: no core file
+  // of the dialer may carry them.
+  DisableCoreDumps();
   QApplication qtApp(argc, argv);
 
   DeviceRoot root = DeviceRoot::FromEnvironment();

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "platform/qt/WindowIdentity.h"
@@ -242,9 +243,17 @@ QJsonObject WindowJson(QWidget* window) {
   return o;
 }
 
+// A shown window of the class, else a shown child window given that class
+// (the frame's form view), top window first.
 QWidget* FindWindow(const QString& className) {
-  for (QWidget* w : AutomationServer::ShownWindows()) {
+  const std::vector<QWidget*> shown = AutomationServer::ShownWindows();
+  for (QWidget* w : shown) {
     if (AutomationServer::WindowClassOf(w) == className) return w;
+  }
+  for (QWidget* w : shown) {
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+      if (child->window() == w && child->isVisible() && WindowClass(child) == className) return child;
+    }
   }
   return nullptr;
 }
@@ -261,7 +270,7 @@ QWidget* FindOwnControl(QWidget* window, int id) {
   if (ControlId(window) == id) return window;
   QWidget* hidden = nullptr;
   for (QWidget* w : window->findChildren<QWidget*>()) {
-    if (ControlId(w) != id || w->window() != window) continue;
+    if (ControlId(w) != id || w->window() != window->window()) continue;
     if (w->isVisibleTo(window)) return w;
     if (!hidden) hidden = w;
   }
@@ -316,6 +325,7 @@ void TypeInto(QPointer<QWidget> control, const QString& text) {
 AutomationServer::AutomationServer(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 AutomationServer::~AutomationServer() {
+  for (auto& a : answers_) SendAnswer(*a);
   for (auto& w : waits_) ::close(w.fd);
   if (fd_ >= 0) {
     delete notifier_;
@@ -388,6 +398,7 @@ std::vector<QWidget*> AutomationServer::ShownWindows() {
 
 void AutomationServer::Accept() {
   std::function<void()> after;
+  std::shared_ptr<PendingAnswer> answer;
   {
     ScopedFd connection(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
     const int c = connection.get();
@@ -407,11 +418,32 @@ void AutomationServer::Accept() {
       waitTimer_->start();
       return;
     }
-    WriteAutomationReply(c, reply);
+    if (!after) {
+      WriteAutomationReply(c, reply);
+      return;
+    }
+    answer = std::make_shared<PendingAnswer>(PendingAnswer{connection.release(), std::move(reply)});
   }
-  // The answer is out and the connection closed: the action may now open a
-  // modal window, inside whose loop the next requests are served.
-  if (after) after();
+  // The action runs before the answer. One that opens a modal window runs
+  // that window's loop: the first turn of the loop sends the answer, and the
+  // next requests are served inside the loop. One that ends the program is
+  // answered as the server goes.
+  answers_.push_back(answer);
+  QPointer<AutomationServer> self(this);
+  auto send = [self, answer] {
+    SendAnswer(*answer);
+    if (self) std::erase(self->answers_, answer);
+  };
+  QTimer::singleShot(0, this, send);
+  after();
+  send();
+}
+
+void AutomationServer::SendAnswer(PendingAnswer& answer) {
+  if (answer.fd < 0) return;
+  WriteAutomationReply(answer.fd, answer.reply);
+  ::close(answer.fd);
+  answer.fd = -1;
 }
 
 void AutomationServer::CheckWaits() {
@@ -497,7 +529,7 @@ AutomationReply AutomationServer::Handle(const std::vector<std::string>& words, 
     if (n != 2) return Usage();
     QWidget* window = FindWindow(Q(words[1]));
     if (!window) return Fail(1, "no shown window of class " + words[1]);
-    QPointer<QWidget> target(window);
+    QPointer<QWidget> target(window->window());
     after = [target] {
       if (target) target->close();
     };

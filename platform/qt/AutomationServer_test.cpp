@@ -25,10 +25,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/window/LocalSockets.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -319,6 +322,63 @@ TEST_F(AutomationTest, MenuEntriesAreUpdatedAsOpeningTheMenuWouldUpdateThem) {
   r = Script({{"menu", "32772"}});
   EXPECT_EQ(r[0].exitCode, 0) << r[0].error;
   EXPECT_EQ(triggered, 1);
+}
+
+// What a script reads right after a verb's answer (a file the handler
+// writes, the tree) must already show the handler's work: the answer is
+// written only once the handler has run.
+TEST_F(AutomationTest, AVerbIsAnsweredOnlyAfterItsHandlerRan) {
+  TestDialog dlg(boxes_);
+  dlg.show();
+  LocalConnectResult connected;
+  ScopedFd client(ConnectToLocalSocket(AutomationSocketPath(getpid()), connected));
+  ASSERT_GE(client.get(), 0);
+  bool answeredBeforeTheHandler = true;
+  QObject::connect(dlg.combo, &QComboBox::activated, [&] {
+    char byte;
+    answeredBeforeTheHandler = ::recv(client.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  });
+  std::string request("CVUI", 4);
+  const std::vector<std::string> words{"select", "CTestDlg", "1002", "Canada"};
+  AppendU32(request, static_cast<std::uint32_t>(words.size()));
+  for (const auto& w : words) {
+    AppendU32(request, static_cast<std::uint32_t>(w.size()));
+    request += w;
+  }
+  ASSERT_TRUE(WriteAllBytes(client.get(), request));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  pollfd p{client.get(), POLLIN, 0};
+  while (::poll(&p, 1, 0) == 0 && std::chrono::steady_clock::now() < limit)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  char magic[4];
+  std::uint32_t code = 99;
+  ASSERT_TRUE(ReadExactBytes(client.get(), magic, 4) && ReadU32From(client.get(), code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(dlg.activated, std::vector<int>{1});
+  EXPECT_FALSE(answeredBeforeTheHandler);
+}
+
+// The frame's form view is a child window with the class of its own that
+// the dialer's documents give it; scripts name it by that class.
+TEST_F(AutomationTest, AChildWindowIsReachedByItsOwnClass) {
+  QMainWindow frame;
+  SetWindowClass(&frame, "CMainFrame");
+  auto* view = new QWidget;
+  SetWindowClass(view, "CCorvaneView");
+  auto* connect = new QPushButton("Connect", view);
+  SetControlId(connect, 1014);
+  auto* layout = new QVBoxLayout(view);
+  layout->addWidget(connect);
+  frame.setCentralWidget(view);
+  int clicked = 0;
+  QObject::connect(connect, &QPushButton::clicked, [&] { ++clicked; });
+  frame.show();
+
+  auto r = Script({{"wait", "CCorvaneView", "--timeout", "0"}, {"click", "CCorvaneView", "1014"},
+                   {"click", "CMainFrame", "1014"}, {"close", "CCorvaneView"}});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i].exitCode, 0) << i << ": " << r[i].error;
+  EXPECT_EQ(clicked, 2);
+  EXPECT_FALSE(frame.isVisible());
 }
 
 }  // namespace

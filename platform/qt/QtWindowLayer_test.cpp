@@ -1,6 +1,7 @@
 // Timers, messages, message boxes, dialog units and outside requests on the
 // offscreen platform.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/window/LocalSockets.h"
 #include "platform/window/OutsideRequests.h"
 #include "testing/TempDir.h"
 
@@ -181,6 +183,43 @@ TEST_F(OutsideRequestTest, RequestReachesTheWindowOnTheGuiThreadAndTheSocketGoes
   window.reset();
   EXPECT_NE(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(SendOutsideRequest(handle, {1126, 0, 0}), OutsideRequestResult::NoSuchWindow);
+}
+
+// A peer that trickles its request (a byte now and then) neither holds the
+// window nor keeps its connection past the deadline, counted from its
+// connecting; a whole request meanwhile is served at once.
+TEST_F(OutsideRequestTest, ATricklingPeerIsDroppedAtTheDeadlineWithoutHoldingTheWindow) {
+  auto window = std::make_unique<QDialog>();
+  ManualScheduler deadlines;
+  std::vector<WindowMessage> got;
+  auto* listener = new OutsideRequestListener(window.get(), [&](const WindowMessage& m) {
+    got.push_back(m);
+    return 3;
+  }, &deadlines);
+  ASSERT_TRUE(listener->Listening()) << listener->Error();
+  const std::uint32_t handle = listener->Handle();
+
+  LocalConnectResult connected;
+  ScopedFd slow(ConnectToLocalSocket(WindowSocketPath(handle), connected));
+  ASSERT_GE(slow.get(), 0);
+  ASSERT_TRUE(WriteAllBytes(slow.get(), "C"));
+  ASSERT_TRUE(PumpUntil([&] { return listener->PendingCount() == 1; }));
+  deadlines.Advance(kOutsideRequestDeadlineMs - 1);
+  ASSERT_TRUE(WriteAllBytes(slow.get(), "V"));
+
+  auto whole = std::async(std::launch::async, [handle] { return SendOutsideRequest(handle, {1126, 0, 8}); });
+  ASSERT_TRUE(PumpUntil([&] { return whole.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(whole.get(), OutsideRequestResult::Delivered);
+  ASSERT_EQ(got.size(), 1u);
+  char reply[12];
+  EXPECT_LT(::recv(slow.get(), reply, sizeof reply, MSG_DONTWAIT), 0) << "the slow peer was answered early";
+  EXPECT_EQ(listener->PendingCount(), 1u);
+
+  deadlines.Advance(1);
+  EXPECT_EQ(listener->PendingCount(), 0u);
+  ASSERT_EQ(::recv(slow.get(), reply, sizeof reply, MSG_DONTWAIT), 12);
+  EXPECT_EQ(ReadU32(reinterpret_cast<unsigned char*>(reply) + 4), static_cast<std::uint32_t>(OutsideRequestResult::Refused));
+  EXPECT_EQ(got.size(), 1u);
 }
 
 }  // namespace

@@ -88,8 +88,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-// True when the line ends with a "\" that continues it on the next line: a
-// backslash after the last character, outside a quoted string.
+// True when the piece of a line ends with a "\" that continues the line on
+// the next one: a backslash after the last character, outside a quoted
+// string. A line is only ever continued outside a string, so every piece
+// starts outside one and is scanned on its own, never the line joined so far.
 bool EndsWithContinuation(std::string_view line) {
   line = TrimRight(line);
   if (line.empty() || line.back() != '\\') return false;
@@ -128,13 +130,16 @@ class Parser {
         if (!KeyLine(TrimRight(first), lineNumber, failure)) return false;
         continue;
       }
-      std::string logical(first);
-      while (EndsWithContinuation(logical)) {
-        logical = std::string(TrimRight(logical));
-        logical.pop_back();
+      std::string logical;
+      std::string_view piece = first;
+      while (EndsWithContinuation(piece)) {
+        piece = TrimRight(piece);
+        piece.remove_suffix(1);
+        logical += piece;
         if (++i == lines.size()) return Fail(failure, lineNumber, "the last line ends with a continuation \"\\\"");
-        logical += TrimLeft(lines[i]);
+        piece = TrimLeft(lines[i]);
       }
+      logical += piece;
       if (!ValueLine(logical, lineNumber, failure)) return false;
     }
     return true;

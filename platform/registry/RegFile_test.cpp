@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/system/Utf8.h"
 
 namespace corvane {
@@ -72,6 +74,27 @@ TEST(RegFileTest, ImportOfAnExportGivesTheSameHive) {
     EXPECT_LE(end - start, 80u) << text->substr(start, end - start);
     start = end + 1;
   }
+}
+
+// A large binary value in the registry editor's layout (one logical line of
+// many continued pieces) imports in time linear in its size. At 4 MiB a
+// parser that rescans the joined line for each piece needs hours and runs
+// into the test's time limit; a linear one takes about a second.
+TEST(RegFileTest, ALargeContinuedValueImportsInLinearTime) {
+  std::string bytes(4u << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+  auto original = MakeMemoryRegistryHive();
+  original->SetValue("Software\\Nomra", "Blob", RegValue::Binary(bytes));
+  auto text = RegFile::Export(*original, "Software");
+  ASSERT_TRUE(text);
+  ASSERT_GT(std::count(text->begin(), text->end(), '\n'), 100000);
+  RegFileError error;
+  auto copy = Import(*text, &error);
+  ASSERT_NE(copy, nullptr) << error.line << ": " << error.message;
+  auto value = copy->QueryValue("Software\\Nomra", "Blob");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->type, RegType::Binary);
+  EXPECT_TRUE(value->data == bytes);
 }
 
 TEST(RegFileTest, ExportWritesTheFamiliarForms) {

@@ -17,13 +17,14 @@ constexpr std::string_view kPrefix = "cvp1:";
 constexpr const char* kKeyFileName = "protect.key";
 constexpr int kBase64 = sodium_base64_VARIANT_ORIGINAL;
 
-bool ReadExactly(const std::filesystem::path& file, std::string& out, std::size_t size) {
+bool ReadExactly(const std::filesystem::path& file, SecretText& out, std::size_t size) {
+  out.Clear();
+  if (!out.Usable() || size + 1 > SecretText::kCapacity) return false;
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  out.assign(size + 1, '\0');
   std::size_t have = 0;
-  while (have < out.size()) {
-    ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+  while (have < size + 1) {
+    ssize_t n = ::read(fd, out.Buffer() + have, size + 1 - have);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     have += static_cast<std::size_t>(n);
@@ -31,11 +32,10 @@ bool ReadExactly(const std::filesystem::path& file, std::string& out, std::size_
   ::close(fd);
   // One byte more than the key would be a foreign file: refuse it.
   if (have != size) {
-    sodium_memzero(out.data(), out.size());
-    out.clear();
+    out.Clear();
     return false;
   }
-  out.resize(size);
+  out.SetSize(size);
   return true;
 }
 
@@ -87,7 +87,7 @@ std::filesystem::path SodiumProtectedData::DefaultKeyDir() {
 }
 
 bool SodiumProtectedData::LoadKey() {
-  if (key_.size() == crypto_secretbox_KEYBYTES) return true;
+  if (key_.Size() == crypto_secretbox_KEYBYTES) return true;
   if (sodium_init() < 0) return false;
   std::error_code ec;
   if (!std::filesystem::is_directory(keyDir_, ec)) {
@@ -114,7 +114,7 @@ std::optional<std::string> SodiumProtectedData::Protect(std::string_view secret)
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
   crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                         reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nonce,
-                        reinterpret_cast<const unsigned char*>(key_.data()));
+                        reinterpret_cast<const unsigned char*>(key_.View().data()));
   std::string text(kPrefix);
   std::string encoded(sodium_base64_ENCODED_LEN(box.size(), kBase64), '\0');
   sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(box.data()),
@@ -142,7 +142,7 @@ std::optional<std::string> SodiumProtectedData::Unprotect(std::string_view text)
   std::string secret(cipherSize - crypto_secretbox_MACBYTES, '\0');
   if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(secret.data()),
                                  nonce + crypto_secretbox_NONCEBYTES, cipherSize, nonce,
-                                 reinterpret_cast<const unsigned char*>(key_.data())) != 0) {
+                                 reinterpret_cast<const unsigned char*>(key_.View().data())) != 0) {
     return std::nullopt;
   }
   return secret;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/SecretText.h"
+
 namespace corvane {
 
 // Protects secrets (the login passwords) for the current user, so that the
@@ -36,7 +38,7 @@ class SodiumProtectedData final : public ProtectedData {
  private:
   bool LoadKey();
   std::filesystem::path keyDir_;
-  std::string key_;
+  SecretText key_;  // kept out of swap and core files
 };
 
 // Refuses to protect or unprotect anything: for a process that must never

@@ -1,6 +1,7 @@
 #include "platform/window/LocalSockets.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -18,7 +19,8 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
   const std::string p = path.string();
-  if (p.size() >= sizeof addr.sun_path) return false;
+  // A relative name would depend on the working folder.
+  if (!path.is_absolute() || p.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
   return true;
 }
@@ -36,26 +38,58 @@ ScopedFd::~ScopedFd() {
 std::filesystem::path WindowRuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime) return std::filesystem::path(runtime) / "corvane";
-  return std::filesystem::path("/tmp") / ("corvane-" + std::to_string(geteuid()));
+  std::filesystem::path cache;
+  if (const char* xdgCache = std::getenv("XDG_CACHE_HOME"); xdgCache && xdgCache[0] == '/') {
+    cache = xdgCache;
+  } else {
+    std::filesystem::path home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+      home = h;
+    } else if (const passwd* pw = ::getpwuid(geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+      home = pw->pw_dir;
+    } else {
+      return {};
+    }
+    cache = home / ".cache";
+  }
+  return cache / "corvane" / "run";
 }
 
 bool EnsureWindowRuntimeFolder(std::string* error) {
-  const std::string folder = WindowRuntimeFolder().string();
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    SetError(error, folder + ": " + std::strerror(errno));
+  constexpr const char* kOff = "; the automation and outside requests are off";
+  const std::filesystem::path path = WindowRuntimeFolder();
+  if (path.empty()) {
+    SetError(error, std::string("no runtime folder: neither XDG_RUNTIME_DIR nor a home folder is set") + kOff);
     return false;
+  }
+  const std::string folder = path.string();
+  // Missing parents below the home are made private too; with
+  // XDG_RUNTIME_DIR only the last one is missing.
+  std::filesystem::path made;
+  for (const auto& part : path) {
+    made /= part;
+    if (made == made.root_path()) continue;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      SetError(error, made.string() + ": " + std::strerror(errno) + kOff);
+      return false;
+    }
   }
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
-    SetError(error, folder + ": " + std::strerror(errno));
+    SetError(error, folder + ": " + std::strerror(errno) + kOff);
     return false;
   }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-    SetError(error, folder + ": not a folder of this user");
+  if (!S_ISDIR(st.st_mode)) {
+    SetError(error, folder + ": not a folder" + kOff);
+    return false;
+  }
+  if (st.st_uid != geteuid()) {
+    SetError(error, folder + ": belongs to user " + std::to_string(st.st_uid) + ", not to this user (" +
+                        std::to_string(geteuid()) + "), and is refused" + kOff);
     return false;
   }
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    SetError(error, folder + ": cannot close it to other users");
+    SetError(error, folder + ": open to other users and cannot be closed" + kOff);
     return false;
   }
   return true;

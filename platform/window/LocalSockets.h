@@ -15,12 +15,17 @@ namespace corvane {
 // the automation server. They live in the user's runtime folder, which only
 // the user may enter.
 
-// $XDG_RUNTIME_DIR/corvane, else /tmp/corvane-<uid>.
+// $XDG_RUNTIME_DIR/corvane; without XDG_RUNTIME_DIR a folder inside the
+// user's own home, $XDG_CACHE_HOME/corvane/run (default
+// ~/.cache/corvane/run), which no other user can create ahead of this one
+// as they could a fixed name in a shared folder such as /tmp. Empty when
+// there is neither a runtime folder nor a home.
 std::filesystem::path WindowRuntimeFolder();
 
-// Creates the runtime folder with mode 0700 when missing. False (with a
-// reason) when it cannot, or when it exists but is not a folder of this user
-// closed to everyone else.
+// Creates the runtime folder (and its missing parents) with mode 0700 when
+// missing, and closes a folder of this user that others may enter. False,
+// with a reason that says the automation and outside requests are off, when
+// it cannot, or when the folder is not a real folder of this user.
 bool EnsureWindowRuntimeFolder(std::string* error);
 
 // A listening stream socket at `path` with mode 0600, in a folder made by

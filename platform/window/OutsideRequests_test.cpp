@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/window/AutomationProtocol.h"
@@ -68,20 +71,36 @@ TEST_F(LocalSocketTest, RuntimeFolderAndSocketArePrivate) {
   EXPECT_GE(again.get(), 0);
 }
 
-TEST_F(LocalSocketTest, UserMessagesAreDeliveredAndLowerOnesRefused) {
+// Only the outside request comes from outside: a forged progress
+// notification or dial start would steer the call.
+TEST_F(LocalSocketTest, OnlyTheOutsideRequestIsDelivered) {
+  struct Case {
+    std::uint32_t message;
+    OutsideRequestResult outcome;
+  };
+  const Case cases[] = {
+      {1126, OutsideRequestResult::Delivered},
+      {1023, OutsideRequestResult::Refused},  // below the user range
+      {1128, OutsideRequestResult::Refused},  // the dial start
+      {1130, OutsideRequestResult::Refused},  // a tunnel notification
+      {0xCCCD, OutsideRequestResult::Refused},  // a dial-up progress notification
+      {1132, OutsideRequestResult::Refused},
+  };
   ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(7), nullptr));
   ASSERT_GE(listener.get(), 0);
   std::vector<WindowMessage> delivered;
   std::vector<OutsideRequestResult> outcomes;
-  std::thread server = Serve(listener.get(), 2, delivered, outcomes);
+  std::thread server = Serve(listener.get(), static_cast<int>(std::size(cases)), delivered, outcomes);
 
-  std::int32_t result = 0;
-  EXPECT_EQ(SendOutsideRequest(7, {1126, 0xFFFFFFFFu, 7}, &result), OutsideRequestResult::Delivered);
-  EXPECT_EQ(result, 14);
-  EXPECT_EQ(SendOutsideRequest(7, {1023, 0, 1}), OutsideRequestResult::Refused);
+  for (const Case& c : cases) {
+    std::int32_t result = 0;
+    EXPECT_EQ(SendOutsideRequest(7, {c.message, 0xFFFFFFFFu, 7}, &result), c.outcome) << c.message;
+    if (c.outcome == OutsideRequestResult::Delivered) {
+      EXPECT_EQ(result, 14);
+    }
+  }
   server.join();
-  ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(delivered[0], (WindowMessage{1126, 0xFFFFFFFFu, 7}));
+  EXPECT_EQ(delivered, (std::vector<WindowMessage>{{1126, 0xFFFFFFFFu, 7}}));
 
   EXPECT_EQ(SendOutsideRequest(8, {1126, 0, 0}), OutsideRequestResult::NoSuchWindow);
 }
@@ -151,6 +170,112 @@ TEST_F(LocalSocketTest, AutomationRequestRoundTrip) {
 TEST_F(LocalSocketTest, AutomationWithoutAServerIsUnavailable) {
   AutomationReply reply = RunAutomationRequest(AutomationSocketPath(1), {"tree"}, 1000);
   EXPECT_EQ(reply.exitCode, kAutomationUnavailable);
+}
+
+// Without XDG_RUNTIME_DIR the folder is one only its user can make: another
+// user who makes it first (as they could a fixed name in /tmp) would switch
+// the automation and outside requests off.
+class FallbackFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+      unsetenv(name);
+    }
+    setenv("HOME", home_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) unsetenv(name);
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  testing::TempDir home_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// Runs `f` in a child switched to user nobody; its result, or -1.
+template <typename F>
+int AsNobody(F f) {
+  pid_t child = fork();
+  if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? f() : 99);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FallbackFolderTest, AnotherUserCannotMakeTheFolderFirst) {
+  const std::filesystem::path folder = WindowRuntimeFolder();
+  ASSERT_EQ(folder, home_.path() / ".cache" / "corvane" / "run");
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chmod(home_.path().c_str(), 0700), 0);
+    EXPECT_EQ(AsNobody([&] {
+                std::filesystem::path made;
+                int failures = 0;
+                for (const auto& part : folder) {
+                  made /= part;
+                  if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) ++failures;
+                }
+                return failures > 0 ? 0 : 1;
+              }),
+              0);
+  }
+  std::string error;
+  ASSERT_TRUE(EnsureWindowRuntimeFolder(&error)) << error;
+  for (auto p = folder; p != home_.path(); p = p.parent_path()) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+  }
+  ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(5), &error));
+  EXPECT_GE(listener.get(), 0) << error;
+}
+
+TEST_F(FallbackFolderTest, AFolderThatIsNotTheUsersOwnIsRefusedAndTheMessageSaysWhatIsOff) {
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    std::function<void(const std::filesystem::path&)> make;
+    bool accepted;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"another user's", true,
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f);
+         (void)!::chown(f.c_str(), 65534, 65534);
+       },
+       false, "belongs to user 65534"},
+      {"a link to a folder", false,
+       [this](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f.parent_path());
+         std::filesystem::create_directories(home_.path() / "elsewhere");
+         std::filesystem::create_symlink(home_.path() / "elsewhere", f);
+       },
+       false, "not a folder"},
+      {"the user's own, left open", false,
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f);
+         ::chmod(f.c_str(), 0777);
+       },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && geteuid() != 0) continue;
+    std::filesystem::remove_all(home_.path() / ".cache");
+    std::filesystem::remove_all(home_.path() / "elsewhere");
+    const std::filesystem::path folder = WindowRuntimeFolder();
+    c.make(folder);
+    std::string error;
+    EXPECT_EQ(EnsureWindowRuntimeFolder(&error), c.accepted) << c.what;
+    if (c.accepted) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+      continue;
+    }
+    EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find("the automation and outside requests are off"), std::string::npos) << error;
+  }
 }
 
 }  // namespace
