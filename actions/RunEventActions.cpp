@@ -7,6 +7,8 @@
 #include "actions/ProcessLauncher.h"
 #include "phonebook/PopRecord.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/DiagnosticSink.h"
+#include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 #include "platform/window/WaitCursor.h"
 #include "settings/EventActionTable.h"
@@ -29,7 +31,11 @@ void RunEventActions(const EventActionTable& table, int eventNumber, const PopRe
         dash == std::string::npos ? std::string_view() : FirstChars(std::string_view(expanded).substr(dash),
                                                                     kMaxActionArgumentChars);
     const auto process = services.launcher.Start(services.program, arguments);
-    if (process && action->waitForExit) services.launcher.WaitForExit(*process);
+    if (process && action->waitForExit && !services.launcher.WaitForExit(*process, services.waitLimitMs)) {
+      DiagnosticSink& sink = services.diagnostics ? *services.diagnostics : DefaultDiagnostics();
+      sink.Line(Format("EVENT %d - agent %lld still running after %u ms, not waited for", eventNumber,
+                       static_cast<long long>(*process), static_cast<unsigned>(services.waitLimitMs)));
+    }
   }
 }
 
