@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "actions/ExpandActionArguments.h"
 #include "actions/MacroTable.h"
 #include "actions/ProcessLauncher.h"
 #include "phonebook/PopRecord.h"
@@ -25,11 +26,7 @@ void RunEventActions(const EventActionTable& table, int eventNumber, const PopRe
   const int kind = currentPop && currentPop->fromPhonebook() ? EventAction::kProviderPop : EventAction::kCustomerPop;
   for (const auto& action : *list) {
     if ((action->popMask & kind) == 0) continue;
-    const std::string expanded(FirstChars(services.macros.ExpandMacros(action->commandLine), kMaxActionCommandChars));
-    const std::size_t dash = expanded.find('-');
-    const std::string_view arguments =
-        dash == std::string::npos ? std::string_view() : FirstChars(std::string_view(expanded).substr(dash),
-                                                                    kMaxActionArgumentChars);
+    const std::string arguments = ExpandActionArguments(services.macros, action->commandLine);
     const auto process = services.launcher.Start(services.program, arguments);
     if (process && action->waitForExit && !services.launcher.WaitForExit(*process, services.waitLimitMs)) {
       DiagnosticSink& sink = services.diagnostics ? *services.diagnostics : DefaultDiagnostics();

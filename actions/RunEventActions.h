@@ -37,9 +37,10 @@ std::filesystem::path FlowmarkProgramPath(const DeviceRoot& root);
 
 // Runs the actions of event `eventNumber`, in list order, under the wait
 // cursor: an action runs only when its access-point mask has the bit of
-// `currentPop` (1 for fromPhonebook set, else 2); its command line is
-// expanded, and the agent is started with the text from its first "-" on
-// (nothing without a "-"). A start that fails is skipped silently; an action
+// `currentPop` (1 for fromPhonebook set, else 2); the agent is started with
+// ExpandActionArguments of its command line: the expansion from its first "-"
+// on (nothing without a "-"), whose options are the template's whatever the
+// macro values hold. A start that fails is skipped silently; an action
 // with its wait-for-exit flag is waited for, at most `waitLimitMs`, before the
 // next one starts: an agent still running then goes on by itself, and the
 // diagnostics say so.

@@ -57,7 +57,7 @@ TEST_F(RunEventActionsTest, ArgumentsRunFromTheFirstDashOfTheExpandedCommandLine
   Add(1, "<NotAMacro>-x <UserName>");
   Add(1, "");
   EXPECT_EQ(Run(1, &Pop(1)),
-            (std::vector<std::string>{"-b -d 9,555", "", "-ann -u mary-ann", "-x mary-ann", ""}));
+            (std::vector<std::string>{"-b -d 9,555", "", "-u mary-ann", "-x mary-ann", ""}));
   EXPECT_EQ(launcher.started[0].program, services.program);
   EXPECT_EQ(cursor.begun, 1);
   EXPECT_EQ(cursor.Count(), 0);
