@@ -112,7 +112,11 @@ std::string Encode(const std::vector<Item>& items, std::size_t cap) {
             literalQuote = literalQuote || items[end].Is('"');
             content += items[end].macro ? value(items[end]) : items[end].text;
           }
-          if (!hasMacro || (!content.empty() && content.find(' ') == std::string::npos)) {
+          // Empty, holding a blank, or starting with a double quote (empty
+          // values before the template's own quote), the value would not
+          // read back as one unquoted value.
+          const bool plain = !content.empty() && content.find(' ') == std::string::npos && content[0] != '"';
+          if (!hasMacro || plain) {
             out += content;
           } else if (!literalQuote) {
             out += '"' + content + '"';
@@ -123,7 +127,7 @@ std::string Encode(const std::vector<Item>& items, std::size_t cap) {
               } else {
                 std::string v = value(items[k]);
                 std::replace(v.begin(), v.end(), ' ', '_');
-                out += v;
+                out += v.empty() ? "_" : v;
               }
             }
           }

@@ -23,10 +23,11 @@ class MacroTable;
 //
 //   - in the text the agent skips: without its "-" characters (a value
 //     before the template's first "-" is not used at all);
-//   - as, or inside, an unquoted value: as it is, but in double quotes when
-//     the value would otherwise be empty or hold a blank (with "_" for the
-//     blanks instead where the template's own text of that value holds a
-//     double quote);
+//   - as, or inside, an unquoted value: as it is, but the whole value in
+//     double quotes when it would otherwise be empty, hold a blank or start
+//     with a double quote (where the template's own text of that value holds
+//     a double quote, "_" stands for each blank and for an empty value
+//     instead);
 //   - inside a double-quoted value: as it is;
 //   - right after a "-", where the option's letter stands: as "x", an option
 //     the agent ignores; right after "-c": a blank, then as in skipped text.
