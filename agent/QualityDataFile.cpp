@@ -153,7 +153,10 @@ bool QualityDataFile::ReplaceData(std::string_view content, std::optional<Locked
 
 QualityDataFile::TakeOutcome QualityDataFile::TakeForUpload(std::optional<Batch>& batch) {
   batch.reset();
-  auto upload = LockedFile::OpenWithin(LockPath(), O_RDWR | O_CREAT, LockedFile::Lock::Exclusive, clock_, 0);
+  // Another agent's upload is bounded by its exchange's deadline; waiting a
+  // little for it lets this run's record go out now rather than next time.
+  auto upload =
+      LockedFile::OpenWithin(LockPath(), O_RDWR | O_CREAT, LockedFile::Lock::Exclusive, clock_, lockWaitMs_);
   if (!upload) return TakeOutcome::Busy;
 
   const std::filesystem::path sending = SendingPath();

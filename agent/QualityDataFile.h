@@ -81,7 +81,7 @@ class QualityDataFile {
   enum class TakeOutcome {
     Taken,
     NoRecords,  // no data file, nothing in flight, no late record
-    Busy,       // another agent is uploading, the lock stayed busy, or a file operation failed
+    Busy,       // another agent's upload or the data file's lock outlasted the wait, or a file operation failed
   };
   // Moves every record (one left in flight by a killed agent first, then the
   // data file's, then the late ones) to the in-flight file; `batch` holds them.

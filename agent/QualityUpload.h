@@ -70,7 +70,7 @@ enum class UploadOutcome {
   NoResponse,
   TimedOut,      // the exchange's deadline came before a whole status line
   Rejected,      // a status other than 200
-  Busy,          // another agent is uploading, or the data file stayed locked
+  Busy,          // another agent's upload, or the data file's lock, outlasted the wait
   Delivered,     // 200: the data file is gone (or empty)
 };
 
