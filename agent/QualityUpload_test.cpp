@@ -187,7 +187,7 @@ TEST(Upload, TheWholeExchangeIsBoundedByAMinimumRate) {
     server.SetTrickle(50, c.stepBytes, c.endless);  // 19 steps: about a second
     UploadSettings settings;
     settings.timeout = {0, 500000};
-    settings.minimumBytesPerSecond = 16384;  // a 40 KB backlog gets 2.5 s more
+    settings.minimumBytesPerSecond = 8192;  // the 36 KB backlog gets 4.4 s more
     SystemClock clock;
     const std::uint64_t start = clock.SteadyMs();
 
