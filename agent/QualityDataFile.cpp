@@ -162,20 +162,28 @@ QualityDataFile::TakeOutcome QualityDataFile::TakeForUpload(std::optional<Batch>
   const std::filesystem::path sending = SendingPath();
   // With the upload lock held, an in-flight file is one a killed agent left.
   std::optional<std::string> leftover = ReadBytes(sending);
-  const bool lateRecords = !LateRecordFiles().empty();
-  int flags = O_RDWR | O_APPEND;
-  if (leftover || lateRecords) flags |= O_CREAT;
+  const int flags = O_RDWR | O_APPEND | (LateRecordFiles().empty() ? 0 : O_CREAT);
   bool timedOut = false;
   std::optional<LockedFile> data =
       LockedFile::OpenWithin(data_, flags, LockedFile::Lock::Exclusive, clock_, lockWaitMs_, &timedOut);
-  if (!data) return timedOut || errno != ENOENT ? TakeOutcome::Busy : TakeOutcome::NoRecords;
+  if (!data) {
+    if (timedOut || errno != ENOENT) return TakeOutcome::Busy;
+    if (!leftover) return TakeOutcome::NoRecords;
+    batch.emplace(Batch(*this, std::move(*upload), WholeRecords(std::move(*leftover))));
+    return TakeOutcome::Taken;
+  }
   if (!DropTornRecord(*data)) return TakeOutcome::Busy;
   MergeLateRecords(*data);
   if (leftover) {
     std::optional<std::string> current = data->ReadAll();
+    if (!current) return TakeOutcome::Busy;
+    if (current->empty()) {
+      // Nothing else to send: the in-flight file goes as it is.
+      batch.emplace(Batch(*this, std::move(*upload), WholeRecords(std::move(*leftover))));
+      return TakeOutcome::Taken;
+    }
     std::optional<LockedFile> merged;
-    if (!current || !ReplaceData(WholeRecords(std::move(*leftover)) + *current, merged))
-      return TakeOutcome::Busy;
+    if (!ReplaceData(WholeRecords(std::move(*leftover)) + *current, merged)) return TakeOutcome::Busy;
     ::unlink(sending.c_str());
     data = std::move(merged);  // the old file's lock goes only now
   }
@@ -200,6 +208,8 @@ bool QualityDataFile::PutBackInFlight() {
   if (!inFlight) return errno == ENOENT;
   if (!DropTornRecord(*data)) return false;
   std::optional<std::string> current = data->ReadAll();
+  // Nothing appended meanwhile: one rename puts the records back.
+  if (current && current->empty()) return ::rename(sending.c_str(), data_.c_str()) == 0;
   std::optional<LockedFile> merged;
   if (!current || !ReplaceData(WholeRecords(std::move(*inFlight)) + *current, merged)) return false;
   ::unlink(sending.c_str());

@@ -30,8 +30,9 @@ class Clock;
 // on any failure they go back ahead of the records appended since. An
 // in-flight file whose agent was killed is taken back by the next upload.
 // Moves between the files are renames, so that a kill at any point loses no
-// record; only a kill between a rename and the removal that follows it (a
-// few microseconds) leaves a record in two places.
+// record. Where records in flight meet records appended since, they are
+// joined in a new data file; only a kill between its rename and the removal
+// of the in-flight file (microseconds) leaves records in two places.
 class QualityDataFile {
  public:
   static constexpr std::uint32_t kLockWaitMs = 10000;

@@ -88,23 +88,27 @@ TEST_F(DataFileTest, AppendsDuringAnUploadDoNotWaitAndFailedRecordsGoBackFirst) 
 // them into the data file in the same order.
 TEST_F(DataFileTest, TheNextUploadTakesBackWhatAKilledAgentLeftInFlight) {
   for (const bool delivered : {true, false}) {
-    SCOPED_TRACE(delivered ? "200" : "404");
-    std::filesystem::remove(dataFile);
-    const std::string torn = Wide(kC).substr(0, 5);
-    dir.Write("Thruput.dat.sending", Wide(kA) + torn);
-    dir.Write("Thruput.dat", Wide(kB));
-    {
-      HeldLock busy(dataFile);
-      ASSERT_EQ(QualityDataFile(dataFile, clock, 50).Append(Wide(kC)), QualityDataFile::AppendOutcome::SetAside);
-    }
-    CaptureServer server(delivered ? "HTTP/1.0 200 OK\r\n\r\n" : "HTTP/1.0 500 Busy\r\n\r\n");
+    for (const bool others : {true, false}) {
+      SCOPED_TRACE(std::string(delivered ? "200" : "500") + (others ? ", with newer records" : ", alone"));
+      std::filesystem::remove(dataFile);
+      const std::string torn = Wide(kC).substr(0, 5);
+      dir.Write("Thruput.dat.sending", Wide(kA) + torn);
+      if (others) {
+        dir.Write("Thruput.dat", Wide(kB));
+        HeldLock busy(dataFile);
+        ASSERT_EQ(QualityDataFile(dataFile, clock, 50).Append(Wide(kC)), QualityDataFile::AppendOutcome::SetAside);
+      }
+      const std::string all = others ? kA + kB + kC : kA;
+      CaptureServer server(delivered ? "HTTP/1.0 200 OK\r\n\r\n" : "HTTP/1.0 500 Busy\r\n\r\n");
 
-    EXPECT_EQ(Upload(server), delivered ? UploadOutcome::Delivered : UploadOutcome::Rejected);
-    ASSERT_TRUE(server.WaitForRequests(1));
-    EXPECT_EQ(Body(server.Requests()[0]), kA + kB + kC);
-    EXPECT_EQ(Read(dataFile), delivered ? "(none)" : Wide(kA + kB + kC));
-    EXPECT_FALSE(std::filesystem::exists(store.SendingPath()));
-    EXPECT_TRUE(store.LateRecordFiles().empty());
+      EXPECT_EQ(Upload(server), delivered ? UploadOutcome::Delivered : UploadOutcome::Rejected);
+      ASSERT_TRUE(server.WaitForRequests(1));
+      EXPECT_EQ(Body(server.Requests()[0]), all);
+      if (delivered) EXPECT_FALSE(std::filesystem::exists(dataFile));
+      else EXPECT_EQ(Wide(all), dir.Read("Thruput.dat").substr(0, Wide(all).size()));  // a torn tail may follow
+      EXPECT_FALSE(std::filesystem::exists(store.SendingPath()));
+      EXPECT_TRUE(store.LateRecordFiles().empty());
+    }
   }
 }
 
