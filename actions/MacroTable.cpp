@@ -46,6 +46,13 @@ MacroEntry* MacroTable::FindEntry(std::string_view name) const {
   return nullptr;
 }
 
+const MacroEntry* MacroTable::MatchAt(std::string_view text) const {
+  for (const auto& e : entries_) {
+    if (text.size() >= e->name.size() && EqualsNoCase(text.substr(0, e->name.size()), e->name)) return e.get();
+  }
+  return nullptr;
+}
+
 const MacroEntry* MacroTable::Find(std::string_view name) const { return FindEntry(name); }
 
 void MacroTable::SetMacro(std::string_view name, std::string_view value) {
@@ -61,15 +68,7 @@ std::string MacroTable::ExpandMacros(std::string_view templateText) const {
   std::size_t pos = 0;
   while (pos < templateText.size()) {
     if (templateText[pos] == '<') {
-      std::string_view rest = templateText.substr(pos);
-      const MacroEntry* match = nullptr;
-      for (const auto& e : entries_) {
-        if (rest.size() >= e->name.size() && EqualsNoCase(rest.substr(0, e->name.size()), e->name)) {
-          match = e.get();
-          break;
-        }
-      }
-      if (match) {
+      if (const MacroEntry* match = MatchAt(templateText.substr(pos))) {
         out += FirstChars(match->value, kMaxValueChars);
         // Every name ends in ">", so the closing bracket lies within the match.
         pos = templateText.find('>', pos) + 1;

@@ -35,6 +35,11 @@ class MacroTable {
   // characters as the template minus one.
   std::string ExpandMacros(std::string_view templateText) const;
 
+  // The first entry, in table order, whose name starts `text` (letter case
+  // not significant): the macro an expansion replaces at a "<". nullptr when
+  // none does.
+  const MacroEntry* MatchAt(std::string_view text) const;
+
   // The first entry named `name` (letter case not significant), or nullptr.
   const MacroEntry* Find(std::string_view name) const;
   std::size_t Count() const { return entries_.size(); }

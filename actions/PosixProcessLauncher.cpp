@@ -1,10 +1,13 @@
 #include "actions/PosixProcessLauncher.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -48,14 +51,35 @@ std::optional<ProcessLauncher::ProcessId> PosixProcessLauncher::Start(const std:
   return pid;
 }
 
-void PosixProcessLauncher::WaitForExit(ProcessId process) {
+bool PosixProcessLauncher::WaitForExit(ProcessId process, std::uint32_t limitMs) {
   const auto pid = static_cast<pid_t>(process);
   auto it = std::find(running_.begin(), running_.end(), pid);
-  if (it == running_.end()) return;
-  running_.erase(it);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (it == running_.end()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  // A descriptor that becomes readable when the process ends, where the
+  // kernel offers one; else the wait polls.
+  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) {
+      if (pidFd >= 0) ::close(pidFd);
+      running_.erase(std::find(running_.begin(), running_.end(), pid));
+      return true;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    if (pidFd >= 0) {
+      pollfd p{pidFd, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(left));
+    } else {
+      ::usleep(static_cast<useconds_t>(std::min<long long>(left, 10) * 1000));
+    }
   }
+  if (pidFd >= 0) ::close(pidFd);
+  return false;
 }
 
 }  // namespace corvane

@@ -21,7 +21,7 @@ class PosixProcessLauncher final : public ProcessLauncher {
   PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
 
   std::optional<ProcessId> Start(const std::filesystem::path& program, std::string_view arguments) override;
-  void WaitForExit(ProcessId process) override;
+  bool WaitForExit(ProcessId process, std::uint32_t limitMs) override;
 
  private:
   void ReapEnded();

@@ -1,6 +1,9 @@
 #include "actions/PosixProcessLauncher.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <chrono>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,11 +31,29 @@ TEST(PosixProcessLauncherTest, PassesTheArgumentsInTheEnvironmentOnlyAndWaitsFor
   const std::string arguments = "-p 'secret' $(touch x) \"; rm -rf /\"";
   auto process = launcher.Start(program, arguments);
   ASSERT_TRUE(process.has_value());
-  launcher.WaitForExit(*process);
+  EXPECT_TRUE(launcher.WaitForExit(*process, 30000));
   ::close(57);
   EXPECT_EQ(dir.Read("Program Files/Nomra/Flowmark.exe.out"), "0|no|" + arguments);
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
   unsetenv("FLOWMARK_ARGS");
+}
+
+// The wait ends at its limit; the agent keeps running and is reaped once it ends.
+TEST(PosixProcessLauncherTest, AWaitEndsAtItsLimitAndTheProcessRunsOn) {
+  testing::TempDir dir;
+  const auto program = dir.Write("Flowmark.exe", "#!/bin/sh\nexec sleep 30\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+  PosixProcessLauncher launcher;
+  auto process = launcher.Start(program, "-h hung");
+  ASSERT_TRUE(process.has_value());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(launcher.WaitForExit(*process, 100));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  const auto pid = static_cast<pid_t>(*process);
+  EXPECT_EQ(::kill(pid, 0), 0);  // still running
+  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(launcher.WaitForExit(*process, 30000));
+  EXPECT_NE(::kill(pid, 0), 0);  // and reaped
 }
 
 TEST(PosixProcessLauncherTest, AMissingProgramDoesNotStart) {

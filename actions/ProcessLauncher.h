@@ -20,8 +20,10 @@ class ProcessLauncher {
   virtual ~ProcessLauncher() = default;
   // The started process, or nullopt when it cannot be started.
   virtual std::optional<ProcessId> Start(const std::filesystem::path& program, std::string_view arguments) = 0;
-  // Blocks, without a time limit, until the started process has ended.
-  virtual void WaitForExit(ProcessId process) = 0;
+  // Blocks until the started process has ended or `limitMs` have passed;
+  // true when it ended. A process still running at the limit keeps running
+  // and is reaped later, without blocking.
+  virtual bool WaitForExit(ProcessId process, std::uint32_t limitMs) = 0;
 };
 
 }  // namespace corvane

@@ -24,9 +24,12 @@ class RecordingProcessLauncher final : public ProcessLauncher {
     started.push_back({program, std::string(arguments)});
     return static_cast<ProcessId>(started.size());
   }
-  void WaitForExit(ProcessId process) override {
-    log.push_back("wait " + started.at(static_cast<std::size_t>(process - 1)).arguments);
+  bool WaitForExit(ProcessId process, std::uint32_t limitMs) override {
+    const std::string& arguments = started.at(static_cast<std::size_t>(process - 1)).arguments;
+    log.push_back("wait " + arguments);
+    waitLimits.push_back(limitMs);
     if (onWait) onWait(process);
+    return !hanging.count(arguments);
   }
 
   // The argument texts of the processes started, in order.
@@ -41,6 +44,8 @@ class RecordingProcessLauncher final : public ProcessLauncher {
   std::set<int> failing;  // start attempts (counted from 0) that fail
   int attempts = 0;
   std::function<void(ProcessId)> onWait;
+  std::set<std::string> hanging;      // argument texts whose process outlives every wait
+  std::vector<std::uint32_t> waitLimits;
 };
 
 }  // namespace corvane

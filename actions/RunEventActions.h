@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace corvane {
 
 class DeviceRoot;
+class DiagnosticSink;
 class EventActionTable;
 class MacroTable;
 class PopRecord;
@@ -16,6 +18,8 @@ class WaitCursor;
 inline constexpr const char* kFlowmarkProgram = "\\Program Files\\Nomra\\Flowmark.exe";
 inline constexpr std::size_t kMaxActionCommandChars = 1023;
 inline constexpr std::size_t kMaxActionArgumentChars = 511;
+// The longest the dialer waits for an action with its wait-for-exit flag.
+inline constexpr std::uint32_t kActionWaitLimitMs = 10000;
 
 // What launching an event's actions needs.
 struct ActionLaunchServices {
@@ -23,6 +27,9 @@ struct ActionLaunchServices {
   ProcessLauncher& launcher;
   WaitCursor& waitCursor;
   std::filesystem::path program;  // kFlowmarkProgram mapped into the device root
+  // Where a wait that reached its limit is noted; DefaultDiagnostics() when none.
+  DiagnosticSink* diagnostics = nullptr;
+  std::uint32_t waitLimitMs = kActionWaitLimitMs;
 };
 
 // kFlowmarkProgram in `root`.
@@ -30,11 +37,13 @@ std::filesystem::path FlowmarkProgramPath(const DeviceRoot& root);
 
 // Runs the actions of event `eventNumber`, in list order, under the wait
 // cursor: an action runs only when its access-point mask has the bit of
-// `currentPop` (1 for fromPhonebook set, else 2); its command line is
-// expanded, and the agent is started with the text from its first "-" on
-// (nothing without a "-"). A start that fails is skipped silently; an action
-// with its wait-for-exit flag is waited for, without a time limit, before the
-// next one starts.
+// `currentPop` (1 for fromPhonebook set, else 2); the agent is started with
+// ExpandActionArguments of its command line: the expansion from its first "-"
+// on (nothing without a "-"), whose options are the template's whatever the
+// macro values hold. A start that fails is skipped silently; an action
+// with its wait-for-exit flag is waited for, at most `waitLimitMs`, before the
+// next one starts: an agent still running then goes on by itself, and the
+// diagnostics say so.
 void RunEventActions(const EventActionTable& table, int eventNumber, const PopRecord* currentPop,
                      const ActionLaunchServices& services);
 

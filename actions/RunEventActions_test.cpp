@@ -9,6 +9,7 @@
 #include "phonebook/PopRecord.h"
 #include "phonebook/TextArena.h"
 #include "platform/registry/RegistryHive.h"
+#include "platform/system/DiagnosticSink.h"
 #include "platform/window/WaitCursor.h"
 #include "settings/CustomerProfile.h"
 #include "settings/EventActionTable.h"
@@ -56,7 +57,7 @@ TEST_F(RunEventActionsTest, ArgumentsRunFromTheFirstDashOfTheExpandedCommandLine
   Add(1, "<NotAMacro>-x <UserName>");
   Add(1, "");
   EXPECT_EQ(Run(1, &Pop(1)),
-            (std::vector<std::string>{"-b -d 9,555", "", "-ann -u mary-ann", "-x mary-ann", ""}));
+            (std::vector<std::string>{"-b -d 9,555", "", "-u mary-ann", "-x mary-ann", ""}));
   EXPECT_EQ(launcher.started[0].program, services.program);
   EXPECT_EQ(cursor.begun, 1);
   EXPECT_EQ(cursor.Count(), 0);
@@ -91,6 +92,21 @@ TEST_F(RunEventActionsTest, WaitsForAnActionBeforeTheNextAndSkipsFailedStarts) {
                                                     "start -third", "wait -third"}));
   EXPECT_EQ(countDuringWait, 1);
   EXPECT_EQ(cursor.Count(), 0);
+}
+
+// An agent that outlives the wait's limit does not hold up the dialer: the
+// next action starts, and the diagnostics say which event's agent runs on.
+TEST_F(RunEventActionsTest, AWaitForExitIsBoundedAndNoted) {
+  Add(6, "a -h hung -c", EventAction::kAnyPop, true);
+  Add(6, "a -next", EventAction::kAnyPop, true);
+  launcher.hanging = {"-h hung -c"};
+  RecordingDiagnostics diagnostics;
+  services.diagnostics = &diagnostics;
+  Run(6, &Pop(1));
+  EXPECT_EQ(launcher.log, (std::vector<std::string>{"start -h hung -c", "wait -h hung -c", "start -next", "wait -next"}));
+  EXPECT_EQ(launcher.waitLimits, (std::vector<std::uint32_t>{kActionWaitLimitMs, kActionWaitLimitMs}));
+  EXPECT_EQ(diagnostics.lines,
+            (std::vector<std::string>{"EVENT 6 - agent 1 still running after 10000 ms, not waited for"}));
 }
 
 }  // namespace

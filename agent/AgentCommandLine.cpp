@@ -22,6 +22,7 @@ class Scanner {
   explicit Scanner(std::string_view line) : line_(line) {}
 
   bool AtEnd() const { return pos_ >= line_.size(); }
+  std::size_t Position() const { return pos_; }
   char Peek() const { return line_[pos_]; }
   void Skip(std::size_t n = 1) { pos_ = std::min(line_.size(), pos_ + n); }
   // Skips one whole character.
@@ -71,9 +72,8 @@ void SetLocation(AgentOptions& options, const std::string& value) {
 
 }  // namespace
 
-AgentCommand ParseAgentCommandLine(std::string_view commandLine) {
-  AgentCommand command;
-  AgentOptions& o = command.options;
+std::vector<AgentOptionToken> ScanAgentCommandLine(std::string_view commandLine) {
+  std::vector<AgentOptionToken> tokens;
   Scanner s(commandLine);
   while (!s.AtEnd()) {
     if (s.Peek() != '-') {
@@ -83,25 +83,43 @@ AgentCommand ParseAgentCommandLine(std::string_view commandLine) {
     s.Skip();
     if (s.AtEnd()) break;  // a lone "-" at the end
     const char letter = s.Peek();
+    AgentOptionToken& token = tokens.emplace_back();
     switch (letter) {
       case '?':
-        return {AgentAction::Usage, {}};
       case 'b':
       case 's':
-        return {AgentAction::StartMark, {}};
       case 'n':
-        return {AgentAction::NegotiationMark, {}};
+        token.letter = letter;
+        return tokens;
       case 'c':
-        o.errorCode = kCancelledErrorCode;
+        token.letter = letter;
         s.Skip();
         if (!s.AtEnd()) s.SkipChar();  // the one character after the letter goes too
         continue;
       default:
         break;
     }
+    const std::size_t at = s.Position();
     s.SkipChar();
-    std::string value = s.ReadValue();
+    token.letter = std::string(commandLine.substr(at, s.Position() - at));
+    token.value = s.ReadValue();
+    token.hasValue = true;
+  }
+  return tokens;
+}
+
+AgentCommand ParseAgentCommandLine(std::string_view commandLine) {
+  AgentCommand command;
+  AgentOptions& o = command.options;
+  for (const AgentOptionToken& token : ScanAgentCommandLine(commandLine)) {
+    const char letter = token.letter.size() == 1 ? token.letter[0] : '\0';
+    const std::string& value = token.value;
     switch (letter) {
+      case '?': return {AgentAction::Usage, {}};
+      case 'b':
+      case 's': return {AgentAction::StartMark, {}};
+      case 'n': return {AgentAction::NegotiationMark, {}};
+      case 'c': o.errorCode = kCancelledErrorCode; break;
       case 'h':
         if (o.servletAddresses.size() < AgentOptions::kMaxServlets)
           o.servletAddresses.push_back(Cut(value, AgentOptions::kServletChars));

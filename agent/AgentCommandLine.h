@@ -58,6 +58,24 @@ struct AgentCommand {
 // The error code of an attempt the user cancelled (-c).
 inline constexpr std::int32_t kCancelledErrorCode = -103;
 
+// One option as the scanner reads it: its letter (one character) and, for the
+// options that take one, its value as it stands on the line (not yet cut).
+struct AgentOptionToken {
+  std::string letter;
+  std::string value;
+  bool hasValue = false;
+
+  bool operator==(const AgentOptionToken&) const = default;
+};
+
+// The options of a command line in order, up to and including the first of
+// -?, -b, -s and -n. The grammar: any character but "-" is skipped; "-"
+// starts an option whose letter follows; -c takes the character after its
+// letter too; every other letter but ? b s n takes a value: blanks skipped,
+// then a double-quoted text (up to the next double quote or the end, the
+// closing quote skipped) or a text up to the next blank (that blank skipped).
+std::vector<AgentOptionToken> ScanAgentCommandLine(std::string_view commandLine);
+
 // Scans the agent's command line left to right. -?, -b, -s and -n act as soon
 // as they are reached: what came before is dropped, what follows is not read.
 AgentCommand ParseAgentCommandLine(std::string_view commandLine);

@@ -5,8 +5,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "agent/CodePageConverter.h"
 #include "agent/QualityRecord.h"
@@ -95,6 +98,56 @@ TEST(FlowmarkProcess, TakesItsCommandLineFromArgumentsOrEnvironment) {
   ASSERT_TRUE(ReadUtf16LeFile(data, after));
   EXPECT_EQ(after, record);
   EXPECT_EQ(RunFlowmarkProcess(root, {"-?"}), 1);
+}
+
+// An agent killed while its upload hangs leaves its records in flight; the
+// data file stays free meanwhile, and the next agent's upload takes them back.
+TEST(FlowmarkProcess, AKilledUploadsRecordsGoOutWithTheNextOne) {
+  TempDir root;
+  std::filesystem::create_directories(root.path() / "Program Files" / "Nomra");
+  DeviceRoot device(root.path());
+  const auto data = device.Map(kDataFilePath);
+  CaptureServer hanging;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool arrived = false, released = false;
+  hanging.SetOnRequest([&] {
+    std::unique_lock lock(mutex);
+    arrived = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+  });
+
+  ASSERT_EQ(RunFlowmarkProcess(root, {"-b"}), 1);
+  const std::string hangingLine = Format("-h 127.0.0.1:%u/servlet -u killed", hanging.Port());
+  const pid_t agent = Spawn(FLOWMARK_PATH, {hangingLine},
+                            {"CORVANE_ROOT=" + root.path().string()});
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return arrived; }));
+  }
+  ::kill(agent, SIGKILL);
+  Wait(agent);
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  std::string inFlight;
+  ASSERT_TRUE(ReadUtf16LeFile(data.string() + ".sending", inFlight));
+  EXPECT_EQ(inFlight.rfind("\"killed\",", 0), 0u) << inFlight;
+  EXPECT_FALSE(std::filesystem::exists(data));
+
+  CaptureServer good;
+  ASSERT_EQ(RunFlowmarkProcess(root, {"-b"}), 1);
+  ASSERT_EQ(RunFlowmarkProcess(root, {Format("-h 127.0.0.1:%u/servlet -u next", good.Port())}), 1);
+  ASSERT_TRUE(good.WaitForRequests(1));
+  const std::string request = good.Requests()[0];
+  const std::string body = request.substr(request.find("\r\n\r\n") + 4);
+  EXPECT_EQ(body.find("\"killed\","), 0u) << body;
+  EXPECT_NE(body.find("\r\n\"next\","), std::string::npos) << body;
+  EXPECT_FALSE(std::filesystem::exists(data));
+  EXPECT_FALSE(std::filesystem::exists(data.string() + ".sending"));
 }
 
 // 20 processes append 50 records each and upload every 10th time, all at

@@ -5,21 +5,68 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "platform/system/Clock.h"
 
 namespace corvane {
 
-std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, int flags,
-                                           Lock lock) {
-  const int operation = lock == Lock::Shared ? LOCK_SH : LOCK_EX;
-  for (;;) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
-    if (fd < 0) return std::nullopt;
+namespace {
+
+// The pause between two tries of a bounded lock wait.
+constexpr std::uint32_t kLockPollMs = 20;
+
+// Locks `fd`: without `clock` it waits as long as it takes, else it tries
+// until `waitMs` have passed.
+bool LockDescriptor(int fd, int operation, Clock* clock, std::uint32_t waitMs, bool* timedOut) {
+  if (!clock) {
     int rc;
     do {
       rc = ::flock(fd, operation);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    return rc == 0;
+  }
+  const std::uint64_t start = clock->SteadyMs();
+  for (;;) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    const std::uint64_t waited = clock->SteadyMs() - start;
+    if (waited >= waitMs) {
+      if (timedOut) *timedOut = true;
+      return false;
+    }
+    clock->Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(kLockPollMs, waitMs - waited)));
+  }
+}
+
+}  // namespace
+
+std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, int flags,
+                                           Lock lock) {
+  return OpenLocked(path, flags, lock, nullptr, 0, nullptr);
+}
+
+std::optional<LockedFile> LockedFile::OpenWithin(const std::filesystem::path& path, int flags, Lock lock,
+                                                 Clock& clock, std::uint32_t waitMs, bool* timedOut) {
+  if (timedOut) *timedOut = false;
+  return OpenLocked(path, flags, lock, &clock, waitMs, timedOut);
+}
+
+std::optional<LockedFile> LockedFile::OpenLocked(const std::filesystem::path& path, int flags, Lock lock,
+                                                 Clock* clock, std::uint32_t waitMs, bool* timedOut) {
+  const int operation = lock == Lock::Shared ? LOCK_SH : LOCK_EX;
+  const std::uint64_t start = clock ? clock->SteadyMs() : 0;
+  for (;;) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    std::uint32_t left = 0;
+    if (clock) {
+      const std::uint64_t waited = clock->SteadyMs() - start;
+      left = waited >= waitMs ? 0 : static_cast<std::uint32_t>(waitMs - waited);
+    }
+    if (!LockDescriptor(fd, operation, clock, left, timedOut)) {
       ::close(fd);
       return std::nullopt;
     }

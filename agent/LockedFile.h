@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvane {
+
+class Clock;
 
 // An open file descriptor holding a whole-file lock (flock) for as long as it
 // lives. Stands in for the handheld's file-sharing modes between agent
@@ -22,6 +25,15 @@ class LockedFile {
 
   // `flags` as for open(2); new files get mode 0600.
   static std::optional<LockedFile> Open(const std::filesystem::path& path, int flags, Lock lock);
+
+  // Open with the wait for the lock bounded by `waitMs` of `clock` (polled,
+  // so a ManualClock makes the wait instant); 0 tries once. `timedOut` tells
+  // a lock still held by another process at the limit from other failures.
+  static std::optional<LockedFile> OpenWithin(const std::filesystem::path& path, int flags, Lock lock,
+                                              Clock& clock, std::uint32_t waitMs, bool* timedOut = nullptr);
+
+  // Takes over `fd`, which already holds its lock.
+  static LockedFile Adopt(int fd) { return LockedFile(fd); }
 
   LockedFile(LockedFile&& other) noexcept;
   LockedFile& operator=(LockedFile&& other) noexcept;
@@ -44,6 +56,8 @@ class LockedFile {
   void Close();
 
  private:
+  static std::optional<LockedFile> OpenLocked(const std::filesystem::path& path, int flags, Lock lock,
+                                              Clock* clock, std::uint32_t waitMs, bool* timedOut);
   explicit LockedFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };

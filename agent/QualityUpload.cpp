@@ -8,12 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "agent/CodePageConverter.h"
-#include "agent/LockedFile.h"
+#include "agent/QualityDataFile.h"
 #include "agent/QualityRecord.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
@@ -34,11 +35,23 @@ int TimeoutMs(const SocketTimeout& t) {
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-bool WaitFor(int socket, short events, const SocketTimeout& timeout) {
-  pollfd p{socket, events, 0};
+// One wait: at most the timeout, and never past the exchange's deadline.
+bool WaitFor(ServletConnection& connection, short events) {
+  pollfd p{connection.socket, events, 0};
   for (;;) {
-    int rc = ::poll(&p, 1, TimeoutMs(timeout));
+    int ms = TimeoutMs(connection.timeout);
+    bool cutByDeadline = false;
+    if (connection.deadline.clock) {
+      const std::uint64_t now = connection.deadline.clock->SteadyMs();
+      const std::uint64_t left = now >= connection.deadline.atMs ? 0 : connection.deadline.atMs - now;
+      if (left <= static_cast<std::uint64_t>(ms)) {
+        ms = static_cast<int>(left);
+        cutByDeadline = true;
+      }
+    }
+    int rc = ::poll(&p, 1, ms);
     if (rc < 0 && errno == EINTR) continue;
+    if (rc == 0 && cutByDeadline) connection.deadlinePassed = true;
     return rc > 0;
   }
 }
@@ -64,12 +77,13 @@ bool Resolve(const std::string& host, in_addr& address) {
 }
 
 // The connect, bounded by the same timeout as every other wait.
-bool ConnectWithin(int socket, const sockaddr_in& peer, const SocketTimeout& timeout) {
+bool ConnectWithin(ServletConnection& connection, const sockaddr_in& peer) {
+  const int socket = connection.socket;
   if (!SetNonBlocking(socket, true)) return false;
   int rc = ::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
   if (rc != 0) {
     if (errno != EINPROGRESS) return false;
-    if (!WaitFor(socket, POLLOUT, timeout)) return false;
+    if (!WaitFor(connection, POLLOUT)) return false;
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
@@ -146,10 +160,19 @@ std::size_t ChooseServletIndex(const SystemTime& now, std::size_t count) {
   return static_cast<std::size_t>(index);
 }
 
+ExchangeDeadline MakeExchangeDeadline(Clock& clock, const UploadSettings& settings,
+                                      std::uint64_t requestBytes) {
+  const std::uint64_t rate = std::max<std::uint32_t>(1, settings.minimumBytesPerSecond);
+  const auto limitMs = static_cast<std::uint64_t>(TimeoutMs(settings.timeout));
+  return {&clock, clock.SteadyMs() + limitMs + requestBytes * 1000 / rate};
+}
+
 std::unique_ptr<ServletConnection> ConnectToServlet(std::string_view address,
-                                                    const UploadSettings& settings) {
+                                                    const UploadSettings& settings,
+                                                    ExchangeDeadline deadline) {
   auto connection = std::make_unique<ServletConnection>();
   connection->timeout = settings.timeout;
+  connection->deadline = deadline;
   connection->oemCodePage = settings.oemCodePage;
   connection->ansiCodePage = settings.ansiCodePage;
   connection->socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
@@ -172,14 +195,15 @@ std::unique_ptr<ServletConnection> ConnectToServlet(std::string_view address,
   peer.sin_family = AF_INET;
   peer.sin_port = htons(port);
   if (!Resolve(*oemHost, peer.sin_addr)) return nullptr;
-  if (!ConnectWithin(connection->socket, peer, settings.timeout)) return nullptr;
+  if (!ConnectWithin(*connection, peer)) return nullptr;
   return connection;
 }
 
 std::unique_ptr<ServletConnection> OpenPostRequest(std::string_view address,
                                                    std::int32_t contentLength,
-                                                   const UploadSettings& settings) {
-  auto connection = ConnectToServlet(address, settings);
+                                                   const UploadSettings& settings,
+                                                   ExchangeDeadline deadline) {
+  auto connection = ConnectToServlet(address, settings, deadline);
   if (!connection) return nullptr;
 
   std::vector<std::string> head;
@@ -207,7 +231,7 @@ std::unique_ptr<ServletConnection> OpenPostRequest(std::string_view address,
 std::size_t SendBytes(ServletConnection& connection, std::string_view bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    if (!WaitFor(connection.socket, POLLOUT, connection.timeout)) break;
+    if (!WaitFor(connection, POLLOUT)) break;
     ssize_t n = ::send(connection.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -226,13 +250,16 @@ ResponseLine ReadResponseLine(ServletConnection& connection) {
   ResponseLine line;
   std::string bytes;
   for (;;) {
-    if (!WaitFor(connection.socket, POLLIN, connection.timeout)) break;
+    if (!WaitFor(connection, POLLIN)) break;
     char c;
     ssize_t n = ::recv(connection.socket, &c, 1, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     ++line.bytesReceived;
-    if (c == '\n') break;
+    if (c == '\n') {
+      line.complete = true;
+      break;
+    }
     if (bytes.size() < kLineBytes) bytes += c;
   }
   std::string text = CodePageConverter::ToUtf8(bytes, connection.ansiCodePage).value_or("");
@@ -250,7 +277,8 @@ int ReadResponseHeaders(ServletConnection& connection) {
     if (line.bytesReceived == 0) break;
     ++lines;
     if (lines == 1) {
-      ScanNumberAfterFirstWord(line.text, connection.status);
+      // The first bytes of a status line that the deadline stopped are no status.
+      if (line.complete || !connection.deadlinePassed) ScanNumberAfterFirstWord(line.text, connection.status);
     } else if (line.text.find("Content-Length:") != std::string::npos) {
       ScanNumberAfterFirstWord(line.text, connection.responseContentLength);
     } else if (line.text.empty()) {
@@ -270,36 +298,38 @@ UploadOutcome UploadDataFile(const std::vector<std::string>& addresses,
       addresses[ChooseServletIndex(ToSystemTime(clock.Now()), addresses.size())];
   if (address.empty()) return UploadOutcome::NoAddress;
 
-  auto file = LockedFile::Open(dataFile, O_RDONLY, LockedFile::Lock::Exclusive);
-  if (!file) return UploadOutcome::NoDataFile;
-  auto content = file->ReadAll();
-  if (!content) return UploadOutcome::NoDataFile;
-  // The torn start of a record whose writer was killed is not a record.
-  content->resize(WholeRecordBytes(*content));
+  QualityDataFile store(dataFile, clock, settings.lockWaitMs);
+  std::optional<QualityDataFile::Batch> batch;
+  switch (store.TakeForUpload(batch)) {
+    case QualityDataFile::TakeOutcome::Taken: break;
+    case QualityDataFile::TakeOutcome::NoRecords: return UploadOutcome::NoDataFile;
+    case QualityDataFile::TakeOutcome::Busy: return UploadOutcome::Busy;
+  }
+  // Every return below without Delivered() puts the records back.
 
   // The announced length is the number of bytes that follow, which under a
   // multi-byte code page is not the file's count of UTF-16 units.
-  std::vector<std::string> pieces = BodyPieces(*content, settings.oemCodePage);
+  std::vector<std::string> pieces = BodyPieces(batch->Bytes(), settings.oemCodePage);
   long long bodyBytes = 0;
   for (const std::string& piece : pieces) bodyBytes += static_cast<long long>(piece.size());
   if (bodyBytes > INT32_MAX) return UploadOutcome::SendFailed;
 
-  auto connection = OpenPostRequest(address, static_cast<std::int32_t>(bodyBytes), settings);
+  const ExchangeDeadline deadline =
+      MakeExchangeDeadline(clock, settings, static_cast<std::uint64_t>(bodyBytes) + address.size() + 64);
+  auto connection = OpenPostRequest(address, static_cast<std::int32_t>(bodyBytes), settings, deadline);
   if (!connection) return UploadOutcome::NoConnection;
   for (const std::string& piece : pieces) {
     // A body cut short must not be answered with a 200 that deletes records
     // the servlet never saw.
     if (SendBytes(*connection, piece) != piece.size()) return UploadOutcome::SendFailed;
   }
-  if (ReadResponseHeaders(*connection) == 0) return UploadOutcome::NoResponse;
+  const int lines = ReadResponseHeaders(*connection);
+  if (connection->deadlinePassed && connection->status == 0) return UploadOutcome::TimedOut;
+  if (lines == 0) return UploadOutcome::NoResponse;
   if (connection->status != 200) return UploadOutcome::Rejected;
 
   CloseConnection(std::move(connection));
-  if (::unlink(dataFile.c_str()) != 0) {
-    int fd = ::open(dataFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
-  }
-  file->Close();
+  batch->Delivered();
   return UploadOutcome::Delivered;
 }
 

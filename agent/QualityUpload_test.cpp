@@ -159,6 +159,45 @@ TEST(Upload, SilentServerTimesOutAndKeepsTheFile) {
   EXPECT_EQ(server.Requests()[0], "POST /p HTTP/1.0\r\nContent-Length: 11\r\n\r\n" + std::string(kRecordB));
 }
 
+// Each wait is bounded by the connect limit, the whole exchange by that limit
+// plus the request's bytes at the minimum rate. A servlet that answers one
+// byte at a time outlives the limit of a small upload but not the allowance
+// of a long backlog; one that sends header lines forever after its status
+// line is dropped at the limit, its 200 standing.
+TEST(Upload, TheWholeExchangeIsBoundedByAMinimumRate) {
+  struct Case {
+    const char* name;
+    int records;
+    int stepBytes;
+    const char* endless;
+    UploadOutcome outcome;
+  } cases[] = {
+      {"status line trickles, one record", 1, 1, "", UploadOutcome::TimedOut},
+      {"status line trickles, long backlog", 1000, 1, "", UploadOutcome::Delivered},
+      {"headers trickle forever", 1, 64, "X-Wait: 1\r\n", UploadOutcome::Delivered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto dataFile = dir / "Thruput.dat";
+    std::string records;
+    for (int i = 0; i < c.records; ++i) records += Format("\"user%04d\",\"WIN_CE 4.20.1081 \",\"-100\"\r\n", i);
+    dir.Write("Thruput.dat", Utf8ToUtf16LeBytes(records));
+    CaptureServer server("HTTP/1.0 200 OK\r\n\r\n");
+    server.SetTrickle(50, c.stepBytes, c.endless);  // 19 steps: about a second
+    UploadSettings settings;
+    settings.timeout = {0, 500000};
+    settings.minimumBytesPerSecond = 8192;  // the 36 KB backlog gets 4.4 s more
+    SystemClock clock;
+    const std::uint64_t start = clock.SteadyMs();
+
+    EXPECT_EQ(UploadDataFile({Format("127.0.0.1:%u/p", server.Port())}, dataFile, clock, settings), c.outcome);
+    EXPECT_LT(clock.SteadyMs() - start, 10000u);
+    EXPECT_EQ(std::filesystem::exists(dataFile), c.outcome != UploadOutcome::Delivered);
+    if (c.outcome != UploadOutcome::Delivered) EXPECT_EQ(dir.Read("Thruput.dat"), Utf8ToUtf16LeBytes(records));
+  }
+}
+
 TEST(Upload, RefusedConnectKeepsTheFile) {
   TempDir dir;
   const auto dataFile = dir / "Thruput.dat";

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "agent/LockedFile.h"
+#include "agent/QualityDataFile.h"
 #include "agent/TimingFile.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
@@ -23,23 +23,6 @@ bool IsDialUpDevice(std::string_view type) {
   for (const char* t : {"modem", "isdn", "x25", "pad"})
     if (EqualsNoCase(type, t)) return true;
   return false;
-}
-
-// A record torn by a kill is cut back, so that the next one does not run on
-// from it.
-bool DropTornRecord(LockedFile& file) {
-  static constexpr std::string_view kRecordEnd("\r\0\n\0", 4);
-  std::optional<long long> size = file.Size();
-  if (!size) return false;
-  if (*size == 0) return true;
-  std::string tail(kRecordEnd.size(), '\0');
-  const auto tailAt = static_cast<off_t>(*size) - static_cast<off_t>(tail.size());
-  if (tailAt >= 0 && ::pread(file.Descriptor(), tail.data(), tail.size(), tailAt) ==
-                         static_cast<ssize_t>(tail.size()) && tail == kRecordEnd)
-    return true;
-  std::optional<std::string> content = file.ReadAll();
-  if (!content) return false;
-  return ::ftruncate(file.Descriptor(), static_cast<off_t>(WholeRecordBytes(*content))) == 0;
 }
 
 }  // namespace
@@ -96,11 +79,12 @@ void CollectRasInfo(RemoteAccessService& remoteAccess, std::string_view defaultE
   AddEntryProperties(remoteAccess, defaultEntry, record);
 }
 
-bool AppendQualityRecord(const std::filesystem::path& dataFile, const QualityRecord& record) {
-  auto file = LockedFile::Open(dataFile, O_RDWR | O_CREAT | O_APPEND, LockedFile::Lock::Exclusive);
-  if (!file) return false;
-  if (!DropTornRecord(*file)) return false;
-  return file->WriteAll(Utf8ToUtf16LeBytes(FormatQualityRecord(record)));
+bool AppendQualityRecord(const std::filesystem::path& dataFile, const QualityRecord& record, Clock* clock,
+                         std::uint32_t lockWaitMs) {
+  SystemClock systemClock;
+  QualityDataFile file(dataFile, clock ? *clock : systemClock, lockWaitMs);
+  return file.Append(Utf8ToUtf16LeBytes(FormatQualityRecord(record))) !=
+         QualityDataFile::AppendOutcome::Dropped;
 }
 
 int RunReport(const AgentOptions& options, const AgentFiles& files, ReportServices& services) {
@@ -134,7 +118,7 @@ int RunReport(const AgentOptions& options, const AgentFiles& files, ReportServic
   record.agentVersion = kAgentVersion;
   CollectRasInfo(services.remoteAccess, options.entryName, record);
 
-  AppendQualityRecord(files.dataFile, record);
+  AppendQualityRecord(files.dataFile, record, &services.clock, services.upload.lockWaitMs);
 
   if (!options.servletAddresses.empty()) {
     services.clock.Sleep(services.uploadPauseMs);

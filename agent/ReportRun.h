@@ -52,8 +52,11 @@ void AddEntryProperties(RemoteAccessService& remoteAccess, std::string_view entr
 // release for a named one (a Linux machine), else "WIN %d.%d.%d %s".
 std::string FormatSystemVersion(const PlatformVersion& version);
 
-// Appends one record under an exclusive lock; false when the data file cannot
-// be opened (the record is dropped).
-bool AppendQualityRecord(const std::filesystem::path& dataFile, const QualityRecord& record);
+// Appends one record under the data file's lock, waiting for it at most
+// `lockWaitMs` of `clock` (the system clock when none); a record whose wait
+// expires is set aside for the next agent to merge. False when neither could
+// be written (the record is dropped).
+bool AppendQualityRecord(const std::filesystem::path& dataFile, const QualityRecord& record,
+                         Clock* clock = nullptr, std::uint32_t lockWaitMs = 10000);
 
 }  // namespace corvane

@@ -70,7 +70,7 @@ std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.S
 
 void ConnectionController::RunEvent(int eventNumber) {
   const ActionLaunchServices services{context_.macros, context_.launcher, context_.waitCursor,
-                                      FlowmarkProgramPath(context_.root)};
+                                      FlowmarkProgramPath(context_.root), &context_.diagnostics};
   RunEventActions(context_.user.Actions(), eventNumber, call_.currentPop, services);
 }
 

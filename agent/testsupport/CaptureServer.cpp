@@ -68,6 +68,18 @@ void CaptureServer::SetSilent(bool silent) {
   silent_ = silent;
 }
 
+void CaptureServer::SetTrickle(int intervalMs, std::size_t bytesPerStep, std::string endlessLine) {
+  std::lock_guard lock(mutex_);
+  trickleMs_ = intervalMs;
+  trickleBytes_ = bytesPerStep;
+  endlessLine_ = std::move(endlessLine);
+}
+
+void CaptureServer::SetOnRequest(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  onRequest_ = std::move(hook);
+}
+
 std::vector<std::string> CaptureServer::Requests() {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -117,14 +129,53 @@ bool CaptureServer::ReceivePiece(int client, std::string& into) {
   return true;
 }
 
+bool CaptureServer::Pause(int client, int ms, std::string& request) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    pollfd fds[2] = {{client, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    const int rc = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0 || fds[1].revents) return false;
+    if (rc == 0) return true;
+    char buffer[256];
+    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool CaptureServer::Answer(int client, const std::string& bytes, int stepMs, std::size_t stepBytes,
+                           std::string& request) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t n = stepMs > 0 ? stepBytes : std::uniform_int_distribution<std::size_t>(1, 16)(random_);
+    n = std::max<std::size_t>(1, std::min(n, bytes.size() - at));
+    if (stepMs > 0 && !Pause(client, stepMs, request)) return false;
+    ssize_t sent = ::send(client, bytes.data() + at, n, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    at += static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
 void CaptureServer::Handle(int client) {
   std::string request;
   std::string response;
   bool silent;
+  std::string endless;
+  std::function<void()> hook;
+  int stepMs;
+  std::size_t stepBytes;
   {
     std::lock_guard lock(mutex_);
+    stepMs = trickleMs_;
+    stepBytes = trickleBytes_;
     response = response_;
     silent = silent_;
+    endless = endlessLine_;
+    hook = onRequest_;
   }
   bool open = true;
   if (!silent) {
@@ -135,14 +186,11 @@ void CaptureServer::Handle(int client) {
       const std::size_t total = headEnd + 4 + AnnouncedLength(request.substr(0, headEnd));
       while (request.size() < total && open) open = ReceivePiece(client, request);
     }
-    std::size_t at = 0;
-    while (open && at < response.size()) {
-      std::size_t n = std::uniform_int_distribution<std::size_t>(1, 16)(random_);
-      n = std::min(n, response.size() - at);
-      ssize_t sent = ::send(client, response.data() + at, n, MSG_NOSIGNAL);
-      if (sent <= 0) break;
-      at += static_cast<std::size_t>(sent);
-    }
+    if (open && hook) hook();
+    if (open) open = Answer(client, response, stepMs, stepBytes, request);
+    const auto safety = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+    while (open && !endless.empty() && std::chrono::steady_clock::now() < safety)
+      open = Answer(client, endless, stepMs, stepBytes, request);
     // The answer is complete, as an HTTP/1.0 server's is when it closes.
     ::shutdown(client, SHUT_WR);
   }

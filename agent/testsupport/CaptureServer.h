@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -30,6 +31,13 @@ class CaptureServer {
   std::uint16_t Port() const { return port_; }
   void SetResponse(std::string response);
   void SetSilent(bool silent);
+  // A servlet on a slow line or a trickling one: the response goes out
+  // `bytesPerStep` bytes every `intervalMs`, then `endlessLine` (when not
+  // empty) once per interval until the client hangs up.
+  void SetTrickle(int intervalMs, std::size_t bytesPerStep, std::string endlessLine = "");
+  // Runs on the server's thread once a whole request has arrived, before
+  // the answer goes out.
+  void SetOnRequest(std::function<void()> hook);
 
   // The requests completed so far (the client closed its end), in order.
   std::vector<std::string> Requests();
@@ -44,6 +52,10 @@ class CaptureServer {
   void Serve();
   void Handle(int client);
   bool ReceivePiece(int client, std::string& into);
+  // Sends `bytes` piece by piece as set; false once the client has gone.
+  bool Answer(int client, const std::string& bytes, int stepMs, std::size_t stepBytes, std::string& request);
+  // Waits up to `ms`, recording what the client sends; false once it has gone.
+  bool Pause(int client, int ms, std::string& request);
 
   int listener_ = -1;
   int wakeRead_ = -1;
@@ -54,6 +66,10 @@ class CaptureServer {
   std::condition_variable changed_;
   std::string response_;
   bool silent_ = false;
+  int trickleMs_ = 0;
+  std::size_t trickleBytes_ = 0;
+  std::string endlessLine_;
+  std::function<void()> onRequest_;
   std::vector<std::string> requests_;
   std::size_t accepted_ = 0;
   std::thread thread_;
