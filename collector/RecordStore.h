@@ -101,4 +101,9 @@ class RecordStore {
 // nullptr with `error` set.
 std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error);
 
+// Whether `spec` names a PostgreSQL database rather than a SQLite file.
+bool IsDatabaseUri(std::string_view spec);
+// `spec` fit for a message: a URI's password replaced by "***".
+std::string StoreSpecForDisplay(std::string_view spec);
+
 }  // namespace corvane
