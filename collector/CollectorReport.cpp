@@ -23,13 +23,23 @@ void AppendHex(std::string& out, const char* prefix, unsigned value, int digits)
   for (int d = digits - 1; d >= 0; --d) out += kHex[(value >> (4 * d)) & 0xF];
 }
 
+// Printable ASCII, appended as it stands (in one piece: most text is).
+std::size_t PlainRun(std::string_view text, std::size_t from, bool json) {
+  std::size_t end = from;
+  while (end < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[end]);
+    if (c < 0x20 || c >= 0x7F || (json && (c == '"' || c == '\\'))) break;
+    ++end;
+  }
+  return end;
+}
+
 void AppendTerminal(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = PlainRun(text, i, false);
+    out.append(text.data() + i, end - i);
+    if ((i = end) == text.size()) break;
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out += text[i++];
-      continue;
-    }
     if (c < 0x80) {
       AppendHex(out, "\\x", c, 2);
       ++i;
@@ -45,6 +55,9 @@ void AppendTerminal(std::string& out, std::string_view text) {
 void AppendJson(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = PlainRun(text, i, true);
+    out.append(text.data() + i, end - i);
+    if ((i = end) == text.size()) break;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       char32_t cp;
@@ -52,9 +65,14 @@ void AppendJson(std::string& out, std::string_view text) {
       AppendUtf8(out, cp);
       continue;
     }
-    if (c == '"' || c == '\\') out += '\\';
-    if (c < 0x20) AppendHex(out, "\\u", c, 4);
-    else out += static_cast<char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      AppendHex(out, "\\u", c, 4);
+    } else {
+      out += static_cast<char>(c);  // DEL needs no escape in JSON
+    }
     ++i;
   }
   out += '"';
@@ -68,7 +86,10 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 }
 
 void AppendCell(std::string& out, std::string_view raw, std::size_t width) {
-  AppendPadded(out, TerminalText(raw), width);
+  const std::size_t start = out.size();
+  AppendTerminal(out, raw);
+  const std::size_t n = CharCount(std::string_view(out).substr(start));
+  if (n < width) out.append(width - n, ' ');
 }
 
 std::string Number(double v) {
@@ -81,6 +102,20 @@ std::string Location(const std::string& country, const std::string& region, cons
     if (!part->empty()) out += (out.empty() ? "" : ", ") + *part;
   }
   return out;
+}
+
+void AppendLocationCell(std::string& out, const std::string& country, const std::string& region,
+                        const std::string& city, std::size_t width) {
+  const std::size_t start = out.size();
+  bool any = false;
+  for (const std::string* part : {&country, &region, &city}) {
+    if (part->empty()) continue;
+    if (any) out += ", ";
+    AppendTerminal(out, *part);
+    any = true;
+  }
+  const std::size_t n = CharCount(std::string_view(out).substr(start));
+  if (n < width) out.append(width - n, ' ');
 }
 
 std::string Plural(long long n, const char* one, const char* many) {
@@ -162,12 +197,12 @@ std::string JsonText(std::string_view text) {
   return out;
 }
 
-bool WriteCollectorReport(const RecordStore& store, std::FILE* file) {
+bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRecords) {
   Output out(file);
   std::string& o = out.text();
   const long long count = store.Count({});
   o += Plural(count, "record", "records") + " received\n";
-  if (count > 0) {
+  if (count > 0 && withRecords) {
     o += "\n";
     AppendPadded(o, "received (UTC)", 21);
     AppendPadded(o, "access point", 14);
@@ -181,7 +216,7 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file) {
       AppendCell(o, r.fields[kPop], 14);
       AppendCell(o, r.fields[kUser], 12);
       AppendCell(o, r.fields[kModem], 15);
-      AppendCell(o, Location(r.fields[kCountry], r.fields[kRegion], r.fields[kCity]), 28);
+      AppendLocationCell(o, r.fields[kCountry], r.fields[kRegion], r.fields[kCity], 28);
       AppendCell(o, r.fields[kError], 7);
       AppendTerminal(o, r.fields[kSeconds]);
       o += '\n';
@@ -248,13 +283,14 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file) {
   return out.Finish();
 }
 
-bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file) {
+bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool withRecords) {
   Output out(file);
   std::string& o = out.text();
   const auto& columns = QualityRecordColumns();
-  o += "{\"count\": " + std::to_string(store.Count({})) + ",\n \"records\": [";
+  o += "{\"count\": " + std::to_string(store.Count({})) + ",\n";
   bool first = true;
-  store.ForEachRecord({}, [&](const StoredRecord& r) {
+  if (withRecords) o += " \"records\": [";
+  if (withRecords) store.ForEachRecord({}, [&](const StoredRecord& r) {
     o += first ? "\n  {\"id\": " : ",\n  {\"id\": ";
     first = false;
     o += std::to_string(r.id);
@@ -275,7 +311,8 @@ bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file) {
   if (!out.Flush()) return false;
 
   const Figures f = ReadFigures(store);
-  o += "],\n \"accessPoints\": [";
+  if (withRecords) o += "],\n";
+  o += " \"accessPoints\": [";
   first = true;
   for (const auto& p : f.accessPoints) {
     o += first ? "\n  {\"popId\": " : ",\n  {\"popId\": ";

@@ -6,6 +6,7 @@
 
 #include "collector/RecordStoreColumns.h"
 #include "platform/system/Utf8.h"
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -31,11 +32,11 @@ class CollectorReportTest : public ::testing::Test {
     store_ = OpenRecordStore((dir_ / "records.db").string(), error);
     ASSERT_TRUE(store_) << error;
   }
-  std::string Report(bool json) {
+  std::string Report(bool json, bool withRecords = true) {
     char* bytes = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&bytes, &size);
-    EXPECT_TRUE(json ? WriteCollectorReportJson(*store_, out) : WriteCollectorReport(*store_, out));
+    EXPECT_TRUE(json ? WriteCollectorReportJson(*store_, out, withRecords) : WriteCollectorReport(*store_, out, withRecords));
     std::fclose(out);
     std::string text(bytes, size);
     std::free(bytes);
@@ -81,6 +82,14 @@ TEST_F(CollectorReportTest, ListsTheRecordsThenTheFiguresWorstFirst) {
   EXPECT_NE(json.find("{\"fromSeconds\": 3600, \"toSeconds\": null, \"count\": 0}]"), std::string::npos) << json;
   EXPECT_TRUE(json.ends_with("\"hours\": [\n  {\"hour\": \"2026-12-18 09:00\", \"attempts\": 6, \"failures\": 3}]}\n"))
       << json;
+
+  // Without the records: the same figures.
+  const std::string figures = Report(false, false);
+  EXPECT_EQ(figures.find("US1001        a"), std::string::npos) << figures;
+  EXPECT_NE(figures.find(text.substr(text.find("\nattempts per access point"))), std::string::npos) << figures;
+  const std::string jsonFigures = Report(true, false);
+  EXPECT_TRUE(jsonFigures.starts_with("{\"count\": 6,\n \"accessPoints\": [")) << jsonFigures;
+  EXPECT_EQ(jsonFigures.find("\"records\""), std::string::npos);
 }
 
 TEST_F(CollectorReportTest, EscapesControlsAndReplacesWhatIsNotText) {
@@ -96,6 +105,33 @@ TEST_F(CollectorReportTest, EscapesControlsAndReplacesWhatIsNotText) {
   EXPECT_NE(json.find("\"user_name\": \"ev\\u001b[2Jil\xC2\x9B\xEF\xBF\xBD\\\"q\\\\\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"path\": \"/\\u0007\""), std::string::npos) << json;
   EXPECT_EQ(SanitizeUtf8(json), json);
+}
+
+// The program's report subcommand over a store holding text that is not
+// UTF-8: its JSON is read by a JSON parser, with and without the records.
+TEST_F(CollectorReportTest, TheProgramsJsonIsAlwaysValid) {
+  ASSERT_TRUE(store_->Add({Rec("US1001", "0", "10", "\xFF\xFE\x01\"\\"), Rec("US\xC3", "676", "")}, "/x", "t").ok);
+  const std::string db = (dir_ / "records.db").string();
+  const std::string check =
+      "import json, sys\n"
+      "r = json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
+      "assert r['count'] == 2, r\n"
+      "assert r['accessPoints'][0]['popId'] == 'US\\ufffd', r\n"
+      "if 'records' in r: assert r['records'][0]['user_name'] == '\\ufffd\\ufffd\\x01\"\\\\', r\n";
+  dir_.Write("check.py", check);
+  for (bool records : {true, false}) {
+    std::vector<std::string> args = {COLLECTOR_PATH, "report", "--json", "--db", db};
+    if (records) args.push_back("--records");
+    auto run = testing::RunProgram(dir_.path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto parsed = testing::RunProgram(dir_.path(), {"/usr/bin/python3", (dir_ / "check.py").string()}, {}, run.out);
+    EXPECT_EQ(parsed.status, 0) << parsed.err << run.out;
+  }
+  auto missing = testing::RunProgram(dir_.path(), {COLLECTOR_PATH, "report", "--db", (dir_ / "none.db").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no database"), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "none.db"));
+  EXPECT_EQ(testing::RunProgram(dir_.path(), {COLLECTOR_PATH, "report", "--csv"}).status, 2);
 }
 
 }  // namespace

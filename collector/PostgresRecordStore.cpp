@@ -75,7 +75,7 @@ std::string CreateLayoutSql() {
          ", record_key bytea NOT NULL UNIQUE);"
          "CREATE INDEX records_by_pop ON records (pop_id, error_code, connection_time);"
          "CREATE INDEX records_by_error ON records (error_code, connection_time);"
-         "CREATE INDEX records_by_start ON records (dial_start, error_code);"
+         "CREATE INDEX records_by_hour ON records (substr(dial_start, 1, 13), error_code);"
          "INSERT INTO schema_version (version) VALUES (1);";
 }
 
@@ -302,7 +302,7 @@ std::vector<AccessPointFigures> PostgresRecordStore::AccessPoints(const QualityF
   // One snapshot for both queries.
   if (!Command(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return out;
   std::map<std::string, double> medians;
-  if (Result r = Run(c.get(), AccessPointMediansQuery(SqlDialect::kPostgres, filter))) {
+  if (Result r = Run(c.get(), AccessPointMediansQuery(filter))) {
     for (int row = 0; row < PQntuples(r.get()); ++row)
       medians[Text(r.get(), row, 0)] = std::strtod(PQgetvalue(r.get(), row, 1), nullptr);
   }

@@ -20,21 +20,21 @@ class Builder {
     query_.sql += dialect_ == SqlDialect::kPostgres ? "$" + std::to_string(query_.params.size()) : "?";
     return *this;
   }
-  // " WHERE " and the filter's conditions, with `extra` (SQL of this file) first.
+  // " WHERE ", `extra` (SQL of this file) and the filter's conditions.
   Builder& Where(const QualityFilter& f, const char* extra = nullptr) {
-    const char* joiner = " WHERE ";
-    auto next = [&] {
-      Sql(joiner);
-      joiner = " AND ";
-    };
-    if (extra) {
-      next();
-      Sql(extra);
-    }
-    if (!f.country.empty()) next(), Sql("country = ").Param(f.country);
-    if (!f.region.empty()) next(), Sql("region = ").Param(f.region);
-    if (!f.fromDate.empty()) next(), Sql("substr(dial_start, 1, 10) >= ").Param(f.fromDate);
-    if (!f.toDate.empty()) next(), Sql("length(dial_start) >= 10 AND substr(dial_start, 1, 10) <= ").Param(f.toDate);
+    Sql(" WHERE ").Sql(extra ? extra : "1 = 1");
+    return And(f);
+  }
+  // The filter's conditions, each after " AND ".
+  Builder& And(const QualityFilter& f) {
+    if (!f.country.empty()) Sql(" AND country = ").Param(f.country);
+    if (!f.region.empty()) Sql(" AND region = ").Param(f.region);
+    // On the hour of the dial start ("YYYY-MM-DD HH"), which the indexes
+    // hold: every hour of day D sorts at or after D, and before D followed
+    // by "!" (the character after the blank).
+    if (!f.fromDate.empty()) Sql(" AND substr(dial_start, 1, 13) >= ").Param(f.fromDate);
+    if (!f.toDate.empty())
+      Sql(" AND length(substr(dial_start, 1, 13)) = 13 AND substr(dial_start, 1, 13) < ").Param(f.toDate + "!");
     return *this;
   }
   // Byte order for ordering texts, whatever the database's locale.
@@ -76,7 +76,9 @@ SqlQuery AccessPointsQuery(SqlDialect dialect, const QualityFilter& filter) {
   Builder b(dialect);
   b.Sql("SELECT pop_id, MAX(country), MAX(region), MAX(city), COUNT(*) AS attempts, SUM(")
       .Sql(kFailed)
-      .Sql(") AS failures FROM records")
+      .Sql(") AS failures, SUM(CASE WHEN ")
+      .Sql(kConnected)
+      .Sql(" THEN 1 ELSE 0 END) FROM records")
       .Where(filter)
       .Sql(" GROUP BY pop_id ORDER BY 1.0 * SUM(")
       .Sql(kFailed)
@@ -85,21 +87,24 @@ SqlQuery AccessPointsQuery(SqlDialect dialect, const QualityFilter& filter) {
   return b.Done();
 }
 
-SqlQuery AccessPointMediansQuery(SqlDialect dialect, const QualityFilter& filter) {
-  Builder b(dialect);
-  if (dialect == SqlDialect::kPostgres) {
-    b.Sql("SELECT pop_id, percentile_cont(0.5) WITHIN GROUP (ORDER BY connection_time) FROM records")
-        .Where(filter, kConnected)
-        .Sql(" GROUP BY pop_id");
-  } else {
-    // The middle row, or the two middle rows, of each access point's calls.
-    b.Sql("SELECT pop_id, AVG(connection_time) FROM (SELECT pop_id, connection_time, "
-          "ROW_NUMBER() OVER (PARTITION BY pop_id ORDER BY connection_time) AS n, "
-          "COUNT(*) OVER (PARTITION BY pop_id) AS c FROM records")
-        .Where(filter, kConnected)
-        .Sql(") WHERE n IN ((c + 1) / 2, (c + 2) / 2) GROUP BY pop_id");
-  }
-  return b.Done();
+SqlQuery AccessPointMediansQuery(const QualityFilter& filter) {
+  return Builder(SqlDialect::kPostgres)
+      .Sql("SELECT pop_id, percentile_cont(0.5) WITHIN GROUP (ORDER BY connection_time) FROM records")
+      .Where(filter, kConnected)
+      .Sql(" GROUP BY pop_id")
+      .Done();
+}
+
+SqlQuery AccessPointMedianQuery(const std::string& popId, const QualityFilter& filter) {
+  // The middle rows of the access point's range of the index.
+  return Builder(SqlDialect::kSqlite)
+      .Sql("SELECT AVG(connection_time) FROM (SELECT connection_time FROM records WHERE pop_id = ")
+      .Param(popId)
+      .Sql(" AND ")
+      .Sql(kConnected)
+      .And(filter)
+      .Sql(" ORDER BY connection_time LIMIT ? OFFSET ?)")
+      .Done();
 }
 
 SqlQuery FailuresQuery(SqlDialect dialect, const QualityFilter& filter) {
@@ -124,12 +129,21 @@ SqlQuery HistogramQuery(SqlDialect dialect, const QualityFilter& filter, const s
   return b.Done();
 }
 
+SqlQuery BucketCountQuery(SqlDialect dialect, const QualityFilter& filter, long long from,
+                          std::optional<long long> to) {
+  Builder b(dialect);
+  b.Sql("SELECT COUNT(*) FROM records").Where(filter, kConnected).Sql(" AND connection_time >= ").Param(std::to_string(from));
+  if (to) b.Sql(" AND connection_time < ").Param(std::to_string(*to));
+  return b.Done();
+}
+
 SqlQuery AttemptsPerHourQuery(SqlDialect dialect, const QualityFilter& filter) {
   Builder b(dialect);
+  // The expression the hour index holds, so that the index answers.
   b.Sql("SELECT substr(dial_start, 1, 13) AS hour, COUNT(*), SUM(")
       .Sql(kFailed)
       .Sql(") FROM records")
-      .Where(filter, "length(dial_start) >= 13")
+      .Where(filter, "length(substr(dial_start, 1, 13)) = 13")
       .Sql(" GROUP BY 1 ORDER BY substr(dial_start, 1, 13)")
       .Bytewise();
   return b.Done();

@@ -25,14 +25,23 @@ std::string StoredColumnList();
 SqlQuery SelectRecordsQuery(SqlDialect dialect, const QualityFilter& filter);
 // One row: the count.
 SqlQuery CountQuery(SqlDialect dialect, const QualityFilter& filter);
-// Rows: pop_id, country, region, city, attempts, failures; worst first.
+// Rows: pop_id, country, region, city, attempts, failures, connected calls
+// with a connection time; worst first.
 SqlQuery AccessPointsQuery(SqlDialect dialect, const QualityFilter& filter);
-// Rows: pop_id, median connection time of its connected calls.
-SqlQuery AccessPointMediansQuery(SqlDialect dialect, const QualityFilter& filter);
+// PostgreSQL. Rows: pop_id, median connection time of its connected calls.
+SqlQuery AccessPointMediansQuery(const QualityFilter& filter);
+// SQLite. One row: the median connection time of one access point's
+// connected calls; the caller binds two more parameters as for MedianQuery,
+// from the access point's connected count.
+SqlQuery AccessPointMedianQuery(const std::string& popId, const QualityFilter& filter);
 // Rows: error code (0 for none), count; most frequent first.
 SqlQuery FailuresQuery(SqlDialect dialect, const QualityFilter& filter);
 // Rows: bucket index, count; `edges` must be ValidHistogramEdges.
 SqlQuery HistogramQuery(SqlDialect dialect, const QualityFilter& filter, const std::vector<long long>& edges);
+// One row: the connected calls in [from, to) seconds (open-ended without
+// `to`); one range of an index per bucket.
+SqlQuery BucketCountQuery(SqlDialect dialect, const QualityFilter& filter, long long from,
+                          std::optional<long long> to);
 // Rows: "YYYY-MM-DD HH", attempts, failures; oldest first.
 SqlQuery AttemptsPerHourQuery(SqlDialect dialect, const QualityFilter& filter);
 // One row: the count of connected calls with a connection time.

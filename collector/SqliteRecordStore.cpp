@@ -47,9 +47,16 @@ StatementPtr PrepareQuery(sqlite3* db, const SqlQuery& query) {
   return StatementPtr(s);
 }
 
-std::string ColumnText(sqlite3_stmt* s, int column) {
+void AssignColumnText(sqlite3_stmt* s, int column, std::string& out) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-  return text ? std::string(text, sqlite3_column_bytes(s, column)) : std::string();
+  if (text) out.assign(text, sqlite3_column_bytes(s, column));
+  else out.clear();
+}
+
+std::string ColumnText(sqlite3_stmt* s, int column) {
+  std::string out;
+  AssignColumnText(s, column, out);
+  return out;
 }
 
 std::optional<long long> ColumnInteger(sqlite3_stmt* s, int column) {
@@ -65,12 +72,14 @@ std::string CreateRecordsSql() {
   return sql + ", record_key BLOB)";
 }
 
-// The figures' queries read these instead of the table.
+// The figures' queries read these instead of the table: each holds the
+// columns its queries group by and the filters' columns.
 constexpr const char kCreateIndexes[] =
     "CREATE UNIQUE INDEX IF NOT EXISTS records_key ON records (record_key);"
-    "CREATE INDEX IF NOT EXISTS records_by_pop ON records (pop_id, error_code, connection_time, country, region, city);"
-    "CREATE INDEX IF NOT EXISTS records_by_error ON records (error_code, connection_time);"
-    "CREATE INDEX IF NOT EXISTS records_by_start ON records (dial_start, error_code);";
+    "CREATE INDEX IF NOT EXISTS records_by_pop ON records "
+    "(pop_id, error_code, connection_time, country, region, city, dial_start);"
+    "CREATE INDEX IF NOT EXISTS records_by_error ON records (error_code, connection_time, country, region, dial_start);"
+    "CREATE INDEX IF NOT EXISTS records_by_hour ON records (substr(dial_start, 1, 13), error_code, country, region);";
 
 bool TableExists(sqlite3* db, const char* name) {
   sqlite3_stmt* s = nullptr;
@@ -86,11 +95,12 @@ bool TableExists(sqlite3* db, const char* name) {
 void ReadFields(sqlite3_stmt* s, int first, QualityRecordFields& fields) {
   int column = first;
   for (std::size_t i : StoredFieldIndexes()) {
-    if (IsIntegerField(i)) {
-      auto v = ColumnInteger(s, column);
-      fields[i] = v ? std::to_string(*v) : std::string();
+    if (!IsIntegerField(i)) {
+      AssignColumnText(s, column, fields[i]);
+    } else if (auto v = ColumnInteger(s, column)) {
+      fields[i] = std::to_string(*v);
     } else {
-      fields[i] = ColumnText(s, column);
+      fields[i].clear();
     }
     ++column;
   }
@@ -160,7 +170,7 @@ bool Migrate(sqlite3* db, std::string& error) {
 
 sqlite3* OpenConnection(const std::filesystem::path& file, int flags, std::string& error) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     error = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
     return nullptr;
@@ -206,7 +216,8 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem
   }
   ::close(fd);
   std::unique_ptr<SqliteRecordStore> store(new SqliteRecordStore(file));
-  store->writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE, error);
+  // Used by one committing thread at a time, as every reader is.
+  store->writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
   if (!store->writer_ || !store->Prepare(error)) return nullptr;
   return store;
 }
@@ -214,7 +225,9 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem
 bool SqliteRecordStore::Prepare(std::string& error) {
   // An acknowledged upload must survive a crash of the machine, not only of
   // the process: every commit is synced, and group commit pays for it.
+  // The indexes' pages a batch of uploads touches stay in memory.
   if (!Exec(writer_, "PRAGMA journal_mode = WAL", error) || !Exec(writer_, "PRAGMA synchronous = FULL", error) ||
+      !Exec(writer_, "PRAGMA cache_size = -32768", error) ||
       !Migrate(writer_, error))
     return false;
   std::string names = "received, path", marks = "?, ?";
@@ -334,7 +347,10 @@ sqlite3* SqliteRecordStore::AcquireReader() const {
     }
   }
   std::string error;
-  return OpenConnection(file_, SQLITE_OPEN_READWRITE, error);
+  sqlite3* db = OpenConnection(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
+  // Room for the indexes' upper levels while the figures walk them.
+  if (db) Exec(db, "PRAGMA cache_size = -16384", error);
+  return db;
 }
 
 void SqliteRecordStore::ReleaseReader(sqlite3* db) const {
@@ -351,8 +367,8 @@ void SqliteRecordStore::ForEachRecord(const QualityFilter& filter,
   StoredRecord record;
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
     record.id = sqlite3_column_int64(s.get(), 0);
-    record.received = ColumnText(s.get(), 1);
-    record.path = ColumnText(s.get(), 2);
+    AssignColumnText(s.get(), 1, record.received);
+    AssignColumnText(s.get(), 2, record.path);
     ReadFields(s.get(), 3, record.fields);
     if (!visit(record)) break;
   }
@@ -370,24 +386,35 @@ std::vector<AccessPointFigures> SqliteRecordStore::AccessPoints(const QualityFil
   Reader reader(*this);
   if (!reader.get()) return out;
   std::string ignored;
-  // One snapshot for both queries.
+  // One snapshot for all the queries.
   Exec(reader.get(), "BEGIN", ignored);
-  std::map<std::string, double> medians;
-  if (StatementPtr s = PrepareQuery(reader.get(), AccessPointMediansQuery(SqlDialect::kSqlite, filter))) {
-    while (sqlite3_step(s.get()) == SQLITE_ROW) medians[ColumnText(s.get(), 0)] = sqlite3_column_double(s.get(), 1);
-  }
+  std::vector<long long> connected;
   if (StatementPtr s = PrepareQuery(reader.get(), AccessPointsQuery(SqlDialect::kSqlite, filter))) {
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
-      AccessPointFigures f{.popId = ColumnText(s.get(), 0),
-                           .country = ColumnText(s.get(), 1),
-                           .region = ColumnText(s.get(), 2),
-                           .city = ColumnText(s.get(), 3),
-                           .attempts = sqlite3_column_int64(s.get(), 4),
-                           .failures = sqlite3_column_int64(s.get(), 5)};
-      if (auto m = medians.find(f.popId); m != medians.end()) f.medianConnectSeconds = m->second;
-      out.push_back(std::move(f));
+      out.push_back({.popId = ColumnText(s.get(), 0),
+                     .country = ColumnText(s.get(), 1),
+                     .region = ColumnText(s.get(), 2),
+                     .city = ColumnText(s.get(), 3),
+                     .attempts = sqlite3_column_int64(s.get(), 4),
+                     .failures = sqlite3_column_int64(s.get(), 5)});
+      connected.push_back(sqlite3_column_int64(s.get(), 6));
     }
   }
+  // Each access point's median from its range of the index: far quicker
+  // than a window over all calls, which SQLite sorts.
+  StatementPtr median = PrepareQuery(reader.get(), AccessPointMedianQuery("", filter));
+  const int params = sqlite3_bind_parameter_count(median.get());
+  for (std::size_t i = 0; median && i < out.size(); ++i) {
+    const long long n = connected[i];
+    if (n == 0) continue;
+    sqlite3_reset(median.get());
+    BindText(median.get(), 1, out[i].popId);
+    sqlite3_bind_int64(median.get(), params - 1, n % 2 ? 1 : 2);
+    sqlite3_bind_int64(median.get(), params, (n - 1) / 2);
+    if (sqlite3_step(median.get()) == SQLITE_ROW && sqlite3_column_type(median.get(), 0) != SQLITE_NULL)
+      out[i].medianConnectSeconds = sqlite3_column_double(median.get(), 0);
+  }
+  median.reset();
   Exec(reader.get(), "COMMIT", ignored);
   return out;
 }
@@ -434,10 +461,16 @@ std::vector<ConnectTimeBucket> SqliteRecordStore::ConnectTimeHistogram(const Qua
   std::vector<std::pair<long long, long long>> rows;
   Reader reader(*this);
   if (!reader.get()) return {};
-  if (StatementPtr s = PrepareQuery(reader.get(), HistogramQuery(SqlDialect::kSqlite, filter, edges))) {
-    while (sqlite3_step(s.get()) == SQLITE_ROW)
-      rows.emplace_back(sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1));
+  std::string ignored;
+  Exec(reader.get(), "BEGIN", ignored);
+  // A range of the index per bucket: quicker than one pass that sorts every
+  // call into its bucket.
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const auto to = i + 1 < edges.size() ? std::optional(edges[i + 1]) : std::nullopt;
+    StatementPtr s = PrepareQuery(reader.get(), BucketCountQuery(SqlDialect::kSqlite, filter, edges[i], to));
+    if (s && sqlite3_step(s.get()) == SQLITE_ROW) rows.emplace_back(i, sqlite3_column_int64(s.get(), 0));
   }
+  Exec(reader.get(), "COMMIT", ignored);
   return HistogramBuckets(edges, rows);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: flowmark-collector --listen 127.0.0.1:PORT --db FILE [--codepage N] [--ready-file FILE]\n"
-    "       flowmark-collector report [--db SPEC] [--json]\n"
+    "       flowmark-collector report [--db SPEC] [--records] [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
     "whole quality records (39 double-quoted fields a line, in the handheld's OEM\n"
@@ -29,10 +29,12 @@ constexpr const char kUsage[] =
     "Uploads are limited to 4 MiB and 10 seconds a connection. SIGINT or SIGTERM\n"
     "ends the server.\n"
     "\n"
-    "report prints the stored records, then the attempts, failure rate and median\n"
-    "connection time per access point (worst first), the failures by error code,\n"
-    "the connection times and the attempts per day and hour. SPEC is a SQLite file\n"
-    "or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB, else records.db).\n";
+    "report prints the number of stored records (with --records the records\n"
+    "themselves), then the attempts, failure rate and median connection time per\n"
+    "access point (worst first), the failures by error code, the connection times\n"
+    "and the attempts per day and hour of dial start; --json as one JSON object.\n"
+    "SPEC is a SQLite file or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB,\n"
+    "else records.db).\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -45,10 +47,11 @@ int Usage() {
 
 int Report(const std::vector<std::string>& args) {
   std::string db;
-  bool json = false;
+  bool json = false, records = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--db" && i + 1 < args.size()) db = args[++i];
     else if (args[i] == "--json") json = true;
+    else if (args[i] == "--records") records = true;
     else return Usage();
   }
   if (db.empty()) {
@@ -69,7 +72,8 @@ int Report(const std::vector<std::string>& args) {
   }
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  const bool written = json ? corvane::WriteCollectorReportJson(*store, stdout) : corvane::WriteCollectorReport(*store, stdout);
+  const bool written = json ? corvane::WriteCollectorReportJson(*store, stdout, records)
+                              : corvane::WriteCollectorReport(*store, stdout, records);
   if (!written) {
     std::fprintf(stderr, "flowmark-collector: cannot write the report: %s\n", std::strerror(errno));
     return 1;
