@@ -1,6 +1,7 @@
 #include "collector/CollectorReport.h"
 
 #include <climits>
+#include <future>
 #include <map>
 
 #include "collector/RecordStoreColumns.h"
@@ -155,15 +156,20 @@ struct Figures {
   long long connected = 0;
 };
 
+// The store's queries run side by side, each on a connection of its own.
 Figures ReadFigures(const RecordStore& store) {
   Figures f;
   const QualityFilter all;
-  f.accessPoints = store.AccessPoints(all);
-  f.failures = store.Failures(all);
-  f.median = store.MedianConnectSeconds(all);
-  f.histogram = store.ConnectTimeHistogram(all, kConnectTimeEdges);
-  for (const auto& b : f.histogram) f.connected += b.count;
+  auto accessPoints = std::async(std::launch::async, [&] { return store.AccessPoints(all); });
+  auto failures = std::async(std::launch::async, [&] { return store.Failures(all); });
+  auto median = std::async(std::launch::async, [&] { return store.MedianConnectSeconds(all); });
+  auto histogram = std::async(std::launch::async, [&] { return store.ConnectTimeHistogram(all, kConnectTimeEdges); });
   f.hours = store.AttemptsPerHour(all);
+  f.accessPoints = accessPoints.get();
+  f.failures = failures.get();
+  f.median = median.get();
+  f.histogram = histogram.get();
+  for (const auto& b : f.histogram) f.connected += b.count;
   for (const auto& h : f.hours) {
     const std::string day = h.hour.substr(0, 10);
     if (f.days.empty() || f.days.back().hour != day) f.days.push_back({day, 0, 0});
@@ -201,6 +207,8 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
   Output out(file);
   std::string& o = out.text();
   const long long count = store.Count({});
+  // The figures are computed while the records stream out.
+  auto figures = std::async(std::launch::async, [&] { return ReadFigures(store); });
   o += Plural(count, "record", "records") + " received\n";
   if (count > 0 && withRecords) {
     o += "\n";
@@ -227,7 +235,7 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
   if (!out.Flush()) return false;
   if (count == 0) return out.Finish();
 
-  const Figures f = ReadFigures(store);
+  const Figures f = figures.get();
   o += "\nattempts per access point, the highest failure rate first\n";
   AppendPadded(o, "  access point", 16);
   AppendPadded(o, "attempts", 10);
@@ -288,6 +296,7 @@ bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool wi
   std::string& o = out.text();
   const auto& columns = QualityRecordColumns();
   o += "{\"count\": " + std::to_string(store.Count({})) + ",\n";
+  auto figures = std::async(std::launch::async, [&] { return ReadFigures(store); });
   bool first = true;
   if (withRecords) o += " \"records\": [";
   if (withRecords) store.ForEachRecord({}, [&](const StoredRecord& r) {
@@ -310,7 +319,7 @@ bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool wi
   });
   if (!out.Flush()) return false;
 
-  const Figures f = ReadFigures(store);
+  const Figures f = figures.get();
   if (withRecords) o += "],\n";
   o += " \"accessPoints\": [";
   first = true;

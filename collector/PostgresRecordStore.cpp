@@ -114,6 +114,9 @@ PGconn* Connect(const std::string& uri, std::string& error) {
     PQfinish(conn);
     return nullptr;
   }
+  // The server's notices ("already exists, skipping") are not for the
+  // collector's output.
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   return conn;
 }
 

@@ -348,8 +348,9 @@ sqlite3* SqliteRecordStore::AcquireReader() const {
   }
   std::string error;
   sqlite3* db = OpenConnection(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
-  // Room for the indexes' upper levels while the figures walk them.
-  if (db) Exec(db, "PRAGMA cache_size = -16384", error);
+  // Room for the indexes' upper levels while a query walks them; the
+  // report runs several readers at once.
+  if (db) Exec(db, "PRAGMA cache_size = -4096", error);
   return db;
 }
 
