@@ -11,15 +11,23 @@ bool IsDatabaseUri(std::string_view spec) {
 
 std::string StoreSpecForDisplay(std::string_view spec) {
   if (!IsDatabaseUri(spec)) return std::string(spec);
+  std::string out(spec);
   // scheme://[user[:password]@]host...: the password ends at the last "@"
   // before the path.
-  const std::size_t authority = spec.find("://") + 3;
-  const std::size_t end = std::min(spec.find_first_of("/?#", authority), spec.size());
-  const std::size_t at = spec.substr(0, end).rfind('@');
-  if (at == std::string_view::npos || at < authority) return std::string(spec);
-  const std::size_t colon = spec.substr(0, at).find(':', authority);
-  if (colon == std::string_view::npos) return std::string(spec);
-  return std::string(spec.substr(0, colon + 1)) + "***" + std::string(spec.substr(at));
+  const std::size_t authority = out.find("://") + 3;
+  const std::size_t end = std::min(out.find_first_of("/?#", authority), out.size());
+  const std::size_t at = out.rfind('@', end);
+  if (at != std::string::npos && at >= authority) {
+    const std::size_t colon = out.find(':', authority);
+    if (colon < at) out.replace(colon + 1, at - colon - 1, "***");
+  }
+  // ...?password=secret&...
+  for (std::size_t p = out.find('?'); p != std::string::npos; p = out.find('&', p + 1)) {
+    if (out.compare(p + 1, 9, "password=") != 0) continue;
+    const std::size_t value = p + 10;
+    out.replace(value, std::min(out.find('&', value), out.size()) - value, "***");
+  }
+  return out;
 }
 
 std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error) {

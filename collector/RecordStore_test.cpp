@@ -315,5 +315,32 @@ TYPED_TEST(RecordStoreTest, AnAcknowledgedUploadSurvivesAKill) {
   EXPECT_LE(kept.size(), static_cast<std::size_t>(checked) + 1);
 }
 
+TEST(OpenRecordStoreTest, ChoosesTheEngineBySpecAndKeepsPasswordsOutOfMessages) {
+  std::string error;
+  EXPECT_FALSE(OpenRecordStore("", error));
+  EXPECT_FALSE(error.empty());
+  for (const char* uri : {"postgresql:///x?host=/nonexistent", "postgres:///x?host=/nonexistent"}) {
+    EXPECT_TRUE(IsDatabaseUri(uri));
+    error.clear();
+    EXPECT_FALSE(OpenRecordStore(uri, error)) << uri;
+    EXPECT_NE(error.find("/nonexistent"), std::string::npos) << error;  // libpq's own words
+  }
+  testing::TempDir dir;
+  EXPECT_FALSE(IsDatabaseUri((dir / "postgres.db").string()));
+  EXPECT_TRUE(OpenRecordStore((dir / "postgres.db").string(), error)) << error;
+
+  const struct {
+    const char* spec;
+    const char* shown;
+  } cases[] = {
+      {"postgresql://ann:s3cr@t@db.example:5432/q?sslmode=require", "postgresql://ann:***@db.example:5432/q?sslmode=require"},
+      {"postgres://ann@db/q", "postgres://ann@db/q"},
+      {"postgresql:///q?user=ann&password=s3cr&host=/run", "postgresql:///q?user=ann&password=***&host=/run"},
+      {"postgresql:///q?password=s3cr", "postgresql:///q?password=***"},
+      {"/var/lib/a:b@c.db", "/var/lib/a:b@c.db"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StoreSpecForDisplay(c.spec), c.shown) << c.spec;
+}
+
 }  // namespace
 }  // namespace corvane

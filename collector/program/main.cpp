@@ -96,7 +96,8 @@ int Serve(const std::vector<std::string>& args) {
   std::string error;
   auto store = corvane::OpenRecordStore(db, error);
   if (!store) {
-    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", db.c_str(), error.c_str());
+    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", corvane::StoreSpecForDisplay(db).c_str(),
+                 error.c_str());
     return 1;
   }
   corvane::CollectorServer server(*store, codePage);
