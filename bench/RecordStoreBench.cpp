@@ -2,7 +2,9 @@
 //
 //   record_store_bench seed SPEC N     fills the store with N made-up records
 //   record_store_bench adds SPEC       single-record uploads a second with
-//                                      1, 8 and 32 threads adding at once
+//                                      1, 8 and 32 threads adding at once,
+//                                      then records a second in uploads of
+//                                      1,000
 //   record_store_bench figures SPEC    how long each query of the store takes
 //
 // SPEC is a SQLite file or a postgresql:// URI, as for flowmark-collector.
@@ -116,6 +118,15 @@ int Adds(const char* spec) {
     const double s = std::chrono::duration<double>(Clock::now() - begin).count();
     std::printf("%2d threads: %6.0f single-record uploads/s\n", threads, threads * perThread / s);
   }
+  std::mt19937_64 random(99);
+  const auto begin = Clock::now();
+  for (int upload = 0; upload < 20; ++upload) {
+    std::vector<QualityRecordFields> records;
+    for (int i = 0; i < 1000; ++i) records.push_back(MadeUp(random, next++));
+    if (!store->Add(records, "/x", "t").ok) std::abort();
+  }
+  const double s = std::chrono::duration<double>(Clock::now() - begin).count();
+  std::printf(" 1 thread:  %6.0f records/s in uploads of 1,000\n", 20000 / s);
   return 0;
 }
 

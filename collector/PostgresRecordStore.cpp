@@ -14,7 +14,11 @@ namespace {
 
 // Taken while the layout is created or migrated: "Flowmark" in ASCII.
 constexpr const char kLayoutLock[] = "SELECT pg_advisory_xact_lock(5074893856396603755)";
-constexpr const char kInsertStatement[] = "insert_record";
+// An upload's records go in by statements of many rows each, the rest one
+// by one: a round trip per hundred records, not per record.
+constexpr const char kInsertOne[] = "insert_record";
+constexpr const char kInsertMany[] = "insert_records";
+constexpr int kRowsPerStatement = 100;
 constexpr int kFetchRows = 5000;
 
 struct ResultCloser {
@@ -120,20 +124,28 @@ PGconn* Connect(const std::string& uri, std::string& error) {
   return conn;
 }
 
+std::size_t ParamsPerRow() { return StoredFieldIndexes().size() + 3; }
+
 bool PrepareInsert(PGconn* conn, std::string& error) {
-  std::string names = "received, path", marks = "$1, $2";
-  int n = 2;
-  for (std::size_t i : StoredFieldIndexes()) {
-    names += std::string(", ") + QualityRecordColumns()[i];
-    marks += ", $" + std::to_string(++n);
+  std::string names = "received, path";
+  for (std::size_t i : StoredFieldIndexes()) names += std::string(", ") + QualityRecordColumns()[i];
+  for (int rows : {1, kRowsPerStatement}) {
+    std::string sql = "INSERT INTO records (" + names + ", record_key) VALUES ";
+    int n = 0;
+    for (int row = 0; row < rows; ++row) {
+      sql += row ? ", (" : "(";
+      for (std::size_t p = 0; p < ParamsPerRow(); ++p) sql += (p ? ", $" : "$") + std::to_string(++n);
+      sql += ")";
+    }
+    // Rows already there, and the same row twice in one statement, are left out.
+    sql += " ON CONFLICT (record_key) DO NOTHING";
+    Result r(PQprepare(conn, rows == 1 ? kInsertOne : kInsertMany, sql.c_str(), 0, nullptr));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      error = ErrorOf(conn, r.get());
+      return false;
+    }
   }
-  marks += ", $" + std::to_string(++n);
-  const std::string sql =
-      "INSERT INTO records (" + names + ", record_key) VALUES (" + marks + ") ON CONFLICT (record_key) DO NOTHING";
-  Result r(PQprepare(conn, kInsertStatement, sql.c_str(), 0, nullptr));
-  if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
-  error = ErrorOf(conn, r.get());
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -216,35 +228,45 @@ AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& recor
   std::string error;
   if (!Command(c.get(), "BEGIN", error)) return {.ok = false, .error = error};
 
-  const std::size_t n = StoredFieldIndexes().size() + 3;
-  std::vector<std::string> texts(n);
-  std::vector<const char*> values(n);
-  std::vector<int> lengths(n, 0), formats(n, 0);
-  formats[n - 1] = 1;  // the key, as bytes
-  texts[0] = DatabaseText(receivedUtc);
-  texts[1] = DatabaseText(path);
-  for (const auto& fields : records) {
-    std::size_t p = 2;
+  // Every record's parameters in one array, row after row.
+  const std::size_t perRow = ParamsPerRow();
+  const std::string received = DatabaseText(receivedUtc), requestPath = DatabaseText(path);
+  std::vector<std::string> texts(records.size() * perRow);
+  std::vector<const char*> values(texts.size());
+  std::vector<int> lengths(texts.size(), 0), formats(texts.size(), 0);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const std::size_t base = r * perRow;
+    values[base] = received.c_str();
+    values[base + 1] = requestPath.c_str();
+    std::size_t p = base + 2;
     for (std::size_t i : StoredFieldIndexes()) {
-      const auto v = IsIntegerField(i) ? StoredInteger(fields[i]) : std::nullopt;
-      if (IsIntegerField(i)) texts[p] = v ? std::to_string(*v) : std::string();
-      else texts[p] = DatabaseText(fields[i]);
-      values[p] = IsIntegerField(i) && !v ? nullptr : texts[p].c_str();
+      if (!IsIntegerField(i)) {
+        texts[p] = DatabaseText(records[r][i]);
+        values[p] = texts[p].c_str();
+      } else if (auto v = StoredInteger(records[r][i])) {
+        texts[p] = std::to_string(*v);
+        values[p] = texts[p].c_str();
+      }  // else NULL
       ++p;
     }
-    texts[p] = RecordKey(fields);
+    texts[p] = RecordKey(records[r]);
     values[p] = texts[p].data();
     lengths[p] = static_cast<int>(texts[p].size());
-    values[0] = texts[0].c_str();
-    values[1] = texts[1].c_str();
-    Result r(PQexecPrepared(c.get(), kInsertStatement, static_cast<int>(n), values.data(), lengths.data(),
-                            formats.data(), 0));
+    formats[p] = 1;  // the key, as bytes
+  }
+  for (std::size_t at = 0; at < records.size();) {
+    const std::size_t rows = records.size() - at >= kRowsPerStatement ? kRowsPerStatement : 1;
+    const std::size_t first = at * perRow;
+    Result r(PQexecPrepared(c.get(), rows == 1 ? kInsertOne : kInsertMany, static_cast<int>(rows * perRow),
+                            values.data() + first, lengths.data() + first, formats.data() + first, 0));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
       result = {.ok = false, .error = ErrorOf(c.get(), r.get())};
       break;
     }
-    if (std::string_view(PQcmdTuples(r.get())) == "1") ++result.added;
-    else ++result.duplicates;
+    const long long inserted = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+    result.added += inserted;
+    result.duplicates += static_cast<long long>(rows) - inserted;
+    at += rows;
   }
   if (!result.ok) {
     Command(c.get(), "ROLLBACK", error);

@@ -137,6 +137,18 @@ TYPED_TEST(RecordStoreTest, KeepsRecordsAsSentAndARetryAddsNothing) {
   EXPECT_EQ(reopened->Count({}), 6);
 }
 
+TYPED_TEST(RecordStoreTest, ALargeUploadWithRepeatsAndItsRetry) {
+  std::vector<QualityRecordFields> upload;
+  for (int i = 0; i < 250; ++i) upload.push_back(Rec("u" + std::to_string(i < 200 ? i : i - 200)));
+  AddResult r = this->store_->Add(upload, "/x", "t");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.added, 200);
+  EXPECT_EQ(r.duplicates, 50);
+  r = this->store_->Add(upload, "/x", "t");
+  EXPECT_TRUE(r.ok && r.added == 0 && r.duplicates == 250) << r.error;
+  EXPECT_EQ(this->store_->Count({}), 200);
+}
+
 TYPED_TEST(RecordStoreTest, ConcurrentUploadsEachLearnTheirOwnOutcome) {
   constexpr int kThreads = 8, kUploads = 25;
   // Upload i of every thread holds a record of that thread and record i,

@@ -6,7 +6,7 @@
 
 Fills a SQLite store (and with --postgres a store on a throw-away PostgreSQL
 server, collector/testing/postgres_cluster.py) with N made-up records
-(record_store_bench seed), then times `flowmark-collector report` K times in
+(record_store_bench seed; the server syncs its commits to disk), then times `flowmark-collector report` K times in
 each form (figures only, --json, --records, --records --json) and reports the
 best and the median wall time and the largest resident memory of a run; then
 the single-record upload rates (record_store_bench adds). --keep DIR keeps the
@@ -75,7 +75,7 @@ def main():
         if args.postgres:
             script = os.path.join(ROOT, "collector", "testing", "postgres_cluster.py")
             state = os.path.join(work, "cluster")
-            uri = subprocess.run([sys.executable, script, "start", state], capture_output=True, text=True,
+            uri = subprocess.run([sys.executable, script, "start", state, "--fsync"], capture_output=True, text=True,
                                  check=True).stdout.strip()
             try:
                 seed(bindir, uri, args.records)

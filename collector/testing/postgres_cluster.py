@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """A throw-away PostgreSQL server for the record store tests.
 
-    postgres_cluster.py start STATE   creates and starts a cluster in a new
+    postgres_cluster.py start STATE [--fsync]
+                                      creates and starts a cluster in a new
                                       temporary folder, listening only on a
                                       socket in that folder; STATE receives
-                                      the folder and a connection URI
+                                      the folder and a connection URI. The
+                                      tests need no sync to disk; figures of
+                                      a durable server take --fsync
     postgres_cluster.py stop STATE    stops the cluster and removes its folder
 
 The server programs refuse to run as root, so as root they run as the
@@ -34,7 +37,7 @@ def as_server_user(args):
     return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
-def start(state):
+def start(state, fsync=False):
     stop(state)  # one left behind by a run that was killed
     bindir = server_bin()
     folder = tempfile.mkdtemp(prefix="flowmark-pg-")
@@ -48,7 +51,8 @@ def start(state):
         # No TCP at all: the socket sits in the folder only its owner (and
         # root) may enter. Room for every test process's connection pool.
         [os.path.join(bindir, "pg_ctl"), "-D", data, "-l", os.path.join(folder, "server.log"), "-w", "-t", "60",
-         "-o", "-c listen_addresses= -k %s -c max_connections=400 -c fsync=off -c shared_buffers=32MB" % folder,
+         "-o", "-c listen_addresses= -k %s -c max_connections=400 -c fsync=%s -c shared_buffers=32MB"
+         % (folder, "on" if fsync else "off"),
          "start"],
     ]
     for args in steps:
@@ -78,6 +82,10 @@ def stop(state):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
-        sys.exit("usage: postgres_cluster.py start|stop STATE")
-    stop(sys.argv[2]) if sys.argv[1] == "stop" else start(sys.argv[2])
+    args = sys.argv[1:]
+    if args[:1] == ["start"] and args[2:] in ([], ["--fsync"]) and len(args) >= 2:
+        start(args[1], fsync=args[2:] == ["--fsync"])
+    elif args[:1] == ["stop"] and len(args) == 2:
+        stop(args[1])
+    else:
+        sys.exit("usage: postgres_cluster.py start STATE [--fsync] | stop STATE")
