@@ -99,7 +99,8 @@ int Seed(const char* spec, long long count) {
 
 int Adds(const char* spec) {
   auto store = OpenOrDie(spec);
-  long long next = 100'000'000;
+  // Past every record of earlier runs: each upload is new to the store.
+  long long next = 100'000'000 + store->Count({});
   for (int threads : {1, 8, 32}) {
     const int perThread = threads == 1 ? 400 : 200;
     std::vector<std::thread> workers;
