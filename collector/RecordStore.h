@@ -89,7 +89,9 @@ class RecordStore {
   // connection time); nullopt without any.
   virtual std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const = 0;
   // The connected calls' connection times in the given bucket edges
-  // (ascending; the last bucket is open-ended).
+  // (ascending; the last bucket is open-ended: its toSeconds is LLONG_MAX),
+  // one bucket per edge, empty ones included. Empty for edges that are not
+  // ascending or more than 64.
   virtual std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
                                                               const std::vector<long long>& edges) const = 0;
   // Attempts per hour of dial start, oldest first, hours without attempts left out.
