@@ -282,38 +282,47 @@ TYPED_TEST(RecordStoreTest, FiltersByPlaceAndDate) {
 }
 
 TYPED_TEST(RecordStoreTest, AnAcknowledgedUploadSurvivesAKill) {
+  constexpr int kWriters = 4, kAcksBeforeKill = 80;
   this->store_.reset();
   int acks[2];
   ASSERT_EQ(pipe(acks), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // Several uploads at once, so that the kill also lands in commits
+    // shared by several of them. An acknowledgement is one short write to
+    // the pipe, whole whoever writes beside it.
     close(acks[0]);
     std::string error;
     auto store = OpenRecordStore(this->spec_, error);
-    for (int i = 0; store && i < 100000; ++i) {
-      if (!store->Add({Rec("k" + std::to_string(i))}, "/x", "t").ok) break;
-      const std::string line = std::to_string(i) + "\n";
-      if (write(acks[1], line.data(), line.size()) < 0) break;
+    std::vector<std::thread> writers;
+    for (int w = 0; store && w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        for (int i = 0; i < 100000; ++i) {
+          const std::string user = "k" + std::to_string(w) + "-" + std::to_string(i);
+          if (!store->Add({Rec(user)}, "/x", "t").ok) break;
+          const std::string line = user + "\n";
+          if (write(acks[1], line.data(), line.size()) < 0) break;
+        }
+      });
     }
+    for (auto& t : writers) t.join();
     _exit(1);
   }
   close(acks[1]);
-  // Killed at once after its 40th acknowledgement, in the middle of the next
-  // upload.
   std::string acked;
   int lines = 0;
   char c;
-  while (lines < 40 && read(acks[0], &c, 1) == 1) {
+  while (lines < kAcksBeforeKill && read(acks[0], &c, 1) == 1) {
     acked += c;
     lines += c == '\n';
   }
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
-  for (ssize_t n; (n = read(acks[0], &c, 1)) == 1;) acked += c;
+  for (; read(acks[0], &c, 1) == 1;) acked += c;
   close(acks[0]);
-  ASSERT_EQ(lines, 40) << "the writer stopped before it was killed";
+  ASSERT_EQ(lines, kAcksBeforeKill) << "the writers stopped before they were killed";
 
   auto store = this->Open();
   ASSERT_TRUE(store);
@@ -321,10 +330,10 @@ TYPED_TEST(RecordStoreTest, AnAcknowledgedUploadSurvivesAKill) {
   for (const auto& r : All(*store)) kept.insert(r.fields[kUser]);
   int checked = 0;
   for (std::size_t at = 0, end; (end = acked.find('\n', at)) != std::string::npos; at = end + 1, ++checked)
-    EXPECT_TRUE(kept.count("k" + acked.substr(at, end - at))) << "acknowledged, then lost: k" << acked.substr(at, end - at);
-  EXPECT_GE(checked, 40);
-  // The upload under way when the writer died may or may not have been kept.
-  EXPECT_LE(kept.size(), static_cast<std::size_t>(checked) + 1);
+    EXPECT_TRUE(kept.count(acked.substr(at, end - at))) << "acknowledged, then lost: " << acked.substr(at, end - at);
+  EXPECT_GE(checked, kAcksBeforeKill);
+  // The uploads under way when the writers died may or may not have been kept.
+  EXPECT_LE(kept.size(), static_cast<std::size_t>(checked + kWriters));
 }
 
 TEST(OpenRecordStoreTest, ChoosesTheEngineBySpecAndKeepsPasswordsOutOfMessages) {
