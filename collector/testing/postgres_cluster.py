@@ -40,7 +40,9 @@ def as_server_user(args):
 def start(state, fsync=False):
     stop(state)  # one left behind by a run that was killed
     bindir = server_bin()
-    folder = tempfile.mkdtemp(prefix="flowmark-pg-")
+    # As root, in /tmp: the server's user must be able to reach the folder,
+    # which a private TMPDIR may not let it.
+    folder = tempfile.mkdtemp(prefix="flowmark-pg-", dir="/tmp" if os.geteuid() == 0 else None)
     if os.geteuid() == 0:
         user = pwd.getpwnam("postgres")
         os.chown(folder, user.pw_uid, user.pw_gid)
