@@ -43,6 +43,8 @@ QualityRecordFields StoredForm(const QualityRecordFields& fields) {
 }
 
 std::string RecordKey(const QualityRecordFields& fields) {
+  // Picks the hash's implementation once, before any thread hashes.
+  [[maybe_unused]] static const int sodium = sodium_init();
   const QualityRecordFields stored = StoredForm(fields);
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
