@@ -28,8 +28,9 @@ std::optional<long long> StoredInteger(const std::string& text);
 // never-kept fields empty.
 QualityRecordFields StoredForm(const QualityRecordFields& fields);
 
-// The natural key of a record: a 32-byte hash of its stored form, every
-// field with its length, so no two different stored records share a key.
+// The natural key of a record: a 32-byte hash (BLAKE2b) of its stored form,
+// every field with its kind and length, so no two different stored records
+// share a key. Stores keep it: how it is computed never changes.
 std::string RecordKey(const QualityRecordFields& fields);
 
 // The column of `name` (a QualityRecordColumns name); the index of a field.
