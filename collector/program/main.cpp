@@ -52,6 +52,7 @@ int Report(const std::vector<std::string>& args) {
     if (args[i] == "--db" && i + 1 < args.size()) db = args[++i];
     else if (args[i] == "--json") json = true;
     else if (args[i] == "--records") records = true;
+    else if (args[i] == "--help" || args[i] == "-h") return std::fputs(kUsage, stdout) < 0;
     else return Usage();
   }
   if (db.empty()) {
