@@ -1,13 +1,13 @@
 // Figures of the collector's record stores.
 //
-//   record_store_bench seed SPEC N     fills the store with N made-up records
-//   record_store_bench adds SPEC       single-record uploads a second with
+//   record_store_bench seed DB N     fills the store with N made-up records
+//   record_store_bench adds DB       single-record uploads a second with
 //                                      1, 8 and 32 threads adding at once,
 //                                      then records a second in uploads of
 //                                      1,000
-//   record_store_bench figures SPEC    how long each query of the store takes
+//   record_store_bench figures DB    how long each query of the store takes
 //
-// SPEC is a SQLite file or a postgresql:// URI, as for flowmark-collector.
+// DB is a SQLite file or a postgresql:// URI, as for flowmark-collector.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +68,9 @@ QualityRecordFields MadeUp(std::mt19937_64& random, long long n) {
   return f;
 }
 
-std::unique_ptr<RecordStore> OpenOrDie(const char* spec) {
+std::unique_ptr<RecordStore> OpenOrDie(const char* database) {
   std::string error;
-  auto store = OpenRecordStore(spec, error);
+  auto store = OpenRecordStore(database, error);
   if (!store) {
     std::fprintf(stderr, "record_store_bench: %s\n", error.c_str());
     std::exit(1);
@@ -78,8 +78,8 @@ std::unique_ptr<RecordStore> OpenOrDie(const char* spec) {
   return store;
 }
 
-int Seed(const char* spec, long long count) {
-  auto store = OpenOrDie(spec);
+int Seed(const char* database, long long count) {
+  auto store = OpenOrDie(database);
   std::mt19937_64 random(21);
   const auto begin = Clock::now();
   std::vector<QualityRecordFields> batch;
@@ -97,8 +97,8 @@ int Seed(const char* spec, long long count) {
   return 0;
 }
 
-int Adds(const char* spec) {
-  auto store = OpenOrDie(spec);
+int Adds(const char* database) {
+  auto store = OpenOrDie(database);
   // Past every record of earlier runs: each upload is new to the store.
   long long next = 100'000'000 + store->Count({});
   for (int threads : {1, 8, 32}) {
@@ -132,8 +132,8 @@ int Adds(const char* spec) {
 }
 
 // How long each of the store's queries takes over what it holds.
-int Figures(const char* spec) {
-  auto store = OpenOrDie(spec);
+int Figures(const char* database) {
+  auto store = OpenOrDie(database);
   auto time = [](const char* what, auto&& call) {
     const auto begin = Clock::now();
     call();
@@ -159,6 +159,6 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "seed") return corvane::Seed(argv[2], std::atoll(argv[3]));
   if (argc == 3 && std::string(argv[1]) == "adds") return corvane::Adds(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "figures") return corvane::Figures(argv[2]);
-  std::fputs("usage: record_store_bench seed SPEC N | adds SPEC\n", stderr);
+  std::fputs("usage: record_store_bench seed DB N | adds DB\n", stderr);
   return 2;
 }

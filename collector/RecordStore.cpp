@@ -5,13 +5,13 @@
 
 namespace corvane {
 
-bool IsDatabaseUri(std::string_view spec) {
-  return spec.starts_with("postgresql://") || spec.starts_with("postgres://");
+bool IsDatabaseUri(std::string_view database) {
+  return database.starts_with("postgresql://") || database.starts_with("postgres://");
 }
 
-std::string StoreSpecForDisplay(std::string_view spec) {
-  if (!IsDatabaseUri(spec)) return std::string(spec);
-  std::string out(spec);
+std::string DatabaseForDisplay(std::string_view database) {
+  if (!IsDatabaseUri(database)) return std::string(database);
+  std::string out(database);
   // scheme://[user[:password]@]host...: the password ends at the last "@"
   // before the path.
   const std::size_t authority = out.find("://") + 3;
@@ -30,13 +30,13 @@ std::string StoreSpecForDisplay(std::string_view spec) {
   return out;
 }
 
-std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error) {
-  if (IsDatabaseUri(spec)) return PostgresRecordStore::Open(std::string(spec), error);
-  if (spec.empty()) {
+std::unique_ptr<RecordStore> OpenRecordStore(std::string_view database, std::string& error) {
+  if (IsDatabaseUri(database)) return PostgresRecordStore::Open(std::string(database), error);
+  if (database.empty()) {
     error = "no database given";
     return nullptr;
   }
-  return SqliteRecordStore::Open(std::filesystem::path(spec), error);
+  return SqliteRecordStore::Open(std::filesystem::path(database), error);
 }
 
 }  // namespace corvane

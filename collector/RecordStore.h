@@ -101,11 +101,11 @@ class RecordStore {
 // Opens the store a command line names: "postgresql://…" or "postgres://…"
 // (a libpq connection URI), else the path of a SQLite file (created 0600).
 // nullptr with `error` set.
-std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error);
+std::unique_ptr<RecordStore> OpenRecordStore(std::string_view database, std::string& error);
 
-// Whether `spec` names a PostgreSQL database rather than a SQLite file.
-bool IsDatabaseUri(std::string_view spec);
-// `spec` fit for a message: a URI's password replaced by "***".
-std::string StoreSpecForDisplay(std::string_view spec);
+// Whether `database` names a PostgreSQL database rather than a SQLite file.
+bool IsDatabaseUri(std::string_view database);
+// `database` fit for a message: a URI's password replaced by "***".
+std::string DatabaseForDisplay(std::string_view database);
 
 }  // namespace corvane

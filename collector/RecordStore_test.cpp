@@ -50,29 +50,29 @@ std::vector<StoredRecord> All(const RecordStore& store, const QualityFilter& fil
 }
 
 struct Sqlite {
-  static std::string NewSpec(const testing::TempDir& dir) { return (dir / "records.db").string(); }
+  static std::string NewDatabase(const testing::TempDir& dir) { return (dir / "records.db").string(); }
 };
 struct Postgres {
-  static std::string NewSpec(const testing::TempDir&) { return testing::FreshPostgresDatabase(); }
+  static std::string NewDatabase(const testing::TempDir&) { return testing::FreshPostgresDatabase(); }
 };
 
 template <class Kind>
 class RecordStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    spec_ = Kind::NewSpec(dir_);
-    ASSERT_FALSE(spec_.empty());
+    database_ = Kind::NewDatabase(dir_);
+    ASSERT_FALSE(database_.empty());
     store_ = Open();
     ASSERT_TRUE(store_);
   }
   std::unique_ptr<RecordStore> Open() {
     std::string error;
-    auto store = OpenRecordStore(spec_, error);
+    auto store = OpenRecordStore(database_, error);
     EXPECT_TRUE(store) << error;
     return store;
   }
   testing::TempDir dir_;
-  std::string spec_;
+  std::string database_;
   std::unique_ptr<RecordStore> store_;
 };
 
@@ -294,7 +294,7 @@ TYPED_TEST(RecordStoreTest, AnAcknowledgedUploadSurvivesAKill) {
     // the pipe, whole whoever writes beside it.
     close(acks[0]);
     std::string error;
-    auto store = OpenRecordStore(this->spec_, error);
+    auto store = OpenRecordStore(this->database_, error);
     std::vector<std::thread> writers;
     for (int w = 0; store && w < kWriters; ++w) {
       writers.emplace_back([&, w] {
@@ -336,7 +336,7 @@ TYPED_TEST(RecordStoreTest, AnAcknowledgedUploadSurvivesAKill) {
   EXPECT_LE(kept.size(), static_cast<std::size_t>(checked + kWriters));
 }
 
-TEST(OpenRecordStoreTest, ChoosesTheEngineBySpecAndKeepsPasswordsOutOfMessages) {
+TEST(OpenRecordStoreTest, ChoosesTheEngineByNameAndKeepsPasswordsOutOfMessages) {
   std::string error;
   EXPECT_FALSE(OpenRecordStore("", error));
   EXPECT_FALSE(error.empty());
@@ -351,7 +351,7 @@ TEST(OpenRecordStoreTest, ChoosesTheEngineBySpecAndKeepsPasswordsOutOfMessages) 
   EXPECT_TRUE(OpenRecordStore((dir / "postgres.db").string(), error)) << error;
 
   const struct {
-    const char* spec;
+    const char* database;
     const char* shown;
   } cases[] = {
       {"postgresql://ann:s3cr@t@db.example:5432/q?sslmode=require", "postgresql://ann:***@db.example:5432/q?sslmode=require"},
@@ -360,7 +360,7 @@ TEST(OpenRecordStoreTest, ChoosesTheEngineBySpecAndKeepsPasswordsOutOfMessages) 
       {"postgresql:///q?password=s3cr", "postgresql:///q?password=***"},
       {"/var/lib/a:b@c.db", "/var/lib/a:b@c.db"},
   };
-  for (const auto& c : cases) EXPECT_EQ(StoreSpecForDisplay(c.spec), c.shown) << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(DatabaseForDisplay(c.database), c.shown) << c.database;
 }
 
 }  // namespace

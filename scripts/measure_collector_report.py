@@ -37,21 +37,21 @@ def timed(args):
     return time.monotonic() - start, usage.ru_maxrss
 
 
-def measure(bindir, spec, runs, label):
+def measure(bindir, database, runs, label):
     report = os.path.join(bindir, "flowmark-collector")
-    figures = subprocess.run([report, "report", "--json", "--db", spec], capture_output=True, check=True)
+    figures = subprocess.run([report, "report", "--json", "--db", database], capture_output=True, check=True)
     count = json.loads(figures.stdout)["count"]
     print("\n%s, %d records:" % (label, count))
     print("  %-22s %8s %8s %12s" % ("report", "best s", "median s", "max RSS MiB"))
     for form in FORMS:
-        results = [timed([report, "report", "--db", spec] + form) for _ in range(runs)]
+        results = [timed([report, "report", "--db", database] + form) for _ in range(runs)]
         seconds = [r[0] for r in results]
         print("  %-22s %8.2f %8.2f %12.1f" % (" ".join(["report"] + form), min(seconds), statistics.median(seconds),
                                               max(r[1] for r in results) / 1024))
 
 
-def seed(bindir, spec, records):
-    subprocess.run([os.path.join(bindir, "record_store_bench"), "seed", spec, str(records)], check=True)
+def seed(bindir, database, records):
+    subprocess.run([os.path.join(bindir, "record_store_bench"), "seed", database, str(records)], check=True)
 
 
 def main():

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: flowmark-collector --listen 127.0.0.1:PORT --db FILE [--codepage N] [--ready-file FILE]\n"
-    "       flowmark-collector report [--db SPEC] [--records] [--json]\n"
+    "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
     "whole quality records (39 double-quoted fields a line, in the handheld's OEM\n"
@@ -33,7 +33,7 @@ constexpr const char kUsage[] =
     "themselves), then the attempts, failure rate and median connection time per\n"
     "access point (worst first), the failures by error code, the connection times\n"
     "and the attempts per day and hour of dial start; --json as one JSON object.\n"
-    "SPEC is a SQLite file or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB,\n"
+    "DB is a SQLite file or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB,\n"
     "else records.db).\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -59,7 +59,7 @@ int Report(const std::vector<std::string>& args) {
     const char* fromEnvironment = std::getenv("FLOWMARK_COLLECTOR_DB");
     db = fromEnvironment && *fromEnvironment ? fromEnvironment : "records.db";
   }
-  const std::string shown = corvane::StoreSpecForDisplay(db);
+  const std::string shown = corvane::DatabaseForDisplay(db);
   // A report never creates the SQLite file it is asked about.
   if (!corvane::IsDatabaseUri(db) && access(db.c_str(), F_OK) != 0) {
     std::fprintf(stderr, "flowmark-collector: no database %s\n", shown.c_str());
@@ -97,7 +97,7 @@ int Serve(const std::vector<std::string>& args) {
   std::string error;
   auto store = corvane::OpenRecordStore(db, error);
   if (!store) {
-    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", corvane::StoreSpecForDisplay(db).c_str(),
+    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", corvane::DatabaseForDisplay(db).c_str(),
                  error.c_str());
     return 1;
   }
