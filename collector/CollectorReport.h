@@ -1,19 +1,41 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "collector/CollectorStore.h"
+#include "collector/RecordStore.h"
 
 namespace corvane {
 
-// The received records as a table, then attempts per access point, failures
-// by error code and the median connection time of the connected calls
-// (error code 0 with a connection time).
-std::string FormatCollectorReport(const std::vector<StoredRecord>& records);
+// The collector's report on the records of `store`, written to `out`: the
+// number of records; with `withRecords` the records one by one, streamed as
+// they are read; then the store's figures (attempts, failures, failure rate
+// and median connection time per access point, worst first; failures by
+// error code; the median connection time of the connected calls, error code
+// 0 with a connection time; the connection times in buckets; attempts and
+// failures per day and per hour of dial start). Nothing is held in memory
+// but the figures. False when `out` fails.
+//
+// Text: a character that would control a terminal (C0, DEL, C1) is shown as
+// "\xNN" (C1 "\u00NN"), and a byte that is not UTF-8 as U+FFFD.
+bool WriteCollectorReport(const RecordStore& store, std::FILE* out, bool withRecords);
 
-// The same as one JSON object: "records", "accessPoints", "failures",
-// "medianConnectionSeconds" (null without connected calls).
-std::string CollectorReportJson(const std::vector<StoredRecord>& records);
+// JSON: one object, always valid UTF-8 (a byte that is not UTF-8 becomes
+// U+FFFD): "count"; with `withRecords` "records" (objects of "id",
+// "received", "path" and the record's named fields as strings);
+// "accessPoints" (worst first: "popId", "country", "region", "city",
+// "attempts", "connected", "failed", "failureRate",
+// "medianConnectionSeconds"); "failures" ("errorCode", "count"; the most
+// frequent first); "medianConnectionSeconds" (null without connected calls);
+// "connectionTimes" ("fromSeconds" (null for the bucket of negative times),
+// "toSeconds" (null for the open-ended bucket), "count"); "days" and "hours"
+// ("day"/"hour", "attempts", "failures").
+bool WriteCollectorReportJson(const RecordStore& store, std::FILE* out, bool withRecords);
+
+// `text` safe to print on a terminal (as in the text report).
+std::string TerminalText(std::string_view text);
+// `text` as a JSON string literal, quotes included.
+std::string JsonText(std::string_view text);
 
 }  // namespace corvane

@@ -44,7 +44,7 @@ std::string UtcNowText() {
   return text;
 }
 
-CollectorServer::CollectorServer(CollectorStore& store, int codePage, CollectorLimits limits)
+CollectorServer::CollectorServer(RecordStore& store, int codePage, CollectorLimits limits)
     : store_(store), codePage_(codePage), limits_(limits) {}
 
 CollectorServer::~CollectorServer() {
@@ -101,7 +101,7 @@ std::string CollectorServer::Answer(const UploadRequest& request, std::string_vi
   if (!text) return Response(400, "Bad Request", "the body is not text of the OEM code page\n");
   auto records = SplitQualityRecords(*text);
   if (!records) return Response(400, "Bad Request", "the body is not whole quality records\n");
-  if (!store_.Add(*records, request.path, receivedUtc))
+  if (!store_.Add(*records, request.path, receivedUtc).ok)
     return Response(500, "Internal Server Error", "the records could not be stored\n");
   return Response(200, "OK", "stored " + std::to_string(records->size()) + " records\n");
 }

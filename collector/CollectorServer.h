@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "collector/CollectorStore.h"
+#include "collector/RecordStore.h"
 #include "collector/UploadRequest.h"
 
 namespace corvane {
@@ -23,7 +23,7 @@ struct CollectorLimits {
 // else keeps nothing and gets an error status.
 class CollectorServer {
  public:
-  CollectorServer(CollectorStore& store, int codePage, CollectorLimits limits = {});
+  CollectorServer(RecordStore& store, int codePage, CollectorLimits limits = {});
   ~CollectorServer();
   CollectorServer(const CollectorServer&) = delete;
   CollectorServer& operator=(const CollectorServer&) = delete;
@@ -43,7 +43,7 @@ class CollectorServer {
  private:
   void HandleConnection(int fd, std::FILE* log);
 
-  CollectorStore& store_;
+  RecordStore& store_;
   int codePage_;
   CollectorLimits limits_;
   int listenFd_ = -1;

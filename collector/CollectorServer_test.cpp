@@ -19,6 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<StoredRecord> AllRecords(const RecordStore& store) {
+  std::vector<StoredRecord> out;
+  store.ForEachRecord({}, [&](const StoredRecord& r) {
+    out.push_back(r);
+    return true;
+  });
+  return out;
+}
+
 std::string Record(const std::string& user, const std::string& pop, const std::string& error,
                    const std::string& seconds) {
   std::string line = "\"";
@@ -66,11 +75,11 @@ class CollectorServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    store_ = CollectorStore::Open(dir_ / "records.db", error);
+    store_ = OpenRecordStore((dir_ / "records.db").string(), error);
     ASSERT_TRUE(store_) << error;
   }
   testing::TempDir dir_;
-  std::unique_ptr<CollectorStore> store_;
+  std::unique_ptr<RecordStore> store_;
 };
 
 TEST_F(CollectorServerTest, KeepsWholeRecordsAndNothingOfABadBody) {
@@ -83,7 +92,7 @@ TEST_F(CollectorServerTest, KeepsWholeRecordsAndNothingOfABadBody) {
   EXPECT_TRUE(server.Answer({"GET", "/x", ""}, "t").starts_with("HTTP/1.0 405 "));
   EXPECT_TRUE(server.Answer({"POST", "/x", ""}, "t").starts_with("HTTP/1.0 200 OK"));
 
-  auto all = store_->All();
+  auto all = AllRecords(*store_);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].fields[0], "Jos\xC3\xA9");  // from code page 437
   EXPECT_EQ(all[0].received, "2026-12-18 10:00:00");
@@ -187,8 +196,9 @@ TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
   collector_ = -1;
 
   std::string error;
-  auto store = CollectorStore::Open(dir_ / "records.db", error);
-  auto all = store->All();
+  auto store = OpenRecordStore((dir_ / "records.db").string(), error);
+  ASSERT_TRUE(store) << error;
+  auto all = AllRecords(*store);
   ASSERT_EQ(all.size(), 1u);
   const auto& f = all[0].fields;
   EXPECT_EQ(f[0], "Jos\xC3\xA9");

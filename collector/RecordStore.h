@@ -89,7 +89,9 @@ class RecordStore {
   // connection time); nullopt without any.
   virtual std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const = 0;
   // The connected calls' connection times in the given bucket edges
-  // (ascending; the last bucket is open-ended).
+  // (ascending; the last bucket is open-ended: its toSeconds is LLONG_MAX),
+  // one bucket per edge, empty ones included. Empty for edges that are not
+  // ascending or more than 64.
   virtual std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
                                                               const std::vector<long long>& edges) const = 0;
   // Attempts per hour of dial start, oldest first, hours without attempts left out.
@@ -99,6 +101,11 @@ class RecordStore {
 // Opens the store a command line names: "postgresql://…" or "postgres://…"
 // (a libpq connection URI), else the path of a SQLite file (created 0600).
 // nullptr with `error` set.
-std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error);
+std::unique_ptr<RecordStore> OpenRecordStore(std::string_view database, std::string& error);
+
+// Whether `database` names a PostgreSQL database rather than a SQLite file.
+bool IsDatabaseUri(std::string_view database);
+// `database` fit for a message: a URI's password replaced by "***".
+std::string DatabaseForDisplay(std::string_view database);
 
 }  // namespace corvane

@@ -244,7 +244,7 @@ class Device:
 
     # --- collector ------------------------------------------------------
     def report(self, json_output=False):
-        args = [os.path.join(self.bin, "flowmark-collector"), "report", "--db", self.db]
+        args = [os.path.join(self.bin, "flowmark-collector"), "report", "--records", "--db", self.db]
         if json_output:
             args.append("--json")
         r = subprocess.run(args, capture_output=True, text=True, timeout=30)

@@ -1,4 +1,7 @@
 // flowmark-collector: receives the quality agent's uploads and reports on them.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,13 +12,13 @@
 
 #include "collector/CollectorReport.h"
 #include "collector/CollectorServer.h"
-#include "collector/CollectorStore.h"
+#include "collector/RecordStore.h"
 
 namespace {
 
 constexpr const char kUsage[] =
     "usage: flowmark-collector --listen 127.0.0.1:PORT --db FILE [--codepage N] [--ready-file FILE]\n"
-    "       flowmark-collector report --db FILE [--json]\n"
+    "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
     "whole quality records (39 double-quoted fields a line, in the handheld's OEM\n"
@@ -26,8 +29,12 @@ constexpr const char kUsage[] =
     "Uploads are limited to 4 MiB and 10 seconds a connection. SIGINT or SIGTERM\n"
     "ends the server.\n"
     "\n"
-    "report prints the stored records, the attempts per access point, the failures\n"
-    "by error code and the median connection time.\n";
+    "report prints the number of stored records (with --records the records\n"
+    "themselves), then the attempts, failure rate and median connection time per\n"
+    "access point (worst first), the failures by error code, the connection times\n"
+    "and the attempts per day and hour of dial start; --json as one JSON object.\n"
+    "DB is a SQLite file or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB,\n"
+    "else records.db).\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -40,26 +47,38 @@ int Usage() {
 
 int Report(const std::vector<std::string>& args) {
   std::string db;
-  bool json = false;
+  bool json = false, records = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--db" && i + 1 < args.size()) db = args[++i];
     else if (args[i] == "--json") json = true;
+    else if (args[i] == "--records") records = true;
+    else if (args[i] == "--help" || args[i] == "-h") return std::fputs(kUsage, stdout) < 0;
     else return Usage();
   }
-  if (db.empty()) return Usage();
-  std::ifstream probe(db);
-  if (!probe) {
-    std::fprintf(stderr, "flowmark-collector: no database %s\n", db.c_str());
+  if (db.empty()) {
+    const char* fromEnvironment = std::getenv("FLOWMARK_COLLECTOR_DB");
+    db = fromEnvironment && *fromEnvironment ? fromEnvironment : "records.db";
+  }
+  const std::string shown = corvane::DatabaseForDisplay(db);
+  // A report never creates the SQLite file it is asked about.
+  if (!corvane::IsDatabaseUri(db) && access(db.c_str(), F_OK) != 0) {
+    std::fprintf(stderr, "flowmark-collector: no database %s\n", shown.c_str());
     return 1;
   }
   std::string error;
-  auto store = corvane::CollectorStore::Open(db, error);
+  auto store = corvane::OpenRecordStore(db, error);
   if (!store) {
-    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", db.c_str(), error.c_str());
+    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", shown.c_str(), error.c_str());
     return 1;
   }
-  auto records = store->All();
-  std::fputs((json ? corvane::CollectorReportJson(records) : corvane::FormatCollectorReport(records)).c_str(), stdout);
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  const bool written = json ? corvane::WriteCollectorReportJson(*store, stdout, records)
+                              : corvane::WriteCollectorReport(*store, stdout, records);
+  if (!written) {
+    std::fprintf(stderr, "flowmark-collector: cannot write the report: %s\n", std::strerror(errno));
+    return 1;
+  }
   return 0;
 }
 
@@ -76,9 +95,10 @@ int Serve(const std::vector<std::string>& args) {
   }
   if (listen.empty() || db.empty() || codePage <= 0) return Usage();
   std::string error;
-  auto store = corvane::CollectorStore::Open(db, error);
+  auto store = corvane::OpenRecordStore(db, error);
   if (!store) {
-    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", db.c_str(), error.c_str());
+    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", corvane::DatabaseForDisplay(db).c_str(),
+                 error.c_str());
     return 1;
   }
   corvane::CollectorServer server(*store, codePage);

@@ -16,7 +16,7 @@
 #include "agent/AgentCommandLine.h"
 #include "agent/ReportRun.h"
 #include "agent/TimingFile.h"
-#include "collector/CollectorStore.h"
+#include "collector/RecordStore.h"
 #include "collector/QualityRecordFields.h"
 #include "hardening/concurrency/ChildProcesses.h"
 #include "platform/registry/SqliteRegistryHive.h"
@@ -149,9 +149,13 @@ TEST_P(AgentsAndCollector, EveryRecordArrivesOrWaitsExactlyOnceAndWhole) {
   ASSERT_EQ(collector.Stop(), 0) << dir.Read("collector.log");
 
   std::string error;
-  auto store = CollectorStore::Open(dir / "records.db", error);
+  auto store = OpenRecordStore((dir / "records.db").string(), error);
   ASSERT_TRUE(store) << error;
-  const auto received = store->All();
+  std::vector<StoredRecord> received;
+  store->ForEachRecord({}, [&](const StoredRecord& r) {
+    received.push_back(r);
+    return true;
+  });
 
   std::vector<QualityRecordFields> waiting;
   if (std::filesystem::exists(device.Map(kDataFilePath))) {

@@ -1,0 +1,489 @@
+#include "collector/SqliteRecordStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "collector/RecordQueries.h"
+#include "collector/RecordStoreColumns.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kBusyMilliseconds = 10000;
+
+struct StatementCloser {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error = message ? message : sqlite3_errmsg(db);
+  sqlite3_free(message);
+  return false;
+}
+
+void BindText(sqlite3_stmt* s, int index, std::string_view text) {
+  sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// A query of RecordQueries, prepared and bound; null when it cannot be.
+StatementPtr PrepareQuery(sqlite3* db, const SqlQuery& query) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, query.sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < query.params.size(); ++i) {
+    if (query.params[i]) BindText(s, static_cast<int>(i + 1), *query.params[i]);
+    else sqlite3_bind_null(s, static_cast<int>(i + 1));
+  }
+  return StatementPtr(s);
+}
+
+void AssignColumnText(sqlite3_stmt* s, int column, std::string& out) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+  if (text) out.assign(text, sqlite3_column_bytes(s, column));
+  else out.clear();
+}
+
+std::string ColumnText(sqlite3_stmt* s, int column) {
+  std::string out;
+  AssignColumnText(s, column, out);
+  return out;
+}
+
+std::optional<long long> ColumnInteger(sqlite3_stmt* s, int column) {
+  if (sqlite3_column_type(s, column) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_int64(s, column);
+}
+
+std::string CreateRecordsSql() {
+  std::string sql = "CREATE TABLE records (id INTEGER PRIMARY KEY, received TEXT NOT NULL, path TEXT NOT NULL";
+  for (std::size_t i : StoredFieldIndexes()) {
+    sql += std::string(", ") + QualityRecordColumns()[i] + (IsIntegerField(i) ? " INTEGER" : " TEXT");
+  }
+  return sql + ", record_key BLOB)";
+}
+
+// The figures' queries read these instead of the table: each holds the
+// columns its queries group by and the filters' columns.
+constexpr const char kCreateIndexes[] =
+    "CREATE UNIQUE INDEX IF NOT EXISTS records_key ON records (record_key);"
+    "CREATE INDEX IF NOT EXISTS records_by_pop ON records "
+    "(pop_id, error_code, connection_time, country, region, city, dial_start);"
+    "CREATE INDEX IF NOT EXISTS records_by_error ON records (error_code, connection_time, country, region, dial_start);"
+    "CREATE INDEX IF NOT EXISTS records_by_hour ON records (substr(dial_start, 1, 13), error_code, country, region);";
+
+bool TableExists(sqlite3* db, const char* name) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &s, nullptr);
+  StatementPtr owner(s);
+  if (!s) return false;
+  BindText(s, 1, name);
+  return sqlite3_step(s) == SQLITE_ROW;
+}
+
+// The stored record the current row of `s` holds, its kept fields from
+// column `first` on.
+void ReadFields(sqlite3_stmt* s, int first, QualityRecordFields& fields) {
+  int column = first;
+  for (std::size_t i : StoredFieldIndexes()) {
+    if (!IsIntegerField(i)) {
+      AssignColumnText(s, column, fields[i]);
+    } else if (auto v = ColumnInteger(s, column)) {
+      fields[i] = std::to_string(*v);
+    } else {
+      fields[i].clear();
+    }
+    ++column;
+  }
+}
+
+// The layout before the natural key: give every row its key, drop the
+// repeated ones (retries the old collector stored again).
+bool MigrateFromKeyless(sqlite3* db, std::string& error) {
+  if (!Exec(db, "ALTER TABLE records ADD COLUMN record_key BLOB", error)) return false;
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(db, ("SELECT id, " + StoredColumnList() + " FROM records").c_str(), -1, &raw, nullptr);
+  StatementPtr select(raw);
+  sqlite3_prepare_v2(db, "UPDATE records SET record_key = ? WHERE id = ?", -1, &raw, nullptr);
+  StatementPtr update(raw);
+  if (!select || !update) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  while (sqlite3_step(select.get()) == SQLITE_ROW) {
+    QualityRecordFields fields;
+    ReadFields(select.get(), 1, fields);
+    const std::string key = RecordKey(fields);
+    sqlite3_reset(update.get());
+    sqlite3_bind_blob(update.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(update.get(), 2, sqlite3_column_int64(select.get(), 0));
+    if (sqlite3_step(update.get()) != SQLITE_DONE) {
+      error = sqlite3_errmsg(db);
+      return false;
+    }
+  }
+  return Exec(db, "DELETE FROM records WHERE id NOT IN (SELECT MIN(id) FROM records GROUP BY record_key)", error);
+}
+
+// Creates or migrates the layout, in one write transaction so that processes
+// opening the file together do it once.
+bool Migrate(sqlite3* db, std::string& error) {
+  if (!Exec(db, "BEGIN IMMEDIATE", error)) return false;
+  int version = 0;
+  if (TableExists(db, "schema_version")) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT MAX(version) FROM schema_version", -1, &s, nullptr);
+    StatementPtr owner(s);
+    if (s && sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
+  } else if (TableExists(db, "records")) {
+    version = 1;
+  }
+  bool ok = true;
+  if (version > SqliteRecordStore::kSchemaVersion) {
+    error = "the database's layout (version " + std::to_string(version) + ") is newer than this collector's";
+    ok = false;
+  }
+  if (ok && version == 0) ok = Exec(db, CreateRecordsSql().c_str(), error);
+  if (ok && version == 1) ok = MigrateFromKeyless(db, error);
+  if (ok && version < SqliteRecordStore::kSchemaVersion) {
+    ok = Exec(db, kCreateIndexes, error) &&
+         Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL); DELETE FROM schema_version;",
+              error) &&
+         Exec(db, ("INSERT INTO schema_version (version) VALUES (" +
+                   std::to_string(SqliteRecordStore::kSchemaVersion) + ")").c_str(),
+              error);
+  }
+  std::string ignored;
+  if (ok) return Exec(db, "COMMIT", error);
+  Exec(db, "ROLLBACK", ignored);
+  return false;
+}
+
+sqlite3* OpenConnection(const std::filesystem::path& file, int flags, std::string& error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  sqlite3_extended_result_codes(db, 1);
+  return db;
+}
+
+}  // namespace
+
+struct SqliteRecordStore::Pending {
+  const std::vector<QualityRecordFields>& records;
+  std::string_view path;
+  std::string_view received;
+  AddResult result;
+  bool done = false;
+};
+
+// A read connection of the pool for the life of one query.
+class SqliteRecordStore::Reader {
+ public:
+  explicit Reader(const SqliteRecordStore& store) : store_(store), db_(store.AcquireReader()) {}
+  ~Reader() {
+    if (db_) store_.ReleaseReader(db_);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  sqlite3* get() const { return db_; }
+
+ private:
+  const SqliteRecordStore& store_;
+  sqlite3* db_;
+};
+
+std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem::path& file, std::string& error) {
+  // Created here so that it, and the journal files SQLite gives its mode,
+  // are readable by the owner alone.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot open " + file.string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  ::close(fd);
+  std::unique_ptr<SqliteRecordStore> store(new SqliteRecordStore(file));
+  // Used by one committing thread at a time, as every reader is.
+  store->writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
+  if (!store->writer_ || !store->Prepare(error)) return nullptr;
+  return store;
+}
+
+bool SqliteRecordStore::Prepare(std::string& error) {
+  // An acknowledged upload must survive a crash of the machine, not only of
+  // the process: every commit is synced, and group commit pays for it.
+  // The indexes' pages a batch of uploads touches stay in memory.
+  if (!Exec(writer_, "PRAGMA journal_mode = WAL", error) || !Exec(writer_, "PRAGMA synchronous = FULL", error) ||
+      !Exec(writer_, "PRAGMA cache_size = -32768", error) ||
+      !Migrate(writer_, error))
+    return false;
+  std::string names = "received, path", marks = "?, ?";
+  for (std::size_t i : StoredFieldIndexes()) {
+    names += std::string(", ") + QualityRecordColumns()[i];
+    marks += ", ?";
+  }
+  const std::string insert = "INSERT INTO records (" + names + ", record_key) VALUES (" + marks +
+                             ", ?) ON CONFLICT (record_key) DO NOTHING";
+  const char* sql[kStatementCount] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT upload",
+                                      "RELEASE upload", "ROLLBACK TO upload", insert.c_str()};
+  for (int i = 0; i < kStatementCount; ++i) {
+    if (sqlite3_prepare_v3(writer_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr) != SQLITE_OK) {
+      error = sqlite3_errmsg(writer_);
+      return false;
+    }
+  }
+  return true;
+}
+
+SqliteRecordStore::~SqliteRecordStore() {
+  for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+  sqlite3_close(writer_);
+  for (sqlite3* db : idleReaders_) sqlite3_close(db);
+}
+
+AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
+                                 std::string_view receivedUtc) {
+  Pending upload{records, path, receivedUtc};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&upload);
+  // The first caller to find no commit under way commits everything queued
+  // by then, its own upload included; the others wait for that commit, and
+  // one whose upload came too late for it commits the next batch.
+  while (!upload.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<Pending*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    CommitBatch(batch);
+    lock.lock();
+    for (Pending* p : batch) p->done = true;
+    committing_ = false;
+    committed_.notify_all();
+  }
+  return upload.result;
+}
+
+namespace {
+
+bool Step(sqlite3_stmt* s) {
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+void SqliteRecordStore::CommitBatch(const std::vector<Pending*>& batch) {
+  if (!Step(statements_[kBegin])) {
+    const std::string error = sqlite3_errmsg(writer_);
+    for (Pending* p : batch) p->result = {.ok = false, .error = error};
+    return;
+  }
+  for (Pending* p : batch) {
+    if (!Step(statements_[kSavepoint])) {
+      p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
+      continue;
+    }
+    if (AddOne(*p)) {
+      Step(statements_[kRelease]);
+    } else {
+      p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
+      Step(statements_[kRollbackTo]);
+      Step(statements_[kRelease]);
+    }
+  }
+  if (Step(statements_[kCommit])) return;
+  const std::string error = sqlite3_errmsg(writer_);
+  Step(statements_[kRollback]);
+  for (Pending* p : batch) p->result = {.ok = false, .error = error};
+}
+
+bool SqliteRecordStore::AddOne(Pending& upload) {
+  sqlite3_stmt* s = statements_[kInsert];
+  upload.result = {.ok = true};
+  for (const auto& fields : upload.records) {
+    sqlite3_clear_bindings(s);
+    BindText(s, 1, upload.received);
+    BindText(s, 2, upload.path);
+    int index = 3;
+    for (std::size_t i : StoredFieldIndexes()) {
+      if (!IsIntegerField(i)) BindText(s, index, fields[i]);
+      else if (auto v = StoredInteger(fields[i])) sqlite3_bind_int64(s, index, *v);
+      ++index;
+    }
+    const std::string key = RecordKey(fields);
+    sqlite3_bind_blob(s, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (!Step(s)) return false;
+    if (sqlite3_changes(writer_) > 0) ++upload.result.added;
+    else ++upload.result.duplicates;
+  }
+  return true;
+}
+
+sqlite3* SqliteRecordStore::AcquireReader() const {
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!idleReaders_.empty()) {
+      sqlite3* db = idleReaders_.back();
+      idleReaders_.pop_back();
+      return db;
+    }
+  }
+  std::string error;
+  sqlite3* db = OpenConnection(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
+  // Room for the indexes' upper levels while a query walks them; the
+  // report runs several readers at once.
+  if (db) Exec(db, "PRAGMA cache_size = -4096", error);
+  return db;
+}
+
+void SqliteRecordStore::ReleaseReader(sqlite3* db) const {
+  std::lock_guard lock(readersMutex_);
+  idleReaders_.push_back(db);
+}
+
+void SqliteRecordStore::ForEachRecord(const QualityFilter& filter,
+                                      const std::function<bool(const StoredRecord&)>& visit) const {
+  Reader reader(*this);
+  if (!reader.get()) return;
+  StatementPtr s = PrepareQuery(reader.get(), SelectRecordsQuery(SqlDialect::kSqlite, filter));
+  if (!s) return;
+  StoredRecord record;
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    record.id = sqlite3_column_int64(s.get(), 0);
+    AssignColumnText(s.get(), 1, record.received);
+    AssignColumnText(s.get(), 2, record.path);
+    ReadFields(s.get(), 3, record.fields);
+    if (!visit(record)) break;
+  }
+}
+
+long long SqliteRecordStore::Count(const QualityFilter& filter) const {
+  Reader reader(*this);
+  if (!reader.get()) return 0;
+  StatementPtr s = PrepareQuery(reader.get(), CountQuery(SqlDialect::kSqlite, filter));
+  return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
+std::vector<AccessPointFigures> SqliteRecordStore::AccessPoints(const QualityFilter& filter) const {
+  std::vector<AccessPointFigures> out;
+  Reader reader(*this);
+  if (!reader.get()) return out;
+  std::string ignored;
+  // One snapshot for all the queries.
+  Exec(reader.get(), "BEGIN", ignored);
+  std::vector<long long> connected;
+  if (StatementPtr s = PrepareQuery(reader.get(), AccessPointsQuery(SqlDialect::kSqlite, filter))) {
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+      out.push_back({.popId = ColumnText(s.get(), 0),
+                     .country = ColumnText(s.get(), 1),
+                     .region = ColumnText(s.get(), 2),
+                     .city = ColumnText(s.get(), 3),
+                     .attempts = sqlite3_column_int64(s.get(), 4),
+                     .failures = sqlite3_column_int64(s.get(), 5)});
+      connected.push_back(sqlite3_column_int64(s.get(), 6));
+    }
+  }
+  // Each access point's median from its range of the index: far quicker
+  // than a window over all calls, which SQLite sorts.
+  StatementPtr median = PrepareQuery(reader.get(), AccessPointMedianQuery("", filter));
+  const int params = sqlite3_bind_parameter_count(median.get());
+  for (std::size_t i = 0; median && i < out.size(); ++i) {
+    const long long n = connected[i];
+    if (n == 0) continue;
+    sqlite3_reset(median.get());
+    BindText(median.get(), 1, out[i].popId);
+    sqlite3_bind_int64(median.get(), params - 1, n % 2 ? 1 : 2);
+    sqlite3_bind_int64(median.get(), params, (n - 1) / 2);
+    if (sqlite3_step(median.get()) == SQLITE_ROW && sqlite3_column_type(median.get(), 0) != SQLITE_NULL)
+      out[i].medianConnectSeconds = sqlite3_column_double(median.get(), 0);
+  }
+  median.reset();
+  Exec(reader.get(), "COMMIT", ignored);
+  return out;
+}
+
+std::vector<ErrorCodeFigures> SqliteRecordStore::Failures(const QualityFilter& filter) const {
+  std::vector<ErrorCodeFigures> out;
+  Reader reader(*this);
+  if (!reader.get()) return out;
+  if (StatementPtr s = PrepareQuery(reader.get(), FailuresQuery(SqlDialect::kSqlite, filter))) {
+    while (sqlite3_step(s.get()) == SQLITE_ROW)
+      out.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1)});
+  }
+  return out;
+}
+
+std::optional<double> SqliteRecordStore::MedianConnectSeconds(const QualityFilter& filter) const {
+  Reader reader(*this);
+  if (!reader.get()) return std::nullopt;
+  std::string ignored;
+  Exec(reader.get(), "BEGIN", ignored);
+  std::optional<double> median;
+  long long n = 0;
+  if (StatementPtr s = PrepareQuery(reader.get(), ConnectedCountQuery(SqlDialect::kSqlite, filter))) {
+    if (sqlite3_step(s.get()) == SQLITE_ROW) n = sqlite3_column_int64(s.get(), 0);
+  }
+  if (n > 0) {
+    // The middle one or two of the connection times in order: an index
+    // range, not a sort of them all.
+    const SqlQuery q = MedianQuery(SqlDialect::kSqlite, filter);
+    if (StatementPtr s = PrepareQuery(reader.get(), q)) {
+      sqlite3_bind_int64(s.get(), static_cast<int>(q.params.size() + 1), n % 2 ? 1 : 2);
+      sqlite3_bind_int64(s.get(), static_cast<int>(q.params.size() + 2), (n - 1) / 2);
+      if (sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_type(s.get(), 0) != SQLITE_NULL)
+        median = sqlite3_column_double(s.get(), 0);
+    }
+  }
+  Exec(reader.get(), "COMMIT", ignored);
+  return median;
+}
+
+std::vector<ConnectTimeBucket> SqliteRecordStore::ConnectTimeHistogram(const QualityFilter& filter,
+                                                                       const std::vector<long long>& edges) const {
+  if (!ValidHistogramEdges(edges)) return {};
+  std::vector<std::pair<long long, long long>> rows;
+  Reader reader(*this);
+  if (!reader.get()) return {};
+  std::string ignored;
+  Exec(reader.get(), "BEGIN", ignored);
+  // A range of the index per bucket: quicker than one pass that sorts every
+  // call into its bucket.
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const auto to = i + 1 < edges.size() ? std::optional(edges[i + 1]) : std::nullopt;
+    StatementPtr s = PrepareQuery(reader.get(), BucketCountQuery(SqlDialect::kSqlite, filter, edges[i], to));
+    if (s && sqlite3_step(s.get()) == SQLITE_ROW) rows.emplace_back(i, sqlite3_column_int64(s.get(), 0));
+  }
+  Exec(reader.get(), "COMMIT", ignored);
+  return HistogramBuckets(edges, rows);
+}
+
+std::vector<HourFigures> SqliteRecordStore::AttemptsPerHour(const QualityFilter& filter) const {
+  std::vector<HourFigures> out;
+  Reader reader(*this);
+  if (!reader.get()) return out;
+  if (StatementPtr s = PrepareQuery(reader.get(), AttemptsPerHourQuery(SqlDialect::kSqlite, filter))) {
+    while (sqlite3_step(s.get()) == SQLITE_ROW)
+      out.push_back({ColumnText(s.get(), 0) + ":00", sqlite3_column_int64(s.get(), 1), sqlite3_column_int64(s.get(), 2)});
+  }
+  return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "collector/RecordStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace corvane {
+
+// The embedded record store: one SQLite file (created 0600; its journal files
+// take the same mode) in write-ahead-log mode, synced on every commit. Table
+// "records": id, received, path, one named column per kept field (numbers
+// as integers, an empty connection time as NULL) and record_key, the unique
+// natural key; "schema_version" holds the layout's version. A file of the
+// layout before the key is migrated on open; duplicates it already held are
+// removed, the first arrival kept.
+//
+// Uploads arriving while a commit is under way are committed together, in
+// one transaction and one sync, each upload in its own savepoint so that a
+// failing one does not take the others with it. Add returns once its
+// records are on disk. Several processes may open the same file.
+class SqliteRecordStore final : public RecordStore {
+ public:
+  static constexpr int kSchemaVersion = 2;
+
+  // nullptr with `error` set when the file cannot be opened or migrated.
+  static std::unique_ptr<SqliteRecordStore> Open(const std::filesystem::path& file, std::string& error);
+  ~SqliteRecordStore() override;
+  SqliteRecordStore(const SqliteRecordStore&) = delete;
+  SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
+
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
+                std::string_view receivedUtc) override;
+  void ForEachRecord(const QualityFilter& filter,
+                     const std::function<bool(const StoredRecord&)>& visit) const override;
+  long long Count(const QualityFilter& filter) const override;
+  std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter) const override;
+  std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter) const override;
+  std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const override;
+  std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
+                                                      const std::vector<long long>& edges) const override;
+  std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter) const override;
+
+ private:
+  struct Pending;
+  class Reader;
+  enum Statement { kBegin, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kInsert, kStatementCount };
+
+  explicit SqliteRecordStore(std::filesystem::path file) : file_(std::move(file)) {}
+  bool Prepare(std::string& error);
+  void CommitBatch(const std::vector<Pending*>& batch);
+  bool AddOne(Pending& upload);
+  sqlite3* AcquireReader() const;
+  void ReleaseReader(sqlite3* db) const;
+
+  std::filesystem::path file_;
+  sqlite3* writer_ = nullptr;
+  sqlite3_stmt* statements_[kStatementCount] = {};
+
+  std::mutex queueMutex_;
+  std::condition_variable committed_;
+  std::vector<Pending*> queue_;
+  bool committing_ = false;
+
+  mutable std::mutex readersMutex_;
+  mutable std::vector<sqlite3*> idleReaders_;
+};
+
+}  // namespace corvane

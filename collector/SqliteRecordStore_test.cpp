@@ -1,0 +1,107 @@
+#include "collector/SqliteRecordStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "collector/RecordStoreColumns.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+QualityRecordFields Rec(const std::string& user, const std::string& seconds = "12") {
+  QualityRecordFields f;
+  f[FieldIndex("user_name")] = user;
+  f[FieldIndex("pop_id")] = "US1001";
+  f[FieldIndex("error_code")] = "0";
+  f[FieldIndex("connection_time")] = seconds;
+  f[FieldIndex("dial_start")] = "2026-12-18 10:00:00.05";
+  return f;
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* message = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+}
+
+class SqliteRecordStoreTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  std::filesystem::path file_ = dir_ / "records.db";
+};
+
+TEST_F(SqliteRecordStoreTest, TheFilesAreTheOwnersAlone) {
+  const mode_t old = umask(022);
+  std::string error;
+  auto store = SqliteRecordStore::Open(file_, error);
+  umask(old);
+  ASSERT_TRUE(store) << error;
+  ASSERT_TRUE(store->Add({Rec("ann")}, "/x", "t").ok);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((file_.string() + suffix).c_str(), &st), 0) << suffix;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+  }
+}
+
+// The collector before the natural key kept the same columns without it,
+// and stored retried uploads again.
+TEST_F(SqliteRecordStoreTest, MigratesTheKeylessLayoutAndDropsItsRepeats) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+  std::string create = "CREATE TABLE records (id INTEGER PRIMARY KEY, received TEXT NOT NULL, path TEXT NOT NULL";
+  std::string names = "received, path";
+  for (std::size_t i : StoredFieldIndexes()) {
+    create += std::string(", ") + QualityRecordColumns()[i] + (IsIntegerField(i) ? " INTEGER" : " TEXT");
+    names += std::string(", ") + QualityRecordColumns()[i];
+  }
+  Exec(db, create + ")");
+  auto insert = [&](const char* user, const char* seconds) {
+    std::string values = "'t', '/x'";
+    for (std::size_t i : StoredFieldIndexes()) {
+      const std::string name = QualityRecordColumns()[i];
+      if (name == "user_name") values += std::string(", '") + user + "'";
+      else if (name == "pop_id") values += ", 'US1001'";
+      else if (name == "error_code") values += ", 0";
+      else if (name == "connection_time") values += std::string(", ") + seconds;
+      else if (name == "dial_start") values += ", '2026-12-18 10:00:00.05'";
+      else values += IsIntegerField(i) ? ", NULL" : ", ''";
+    }
+    Exec(db, "INSERT INTO records (" + names + ") VALUES (" + values + ")");
+  };
+  insert("ann", "12");
+  insert("bob", "NULL");
+  insert("ann", "12");  // a retry the old collector stored again
+  sqlite3_close(db);
+
+  std::string error;
+  auto store = SqliteRecordStore::Open(file_, error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->Count({}), 2);
+  std::vector<long long> ids;
+  store->ForEachRecord({}, [&](const StoredRecord& r) {
+    ids.push_back(r.id);
+    return true;
+  });
+  EXPECT_EQ(ids, (std::vector<long long>{1, 2}));  // the first arrival kept
+  AddResult r = store->Add({Rec("ann"), Rec("bob", ""), Rec("cy")}, "/x", "t");
+  EXPECT_TRUE(r.ok && r.added == 1 && r.duplicates == 2) << r.error;
+  store.reset();
+
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT version FROM schema_version", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), SqliteRecordStore::kSchemaVersion);
+  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+  sqlite3_finalize(s);
+  // A layout newer than this collector's is left alone.
+  Exec(db, "UPDATE schema_version SET version = 99");
+  sqlite3_close(db);
+  EXPECT_FALSE(SqliteRecordStore::Open(file_, error));
+  EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace corvane
