@@ -9,7 +9,6 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -295,18 +294,10 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     if (ec == http::error::header_limit) {
       return Finish(Response(431, "Request Header Fields Too Large", "the request's head is too large\n"), true);
     }
-    if (ec == http::error::bad_transfer_encoding || ec == http::error::bad_content_length) {
-      // A coding the parser refuses, or one beside a length: still a coded
-      // body, refused as such.
-      const auto bytes = buffer_.cdata();
-      std::string head(static_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), server_.limits_.maxHead));
-      for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      const std::size_t coding = head.find("\ntransfer-encoding:");
-      if (coding != std::string::npos) {
-        const std::string line = head.substr(coding, head.find('\n', coding + 1) - coding);
-        return Finish(TransferCodingRefused(line.find("chunked") != std::string::npos), true);
-      }
-    }
+    // A coding beside a length, or announced twice: still a coded body,
+    // refused as such.
+    if (ec == http::error::bad_transfer_encoding) return Finish(TransferCodingRefused(true), true);
+    if (ec == http::error::bad_content_length && parser_.chunked()) return Finish(TransferCodingRefused(true), true);
     if (ec == http::error::body_limit) return Finish(Response(413, "Payload Too Large", "the request is too large\n"), true);
     if (ec == beast::error::timeout) {
       // The stream is closed on a deadline: nobody to answer.
