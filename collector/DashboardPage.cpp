@@ -315,7 +315,7 @@ std::string RenderDashboardPage(const RecordStore& store, const QualityFilter& f
     const auto& b = histogram[i];
     const std::string label = i + 1 < histogram.size() ? Format("%lld-%lld s", b.fromSeconds, b.toSeconds)
                                                        : Format("%lld s and more", b.fromSeconds);
-    buckets.push_back({label, static_cast<double>(b.count), Format("%lld calls", b.count)});
+    buckets.push_back({label, static_cast<double>(b.count), Format(b.count == 1 ? "%lld call" : "%lld calls", b.count)});
     bucketTicks[i] = i + 1 < histogram.size() ? Format("%lld", b.fromSeconds) : Format("%lld+", b.fromSeconds);
     connected += b.count;
   }
@@ -345,7 +345,7 @@ std::string RenderDashboardPage(const RecordStore& store, const QualityFilter& f
       if (!n || *n < first || *n > *last) continue;
       auto& c = columns[static_cast<std::size_t>(*n - first)];
       c.value = static_cast<double>(h.attempts);
-      c.valueText = Format("%lld attempts", h.attempts);
+      c.valueText = Format(h.attempts == 1 ? "%lld attempt" : "%lld attempts", h.attempts);
       failedColumns[static_cast<std::size_t>(*n - first)] = static_cast<double>(h.failures);
     }
     page += Columns("hour-chart", "Attempts per hour (failed in red)", columns, failedColumns, ticks);
