@@ -13,7 +13,6 @@
 #include <chrono>
 #include <thread>
 
-#include "collector/CollectorStore.h"
 #include "collector/testsupport/MemoryRecordStore.h"
 #include "testing/TempDir.h"
 
@@ -322,8 +321,15 @@ class CollectorProgramTest : public ::testing::Test {
     EXPECT_EQ(Wait(collector_), 0);
     collector_ = -1;
     std::string error;
-    auto store = CollectorStore::Open(dir_ / "records.db", error);
-    return store ? store->All() : std::vector<StoredRecord>{};
+    auto store = OpenRecordStore((dir_ / "records.db").string(), error);
+    std::vector<StoredRecord> out;
+    if (store) {
+      store->ForEachRecord({}, [&](const StoredRecord& r) {
+        out.push_back(r);
+        return true;
+      });
+    }
+    return out;
   }
 
   testing::TempDir dir_;

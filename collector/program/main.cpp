@@ -10,7 +10,7 @@
 #include "collector/CollectorReport.h"
 #include "collector/CollectorServer.h"
 #include "collector/CollectorStore.h"
-#include "collector/program/LegacyStore.h"
+#include "collector/RecordStore.h"
 
 namespace {
 
@@ -122,13 +122,12 @@ int Serve(const std::vector<std::string>& args) {
   corvane::DashboardAccess access;
   if (!DashboardToken(tokenFile, access.token)) return 1;
   std::string error;
-  auto file = corvane::CollectorStore::Open(db, error);
-  if (!file) {
+  auto store = corvane::OpenRecordStore(db, error);
+  if (!store) {
     std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", db.c_str(), error.c_str());
     return 1;
   }
-  corvane::LegacyStore store(std::move(file));
-  corvane::CollectorServer server(store, codePage, {}, access);
+  corvane::CollectorServer server(*store, codePage, {}, access);
   if (!server.Listen(listen, error) || (!dashboard.empty() && !server.ListenDashboard(dashboard, error))) {
     std::fprintf(stderr, "flowmark-collector: %s\n", error.c_str());
     return 1;

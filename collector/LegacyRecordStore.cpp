@@ -1,13 +1,16 @@
-#pragma once
-
-// Until the record stores land: the SQLite file of CollectorStore, with the
-// figures and the duplicate check kept in memory beside it.
+// Until the record stores of SQLite and PostgreSQL are merged: the SQLite
+// file of CollectorStore behind RecordStore, the figures and the duplicate
+// check kept in memory beside it. Removed with CollectorStore.
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "collector/CollectorStore.h"
+#include "collector/RecordStore.h"
 #include "collector/testsupport/MemoryRecordStore.h"
 
 namespace corvane {
+namespace {
 
 class LegacyStore : public MemoryRecordStore {
  public:
@@ -40,5 +43,17 @@ class LegacyStore : public MemoryRecordStore {
   std::mutex writeMutex_;
   std::unique_ptr<CollectorStore> file_;
 };
+
+}  // namespace
+
+std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error) {
+  if (spec.starts_with("postgres")) {
+    error = "PostgreSQL is not built in";
+    return nullptr;
+  }
+  auto file = CollectorStore::Open(std::string(spec), error);
+  if (!file) return nullptr;
+  return std::make_unique<LegacyStore>(std::move(file));
+}
 
 }  // namespace corvane
