@@ -15,9 +15,9 @@ namespace {
 class LegacyStore : public MemoryRecordStore {
  public:
   explicit LegacyStore(std::unique_ptr<CollectorStore> file) : file_(std::move(file)) {
-    std::vector<QualityRecordFields> held;
-    for (auto& r : file_->All()) held.push_back(r.fields);
-    MemoryRecordStore::Add(held, "", "");
+    for (auto& r : file_->All()) {
+      if (keys_.insert(r.fields).second) records_.push_back(std::move(r));
+    }
   }
 
   AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
