@@ -61,7 +61,10 @@ int Connect(const std::string& host, int port, int timeoutMs) {
 
 std::string AgentUpload(const std::string& tag, int records) {
   std::string body;
-  for (int i = 0; i < records; ++i) body += Record(tag + "-" + std::to_string(i), i);
+  // Spread over access points, hours and outcomes by a number of the tag.
+  unsigned serial = 0;
+  for (char c : tag) serial = serial * 31 + static_cast<unsigned char>(c);
+  for (int i = 0; i < records; ++i) body += Record(tag + "-" + std::to_string(i), static_cast<int>((serial + i) % 40000));
   return "POST /servlet/SqmServlet HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
