@@ -4,7 +4,7 @@
 // and collectors killed during uploads. The load comes from separate
 // processes sending the agent's exact request bytes.
 //
-//   collector_bench [--seconds S] [--pg URI] [--baseline N]
+//   collector_bench [--seconds S] [--pg URI [--only pg]] [--baseline N]
 //   collector_bench load --port P [--host H] --clients N... [--seconds S] [--records R]
 //
 // --baseline N: the one-at-a-time server's uploads/s at 32 clients measured
@@ -288,11 +288,13 @@ int Suite(const std::vector<std::string>& args) {
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
   std::string collector = (bin / "flowmark-collector").string(), flowmark = (bin / "flowmark").string(), pg;
   double seconds = 3, baseline = 0;
+  bool pgOnly = false;
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
     if (args[i] == "--seconds") seconds = std::atof(args[i + 1].c_str());
     else if (args[i] == "--pg") pg = args[i + 1];
     else if (args[i] == "--baseline") baseline = std::atof(args[i + 1].c_str());
     else if (args[i] == "--collector") collector = args[i + 1];
+    else if (args[i] == "--only" && args[i + 1] == "pg") pgOnly = true;
     else return 2;
   }
   char folder[] = "/var/tmp/collector-bench-XXXXXX";
@@ -301,11 +303,13 @@ int Suite(const std::vector<std::string>& args) {
   std::printf("collector_bench: %u cores, load average %s at the start; work in %s\n",
               std::thread::hardware_concurrency(), Load1().c_str(), folder);
 
-  Collector sqlite = StartCollector(collector, (work / "records.db").string(), work);
-  if (sqlite.port == 0) return 1;
-  Concurrency("SQLite, one collector", {sqlite}, seconds, baseline);
-  BigUploads(sqlite, seconds);
-  Stop(sqlite);
+  if (!pgOnly) {
+    Collector sqlite = StartCollector(collector, (work / "records.db").string(), work);
+    if (sqlite.port == 0) return 1;
+    Concurrency("SQLite, one collector", {sqlite}, seconds, baseline);
+    BigUploads(sqlite, seconds);
+    Stop(sqlite);
+  }
 
   if (pg.empty()) {
     std::printf("\nPostgreSQL: not measured (give --pg postgresql://...)\n");
@@ -317,8 +321,10 @@ int Suite(const std::vector<std::string>& args) {
       for (auto& c : collectors) Stop(c);
     }
   }
-  Stalling(collector, flowmark, work);
-  Kills(collector, work);
+  if (!pgOnly) {
+    Stalling(collector, flowmark, work);
+    Kills(collector, work);
+  }
   std::error_code ignored;
   fs::remove_all(work, ignored);
   return 0;

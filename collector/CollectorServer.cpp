@@ -140,10 +140,14 @@ class CollectorServer::Impl {
         codePage_(codePage),
         limits_(limits),
         dashboard_(std::move(dashboard)),
-        storePool_(static_cast<std::size_t>(std::max(1, limits.storeThreads))) {}
+        storePool_(static_cast<std::size_t>(std::max(1, limits.storeThreads))) {
+    const int threads = limits_.ioThreads > 0 ? limits_.ioThreads
+                                              : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    for (int i = 0; i < threads; ++i) ios_.push_back(std::make_unique<asio::io_context>(1));
+  }
 
   ~Impl() {
-    io_.stop();
+    for (auto& io : ios_) io->stop();
     storePool_.join();
   }
 
@@ -151,7 +155,7 @@ class CollectorServer::Impl {
     auto parsed = ParseListenAddress(address, error);
     if (!parsed) return false;
     tcp::endpoint endpoint(asio::ip::make_address(parsed->host), parsed->port);
-    auto acceptor = std::make_unique<tcp::acceptor>(io_);
+    auto acceptor = std::make_unique<tcp::acceptor>(*ios_[0]);
     boost::system::error_code ec;
     acceptor->open(endpoint.protocol(), ec);
     if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
@@ -184,7 +188,11 @@ class CollectorServer::Impl {
   // out when it is destroyed.
   std::atomic<int> sessions_{0};
   std::FILE* log_ = nullptr;
-  asio::io_context io_;
+  // One I/O context a thread, each connection on one of them: no handler
+  // of a connection waits for a lock or wakes another thread, which with
+  // one context for all threads cost more than the requests themselves.
+  std::vector<std::unique_ptr<asio::io_context>> ios_;
+  std::size_t nextIo_ = 0;
   asio::thread_pool storePool_;
   std::unique_ptr<tcp::acceptor> acceptor_, dashboardAcceptor_;
 
@@ -361,13 +369,14 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
 };
 
 void CollectorServer::Impl::Accept(tcp::acceptor& acceptor, bool dashboardOnly) {
-  acceptor.async_accept(asio::make_strand(io_), [this, &acceptor, dashboardOnly](beast::error_code ec,
+  asio::io_context& io = *ios_[nextIo_++ % ios_.size()];
+  acceptor.async_accept(io.get_executor(), [this, &acceptor, dashboardOnly](beast::error_code ec,
                                                                                tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
       // Out of descriptors or memory: the connection waits in the backlog
       // until a running one ends.
-      auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(50));
+      auto timer = std::make_shared<asio::steady_timer>(*ios_[0], std::chrono::milliseconds(50));
       timer->async_wait([this, &acceptor, dashboardOnly, timer](beast::error_code) { Accept(acceptor, dashboardOnly); });
       return;
     }
@@ -386,22 +395,23 @@ void CollectorServer::Impl::Serve(const volatile std::sig_atomic_t& stop, std::F
   }
   if (acceptor_) Accept(*acceptor_, false);
   if (dashboardAcceptor_) Accept(*dashboardAcceptor_, true);
-  auto work = asio::make_work_guard(io_);
-  int threads = limits_.ioThreads > 0 ? limits_.ioThreads
-                                      : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::vector<std::thread> runners;
-  for (int i = 0; i < threads; ++i) runners.emplace_back([this] { io_.run(); });
+  for (auto& io : ios_) {
+    work.push_back(asio::make_work_guard(*io));
+    runners.emplace_back([&io] { io->run(); });
+  }
   while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // No new connections; the ones under way end within their deadlines.
-  asio::post(io_, [this] {
+  asio::post(*ios_[0], [this] {
     boost::system::error_code ignored;
     if (acceptor_) acceptor_->close(ignored);
     if (dashboardAcceptor_) dashboardAcceptor_->close(ignored);
   });
   const auto giveUp = Clock::now() + std::chrono::milliseconds(limits_.requestMs + limits_.answerMs);
   while (sessions_ > 0 && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  work.reset();
-  io_.stop();
+  work.clear();
+  for (auto& io : ios_) io->stop();
   for (auto& t : runners) t.join();
   if (log_) std::fflush(log_);
 }

@@ -30,8 +30,11 @@ def load(url, png, width=1000, height=1800, timeout=90):
         if os.geteuid() == 0:
             # Chromium's own sandbox cannot run as root.
             args.insert(1, "--no-sandbox")
-        r = subprocess.run(args, capture_output=True, text=True, timeout=timeout,
-                           env=dict(os.environ, HOME=profile))
+        try:
+            r = subprocess.run(args, capture_output=True, text=True, timeout=timeout,
+                               env=dict(os.environ, HOME=profile))
+        except subprocess.TimeoutExpired:
+            raise BrowserError("chromium did not finish within %d s" % timeout)
         if r.returncode != 0 or not os.path.exists(png):
             raise BrowserError("chromium failed (%d): %s" % (r.returncode, r.stderr[-2000:]))
         return r.stdout
