@@ -238,6 +238,11 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
                                          : Response(405, "Method Not Allowed", "only POST is accepted\n"),
                     true);
     }
+    // A handheld on a slow modem link with a backlog of records must still
+    // get its upload through, or it would send a larger one every time.
+    if (auto length = parser_.content_length(); length && server_.limits_.slowLinkBytesPerSecond > 0) {
+      requestDeadline_ += std::chrono::milliseconds(*length * 1000 / server_.limits_.slowLinkBytesPerSecond);
+    }
     stream_.expires_at(requestDeadline_);
     http::async_read(stream_, buffer_, parser_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });

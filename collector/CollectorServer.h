@@ -17,7 +17,8 @@ struct CollectorLimits {
   std::size_t maxHead = 8 * 1024;         // request line and headers
   std::size_t maxBody = 4 * 1024 * 1024;  // bytes of one upload
   int headMs = 5000;                      // from accept to the end of the head
-  int requestMs = 30000;                  // from accept to the whole request
+  int requestMs = 30000;                  // from accept to the whole request, plus:
+  int slowLinkBytesPerSecond = 1000;      // the time the announced body takes at this rate
   int answerMs = 5000;                    // for the answer to go out
   int ioThreads = 0;                      // 0: one per core, at most 8
   int storeThreads = 64;                  // uploads and dashboard queries waiting on the store
