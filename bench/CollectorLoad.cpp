@@ -64,7 +64,9 @@ std::string AgentUpload(const std::string& tag, int records) {
   // Spread over access points, hours and outcomes by a number of the tag.
   unsigned serial = 0;
   for (char c : tag) serial = serial * 31 + static_cast<unsigned char>(c);
-  for (int i = 0; i < records; ++i) body += Record(tag + "-" + std::to_string(i), static_cast<int>((serial + i) % 40000));
+  for (int i = 0; i < records; ++i) {
+    body += Record(tag + "-" + std::to_string(i), static_cast<int>((serial + i) % 40000));
+  }
   return "POST /servlet/SqmServlet HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -82,7 +84,9 @@ bool UploadOnce(const std::string& host, int port, const std::string& bytes, int
   }
   std::string reply;
   char buffer[1024];
-  for (ssize_t n; sent && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; sent && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
   close(fd);
   // The agent reads the status as the number after the first word.
   std::size_t space = reply.find(' ');
@@ -101,7 +105,8 @@ LoadFigures RunLoad(const std::string& host, int port, int clients, double secon
     if (pid == 0) {
       close(p[0]);
       long long counts[2] = {0, 0};
-      const std::string tag = "load" + std::to_string(getpid()) + "." + std::to_string(static_cast<long long>(start * 1000));
+      const std::string tag =
+          "load" + std::to_string(getpid()) + "." + std::to_string(static_cast<long long>(start * 1000));
       while (Now() < start) usleep(1000);
       for (long long serial = 0; Now() < end; ++serial) {
         const std::string bytes = AgentUpload(tag + "." + std::to_string(serial), recordsPerUpload);

@@ -311,7 +311,9 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     // refused as such.
     if (ec == http::error::bad_transfer_encoding) return Finish(TransferCodingRefused(true), true);
     if (ec == http::error::bad_content_length && parser_.chunked()) return Finish(TransferCodingRefused(true), true);
-    if (ec == http::error::body_limit) return Finish(Response(413, "Payload Too Large", "the request is too large\n"), true);
+    if (ec == http::error::body_limit) {
+      return Finish(Response(413, "Payload Too Large", "the request is too large\n"), true);
+    }
     if (ec == beast::error::timeout) {
       // The stream is closed on a deadline: nobody to answer.
       Log(parser_.is_header_done() ? "the request did not arrive in time" : "the head did not arrive in time");
@@ -382,7 +384,8 @@ void CollectorServer::Impl::Accept(tcp::acceptor& acceptor, bool dashboardOnly) 
       // Out of descriptors or memory: the connection waits in the backlog
       // until a running one ends.
       auto timer = std::make_shared<asio::steady_timer>(*ios_[0], std::chrono::milliseconds(50));
-      timer->async_wait([this, &acceptor, dashboardOnly, timer](beast::error_code) { Accept(acceptor, dashboardOnly); });
+      timer->async_wait(
+          [this, &acceptor, dashboardOnly, timer](beast::error_code) { Accept(acceptor, dashboardOnly); });
       return;
     }
     std::make_shared<Session>(*this, std::move(socket), dashboardOnly)->Start();
@@ -440,7 +443,9 @@ CollectorServer::CollectorServer(RecordStore& store, int codePage, CollectorLimi
 
 CollectorServer::~CollectorServer() = default;
 
-bool CollectorServer::Listen(std::string_view address, std::string& error) { return impl_->Listen(address, false, error); }
+bool CollectorServer::Listen(std::string_view address, std::string& error) {
+  return impl_->Listen(address, false, error);
+}
 bool CollectorServer::ListenDashboard(std::string_view address, std::string& error) {
   return impl_->Listen(address, true, error);
 }

@@ -102,8 +102,7 @@ struct Bar {
 std::string HorizontalBars(const char* id, const char* caption, const std::vector<Bar>& bars, double max) {
   const int rowHeight = 24, labelWidth = 260, barWidth = 520, width = labelWidth + barWidth + 90;
   const int height = std::max<int>(1, static_cast<int>(bars.size())) * rowHeight + 8;
-  std::string svg = Format("<svg id=\"%s\" class=\"chart\" role=\"img\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">",
-                           id, width, height, width, height);
+  std::string svg = Chart(id, width, height);
   svg += "<title>" + Html(caption) + "</title>";
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const int y = static_cast<int>(i) * rowHeight + 4;
@@ -127,8 +126,7 @@ std::string Columns(const char* id, const char* caption, const std::vector<Bar>&
   const int plotWidth = width - left - 10, plotHeight = height - bottom - top;
   double max = 0;
   for (const auto& c : columns) max = std::max(max, c.value);
-  std::string svg = Format("<svg id=\"%s\" class=\"chart\" role=\"img\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">",
-                           id, width, height, width, height);
+  std::string svg = Chart(id, width, height);
   svg += "<title>" + Html(caption) + "</title>";
   svg += Format("<line class=\"axis\" x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\"/>", left, top + plotHeight,
                 left + plotWidth, top + plotHeight);
