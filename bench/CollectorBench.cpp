@@ -91,7 +91,9 @@ Collector StartCollector(const std::string& program, const std::string& db, cons
   for (int i = 0; i < 3000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::ifstream in(ready);
   in >> c.port >> c.dashboard;
-  if (c.port == 0) std::fprintf(stderr, "collector_bench: the collector did not start (see %s)\n", (work / "collector.log").c_str());
+  if (c.port == 0) {
+    std::fprintf(stderr, "collector_bench: the collector did not start (see %s)\n", (work / "collector.log").c_str());
+  }
   return c;
 }
 

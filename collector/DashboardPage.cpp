@@ -92,6 +92,11 @@ std::string HourText(long long number, const char* format) {
   return text;
 }
 
+std::string Chart(const char* id, int width, int height) {
+  return Format("<svg id=\"%s\" class=\"chart\" role=\"img\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">", id,
+                width, height, width, height);
+}
+
 struct Bar {
   std::string label;
   double value = 0;
@@ -144,7 +149,9 @@ std::string Columns(const char* id, const char* caption, const std::vector<Bar>&
              Html(title) + "</title></rect>";
     };
     column(columns[i].value, "bar", columns[i].label + ": " + columns[i].valueText);
-    if (i < overlay.size()) column(overlay[i], "bar failed", columns[i].label + ": " + Format("%.0f failed", overlay[i]));
+    if (i < overlay.size()) {
+      column(overlay[i], "bar failed", columns[i].label + ": " + Format("%.0f failed", overlay[i]));
+    }
     if (auto tick = ticks.find(i); tick != ticks.end()) {
       svg += Format("<text x=\"%.1f\" y=\"%d\" class=\"label\">", x, height - 10) + Html(tick->second) + "</text>";
     }
@@ -313,7 +320,8 @@ std::string RenderDashboardPage(const RecordStore& store, const QualityFilter& f
     const auto& b = histogram[i];
     const std::string label = i + 1 < histogram.size() ? Format("%lld-%lld s", b.fromSeconds, b.toSeconds)
                                                        : Format("%lld s and more", b.fromSeconds);
-    buckets.push_back({label, static_cast<double>(b.count), Format(b.count == 1 ? "%lld call" : "%lld calls", b.count)});
+    const std::string calls = Format(b.count == 1 ? "%lld call" : "%lld calls", b.count);
+    buckets.push_back({label, static_cast<double>(b.count), calls});
     bucketTicks[i] = i + 1 < histogram.size() ? Format("%lld", b.fromSeconds) : Format("%lld+", b.fromSeconds);
     connected += b.count;
   }
@@ -353,7 +361,10 @@ std::string RenderDashboardPage(const RecordStore& store, const QualityFilter& f
   page += "</section>\n";
 
   std::string reset = "<p><a href=\"/dashboard\">All records</a>";
-  if (!filter.country.empty()) reset += " &middot; <a href=\"/dashboard?country=" + QueryText(filter.country) + "\">" + Html(filter.country) + " only</a>";
+  if (!filter.country.empty()) {
+    reset += " &middot; <a href=\"/dashboard?country=" + QueryText(filter.country) + "\">" + Html(filter.country) +
+             " only</a>";
+  }
   page += reset + "</p>\n</body></html>\n";
   return page;
 }
