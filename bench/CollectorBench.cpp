@@ -230,10 +230,10 @@ void Stalling(const std::string& collector, const std::string& flowmark, const f
 // Clients that keep retrying an upload until it is answered 200, as the
 // agent keeps its file until then, while the collector is killed and
 // started again on the same port.
-void Kills(const std::string& collector, const fs::path& work) {
-  std::printf("\nkills: 16 clients, the collector killed (SIGKILL) 3 times during uploads\n");
-  const std::string db = (work / "kills.db").string();
+void Kills(const std::string& label, const std::string& collector, const std::string& db, const fs::path& work) {
+  std::printf("\nkills, %s: 16 clients, the collector killed (SIGKILL) 3 times during uploads\n", label.c_str());
   Collector c = StartCollector(collector, db, work);
+  const long long before = StoredRecords(c.dashboard);
   const int port = c.port;
   const int clients = 16;
   const double end = Now() + 8;
@@ -278,7 +278,7 @@ void Kills(const std::string& collector, const fs::path& work) {
     close(pipes[i]);
     Wait(children[i]);
   }
-  const long long stored = StoredRecords(c.dashboard);
+  const long long stored = StoredRecords(c.dashboard) - before;
   std::printf("  %lld uploads of 5 records acknowledged after %lld failed tries; %lld records expected, %lld stored:"
               " %lld lost, %lld duplicated\n",
               acknowledged, retries, acknowledged * 5, stored, std::max(0LL, acknowledged * 5 - stored),
@@ -325,8 +325,9 @@ int Suite(const std::vector<std::string>& args) {
   }
   if (!pgOnly) {
     Stalling(collector, flowmark, work);
-    Kills(collector, work);
+    Kills("SQLite", collector, (work / "kills.db").string(), work);
   }
+  if (!pg.empty()) Kills("PostgreSQL", collector, pg, work);
   std::error_code ignored;
   fs::remove_all(work, ignored);
   return 0;
