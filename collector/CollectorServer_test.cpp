@@ -211,16 +211,22 @@ TEST_F(RunningServerTest, ServesAnUploadWhileOthersTrickle) {
   for (int fd : idle) close(fd);
 }
 
-TEST_F(RunningServerTest, ClosesAConnectionWhoseHeadIsLate) {
+TEST_F(RunningServerTest, ClosesAConnectionWhoseHeadOrBodyIsLate) {
   CollectorLimits limits;
   limits.headMs = 100;
+  limits.requestMs = 200;
+  limits.slowLinkBytesPerSecond = 0;
   Start(limits);
-  int fd = Connect("127.0.0.1", Port());
-  ASSERT_GE(fd, 0);
-  send(fd, "POST / HTTP/1.0\r\n", 17, MSG_NOSIGNAL);
-  // Blocks until the server gives up on the head and closes.
-  EXPECT_EQ(ReadAll(fd), "");
-  close(fd);
+  const std::string body = Record("ann", "US1001", "0", "12");
+  for (const std::string& part : {std::string("POST / HTTP/1.0\r\n"),
+                                  AgentRequest(body).substr(0, AgentRequest(body).size() - 10)}) {
+    int fd = Connect("127.0.0.1", Port());
+    ASSERT_GE(fd, 0);
+    send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+    // Blocks until the server gives up on the request and closes.
+    EXPECT_EQ(ReadAll(fd), "") << part;
+    close(fd);
+  }
   EXPECT_EQ(store_.Adds(), 0);
 }
 
