@@ -125,7 +125,9 @@ int Serve(const std::vector<std::string>& args) {
   std::string error;
   auto store = corvane::OpenRecordStore(db, error);
   if (!store) {
-    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", db.c_str(), error.c_str());
+    // A database URI may hold a password: it is not repeated.
+    const std::string shown = db.starts_with("postgres") ? std::string("the PostgreSQL database") : db;
+    std::fprintf(stderr, "flowmark-collector: cannot open %s: %s\n", shown.c_str(), error.c_str());
     return 1;
   }
   corvane::CollectorServer server(*store, codePage, {}, access);
