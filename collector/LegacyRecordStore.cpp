@@ -46,12 +46,12 @@ class LegacyStore : public MemoryRecordStore {
 
 }  // namespace
 
-std::unique_ptr<RecordStore> OpenRecordStore(std::string_view spec, std::string& error) {
-  if (spec.starts_with("postgres")) {
+std::unique_ptr<RecordStore> OpenRecordStore(std::string_view store, std::string& error) {
+  if (store.starts_with("postgres")) {
     error = "PostgreSQL is not built in";
     return nullptr;
   }
-  auto file = CollectorStore::Open(std::string(spec), error);
+  auto file = CollectorStore::Open(std::string(store), error);
   if (!file) return nullptr;
   return std::make_unique<LegacyStore>(std::move(file));
 }
