@@ -241,7 +241,8 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     // A handheld on a slow modem link with a backlog of records must still
     // get its upload through, or it would send a larger one every time.
     if (auto length = parser_.content_length(); length && server_.limits_.slowLinkBytesPerSecond > 0) {
-      requestDeadline_ += std::chrono::milliseconds(*length * 1000 / server_.limits_.slowLinkBytesPerSecond);
+      const std::uint64_t bytes = std::min<std::uint64_t>(*length, server_.limits_.maxBody);
+      requestDeadline_ += std::chrono::milliseconds(bytes * 1000 / server_.limits_.slowLinkBytesPerSecond);
     }
     stream_.expires_at(requestDeadline_);
     http::async_read(stream_, buffer_, parser_,
