@@ -1,7 +1,8 @@
 # make test   set-up, build, all tests, then all of them again under ASan/UBSan,
 #             then a short run of each fuzz target
 # make build  set-up and build into build/ (programs in build/bin/)
-# make bench  optimised build into build/, then the phonebook's performance figures
+# make bench  optimised build into build/, then the phonebook's and the collector's
+#             performance figures (make bench-collector: the collector's alone)
 # make demo   build, then the sample device with the collector and the dialer (build/demo/)
 # make demo-reset  forget the demo's device, records and screenshots
 # make fuzz   the parsers' fuzz targets (clang++, build-fuzz/), each for FUZZ_SECONDS
@@ -53,10 +54,18 @@ test-asan: setup
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
-.PHONY: bench
+.PHONY: bench bench-collector
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target phonebook_bench
+	cmake --build $(BUILD) -j $(JOBS) --target phonebook_bench collector_bench
 	$(BUILD)/bin/phonebook_bench
+	$(BUILD)/bin/collector_bench $(COLLECTOR_BENCH)
+
+# The collector under load alone (docs/PERFORMANCE.md). COLLECTOR_BENCH takes
+# the program's options: --baseline N (the one-at-a-time server's uploads/s
+# for the ratio), --pg URI (PostgreSQL with 1 and 4 collector processes).
+bench-collector: configure
+	cmake --build $(BUILD) -j $(JOBS) --target collector_bench
+	$(BUILD)/bin/collector_bench $(COLLECTOR_BENCH)
 
 # Each fuzz target for FUZZ_SECONDS; a few seconds each over the seeds in `make test`.
 FUZZ_SECONDS ?= 60

@@ -1,37 +1,95 @@
 #include "collector/CollectorServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
-#include <cerrno>
+#include <utility>  // before Asio, whose coroutine header needs std::exchange
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "collector/CodePageText.h"
+#include "collector/DashboardPage.h"
 #include "collector/QualityRecordFields.h"
+#include "platform/system/TextFormat.h"
 
 namespace corvane {
 namespace {
 
-std::string Response(int status, const char* reason, const std::string& text) {
-  return "HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-         std::to_string(text.size()) + "\r\n\r\n" + text;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+std::string Response(int status, const char* reason, const std::string& text,
+                     const char* type = "text/plain", const std::string& extraHeaders = {}) {
+  return "HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + type +
+         "\r\nContent-Length: " + std::to_string(text.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" +
+         text;
 }
 
 int StatusOf(const std::string& response) { return std::atoi(response.c_str() + 9); }
 
-using Clock = std::chrono::steady_clock;
-
-int RemainingMs(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
+// The request target fit for a log line: no query (it may hold the
+// dashboard's token), no control characters, not too long.
+std::string LoggedTarget(std::string_view target) {
+  std::string out(target.substr(0, target.find('?')));
+  if (out.size() > 200) out = out.substr(0, 200) + "...";
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return out.empty() ? "-" : out;
 }
+
+bool SameText(std::string_view a, std::string_view b) {
+  // Compared in full whatever the first difference, so that the time taken
+  // does not tell how much of a guessed token was right.
+  unsigned char diff = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+  return diff == 0 && !b.empty();
+}
+
+std::string QueryValue(std::string_view query, std::string_view name) {
+  while (!query.empty()) {
+    std::string_view pair = query.substr(0, query.find('&'));
+    query = pair.size() < query.size() ? query.substr(pair.size() + 1) : std::string_view();
+    if (pair.substr(0, pair.find('=')) == name && pair.find('=') != std::string_view::npos) {
+      return DecodeQueryComponent(pair.substr(pair.find('=') + 1));
+    }
+  }
+  return {};
+}
+
+std::string CookieValue(std::string_view cookies, std::string_view name) {
+  while (!cookies.empty()) {
+    std::string_view item = cookies.substr(0, cookies.find(';'));
+    cookies = item.size() < cookies.size() ? cookies.substr(item.size() + 1) : std::string_view();
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    if (item.substr(0, item.find('=')) == name && item.find('=') != std::string_view::npos) {
+      return std::string(item.substr(item.find('=') + 1));
+    }
+  }
+  return {};
+}
+
+// The agent always announces its length; a coded body is refused before any
+// of it is read.
+std::string TransferCodingRefused(bool chunked) {
+  return chunked ? Response(411, "Length Required", "send the body with a Content-Length\n")
+                 : Response(501, "Not Implemented", "no transfer coding is accepted\n");
+}
+
+std::string_view Text(beast::string_view s) { return {s.data(), s.size()}; }
+
+constexpr const char kTokenCookie[] = "flowmark_dashboard";
 
 }  // namespace
 
@@ -44,136 +102,361 @@ std::string UtcNowText() {
   return text;
 }
 
-CollectorServer::CollectorServer(RecordStore& store, int codePage, CollectorLimits limits)
-    : store_(store), codePage_(codePage), limits_(limits) {}
-
-CollectorServer::~CollectorServer() {
-  if (listenFd_ >= 0) close(listenFd_);
-}
-
-bool CollectorServer::Listen(std::string_view address, std::string& error) {
-  std::size_t colon = address.rfind(':');
+std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string& error) {
+  std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos) {
-    error = "expected HOST:PORT, not " + std::string(address);
-    return false;
+    error = "expected HOST:PORT, not " + std::string(text);
+    return std::nullopt;
   }
-  const std::string host(address.substr(0, colon));
-  const std::string portText(address.substr(colon + 1));
+  std::string host(text.substr(0, colon));
+  const std::string portText(text.substr(colon + 1));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   char* end = nullptr;
   long port = std::strtol(portText.c_str(), &end, 10);
   if (portText.empty() || *end != '\0' || port < 0 || port > 65535) {
     error = "not a port: " + portText;
-    return false;
+    return std::nullopt;
   }
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (inet_pton(AF_INET, host.c_str(), &sa.sin_addr) != 1) {
-    error = "not an IPv4 address: " + host;
-    return false;
+  boost::system::error_code ec;
+  asio::ip::make_address(host, ec);
+  // A bare IPv6 address ("::1:8080") is ambiguous: it must be given in brackets.
+  if (ec || (host.find(':') != std::string::npos && text.front() != '[')) {
+    error = "not a numeric IPv4 address or an IPv6 address in brackets: " + std::string(text.substr(0, colon));
+    return std::nullopt;
   }
-  if ((ntohl(sa.sin_addr.s_addr) >> 24) != 127) {
-    error = "only a loopback address (127.x.x.x) is served, not " + host;
-    return false;
-  }
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return false;
-  }
-  int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 64) != 0) {
-    error = "cannot listen on " + std::string(address) + ": " + std::strerror(errno);
-    close(fd);
-    return false;
-  }
-  socklen_t len = sizeof sa;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  port_ = ntohs(sa.sin_port);
-  listenFd_ = fd;
-  return true;
+  return ListenAddress{host, static_cast<std::uint16_t>(port)};
 }
 
-std::string CollectorServer::Answer(const UploadRequest& request, std::string_view receivedUtc) {
+std::string FormatListenAddress(const std::string& host, std::uint16_t port) {
+  const bool v6 = host.find(':') != std::string::npos;
+  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+class CollectorServer::Impl {
+ public:
+  Impl(CollectorServer& server, RecordStore& store, int codePage, CollectorLimits limits, DashboardAccess dashboard)
+      : server_(server),
+        store_(store),
+        codePage_(codePage),
+        limits_(limits),
+        dashboard_(std::move(dashboard)),
+        storePool_(static_cast<std::size_t>(std::max(1, limits.storeThreads))) {
+    const int threads = limits_.ioThreads > 0 ? limits_.ioThreads
+                                              : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    for (int i = 0; i < threads; ++i) ios_.push_back(std::make_unique<asio::io_context>(1));
+  }
+
+  ~Impl() {
+    for (auto& io : ios_) io->stop();
+    storePool_.join();
+  }
+
+  bool Listen(std::string_view address, bool dashboardOnly, std::string& error) {
+    auto parsed = ParseListenAddress(address, error);
+    if (!parsed) return false;
+    tcp::endpoint endpoint(asio::ip::make_address(parsed->host), parsed->port);
+    auto acceptor = std::make_unique<tcp::acceptor>(*ios_[0]);
+    boost::system::error_code ec;
+    acceptor->open(endpoint.protocol(), ec);
+    if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor->bind(endpoint, ec);
+    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      error = "cannot listen on " + std::string(address) + ": " + ec.message();
+      return false;
+    }
+    (dashboardOnly ? dashboardAcceptor_ : acceptor_) = std::move(acceptor);
+    return true;
+  }
+
+  std::uint16_t PortOf(const std::unique_ptr<tcp::acceptor>& a) const {
+    boost::system::error_code ec;
+    return a ? a->local_endpoint(ec).port() : 0;
+  }
+
+  void Serve(const volatile std::sig_atomic_t& stop, std::FILE* log);
+  std::string Answer(const UploadRequest& request, std::string_view receivedUtc);
+
+  class Session;
+
+  CollectorServer& server_;
+  RecordStore& store_;
+  int codePage_;
+  CollectorLimits limits_;
+  DashboardAccess dashboard_;
+  // Before the I/O context: sessions still queued there count themselves
+  // out when it is destroyed.
+  std::atomic<int> sessions_{0};
+  std::FILE* log_ = nullptr;
+  // One I/O context a thread, each connection on one of them: no handler
+  // of a connection waits for a lock or wakes another thread, which with
+  // one context for all threads cost more than the requests themselves.
+  std::vector<std::unique_ptr<asio::io_context>> ios_;
+  std::size_t nextIo_ = 0;
+  asio::thread_pool storePool_;
+  std::unique_ptr<tcp::acceptor> acceptor_, dashboardAcceptor_;
+
+ private:
+  void Accept(tcp::acceptor& acceptor, bool dashboardOnly);
+};
+
+// One connection: the head within its deadline, then the body within the
+// request's, then the answer, then close.
+class CollectorServer::Impl::Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(Impl& server, tcp::socket socket, bool dashboardOnly)
+      : server_(server), stream_(std::move(socket)), dashboardOnly_(dashboardOnly) {
+    ++server_.sessions_;
+  }
+  ~Session() { --server_.sessions_; }
+
+  void Start() {
+    const auto now = Clock::now();
+    requestDeadline_ = now + std::chrono::milliseconds(server_.limits_.requestMs);
+    parser_.header_limit(static_cast<std::uint32_t>(server_.limits_.maxHead));
+    parser_.body_limit(server_.limits_.maxBody);
+    stream_.expires_at(std::min(requestDeadline_, now + std::chrono::milliseconds(server_.limits_.headMs)));
+    http::async_read_header(stream_, buffer_, parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHead(ec); });
+  }
+
+ private:
+  void OnHead(beast::error_code ec) {
+    if (ec) return OnReadError(ec);
+    const auto& head = parser_.get();
+    method_ = std::string(Text(head.method_string()));
+    target_ = std::string(Text(head.target()));
+    if (head.find(http::field::transfer_encoding) != head.end()) {
+      return Finish(TransferCodingRefused(parser_.chunked()), true);
+    }
+    const std::string_view path = std::string_view(target_).substr(0, target_.find('?'));
+    const bool dashboardHere = dashboardOnly_ || !server_.dashboard_.token.empty();
+    if (path == "/dashboard" && head.method() == http::verb::get && dashboardHere) return Dashboard();
+    if (dashboardOnly_) return Finish(Response(404, "Not Found", "only /dashboard is served here\n"), true);
+    if (head.method() != http::verb::post) {
+      return Finish(path == "/dashboard" ? Response(404, "Not Found", "no dashboard on this address\n")
+                                         : Response(405, "Method Not Allowed", "only POST is accepted\n"),
+                    true);
+    }
+    // A handheld on a slow modem link with a backlog of records must still
+    // get its upload through, or it would send a larger one every time.
+    if (auto length = parser_.content_length(); length && server_.limits_.slowLinkBytesPerSecond > 0) {
+      const std::uint64_t bytes = std::min<std::uint64_t>(*length, server_.limits_.maxBody);
+      requestDeadline_ += std::chrono::milliseconds(bytes * 1000 / server_.limits_.slowLinkBytesPerSecond);
+    }
+    stream_.expires_at(requestDeadline_);
+    http::async_read(stream_, buffer_, parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+  }
+
+  void OnBody(beast::error_code ec) {
+    if (ec) return OnReadError(ec);
+    stream_.expires_never();
+    auto self = shared_from_this();
+    asio::post(server_.storePool_, [self] {
+      UploadRequest request{self->method_, self->target_, std::move(self->parser_.get().body())};
+      self->bodyBytes_ = request.body.size();
+      std::string response = self->server_.Answer(request, UtcNowText());
+      asio::post(self->stream_.get_executor(),
+                 [self, response = std::move(response)]() mutable { self->Finish(std::move(response), false); });
+    });
+  }
+
+  void Dashboard() {
+    const auto& head = parser_.get();
+    const std::string& token = server_.dashboard_.token;
+    std::string query;
+    if (std::size_t q = target_.find('?'); q != std::string::npos) query = target_.substr(q + 1);
+    if (!token.empty()) {
+      const std::string_view authorization = Text(head[http::field::authorization]);
+      const bool bearer = authorization.starts_with("Bearer ") && SameText(token, authorization.substr(7));
+      const bool cookie = SameText(token, CookieValue(Text(head[http::field::cookie]), kTokenCookie));
+      if (SameText(token, QueryValue(query, "token"))) {
+        // Once shown in the address, the token moves into a cookie and out of
+        // the address (and so out of the history and any proxy's log).
+        std::string rest;
+        for (std::string_view q = query; !q.empty();) {
+          std::string_view pair = q.substr(0, q.find('&'));
+          q = pair.size() < q.size() ? q.substr(pair.size() + 1) : std::string_view();
+          if (!pair.starts_with("token=") && !pair.empty()) rest += (rest.empty() ? "" : "&") + std::string(pair);
+        }
+        return Finish(Response(303, "See Other", "", "text/plain",
+                               "Location: /dashboard" + (rest.empty() ? "" : "?" + rest) + "\r\nSet-Cookie: " +
+                                   kTokenCookie + "=" + token + "; Path=/dashboard; HttpOnly; SameSite=Strict\r\n"),
+                      true);
+      }
+      if (!bearer && !cookie) {
+        return Finish(Response(401, "Unauthorized", "the dashboard needs its token\n", "text/plain",
+                               "WWW-Authenticate: Bearer\r\n"),
+                      true);
+      }
+    }
+    stream_.expires_never();
+    auto self = shared_from_this();
+    asio::post(server_.storePool_, [self, query] {
+      std::string page = RenderDashboardPage(self->server_.store_, DashboardFilter(query));
+      std::string response =
+          Response(200, "OK", page, "text/html; charset=utf-8",
+                   "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+                   "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'\r\n");
+      asio::post(self->stream_.get_executor(),
+                 [self, response = std::move(response)]() mutable { self->Finish(std::move(response), false); });
+    });
+  }
+
+  void OnReadError(beast::error_code ec) {
+    if (ec == http::error::header_limit) {
+      return Finish(Response(431, "Request Header Fields Too Large", "the request's head is too large\n"), true);
+    }
+    // A coding beside a length, or announced twice: still a coded body,
+    // refused as such.
+    if (ec == http::error::bad_transfer_encoding) return Finish(TransferCodingRefused(true), true);
+    if (ec == http::error::bad_content_length && parser_.chunked()) return Finish(TransferCodingRefused(true), true);
+    if (ec == http::error::body_limit) {
+      return Finish(Response(413, "Payload Too Large", "the request is too large\n"), true);
+    }
+    if (ec == beast::error::timeout) {
+      // The stream is closed on a deadline: nobody to answer.
+      Log(parser_.is_header_done() ? "the request did not arrive in time" : "the head did not arrive in time");
+      return;
+    }
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message || ec == asio::error::eof ||
+        ec == asio::error::connection_reset) {
+      Log("a connection closed before its request was whole");
+      return;
+    }
+    Finish(Response(400, "Bad Request", "not an HTTP request\n"), true);
+  }
+
+  void Log(const char* what) {
+    if (server_.log_) std::fprintf(server_.log_, "flowmark-collector: %s\n", what);
+  }
+
+  // Sends `response` and closes. `unread`: the request may still be
+  // arriving, so its rest is read and dropped for a moment after the answer;
+  // closing on unread bytes would reset the connection and could destroy
+  // the answer before the client reads it.
+  void Finish(std::string response, bool unread) {
+    response_ = std::move(response);
+    unread_ = unread;
+    if (server_.log_) {
+      std::fprintf(server_.log_, "flowmark-collector: %s %s: %d, %zu body bytes\n",
+                   method_.empty() ? "-" : LoggedTarget(method_).c_str(), LoggedTarget(target_).c_str(),
+                   StatusOf(response_), bodyBytes_);
+    }
+    stream_.expires_after(std::chrono::milliseconds(server_.limits_.answerMs));
+    asio::async_write(stream_, asio::buffer(response_),
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
+  }
+
+  void OnWritten(beast::error_code ec) {
+    if (ec) return;
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (!unread_) return;
+    stream_.expires_after(std::chrono::milliseconds(std::min(server_.limits_.answerMs, 1000)));
+    Drain();
+  }
+
+  void Drain() {
+    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (!ec) self->Drain();
+    });
+  }
+
+  Impl& server_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  http::request_parser<http::string_body> parser_;
+  bool dashboardOnly_;
+  Clock::time_point requestDeadline_;
+  std::string method_, target_, response_;
+  std::size_t bodyBytes_ = 0;
+  bool unread_ = false;
+  char drain_[4096];
+};
+
+void CollectorServer::Impl::Accept(tcp::acceptor& acceptor, bool dashboardOnly) {
+  asio::io_context& io = *ios_[nextIo_++ % ios_.size()];
+  acceptor.async_accept(io.get_executor(), [this, &acceptor, dashboardOnly](beast::error_code ec,
+                                                                               tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors or memory: the connection waits in the backlog
+      // until a running one ends.
+      auto timer = std::make_shared<asio::steady_timer>(*ios_[0], std::chrono::milliseconds(50));
+      timer->async_wait(
+          [this, &acceptor, dashboardOnly, timer](beast::error_code) { Accept(acceptor, dashboardOnly); });
+      return;
+    }
+    std::make_shared<Session>(*this, std::move(socket), dashboardOnly)->Start();
+    Accept(acceptor, dashboardOnly);
+  });
+}
+
+void CollectorServer::Impl::Serve(const volatile std::sig_atomic_t& stop, std::FILE* log) {
+  log_ = log;
+  // Every connection is a descriptor: as many as the system lets this process have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (acceptor_) Accept(*acceptor_, false);
+  if (dashboardAcceptor_) Accept(*dashboardAcceptor_, true);
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::vector<std::thread> runners;
+  for (auto& io : ios_) {
+    work.push_back(asio::make_work_guard(*io));
+    runners.emplace_back([&io] { io->run(); });
+  }
+  while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // No new connections; the ones under way end within their deadlines.
+  asio::post(*ios_[0], [this] {
+    boost::system::error_code ignored;
+    if (acceptor_) acceptor_->close(ignored);
+    if (dashboardAcceptor_) dashboardAcceptor_->close(ignored);
+  });
+  const auto giveUp = Clock::now() + std::chrono::milliseconds(limits_.requestMs + limits_.answerMs);
+  while (sessions_ > 0 && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  work.clear();
+  for (auto& io : ios_) io->stop();
+  for (auto& t : runners) t.join();
+  if (log_) std::fflush(log_);
+}
+
+std::string CollectorServer::Impl::Answer(const UploadRequest& request, std::string_view receivedUtc) {
   if (request.method != "POST") return Response(405, "Method Not Allowed", "only POST is accepted\n");
   auto text = CodePageToUtf8(request.body, codePage_);
   if (!text) return Response(400, "Bad Request", "the body is not text of the OEM code page\n");
   auto records = SplitQualityRecords(*text);
   if (!records) return Response(400, "Bad Request", "the body is not whole quality records\n");
-  if (!store_.Add(*records, request.path, receivedUtc).ok)
-    return Response(500, "Internal Server Error", "the records could not be stored\n");
-  return Response(200, "OK", "stored " + std::to_string(records->size()) + " records\n");
+  AddResult result = store_.Add(*records, request.path, receivedUtc);
+  if (!result.ok) return Response(500, "Internal Server Error", "the records could not be stored\n");
+  // Records already held are a retried upload: the agent must still hear
+  // 200, or it keeps its file and sends them for ever.
+  return Response(200, "OK",
+                  Format("stored %lld records, %lld already held\n", result.added, result.duplicates));
 }
 
-void CollectorServer::HandleConnection(int fd, std::FILE* log) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits_.connectionMs);
-  std::string bytes;
-  UploadRequest request;
-  std::string response;
-  for (;;) {
-    RequestParse parse = ParseUploadRequest(bytes, limits_.maxBody, request);
-    if (parse == RequestParse::Complete) {
-      response = Answer(request, UtcNowText());
-      break;
-    }
-    if (parse == RequestParse::Bad) {
-      response = Response(400, "Bad Request", "not an HTTP request\n");
-      break;
-    }
-    if (parse == RequestParse::TooLarge) {
-      response = Response(413, "Payload Too Large", "the request is too large\n");
-      break;
-    }
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, RemainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      response = Response(408, "Request Timeout", "the request did not arrive in time\n");
-      break;
-    }
-    char buffer[8192];
-    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {  // closed before the request was whole: nobody to answer
-      if (log) std::fprintf(log, "flowmark-collector: a connection closed before its request was whole\n");
-      return;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  std::size_t sent = 0;
-  while (sent < response.size()) {
-    pollfd p{fd, POLLOUT, 0};
-    int ready = poll(&p, 1, RemainingMs(deadline) + 1000);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    ssize_t n = send(fd, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    sent += static_cast<std::size_t>(n);
-  }
-  if (log) {
-    std::string path = request.path.size() > 200 ? request.path.substr(0, 200) + "..." : request.path;
-    for (char& c : path) {
-      if (static_cast<unsigned char>(c) < 32) c = '?';
-    }
-    std::fprintf(log, "flowmark-collector: %s %s: %d, %zu body bytes\n", request.method.empty() ? "-" : request.method.c_str(),
-                 path.empty() ? "-" : path.c_str(), StatusOf(response), request.body.size());
-    std::fflush(log);
-  }
-}
+CollectorServer::CollectorServer(RecordStore& store, int codePage, CollectorLimits limits, DashboardAccess dashboard)
+    : impl_(std::make_unique<Impl>(*this, store, codePage, limits, std::move(dashboard))) {}
 
-void CollectorServer::Serve(const volatile std::sig_atomic_t& stop, std::FILE* log) {
-  while (!stop) {
-    pollfd p{listenFd_, POLLIN, 0};
-    int ready = poll(&p, 1, 500);
-    if (ready <= 0) continue;
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    HandleConnection(fd, log);
-    shutdown(fd, SHUT_RDWR);
-    close(fd);
-  }
+CollectorServer::~CollectorServer() = default;
+
+bool CollectorServer::Listen(std::string_view address, std::string& error) {
+  return impl_->Listen(address, false, error);
+}
+bool CollectorServer::ListenDashboard(std::string_view address, std::string& error) {
+  return impl_->Listen(address, true, error);
+}
+std::uint16_t CollectorServer::Port() const { return impl_->PortOf(impl_->acceptor_); }
+std::uint16_t CollectorServer::DashboardPort() const { return impl_->PortOf(impl_->dashboardAcceptor_); }
+
+void CollectorServer::Serve(const volatile std::sig_atomic_t& stop, std::FILE* log) { impl_->Serve(stop, log); }
+
+std::string CollectorServer::Answer(const UploadRequest& request, std::string_view receivedUtc) {
+  return impl_->Answer(request, receivedUtc);
 }
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,42 +14,65 @@
 namespace corvane {
 
 struct CollectorLimits {
+  std::size_t maxHead = 8 * 1024;         // request line and headers
   std::size_t maxBody = 4 * 1024 * 1024;  // bytes of one upload
-  int connectionMs = 10000;              // one connection from accept to answer
+  int headMs = 5000;                      // from accept to the end of the head
+  int requestMs = 30000;                  // from accept to the whole request, plus:
+  int slowLinkBytesPerSecond = 1000;      // the time the announced body takes at this rate
+  int answerMs = 5000;                    // for the answer to go out
+  int ioThreads = 0;                      // 0: one per core, at most 8
+  int storeThreads = 64;                  // uploads and dashboard queries waiting on the store
 };
 
-// The quality-report servlet for the agent's uploads: plain HTTP on a
-// loopback address, one connection at a time, each bounded in size and time.
-// A POST to any path whose body (in the OEM code page `codePage`) is whole
-// quality records stores them and is answered "HTTP/1.0 200 OK"; anything
-// else keeps nothing and gets an error status.
+// Who may see the dashboard. It is served on the dashboard's own address
+// (ListenDashboard) and, when `token` is set, also on the agents' address;
+// with a token set every dashboard request must carry it.
+struct DashboardAccess {
+  std::string token;
+};
+
+// A host and port as given on a command line: "127.0.0.1:8080",
+// "[::1]:8080", "0.0.0.0:80". The host must be a numeric address.
+struct ListenAddress {
+  std::string host;  // without brackets
+  std::uint16_t port = 0;
+};
+std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string& error);
+// "HOST:PORT", an IPv6 host in brackets.
+std::string FormatListenAddress(const std::string& host, std::uint16_t port);
+
+// The quality-report servlet for the agent's uploads: plain HTTP, many
+// connections at once, each bounded in size and time; keep-alive is off, the
+// connection closes after the answer. A POST to any path whose body (in the
+// OEM code page `codePage`) is whole quality records stores them and is
+// answered "HTTP/1.0 200 OK", also when the store held them already;
+// anything else keeps nothing and gets an error status.
 class CollectorServer {
  public:
-  CollectorServer(RecordStore& store, int codePage, CollectorLimits limits = {});
+  CollectorServer(RecordStore& store, int codePage, CollectorLimits limits = {}, DashboardAccess dashboard = {});
   ~CollectorServer();
   CollectorServer(const CollectorServer&) = delete;
   CollectorServer& operator=(const CollectorServer&) = delete;
 
-  // "127.0.0.1:PORT" (PORT 0: any free port). Only IPv4 loopback addresses
-  // are accepted. False with `error` set.
+  // The agents' address (PORT 0: any free port). False with `error` set.
   bool Listen(std::string_view address, std::string& error);
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const;
+  // An address that serves the dashboard only.
+  bool ListenDashboard(std::string_view address, std::string& error);
+  std::uint16_t DashboardPort() const;
 
-  // Serves connections until `stop` is set (by a signal handler; a signal
-  // interrupts the wait). Each exchange is logged to `log` when given.
+  // Serves connections until `stop` is set (by a signal handler), then lets
+  // the requests under way finish within their deadlines. Each exchange is
+  // logged to `log` when given.
   void Serve(const volatile std::sig_atomic_t& stop, std::FILE* log = nullptr);
 
-  // The response to one complete request.
+  // The response to one complete upload.
   std::string Answer(const UploadRequest& request, std::string_view receivedUtc);
 
- private:
-  void HandleConnection(int fd, std::FILE* log);
+  class Impl;
 
-  RecordStore& store_;
-  int codePage_;
-  CollectorLimits limits_;
-  int listenFd_ = -1;
-  std::uint16_t port_ = 0;
+ private:
+  std::unique_ptr<Impl> impl_;
 };
 
 // The current UTC time as "YYYY-MM-DD HH:MM:SS".

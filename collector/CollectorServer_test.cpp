@@ -1,9 +1,10 @@
 #include "collector/CollectorServer.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <arpa/inet.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,21 +13,13 @@
 #include <chrono>
 #include <thread>
 
+#include "collector/testsupport/MemoryRecordStore.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<StoredRecord> AllRecords(const RecordStore& store) {
-  std::vector<StoredRecord> out;
-  store.ForEachRecord({}, [&](const StoredRecord& r) {
-    out.push_back(r);
-    return true;
-  });
-  return out;
-}
 
 std::string Record(const std::string& user, const std::string& pop, const std::string& error,
                    const std::string& seconds) {
@@ -38,79 +31,241 @@ std::string Record(const std::string& user, const std::string& pop, const std::s
   return line;
 }
 
-TEST(UploadRequestTest, ParsesTheAgentsRequests) {
-  const std::string body = Record("ann", "US1001", "0", "12");
-  const std::string agent = "POST /servlet/SqmServlet HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) +
-                            "\r\n\r\n" + body;
-  struct Case {
-    const char* name;
-    std::string bytes;
-    RequestParse result;
-  } cases[] = {
-      {"the agent's request", agent, RequestParse::Complete},
-      {"body still arriving", agent.substr(0, agent.size() - 5), RequestParse::Incomplete},
-      {"head still arriving", "POST / HTTP/1.0\r\nContent-Le", RequestParse::Incomplete},
-      {"empty file: no length, no body", "POST / HTTP/1.0\r\n\r\n", RequestParse::Complete},
-      {"bytes beyond the length", "POST / HTTP/1.0\r\nContent-Length: 2\r\n\r\nabcdef", RequestParse::Complete},
-      {"no version", "POST /\r\n\r\n", RequestParse::Bad},
-      {"a length that is not a number", "POST / HTTP/1.0\r\nContent-Length: 1x\r\n\r\n", RequestParse::Bad},
-      {"two different lengths", "POST / HTTP/1.0\r\ncontent-length: 1\r\nContent-Length: 2\r\n\r\nab", RequestParse::Bad},
-      {"a body beyond the limit", "POST / HTTP/1.0\r\nContent-Length: 1000001\r\n\r\n", RequestParse::TooLarge},
-      {"a head beyond the limit", "POST / HTTP/1.0\r\nX: " + std::string(kMaxRequestHead, 'x'), RequestParse::TooLarge},
-  };
-  for (const auto& c : cases) {
-    UploadRequest r;
-    EXPECT_EQ(ParseUploadRequest(c.bytes, 1000000, r), c.result) << c.name;
-  }
-  UploadRequest r;
-  ASSERT_EQ(ParseUploadRequest(agent, 1000000, r), RequestParse::Complete);
-  EXPECT_EQ(r.method, "POST");
-  EXPECT_EQ(r.path, "/servlet/SqmServlet");
-  EXPECT_EQ(r.body, body);
-  ASSERT_EQ(ParseUploadRequest("POST / HTTP/1.0\r\nContent-Length: 2\r\n\r\nabcdef", 10, r), RequestParse::Complete);
-  EXPECT_EQ(r.body, "ab");
+std::string AgentRequest(const std::string& body) {
+  return "POST /servlet/SqmServlet HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-class CollectorServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    store_ = OpenRecordStore((dir_ / "records.db").string(), error);
-    ASSERT_TRUE(store_) << error;
+// A connected socket to host:port, or -1.
+int Connect(const std::string& host, int port) {
+  addrinfo hints{}, *found = nullptr;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+    close(fd);
+    fd = -1;
   }
-  testing::TempDir dir_;
-  std::unique_ptr<RecordStore> store_;
-};
+  freeaddrinfo(found);
+  return fd;
+}
 
-TEST_F(CollectorServerTest, KeepsWholeRecordsAndNothingOfABadBody) {
-  CollectorServer server(*store_, 437);
+// Everything the server sends until it closes.
+std::string ReadAll(int fd) {
+  std::string reply;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+  return reply;
+}
+
+std::string Send(int port, const std::string& bytes, const std::string& host = "127.0.0.1") {
+  int fd = Connect(host, port);
+  if (fd < 0) return "(no connection)";
+  send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string reply = ReadAll(fd);
+  close(fd);
+  return reply;
+}
+
+TEST(ListenAddressTest, TakesNumericAddressesOfBothFamilies) {
+  struct Case {
+    const char* text;
+    const char* host;  // nullptr: refused
+    int port;
+  } cases[] = {
+      {"127.0.0.1:8080", "127.0.0.1", 8080}, {"0.0.0.0:0", "0.0.0.0", 0},   {"[::1]:80", "::1", 80},
+      {"[::]:65535", "::", 65535},           {"192.0.2.7:1", "192.0.2.7", 1}, {"localhost:80", nullptr, 0},
+      {"127.0.0.1", nullptr, 0},             {"::1:80", nullptr, 0},         {"127.0.0.1:70000", nullptr, 0},
+      {"[::1]:http", nullptr, 0},            {"127.0.0.1:", nullptr, 0},     {"[::1]", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto parsed = ParseListenAddress(c.text, error);
+    if (!c.host) {
+      EXPECT_FALSE(parsed) << c.text;
+      EXPECT_FALSE(error.empty()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(parsed) << c.text << ": " << error;
+    EXPECT_EQ(parsed->host, c.host);
+    EXPECT_EQ(parsed->port, c.port);
+    EXPECT_EQ(FormatListenAddress(parsed->host, parsed->port), c.text);
+  }
+}
+
+TEST(CollectorAnswerTest, KeepsWholeRecordsOnceAndNothingOfABadBody) {
+  MemoryRecordStore store;
+  CollectorServer server(store, 437);
   const std::string two = Record("Jos\x82", "US1001", "0", "12") + Record("ann", "US1002", "676", "");
-  std::string ok = server.Answer({"POST", "/servlet/SqmServlet", two}, "2026-12-18 10:00:00");
-  EXPECT_TRUE(ok.starts_with("HTTP/1.0 200 OK\r\n")) << ok;
+  EXPECT_TRUE(server.Answer({"POST", "/servlet/SqmServlet", two}, "2026-12-18 10:00:00").starts_with("HTTP/1.0 200 OK\r\n"));
+  // The agent's retry of an upload it heard no answer to: nothing new, still 200.
+  const std::string again = server.Answer({"POST", "/servlet/SqmServlet", two}, "2026-12-18 10:01:00");
+  EXPECT_TRUE(again.starts_with("HTTP/1.0 200 OK\r\n")) << again;
+  EXPECT_NE(again.find("stored 0 records, 2 already held"), std::string::npos) << again;
 
   EXPECT_TRUE(server.Answer({"POST", "/x", two + "\"cut"}, "t").starts_with("HTTP/1.0 400 "));
   EXPECT_TRUE(server.Answer({"GET", "/x", ""}, "t").starts_with("HTTP/1.0 405 "));
   EXPECT_TRUE(server.Answer({"POST", "/x", ""}, "t").starts_with("HTTP/1.0 200 OK"));
+  store.Refuse(true);
+  EXPECT_TRUE(server.Answer({"POST", "/x", Record("new", "US1", "0", "1")}, "t").starts_with("HTTP/1.0 500 "));
 
-  auto all = AllRecords(*store_);
-  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(store.Count({}), 2);
+  std::vector<StoredRecord> all;
+  store.ForEachRecord({}, [&](const StoredRecord& r) {
+    all.push_back(r);
+    return true;
+  });
   EXPECT_EQ(all[0].fields[0], "Jos\xC3\xA9");  // from code page 437
   EXPECT_EQ(all[0].received, "2026-12-18 10:00:00");
   EXPECT_EQ(all[0].path, "/servlet/SqmServlet");
-  EXPECT_EQ(all[0].fields[19], "12");
-  EXPECT_EQ(all[1].fields[19], "");  // no connection time: NULL, not 0
   EXPECT_EQ(all[1].fields[29], "676");
-  EXPECT_EQ(all[1].fields[38], "Boston");
 }
 
-TEST_F(CollectorServerTest, ListensOnLoopbackOnly) {
-  CollectorServer server(*store_, 437);
-  std::string error;
-  for (const char* address : {"0.0.0.0:0", "192.168.1.1:0", "localhost:0", "127.0.0.1", "127.0.0.1:70000"}) {
-    EXPECT_FALSE(server.Listen(address, error)) << address;
+// The server in this process, over a store in memory, on free loopback ports.
+class RunningServerTest : public ::testing::Test {
+ protected:
+  void Start(CollectorLimits limits = {}, DashboardAccess access = {}, bool dashboard = false,
+             const char* address = "127.0.0.1:0") {
+    limits.ioThreads = 2;
+    limits.storeThreads = 4;
+    server_ = std::make_unique<CollectorServer>(store_, 437, limits, access);
+    std::string error;
+    ASSERT_TRUE(server_->Listen(address, error)) << error;
+    if (dashboard) {
+      ASSERT_TRUE(server_->ListenDashboard("127.0.0.1:0", error)) << error;
+    }
+    thread_ = std::thread([this] { server_->Serve(stop_); });
   }
-  ASSERT_TRUE(server.Listen("127.0.0.1:0", error)) << error;
-  EXPECT_NE(server.Port(), 0);
+  void TearDown() override {
+    stop_ = 1;
+    if (thread_.joinable()) thread_.join();
+  }
+  int Port() const { return server_->Port(); }
+
+  MemoryRecordStore store_;
+  std::unique_ptr<CollectorServer> server_;
+  volatile std::sig_atomic_t stop_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(RunningServerTest, AnswersEachRequestFormOnceAndStoresOnlyWholeUploads) {
+  CollectorLimits limits;
+  limits.maxBody = 4096;
+  Start(limits);
+  const std::string body = Record("ann", "US1001", "0", "12");
+  const std::string length = std::to_string(body.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* status;
+    long long stored;  // records in the store afterwards
+  } cases[] = {
+      {"the agent's request", AgentRequest(body), "HTTP/1.0 200 OK\r\n", 1},
+      {"the same upload again", AgentRequest(body), "HTTP/1.0 200 OK\r\n", 1},
+      {"the // form: an absolute URI, HTTP/1.1, no Host",
+       "POST http://collector.example/servlet/SqmServlet HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n" +
+           Record("bob", "US1001", "0", "12"),
+       "HTTP/1.0 200 OK\r\n", 2},
+      {"an empty data file: no length, no body", "POST / HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK\r\n", 2},
+      {"chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" + std::to_string(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n",
+       "HTTP/1.0 411 ", 2},
+      {"chunked beside a length",
+       "POST / HTTP/1.1\r\nContent-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n\r\n" + body,
+       "HTTP/1.0 411 ", 2},
+      {"a length beside chunked",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: " + length + "\r\n\r\n" + body,
+       "HTTP/1.0 411 ", 2},
+      {"another coding", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n" + body, "HTTP/1.0 501 ", 2},
+      {"a body beyond the limit", "POST / HTTP/1.0\r\nContent-Length: 5000\r\n\r\n" + std::string(5000, '"'),
+       "HTTP/1.0 413 ", 2},
+      {"a head beyond the limit", "POST / HTTP/1.0\r\nX: " + std::string(9000, 'x') + "\r\n\r\n", "HTTP/1.0 431 ", 2},
+      {"not HTTP", "garbage\r\n\r\n", "HTTP/1.0 400 ", 2},
+      {"a length that is not a number", "POST / HTTP/1.0\r\nContent-Length: 1x\r\n\r\n", "HTTP/1.0 400 ", 2},
+      {"not whole records", "POST / HTTP/1.0\r\nContent-Length: 5\r\n\r\n\"a\"\r\n", "HTTP/1.0 400 ", 2},
+      {"a GET", "GET / HTTP/1.0\r\n\r\n", "HTTP/1.0 405 ", 2},
+      {"no dashboard on the agents' address", "GET /dashboard HTTP/1.0\r\n\r\n", "HTTP/1.0 404 ", 2},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = Send(Port(), c.bytes);
+    EXPECT_TRUE(reply.starts_with(c.status)) << c.name << ": " << reply;
+    EXPECT_EQ(store_.Count({}), c.stored) << c.name;
+  }
+}
+
+TEST_F(RunningServerTest, ServesAnUploadWhileOthersTrickle) {
+  CollectorLimits limits;
+  limits.headMs = 60000;
+  limits.requestMs = 60000;
+  Start(limits);
+  // Connections that sent part of a head and wait: each holds a descriptor,
+  // none holds a thread.
+  std::vector<int> idle;
+  for (int i = 0; i < 50; ++i) {
+    int fd = Connect("127.0.0.1", Port());
+    ASSERT_GE(fd, 0);
+    send(fd, "POST / HTTP/1.0\r\nContent-Le", 27, MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 200 OK\r\n"));
+  EXPECT_EQ(store_.Count({}), 1);
+  for (int fd : idle) close(fd);
+}
+
+TEST_F(RunningServerTest, ClosesAConnectionWhoseHeadOrBodyIsLate) {
+  CollectorLimits limits;
+  limits.headMs = 100;
+  limits.requestMs = 200;
+  limits.slowLinkBytesPerSecond = 0;
+  Start(limits);
+  const std::string body = Record("ann", "US1001", "0", "12");
+  for (const std::string& part : {std::string("POST / HTTP/1.0\r\n"),
+                                  AgentRequest(body).substr(0, AgentRequest(body).size() - 10)}) {
+    int fd = Connect("127.0.0.1", Port());
+    ASSERT_GE(fd, 0);
+    send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+    // Blocks until the server gives up on the request and closes.
+    EXPECT_EQ(ReadAll(fd), "") << part;
+    close(fd);
+  }
+  EXPECT_EQ(store_.Adds(), 0);
+}
+
+TEST_F(RunningServerTest, ServesIPv6) {
+  Start({}, {}, false, "[::1]:0");
+  EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12")), "::1").starts_with("HTTP/1.0 200 OK\r\n"));
+  EXPECT_EQ(store_.Count({}), 1);
+}
+
+TEST_F(RunningServerTest, DashboardOnItsOwnAddressOnly) {
+  Start({}, {}, true);
+  store_.Add({}, "/", "t");
+  const int dashboard = server_->DashboardPort();
+  ASSERT_NE(dashboard, 0);
+  const std::string page = Send(dashboard, "GET /dashboard?country=US HTTP/1.0\r\n\r\n");
+  EXPECT_TRUE(page.starts_with("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n")) << page;
+  EXPECT_NE(page.find("<!DOCTYPE html>"), std::string::npos);
+  EXPECT_TRUE(Send(dashboard, AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 404 "));
+  EXPECT_TRUE(Send(Port(), "GET /dashboard HTTP/1.0\r\n\r\n").starts_with("HTTP/1.0 404 "));
+  EXPECT_EQ(store_.Count({}), 0);
+}
+
+TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
+  Start({}, {"s3cret-token"}, true);
+  for (int port : {Port(), static_cast<int>(server_->DashboardPort())}) {
+    EXPECT_TRUE(Send(port, "GET /dashboard HTTP/1.0\r\n\r\n").starts_with("HTTP/1.0 401 ")) << port;
+    EXPECT_TRUE(Send(port, "GET /dashboard HTTP/1.0\r\nAuthorization: Bearer s3cret-tokeN\r\n\r\n")
+                    .starts_with("HTTP/1.0 401 "));
+    EXPECT_TRUE(Send(port, "GET /dashboard HTTP/1.0\r\nAuthorization: Bearer s3cret-token\r\n\r\n")
+                    .starts_with("HTTP/1.0 200 OK"));
+    const std::string moved = Send(port, "GET /dashboard?country=US&token=s3cret-token HTTP/1.0\r\n\r\n");
+    EXPECT_TRUE(moved.starts_with("HTTP/1.0 303 ")) << moved;
+    EXPECT_NE(moved.find("\r\nLocation: /dashboard?country=US\r\n"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("\r\nSet-Cookie: flowmark_dashboard=s3cret-token; Path=/dashboard; HttpOnly; SameSite=Strict\r\n"),
+              std::string::npos)
+        << moved;
+    EXPECT_TRUE(Send(port, "GET /dashboard?country=US HTTP/1.0\r\nCookie: a=b; flowmark_dashboard=s3cret-token\r\n\r\n")
+                    .starts_with("HTTP/1.0 200 OK"));
+  }
 }
 
 // The real programs: the agent's report run uploads to the collector program.
@@ -128,7 +283,7 @@ class CollectorProgramTest : public ::testing::Test {
     if (pid == 0) {
       if (!root.empty()) setenv("CORVANE_ROOT", root.c_str(), 1);
       unsetenv("FLOWMARK_ARGS");
-      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       dup2(fd, 1);
       dup2(fd, 2);
       std::vector<char*> argv;
@@ -146,28 +301,41 @@ class CollectorProgramTest : public ::testing::Test {
   }
 
   // Starts the collector on a free port; the port, or 0.
-  int StartCollector() {
-    collector_ = Spawn({COLLECTOR_PATH, "--listen", "127.0.0.1:0", "--db", (dir_ / "records.db").string(),
-                        "--ready-file", (dir_ / "port").string()},
+  int StartCollector(const std::string& address = "127.0.0.1:0") {
+    collector_ = Spawn({COLLECTOR_PATH, "--listen", address, "--db", (dir_ / "records.db").string(), "--ready-file",
+                        (dir_ / "port").string()},
                        dir_ / "collector.log");
     for (int i = 0; i < 1000 && !fs::exists(dir_ / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return std::atoi(dir_.Read("port").c_str());
   }
 
-  std::string Send(int port, const std::string& bytes) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<std::uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
-      send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      char buffer[512];
-      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, n);
+  // One dial attempt recorded and uploaded by the real agent to `servlet`;
+  // whether the agent's data file was delivered (deleted).
+  bool AgentUpload(const std::string& servlet, const std::string& user) {
+    const fs::path root = dir_ / "device";
+    fs::create_directories(root / "Program Files" / "Nomra");
+    if (Wait(Spawn({FLOWMARK_PATH, "-b"}, dir_ / "agent.log", root)) != 1) return false;
+    const std::string report =
+        "-h " + servlet + " -u \"" + user + "\" -o US1001 -m 617/5550100 -l \"US,MA,Boston\" -e 0";
+    if (Wait(Spawn({FLOWMARK_PATH, report}, dir_ / "agent.log", root)) != 1) return false;
+    return !fs::exists(DataFile());
+  }
+  fs::path DataFile() const { return dir_ / "device" / "Program Files" / "Nomra" / "Thruput.dat"; }
+
+  std::vector<StoredRecord> Stored() {
+    kill(collector_, SIGTERM);
+    EXPECT_EQ(Wait(collector_), 0);
+    collector_ = -1;
+    std::string error;
+    auto store = OpenRecordStore((dir_ / "records.db").string(), error);
+    std::vector<StoredRecord> out;
+    if (store) {
+      store->ForEachRecord({}, [&](const StoredRecord& r) {
+        out.push_back(r);
+        return true;
+      });
     }
-    close(fd);
-    return reply;
+    return out;
   }
 
   testing::TempDir dir_;
@@ -175,32 +343,18 @@ class CollectorProgramTest : public ::testing::Test {
 };
 
 TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
-  if (std::string(FLOWMARK_PATH).empty()) GTEST_SKIP() << "flowmark is not built here";
   const int port = StartCollector();
   ASSERT_GT(port, 0) << dir_.Read("collector.log");
-
-  const fs::path root = dir_ / "device";
-  fs::create_directories(root / "Program Files" / "Nomra");
-  ASSERT_EQ(Wait(Spawn({FLOWMARK_PATH, "-b"}, dir_ / "agent.log", root)), 1);
-  const std::string report = "-h 127.0.0.1:" + std::to_string(port) +
-                             "/servlet/SqmServlet -u \"Jos\xC3\xA9\" -o US1001 -m 617/5550100 -l \"US,MA,Boston\" -e 0";
-  ASSERT_EQ(Wait(Spawn({FLOWMARK_PATH, report}, dir_ / "agent.log", root)), 1);
-  // Delivered: the agent deletes its data file only on "200 OK".
-  EXPECT_FALSE(fs::exists(root / "Program Files" / "Nomra" / "Thruput.dat")) << dir_.Read("collector.log");
+  EXPECT_TRUE(AgentUpload("127.0.0.1:" + std::to_string(port) + "/servlet/SqmServlet", "Jos\xC3\xA9"))
+      << dir_.Read("collector.log");
 
   EXPECT_TRUE(Send(port, "POST /x HTTP/1.0\r\nContent-Length: 5\r\n\r\n\"a\"\r\n").starts_with("HTTP/1.0 400 "));
   EXPECT_TRUE(Send(port, "garbage\r\n\r\n").starts_with("HTTP/1.0 400 "));
 
-  kill(collector_, SIGTERM);
-  EXPECT_EQ(Wait(collector_), 0);
-  collector_ = -1;
-
-  std::string error;
-  auto store = OpenRecordStore((dir_ / "records.db").string(), error);
-  ASSERT_TRUE(store) << error;
-  auto all = AllRecords(*store);
+  auto all = Stored();
   ASSERT_EQ(all.size(), 1u);
   const auto& f = all[0].fields;
+  EXPECT_EQ(all[0].path, "/servlet/SqmServlet");
   EXPECT_EQ(f[0], "Jos\xC3\xA9");
   EXPECT_EQ(f[2], "Nxr_CE 3.01");
   EXPECT_EQ(f[12], "US1001");
@@ -216,6 +370,47 @@ TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
   EXPECT_NE(text.find("1 record received"), std::string::npos) << text;
   EXPECT_NE(text.find("US, MA, Boston"), std::string::npos) << text;
   EXPECT_NE(text.find("failures by error code\n  -100    1\n"), std::string::npos) << text;
+}
+
+TEST_F(CollectorProgramTest, ListensOnIPv6) {
+  const int port = StartCollector("[::1]:0");
+  ASSERT_GT(port, 0) << dir_.Read("collector.log");
+  EXPECT_TRUE(Send(port, AgentRequest(Record("ann", "US1001", "0", "12")), "::1").starts_with("HTTP/1.0 200 OK\r\n"));
+  EXPECT_EQ(Stored().size(), 1u);
+  EXPECT_NE(dir_.Read("collector.log").find("listening on [::1]:" + std::to_string(port) + "\n"), std::string::npos);
+}
+
+TEST_F(CollectorProgramTest, TakesTheAgentsAbsoluteFormAndARetriedUploadOnce) {
+  const int port = StartCollector();
+  ASSERT_GT(port, 0) << dir_.Read("collector.log");
+  const std::string servlet = "127.0.0.1:" + std::to_string(port);
+  // "HOST:PORT//proxy/path" sends "POST http://proxy/path HTTP/1.1" and no Host.
+  ASSERT_TRUE(AgentUpload(servlet + "//collector.example/servlet/SqmServlet", "ann")) << dir_.Read("collector.log");
+
+  // An upload that fails leaves the agent's file; it is sent again with the
+  // next record. Sending that same file once more, as after an answer that
+  // never reached the agent, adds only the new record, and is delivered.
+  int closed = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  socklen_t len = sizeof sa;
+  getsockname(closed, reinterpret_cast<sockaddr*>(&sa), &len);
+  EXPECT_FALSE(AgentUpload("127.0.0.1:" + std::to_string(ntohs(sa.sin_port)) + "/servlet/SqmServlet", "bob"));
+  close(closed);
+  const std::string kept = dir_.Read("device/Program Files/Nomra/Thruput.dat");
+  ASSERT_FALSE(kept.empty());
+  ASSERT_TRUE(AgentUpload(servlet + "/servlet/SqmServlet", "carl"));
+  dir_.Write("device/Program Files/Nomra/Thruput.dat", kept);
+  ASSERT_TRUE(AgentUpload(servlet + "/servlet/SqmServlet", "dora")) << dir_.Read("collector.log");
+
+  auto all = Stored();
+  std::vector<std::string> users;
+  for (const auto& r : all) users.push_back(r.fields[0]);
+  EXPECT_EQ(users, (std::vector<std::string>{"ann", "bob", "carl", "dora"}));
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0].path, "http://collector.example/servlet/SqmServlet");
 }
 
 }  // namespace

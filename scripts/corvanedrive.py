@@ -78,21 +78,27 @@ class Device:
             args.append("--force")
         return self.ctl(*args, stdin=DEMO_PASSWORD + "\n").stdout.strip()
 
-    def start_collector(self):
+    def start_collector(self, dashboard=False):
+        """Starts the collector on a free loopback port; with `dashboard`, its
+        dashboard on another one (self.dashboard_port). The agents' port."""
         ready = os.path.join(self.work, "collector.port")
         if os.path.exists(ready):
             os.remove(ready)
         self.collector_log = open(os.path.join(self.work, "collector.log"), "a")
-        self.collector = subprocess.Popen(
-            [os.path.join(self.bin, "flowmark-collector"), "--listen", "127.0.0.1:0", "--db", self.db,
-             "--ready-file", ready], env=self.env, stdout=self.collector_log, stderr=self.collector_log)
+        args = [os.path.join(self.bin, "flowmark-collector"), "--listen", "127.0.0.1:0", "--db", self.db,
+                "--ready-file", ready]
+        if dashboard:
+            args += ["--dashboard", "127.0.0.1:0"]
+        self.collector = subprocess.Popen(args, env=self.env, stdout=self.collector_log, stderr=self.collector_log)
         deadline = time.monotonic() + 15
         while not os.path.exists(ready):
             if self.collector.poll() is not None or time.monotonic() > deadline:
                 raise DriveError("the collector did not start (see %s)" % self.collector_log.name)
             time.sleep(0.02)
         with open(ready) as f:
-            self.port = int(f.read())
+            ports = [int(p) for p in f.read().split()]
+        self.port = ports[0]
+        self.dashboard_port = ports[1] if len(ports) > 1 else 0
         return self.port
 
     def point_actions_at_collector(self):

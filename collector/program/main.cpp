@@ -17,17 +17,33 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: flowmark-collector --listen 127.0.0.1:PORT --db FILE [--codepage N] [--ready-file FILE]\n"
+    "usage: flowmark-collector [--listen HOST:PORT] --db DB [--codepage N] [--ready-file FILE]\n"
+    "                          [--dashboard HOST:PORT] [--dashboard-token-file FILE]\n"
     "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
     "whole quality records (39 double-quoted fields a line, in the handheld's OEM\n"
-    "code page N, default 437) is stored in the SQLite database FILE and answered\n"
-    "\"HTTP/1.0 200 OK\"; any other body is answered 400 and nothing is kept.\n"
-    "PORT 0 takes a free port; the port is printed (\"listening on HOST:PORT\") and,\n"
-    "with --ready-file, written to FILE once the server accepts connections.\n"
-    "Uploads are limited to 4 MiB and 10 seconds a connection. SIGINT or SIGTERM\n"
-    "ends the server.\n"
+    "code page N, default 437) is stored in the database DB and answered\n"
+    "\"HTTP/1.0 200 OK\", also when the records were stored before (a retried\n"
+    "upload adds nothing); any other body is answered 400 and nothing is kept.\n"
+    "HOST is a numeric IPv4 address or an IPv6 address in brackets ([::1]:8080);\n"
+    "the default is 127.0.0.1:8080. PORT 0 takes a free port; the address is\n"
+    "printed (\"listening on HOST:PORT\") and, with --ready-file, the port is\n"
+    "written to FILE once the server accepts connections.\n"
+    "Many connections are served at once; a request's head must arrive within\n"
+    "5 seconds and the whole request within 30 (and 1 second more for each 1,000\n"
+    "bytes of body it announces), its head within 8 KiB and its body within 4 MiB.\n"
+    "A body with a Transfer-Encoding is refused (411 or 501). SIGINT or SIGTERM\n"
+    "ends the server once the requests under way are answered.\n"
+    "\n"
+    "The dashboard, GET /dashboard, is served on the address given with\n"
+    "--dashboard (its port printed as \"dashboard on http://HOST:PORT/dashboard\"\n"
+    "and written as the second line of the ready file). With a token, read from\n"
+    "the first line of --dashboard-token-file or from the environment variable\n"
+    "FLOWMARK_DASHBOARD_TOKEN, it is also served on the agents' address, and\n"
+    "every dashboard request must carry the token (\"Authorization: Bearer\n"
+    "TOKEN\", or ?token=TOKEN once, which sets a cookie). Without either, there\n"
+    "is no dashboard.\n"
     "\n"
     "report prints the number of stored records (with --records the records\n"
     "themselves), then the attempts, failure rate and median connection time per\n"
@@ -82,8 +98,34 @@ int Report(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The dashboard's token: the first line of `file`, else the environment's.
+bool DashboardToken(const std::string& file, std::string& token) {
+  if (!file.empty()) {
+    std::ifstream in(file);
+    if (!in || !std::getline(in, token)) {
+      std::fprintf(stderr, "flowmark-collector: cannot read the dashboard token from %s\n", file.c_str());
+      return false;
+    }
+    while (!token.empty() && (token.back() == '\r' || token.back() == ' ' || token.back() == '\t')) token.pop_back();
+    if (token.empty()) {
+      std::fprintf(stderr, "flowmark-collector: the dashboard token file %s is empty\n", file.c_str());
+      return false;
+    }
+  } else if (const char* env = std::getenv("FLOWMARK_DASHBOARD_TOKEN"); env && *env) {
+    token = env;
+  }
+  // A token in a cookie or a header: visible characters only.
+  for (char c : token) {
+    if (static_cast<unsigned char>(c) <= 32 || c == 127 || c == ';' || c == ',') {
+      std::fprintf(stderr, "flowmark-collector: the dashboard token holds a blank, a control character, ';' or ','\n");
+      return false;
+    }
+  }
+  return true;
+}
+
 int Serve(const std::vector<std::string>& args) {
-  std::string listen, db, readyFile;
+  std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile;
   int codePage = 437;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
@@ -91,9 +133,13 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--db" && value) db = args[++i];
     else if (args[i] == "--ready-file" && value) readyFile = args[++i];
     else if (args[i] == "--codepage" && value) codePage = std::atoi(args[++i].c_str());
+    else if (args[i] == "--dashboard" && value) dashboard = args[++i];
+    else if (args[i] == "--dashboard-token-file" && value) tokenFile = args[++i];
     else return Usage();
   }
   if (listen.empty() || db.empty() || codePage <= 0) return Usage();
+  corvane::DashboardAccess access;
+  if (!DashboardToken(tokenFile, access.token)) return 1;
   std::string error;
   auto store = corvane::OpenRecordStore(db, error);
   if (!store) {
@@ -101,13 +147,13 @@ int Serve(const std::vector<std::string>& args) {
                  error.c_str());
     return 1;
   }
-  corvane::CollectorServer server(*store, codePage);
-  if (!server.Listen(listen, error)) {
+  corvane::CollectorServer server(*store, codePage, {}, access);
+  if (!server.Listen(listen, error) || (!dashboard.empty() && !server.ListenDashboard(dashboard, error))) {
     std::fprintf(stderr, "flowmark-collector: %s\n", error.c_str());
     return 1;
   }
   struct sigaction sa {};
-  sa.sa_handler = OnStop;  // no SA_RESTART: a signal ends the wait at once
+  sa.sa_handler = OnStop;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
@@ -115,10 +161,18 @@ int Serve(const std::vector<std::string>& args) {
 
   const std::string host = listen.substr(0, listen.rfind(':'));
   std::printf("listening on %s:%u\n", host.c_str(), static_cast<unsigned>(server.Port()));
+  if (!dashboard.empty()) {
+    std::printf("dashboard on http://%s:%u/dashboard\n", dashboard.substr(0, dashboard.rfind(':')).c_str(),
+                static_cast<unsigned>(server.DashboardPort()));
+  }
   std::fflush(stdout);
   if (!readyFile.empty()) {
     const std::string temp = readyFile + ".tmp";
-    std::ofstream(temp) << server.Port() << "\n";
+    {
+      std::ofstream out(temp);
+      out << server.Port() << "\n";
+      if (!dashboard.empty()) out << server.DashboardPort() << "\n";
+    }
     std::rename(temp.c_str(), readyFile.c_str());
   }
   server.Serve(stopRequested, stderr);

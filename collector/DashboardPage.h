@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "collector/RecordStore.h"
+
+namespace corvane {
+
+// The dashboard's filter from the query of its address: "country", "region",
+// "from" and "to" (dates "YYYY-MM-DD"; a date of another form is ignored).
+QualityFilter DashboardFilter(std::string_view query);
+
+// One component of a query: "+" as a blank, "%XX" as its byte.
+std::string DecodeQueryComponent(std::string_view text);
+
+// The dashboard as one HTML page, its charts drawn as inline SVG: the
+// attempts and failure rate per access point (the worst first), the failures
+// by RAS error code with their names, the distribution of connection times,
+// the attempts per hour over the last seven days of the filtered records,
+// and a form for the filter. Every value from the records is escaped.
+std::string RenderDashboardPage(const RecordStore& store, const QualityFilter& filter);
+
+}  // namespace corvane

@@ -1,0 +1,89 @@
+#include "collector/DashboardPage.h"
+
+#include <gtest/gtest.h>
+
+#include "collector/testsupport/MemoryRecordStore.h"
+
+namespace corvane {
+namespace {
+
+QualityRecordFields Attempt(const std::string& pop, const std::string& country, const std::string& region,
+                            const std::string& start, const std::string& error, const std::string& seconds) {
+  static int serial = 0;
+  QualityRecordFields f;
+  f[0] = "user" + std::to_string(++serial);
+  f[12] = pop;
+  f[17] = start;
+  f[19] = seconds;
+  f[29] = error;
+  f[36] = country;
+  f[37] = region;
+  f[38] = "City";
+  return f;
+}
+
+class DashboardPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<QualityRecordFields> records;
+    // US2002: 3 of 4 failed, the worst; US1001: 1 of 4; DE5005: none.
+    for (const char* error : {"678", "678", "691", "0"}) {
+      records.push_back(Attempt("US2002", "US", "NY", "2026-11-20 08:10:00.00", error, "30"));
+    }
+    for (const char* error : {"0", "0", "0", "676"}) {
+      records.push_back(Attempt("US1001", "US", "MA", "2026-11-21 09:10:00.00", error, "12"));
+    }
+    records.push_back(Attempt("DE5005", "DE", "BY", "2026-11-01 10:00:00.00", "0", "700"));
+    records.push_back(Attempt("<script>x</script>", "US", "MA", "2026-11-21 09:20:00.00", "0", "5"));
+    store_.Add(records, "/", "2026-12-01 00:00:00");
+  }
+  MemoryRecordStore store_;
+};
+
+TEST_F(DashboardPageTest, ShowsTheWorstAccessPointFirstWithErrorNamesAndCharts) {
+  const std::string page = RenderDashboardPage(store_, {});
+  const std::size_t table = page.find("id=\"access-point-table\"");
+  ASSERT_NE(table, std::string::npos);
+  const std::size_t worst = page.find("<td>US2002</td>", table), next = page.find("<td>US1001</td>", table);
+  ASSERT_NE(worst, std::string::npos);
+  EXPECT_LT(worst, next);
+  EXPECT_NE(page.find("75.0%", worst), std::string::npos);
+  EXPECT_NE(page.find("ERROR_NO_ANSWER"), std::string::npos);
+  EXPECT_NE(page.find("ERROR_AUTHENTICATION_FAILURE"), std::string::npos);
+  for (const char* chart : {"access-point-chart", "failure-chart", "connect-time-chart", "hour-chart"}) {
+    EXPECT_NE(page.find(std::string("<svg id=\"") + chart + "\""), std::string::npos) << chart;
+  }
+  EXPECT_NE(page.find("600 s and more"), std::string::npos);  // DE5005's 700 s call
+  // Text from the handheld is escaped everywhere.
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+}
+
+TEST_F(DashboardPageTest, FiltersByCountryRegionAndDate) {
+  struct Case {
+    const char* query;
+    std::vector<const char*> shown, hidden;
+  } cases[] = {
+      {"country=DE", {"DE5005"}, {"US2002", "US1001"}},
+      {"country=US&region=MA", {"US1001"}, {"US2002", "DE5005"}},
+      {"from=2026-11-21&to=2026-11-30", {"US1001"}, {"US2002", "DE5005"}},
+      {"to=2026-11-20", {"US2002", "DE5005"}, {"US1001"}},
+      {"from=not-a-date", {"US2002", "US1001", "DE5005"}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string page = RenderDashboardPage(store_, DashboardFilter(c.query));
+    for (const char* pop : c.shown) EXPECT_NE(page.find(std::string("<td>") + pop + "</td>"), std::string::npos) << c.query << " " << pop;
+    for (const char* pop : c.hidden) EXPECT_EQ(page.find(std::string("<td>") + pop + "</td>"), std::string::npos) << c.query << " " << pop;
+  }
+  const QualityFilter f = DashboardFilter("country=United+States&region=New%20York&from=2026-11-01&x=1");
+  EXPECT_EQ(f.country, "United States");
+  EXPECT_EQ(f.region, "New York");
+  EXPECT_EQ(f.fromDate, "2026-11-01");
+  // The chosen filter is shown back in the form, escaped.
+  const std::string page = RenderDashboardPage(store_, DashboardFilter("country=%22%3E%3Cb%3E"));
+  EXPECT_EQ(page.find("\"><b>"), std::string::npos);
+  EXPECT_NE(page.find("No attempts match the filter."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane
