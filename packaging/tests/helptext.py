@@ -6,7 +6,6 @@ option is a word starting with "-" and a letter (or "-?"); an environment
 variable is an upper-case name with an underscore. The bash completion of
 corvane-ctl reads the help by the same rules.
 """
-import gzip
 import os
 import re
 import subprocess
@@ -59,13 +58,3 @@ def render_page(path):
 def has_word(text, word):
     return re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(word), text) is not None
 
-
-def is_gzip(path):
-    with open(path, "rb") as f:
-        return f.read(2) == b"\x1f\x8b"
-
-
-def read_maybe_gzip(path):
-    opener = gzip.open if is_gzip(path) else open
-    with opener(path, "rt") as f:
-        return f.read()
