@@ -146,8 +146,7 @@ if(NOT CORVANE_SANITIZE AND NOT CORVANE_TOOLKIT_FREE_ONLY AND Python3_Interprete
   add_test(NAME packaging.build_package
            COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DOUT=${corvane_deb_dir} -P ${PROJECT_SOURCE_DIR}/packaging/tests/BuildPackage.cmake)
-  set_tests_properties(packaging.build_package PROPERTIES FIXTURES_SETUP corvane_deb TIMEOUT 600
-                       RESOURCE_LOCK corvane_deb_dir)
+  set_tests_properties(packaging.build_package PROPERTIES FIXTURES_SETUP corvane_deb TIMEOUT 600)
   foreach(case package_contents lintian_finds_no_error installed_programs_run installed_manual_pages
                completion_in_bash desktop_entry systemd_unit_verifies)
     add_test(NAME packaging.${case}

@@ -207,6 +207,36 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
         self.assertEqual(svg.get("viewBox"), "0 0 100 100")
 
+    def unit_command_serves(self, unit, defaults):
+        """The unit's ExecStart, expanded from the environment file as systemd
+        does, starts the installed collector; only the port (a free one) and
+        the state folder (a scratch one) differ."""
+        state = os.path.join(self.scratch, "state")
+        os.makedirs(state, exist_ok=True)
+        env = dict(defaults)
+        env["FLOWMARK_COLLECTOR_LISTEN"] = re.sub(r":\d+$", ":0", env["FLOWMARK_COLLECTOR_LISTEN"])
+        env["FLOWMARK_COLLECTOR_DB"] = env["FLOWMARK_COLLECTOR_DB"].replace("/var/lib/flowmark-collector", state)
+        argv = []
+        for word in re.search(r"(?m)^ExecStart=(.*)$", unit).group(1).split():
+            braced, bare = re.fullmatch(r"\$\{(\w+)\}", word), re.fullmatch(r"\$(\w+)", word)
+            if braced:
+                argv.append(env.get(braced.group(1), ""))
+            elif bare:
+                argv.extend(env.get(bare.group(1), "").split())
+            else:
+                argv.append(word)
+        argv[0] = self.root + argv[0]
+        server = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            first = server.stdout.readline()
+            self.assertRegex(first, r"^listening on 127\.0\.0\.1:\d+$", "%r: %s" % (argv, server.stderr.read()
+                             if server.poll() is not None else ""))
+        finally:
+            server.terminate()
+            status = server.wait(timeout=10)
+        self.assertEqual(status, 0)
+        self.assertTrue(os.path.exists(env["FLOWMARK_COLLECTOR_DB"]))
+
     def test_systemd_unit_verifies(self):
         unit = self.in_root("lib/systemd/system/flowmark-collector.service")
         with open(unit) as f:
@@ -221,6 +251,7 @@ class PackageTest(unittest.TestCase):
         with open(self.in_root("etc/default/flowmark-collector")) as f:
             defaults = dict(line.strip().split("=", 1) for line in f if re.match(r"^\w+=", line))
         self.assertTrue(defaults["FLOWMARK_COLLECTOR_DB"].startswith("/var/lib/flowmark-collector/"), defaults)
+        self.unit_command_serves(text, defaults)
 
         # systemd-analyze checks that the programs exist: the same unit, pointing
         # into the scratch root. MANPATH lets it find the page Documentation names.
