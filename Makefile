@@ -5,6 +5,7 @@
 #             performance figures (make bench-collector: the collector's alone)
 # make demo   build, then the sample device with the collector and the dialer (build/demo/)
 # make demo-reset  forget the demo's device, records and screenshots
+# make package  build, then the Debian package build/corvane_VERSION_ARCH.deb
 # make fuzz   the parsers' fuzz targets (clang++, build-fuzz/), each for FUZZ_SECONDS
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -82,3 +83,9 @@ demo: build
 
 demo-reset:
 	rm -rf $(BUILD)/demo
+
+# make package  the Debian package of build/, packed by CPack from the tree just
+#               built (no second build): build/corvane_VERSION_ARCH.deb
+.PHONY: package
+package: build
+	cmake --build $(BUILD) --target package

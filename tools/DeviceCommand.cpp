@@ -42,7 +42,9 @@ constexpr const char kUsage[] =
     "unless a .reg file brings one.\n"
     "\n"
     "  --from BUNDLE    the bundle folder; default CORVANE_BUNDLE, else the\n"
-    "                   repository's examples/device found above corvane-ctl\n"
+    "                   repository's examples/device found above corvane-ctl,\n"
+    "                   else the sample bundle installed at\n"
+    "                   " CORVANE_INSTALLED_BUNDLE " from corvane-ctl's folder\n"
     "  --force          provision over an existing device: its hive, program\n"
     "                   folder, emulator.ini, device.ini and bookmarks are\n"
     "                   replaced; nothing else of DIR is touched\n"
@@ -79,13 +81,19 @@ fs::path ExecutableDir() {
 std::optional<fs::path> DefaultBundle() {
   if (const char* env = std::getenv("CORVANE_BUNDLE"); env != nullptr && env[0] != '\0') return fs::path(env);
   // build/bin/corvane-ctl in a checkout: the bundle is a few folders up.
-  fs::path dir = ExecutableDir();
+  const fs::path programDir = ExecutableDir();
+  fs::path dir = programDir;
   for (int up = 0; up < 5 && !dir.empty(); ++up) {
     std::error_code ec;
     if (fs::is_regular_file(dir / "examples" / "device" / "cepbook.txt", ec)) return dir / "examples" / "device";
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
+  // An installed corvane-ctl: the sample bundle under the data folder, found
+  // from the program's own place so that a relocated tree works too.
+  std::error_code ec;
+  const fs::path installed = (programDir / CORVANE_INSTALLED_BUNDLE).lexically_normal();
+  if (!programDir.empty() && fs::is_regular_file(installed / "cepbook.txt", ec)) return installed;
   return std::nullopt;
 }
 
