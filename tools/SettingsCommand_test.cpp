@@ -11,9 +11,7 @@
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/TextFormat.h"
-#include "settings/CustomerProfile.h"
-#include "settings/RasPreferences.h"
-#include "settings/UserPreferences.h"
+#include "settings/StartupSettings.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -127,14 +125,8 @@ TEST_F(SettingsCommandTest, WarnsOnlyOfValuesTheDialerDoesNotRead) {
   memory->SetValue("software\\Nomra\\NomraDialer\\userpref.ini\\Login", "SavePassword", RegValue::String("yes"));
   memory->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Actions", "Action0", RegValue::String("x"));
   RecordingHive recording(*memory);
-  SettingsProfile profile;
   NoProtectedData protector;
-  CustomerProfile customer(recording, profile);
-  customer.LoadCustomerProfile();
-  RasPreferences policy(recording, profile);
-  policy.LoadRasPreferences();
-  UserPreferences prefs(recording, profile, customer, policy, protector);
-  prefs.LoadUserPreferences();
+  StartupSettings(recording, protector).Load();
   ASSERT_GT(recording.queried.size(), 120u);
 
   std::vector<std::tuple<std::string, std::string, std::string>> values;
