@@ -28,8 +28,13 @@ constexpr std::string_view kMainKeys[] = {
 constexpr std::string_view kBookmarkKeys[] = {"CreateShortcut"};
 constexpr std::string_view kTestKeys[] = {"ConnectionDuration"};
 constexpr SettingsSection kSections[] = {
-    {"Login", kLoginKeys},   {"VPN", kVpnKeys},           {"Connect", kConnectKeys}, {"Prefix", kPrefixKeys},
-    {"Main", kMainKeys},     {"Bookmark", kBookmarkKeys}, {"Test", kTestKeys},
+    {"Login", kLoginKeys},
+    {"VPN", kVpnKeys},
+    {"Connect", kConnectKeys},
+    {"Prefix", kPrefixKeys},
+    {"Main", kMainKeys},
+    {"Bookmark", kBookmarkKeys},
+    {"Test", kTestKeys},
 };
 constexpr SettingsSchema kSchema{kUserPreferencesStore, kSections};
 
