@@ -67,7 +67,9 @@ class SettingsStore {
   std::string ReadString(const SettingsKey& key, std::string_view defaultText) {
     return ReadString(key.section, key.name, defaultText);
   }
-  int ReadInt(const SettingsKey& key, std::string_view defaultText) { return ReadInt(key.section, key.name, defaultText); }
+  int ReadInt(const SettingsKey& key, std::string_view defaultText) {
+    return ReadInt(key.section, key.name, defaultText);
+  }
   bool ReadBool(const SettingsKey& key, bool defaultFlag) { return ReadBool(key.section, key.name, defaultFlag); }
   int ReadList(const SettingsKey& key, std::vector<std::string>& list) { return ReadList(key.section, key.name, list); }
 

@@ -155,6 +155,41 @@ TEST_F(SettingsCommandTest, WarnsOnlyOfValuesTheDialerDoesNotRead) {
                       }));
 }
 
+// The other way round: a declared key the loaders never ask for would hide a
+// misspelt or stale value from the warnings. A numbered list is asked for
+// from its first name on.
+TEST(SettingsSchemaTest, EveryDeclaredKeyIsRead) {
+  auto memory = MakeMemoryRegistryHive();
+  memory->SetValue("software\\Nomra\\NomraDialer\\userpref.ini\\Login", "SavePassword", RegValue::String("yes"));
+  memory->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Actions", "Action0", RegValue::String("x"));
+  RecordingHive recording(*memory);
+  NoProtectedData protector;
+  StartupSettings(recording, protector).Load();
+
+  auto asked = [&](std::string_view store, std::string_view section, std::string_view name) {
+    const std::string key = "software\\Nomra\\NomraDialer\\" + std::string(store) + "\\" + std::string(section);
+    for (const auto& [k, n] : recording.queried) {
+      if (EqualsNoCase(k, key) && EqualsNoCase(n, name)) return true;
+    }
+    return false;
+  };
+  int declared = 0;
+  for (const SettingsSchema* schema : StartupSettings::Schemas()) {
+    for (const SettingsSection& section : schema->sections) {
+      for (auto group : {section.keys, section.sharedKeys}) {
+        for (std::string_view name : group) {
+          std::string first(name);
+          if (std::size_t hole = first.find("%d"); hole != std::string::npos) first.replace(hole, 2, "1");
+          EXPECT_TRUE(asked(schema->store, section.name, first))
+              << schema->store << "\\" << section.name << " " << first;
+          ++declared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(declared, 120);
+}
+
 // The warnings, in the order printed, for provisionings that probe the edges
 // of what the loaders read: numbered lists, the fixed action names, template
 // keys shared by three sections, reads made only under a condition (never
