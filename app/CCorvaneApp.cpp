@@ -35,9 +35,7 @@ void CCorvaneApp::Attach(AppServices services) {
   services_ = std::move(services);
   RegistryHive& hive = *services_.hive;
   bookmarks_.emplace(services_.root.Map(kBookmarkFileName));
-  customerProfile_.emplace(hive, profile_);
-  rasPreferences_.emplace(hive, profile_);
-  userPreferences_.emplace(hive, profile_, *customerProfile_, *rasPreferences_, *services_.protector);
+  settings_.emplace(hive, *services_.protector);
 }
 
 bool CCorvaneApp::InitInstance() {
@@ -47,13 +45,11 @@ bool CCorvaneApp::InitInstance() {
   cursor.Begin();
   // Start-up goes on with whatever was found, also with no device at all.
   EnumerateLineDevices(lineDevices_, *services_.telephony, messages);
-  customerProfile_->LoadCustomerProfile();
-  rasPreferences_->LoadRasPreferences();
-  userPreferences_->LoadUserPreferences();
+  settings_->Load();
   messages.SetDisplayName(kDisplayName);
-  if (phonebook_.LoadPhonebook(services_.root, userPreferences_->location.fromCountryCode, messages) == 1)
+  if (phonebook_.LoadPhonebook(services_.root, settings_->prefs.location.fromCountryCode, messages) == 1)
     return false;  // the message has been shown
-  macroTable_.InitMacroTable(*customerProfile_);
+  macroTable_.InitMacroTable(settings_->customer);
   cursor.End();
 
   if (!CreateDocumentAndFrame()) return false;
@@ -85,7 +81,7 @@ int CCorvaneApp::ExitInstance() {
   return 0;
 }
 
-void CCorvaneApp::SavePreferences() { userPreferences_->SaveUserPreferences(); }
+void CCorvaneApp::SavePreferences() { settings_->prefs.SaveUserPreferences(); }
 
 void CCorvaneApp::EndProcess(int status) {
   ending_ = true;

@@ -11,10 +11,7 @@
 #include "phonebook/Phonebook.h"
 #include "platform/window/CommandTarget.h"
 #include "settings/BookmarkStore.h"
-#include "settings/CustomerProfile.h"
-#include "settings/RasPreferences.h"
-#include "settings/SettingsStore.h"
-#include "settings/UserPreferences.h"
+#include "settings/StartupSettings.h"
 
 namespace corvane {
 
@@ -23,9 +20,9 @@ class CCorvaneDoc;
 // The dialer's application object. It owns every record that lives for the
 // whole run, in this declaration order, so that destroying it (also by the
 // runtime's exit processing after a plain exit) destroys them in reverse:
-// the line devices, the connection policy, the macro table, the user
-// preferences, the customer profile, the bookmark store (which then writes
-// unsaved changes) and the phonebook.
+// the line devices, the macro table, the three settings records (the user
+// preferences, the connection policy, the customer profile), the bookmark
+// store (which then writes unsaved changes) and the phonebook.
 //
 // The program has one global instance, constructed before main; it gets its
 // services with Attach before InitInstance.
@@ -62,14 +59,14 @@ class CCorvaneApp : public CommandTarget {
 
   Phonebook& GetPhonebook() { return phonebook_; }
   BookmarkStore& GetBookmarks() { return *bookmarks_; }
-  CustomerProfile& GetCustomerProfile() { return *customerProfile_; }
-  UserPreferences& GetUserPreferences() { return *userPreferences_; }
+  CustomerProfile& GetCustomerProfile() { return settings_->customer; }
+  UserPreferences& GetUserPreferences() { return settings_->prefs; }
   MacroTable& GetMacroTable() { return macroTable_; }
-  RasPreferences& GetRasPreferences() { return *rasPreferences_; }
+  RasPreferences& GetRasPreferences() { return settings_->policy; }
   LineDeviceList& GetLineDevices() { return lineDevices_; }
 
   const AppServices& Services() const { return services_; }
-  SettingsProfile& Profile() { return profile_; }
+  SettingsProfile& Profile() { return settings_->profile; }
   CMainFrame* GetMainWnd() const { return frame_.data(); }
   CCorvaneDoc* GetDocument() const { return document_.get(); }
 
@@ -77,16 +74,13 @@ class CCorvaneApp : public CommandTarget {
   bool CreateDocumentAndFrame();
 
   AppServices services_;
-  SettingsProfile profile_;
   CMainFrame::ViewFactory viewFactory_;
 
   // The records, in the documented order.
   Phonebook phonebook_;
   std::optional<BookmarkStore> bookmarks_;
-  std::optional<CustomerProfile> customerProfile_;
-  std::optional<UserPreferences> userPreferences_;
+  std::optional<StartupSettings> settings_;
   MacroTable macroTable_;
-  std::optional<RasPreferences> rasPreferences_;
   LineDeviceList lineDevices_;
 
   std::unique_ptr<CCorvaneDoc> document_;

@@ -19,6 +19,7 @@
 #include "settings/BookmarkStore.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
+#include "settings/StartupSettings.h"
 #include "settings/UserPreferences.h"
 #include "testing/TempDir.h"
 
@@ -58,20 +59,12 @@ void ExpectSound(const KillHarness::Result& r) {
 // The three records of start-up over one hive connection.
 struct PreferenceRecords {
   explicit PreferenceRecords(const std::filesystem::path& hivePath)
-      : hive(OpenSqliteRegistryHive(hivePath)),
-        customer(*hive, profile),
-        policy(*hive, profile),
-        prefs(*hive, profile, customer, policy, protector) {
-    customer.LoadCustomerProfile();
-    policy.LoadRasPreferences();
-    prefs.LoadUserPreferences();
+      : hive(OpenSqliteRegistryHive(hivePath)), settings(*hive, protector) {
+    settings.Load();
   }
   std::unique_ptr<RegistryHive> hive;
-  SettingsProfile profile;
   ReversingProtectedData protector;
-  CustomerProfile customer;
-  RasPreferences policy;
-  UserPreferences prefs;
+  StartupSettings settings;
 };
 
 void FillPreferences(UserPreferences& p, char tag) {
@@ -106,20 +99,20 @@ TEST(CrashSafety, SaveUserPreferences) {
   const auto hivePath = dir / "registry.hive";
   {
     PreferenceRecords first(hivePath);
-    FillPreferences(first.prefs, 'a');
-    first.prefs.SaveUserPreferences();
+    FillPreferences(first.settings.prefs, 'a');
+    first.settings.prefs.SaveUserPreferences();
   }
   std::unique_ptr<PreferenceRecords> child;
   KillHarness harness(kRounds, microseconds(4000), kSeed);
   auto result = harness.Run(
       [&](int, long write) {
         if (!child) child = std::make_unique<PreferenceRecords>(hivePath);
-        FillPreferences(child->prefs, Tag(write + 1));
-        child->prefs.SaveUserPreferences();
+        FillPreferences(child->settings.prefs, Tag(write + 1));
+        child->settings.prefs.SaveUserPreferences();
       },
       [&] {
         PreferenceRecords now(hivePath);
-        return PreferencesProblem(now.prefs);
+        return PreferencesProblem(now.settings.prefs);
       });
   Report("SaveUserPreferences", result);
   ExpectSound(result);

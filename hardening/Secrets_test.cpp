@@ -35,6 +35,7 @@
 #include "platform/window/WindowTimers.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
+#include "settings/StartupSettings.h"
 #include "settings/UserPreferences.h"
 #include "testing/TempDir.h"
 
@@ -67,19 +68,6 @@ void ExpectNoSecrets(std::string_view bytes, const std::string& where) {
   }
 }
 
-struct Records {
-  Records(RegistryHive& hive, ProtectedData& protector)
-      : customer(hive, profile), policy(hive, profile), prefs(hive, profile, customer, policy, protector) {
-    customer.LoadCustomerProfile();
-    policy.LoadRasPreferences();
-    prefs.LoadUserPreferences();
-  }
-  SettingsProfile profile;
-  CustomerProfile customer;
-  RasPreferences policy;
-  UserPreferences prefs;
-};
-
 // An older version's clear-text login password, as an earlier session of
 // the dialer left it.
 void StoreClearTextLogin(const std::filesystem::path& hivePath) {
@@ -93,7 +81,8 @@ void StoreClearTextLogin(const std::filesystem::path& hivePath) {
 // login (an older clear-text value is rewritten, or removed when the user no
 // longer saves it), and the dial parameters of the two RAS entries.
 void StoreSecrets(RegistryHive& hive, ProtectedData& protector, bool savePassword = true) {
-  Records records(hive, protector);
+  StartupSettings records(hive, protector);
+  records.Load();
   records.prefs.userName = "alice";
   records.prefs.password = kLoginPassword;
   records.prefs.savePassword = savePassword;
@@ -161,7 +150,8 @@ TEST(Secrets, PasswordsAreNotInTheHiveFilesBytes) {
 
     // The protected forms are there and give the passwords back.
     auto hive = OpenSqliteRegistryHive(hivePath);
-    Records records(*hive, protector);
+    StartupSettings records(*hive, protector);
+    records.Load();
     EXPECT_EQ(records.prefs.password, c.savePassword ? kLoginPassword : "");
     EmulatorConfig config;
     ManualScheduler scheduler;

@@ -9,6 +9,26 @@
 namespace corvane {
 namespace {
 
+// The keys LoadCustomerProfile reads, by section: a new key is one more name.
+constexpr std::string_view kProfileKeys[] = {
+    "CustomerID", "ProfileID", "PhonebookURL%d", "PhonebookUserID", "PhonebookPassword", "PBServer",
+    "CustomerPopSortFlag", "PBUpdateFrequency", "UpdatePB", "AllowChangeUpdatePB", "SmartRedial",
+    "AllowChangeSmartRedial", "IdleTimeout", "ConnectionTimeout", "AllowSavePassword", "ShowPrice",
+    "PhonebookID", "AskUpdateDialer",
+};
+constexpr std::string_view kDomainKeys[] = {"DomainName", "DomainName%d", "AuthPrefix", "DomainEditable"};
+constexpr std::string_view kNomraKeys[] = {"DNS", "SupportEmail"};
+constexpr SettingsSection kSections[] = {
+    {"Profile", kProfileKeys},
+    {"Domain", kDomainKeys},
+    {"Nomra", kNomraKeys},
+};
+constexpr SettingsSchema kSchema{kCustomerProfileStore, kSections};
+
+consteval SettingsKey Key(std::string_view section, std::string_view name) {
+  return DeclaredKey(kSections, section, name);
+}
+
 // The fields of a comma-separated setting, split in a bounded working copy.
 // `work` keeps the buffer the fields point into.
 int SplitSetting(std::string_view text, std::string& work, char** fields, int capacity) {
@@ -35,6 +55,8 @@ std::vector<std::string> SplitServerList(std::string_view text) {
 
 }  // namespace
 
+const SettingsSchema& CustomerProfile::Schema() { return kSchema; }
+
 CustomerProfile::CustomerProfile(RegistryHive& hive, SettingsProfile& profile)
     : SettingsStore(hive, profile, kCustomerProfileStore) {}
 
@@ -43,29 +65,29 @@ void CustomerProfile::LoadCustomerProfile() {
   phonebookUrls.clear();
   domainList.clear();
 
-  customerId = ReadInt("Profile", "CustomerID", "0");
-  profileId = ReadInt("Profile", "ProfileID", "0");
-  ReadList("Profile", "PhonebookURL%d", phonebookUrls);
-  phonebookUserId = ReadString("Profile", "PhonebookUserID", "");
-  phonebookPassword = ReadString("Profile", "PhonebookPassword", "");
-  pbServer = ReadInt("Profile", "PBServer", "3");
-  customerPopSortFlag = ReadString("Profile", "CustomerPopSortFlag", "first");
-  pbUpdateFrequency = ReadInt("Profile", "PBUpdateFrequency", "1");
-  updatePb = ReadBool("Profile", "UpdatePB", true);
-  allowChangeUpdatePb = ReadBool("Profile", "AllowChangeUpdatePB", true);
-  smartRedial = ReadBool("Profile", "SmartRedial", false);
-  allowChangeSmartRedial = ReadBool("Profile", "AllowChangeSmartRedial", true);
+  customerId = ReadInt(Key("Profile", "CustomerID"), "0");
+  profileId = ReadInt(Key("Profile", "ProfileID"), "0");
+  ReadList(Key("Profile", "PhonebookURL%d"), phonebookUrls);
+  phonebookUserId = ReadString(Key("Profile", "PhonebookUserID"), "");
+  phonebookPassword = ReadString(Key("Profile", "PhonebookPassword"), "");
+  pbServer = ReadInt(Key("Profile", "PBServer"), "3");
+  customerPopSortFlag = ReadString(Key("Profile", "CustomerPopSortFlag"), "first");
+  pbUpdateFrequency = ReadInt(Key("Profile", "PBUpdateFrequency"), "1");
+  updatePb = ReadBool(Key("Profile", "UpdatePB"), true);
+  allowChangeUpdatePb = ReadBool(Key("Profile", "AllowChangeUpdatePB"), true);
+  smartRedial = ReadBool(Key("Profile", "SmartRedial"), false);
+  allowChangeSmartRedial = ReadBool(Key("Profile", "AllowChangeSmartRedial"), true);
 
   std::string work;
   char* fields[3] = {};
-  std::string idle = ReadString("Profile", "IdleTimeout", "0,0,0");
+  std::string idle = ReadString(Key("Profile", "IdleTimeout"), "0,0,0");
   if (SplitSetting(idle, work, fields, 3) == 3) {
     for (int i = 0; i < 3; ++i) idleTimeout[i] = ReadLeadingInt(fields[i]);
   } else {
     idleTimeout = {0, 0, 0};
   }
 
-  std::string limit = ReadString("Profile", "ConnectionTimeout", "0,0");
+  std::string limit = ReadString(Key("Profile", "ConnectionTimeout"), "0,0");
   if (SplitSetting(limit, work, fields, 2) == 2) {
     connectionLimit = ReadLeadingInt(fields[0]);
     connectionSecondValue = ReadLeadingInt(fields[1]);
@@ -74,20 +96,20 @@ void CustomerProfile::LoadCustomerProfile() {
     connectionSecondValue = 1;
   }
 
-  allowSavePassword = ReadBool("Profile", "AllowSavePassword", true);
-  showPrice = ReadBool("Profile", "ShowPrice", true);
-  phonebookId = ReadInt("Profile", "PhonebookID", "0");
-  askUpdateDialer = ReadBool("Profile", "AskUpdateDialer", true);
+  allowSavePassword = ReadBool(Key("Profile", "AllowSavePassword"), true);
+  showPrice = ReadBool(Key("Profile", "ShowPrice"), true);
+  phonebookId = ReadInt(Key("Profile", "PhonebookID"), "0");
+  askUpdateDialer = ReadBool(Key("Profile", "AskUpdateDialer"), true);
 
-  domainName = ReadString("Domain", "DomainName", "");
-  ReadList("Domain", "DomainName%d", domainList);
+  domainName = ReadString(Key("Domain", "DomainName"), "");
+  ReadList(Key("Domain", "DomainName%d"), domainList);
   if (domainList.empty() && !domainName.empty()) domainList.push_back(domainName);
-  authPrefix = ReadString("Domain", "AuthPrefix", "");
-  domainEditable = ReadBool("Domain", "DomainEditable", true);
+  authPrefix = ReadString(Key("Domain", "AuthPrefix"), "");
+  domainEditable = ReadBool(Key("Domain", "DomainEditable"), true);
 
   // One "DNS" value holding the servers separated by commas.
-  dnsServers = SplitServerList(ReadString("Nomra", "DNS", ""));
-  supportEmail = ReadString("Nomra", "SupportEmail", "");
+  dnsServers = SplitServerList(ReadString(Key("Nomra", "DNS"), ""));
+  supportEmail = ReadString(Key("Nomra", "SupportEmail"), "");
 }
 
 }  // namespace corvane

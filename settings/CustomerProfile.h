@@ -19,6 +19,8 @@ class CustomerProfile : public SettingsStore {
 
   // Reads every key, in the fixed order, into the fields.
   void LoadCustomerProfile();
+  // The keys LoadCustomerProfile reads.
+  static const SettingsSchema& Schema();
 
   // The "IdleTimeout" and "ConnectionTimeout" texts are split in a working
   // copy of this many characters; a longer text is cut to it.

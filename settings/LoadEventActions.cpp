@@ -4,9 +4,24 @@
 
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
+#include "settings/CustomerProfile.h"
 #include "settings/LineTokenizer.h"
 
 namespace corvane {
+namespace {
+
+// The value names, in the order they are read.
+constexpr std::string_view kActionsSection = "Actions";
+constexpr std::string_view kActionKeys[] = {
+    "Action0", "Action1", "Action2", "Action3", "Action4", "Action5", "Action6", "Action7", "Action8", "Action9",
+};
+static_assert(std::size(kActionKeys) == kMaxEventActions);
+constexpr SettingsSection kSections[] = {{kActionsSection, kActionKeys}};
+constexpr SettingsSchema kSchema{kCustomerProfileStore, kSections};
+
+}  // namespace
+
+const SettingsSchema& EventActionsSchema() { return kSchema; }
 
 void LoadEventActions(EventActionTable& table, RegistryHive& hive, SettingsProfile& profile,
                       std::string_view storeName) {
@@ -14,11 +29,12 @@ void LoadEventActions(EventActionTable& table, RegistryHive& hive, SettingsProfi
   profile.SetRegistryKey("Nomra\\NomraDialer");
   profile.SetProfileName(storeName);
 
-  const std::string key = "Software\\Nomra\\NomraDialer\\" + std::string(storeName) + "\\Actions";
+  const std::string key =
+      "Software\\Nomra\\NomraDialer\\" + std::string(storeName) + "\\" + std::string(kActionsSection);
   if (!hive.OpenKey(key, false)) return;
 
-  for (int i = 0; i < kMaxEventActions; ++i) {
-    std::optional<RegValue> value = hive.QueryValue(key, Format("%s%1d", "Action", i));
+  for (std::string_view name : kActionKeys) {
+    std::optional<RegValue> value = hive.QueryValue(key, name);
     if (!value || value->data.size() > kMaxActionValueBytes) continue;
     std::optional<std::string> text = value->AsString();
     if (!text || text->empty()) continue;

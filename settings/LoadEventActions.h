@@ -22,4 +22,7 @@ inline constexpr std::size_t kMaxActionLineChars = 1000;
 void LoadEventActions(EventActionTable& table, RegistryHive& hive, SettingsProfile& profile,
                       std::string_view storeName);
 
+// The keys LoadEventActions reads, of the customer profile's store.
+const SettingsSchema& EventActionsSchema();
+
 }  // namespace corvane

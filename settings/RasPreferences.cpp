@@ -3,6 +3,39 @@
 #include "platform/system/Utf8.h"
 
 namespace corvane {
+namespace {
+
+// The keys of a RAS entry template, read alike in each section that holds one.
+constexpr std::string_view kTemplateKeys[] = {
+    "FlagNetworkLogon", "FlagSwCompression", "FlagRequireEncryptedPw", "FlagRequireMsEncryptedPw",
+    "FlagRequireDataEncryption", "FlagSpecificIpAddr", "FlagSpecificNameServers", "FlagIpHeaderCompression",
+    "FlagRemoteDefaultGateway", "FlagDisableLcpExtensions", "FlagTerminalBeforeDial", "FlagTerminalAfterDial",
+    "FlagUseLogonCredentials", "IpAddr", "IpAddrDns", "IpAddrDnsAlt", "IpAddrWins", "IpAddrWinsAlt",
+    "FrameSize", "FlagNetBEUI", "FlagIpx", "FlagIp", "FlagFramingProtocolPpp", "FlagFramingProtocolSlip",
+    "FlagFramingProtocolRas",
+};
+// The keys LoadRasPreferences reads besides, by section: a new key is one more name.
+constexpr std::string_view kCustomerKeys[] = {"UseVpnCustPop", "UseNTDomain", "NTDomainEditable", "NTDomain",
+                                              "LoginFormat"};
+constexpr std::string_view kNomraKeys[] = {"LoginFormat"};
+constexpr std::string_view kVpnKeys[] = {"Enabled", "SameUserInfo", "AllowSavePassword", "ConnectDelay",
+                                         "DisconnectDelay", "Domain", "DomainEditable", "ServerIp",
+                                         "LoginFormat"};
+constexpr SettingsSection kSections[] = {
+    {"Customer", kCustomerKeys, kTemplateKeys},
+    {"Nomra", kNomraKeys, kTemplateKeys},
+    {"Vpn", kVpnKeys, kTemplateKeys},
+};
+constexpr SettingsSchema kSchema{kRasPreferencesStore, kSections};
+
+consteval SettingsKey Key(std::string_view section, std::string_view name) {
+  return DeclaredKey(kSections, section, name);
+}
+consteval std::string_view TemplateKey(std::string_view name) { return DeclaredSharedName(kTemplateKeys, name); }
+
+}  // namespace
+
+const SettingsSchema& RasPreferences::Schema() { return kSchema; }
 
 RasPreferences::RasPreferences(RegistryHive& hive, SettingsProfile& profile)
     : SettingsStore(hive, profile, kRasPreferencesStore) {}
@@ -12,67 +45,67 @@ void RasPreferences::ReadRasEntryTemplate(std::string_view section, RasEntry& en
   entry.size = kRasEntrySize;
 
   struct OptionKey {
-    const char* key;
+    std::string_view key;
     bool defaultFlag;
     std::uint32_t mask;
   };
   static constexpr OptionKey kOptions[] = {
-      {"FlagNetworkLogon", false, kRaseoNetworkLogon},
-      {"FlagSwCompression", true, kRaseoSwCompression},
-      {"FlagRequireEncryptedPw", false, kRaseoRequireEncryptedPw},
-      {"FlagRequireMsEncryptedPw", false, kRaseoRequireMsEncryptedPw},
-      {"FlagRequireDataEncryption", false, kRaseoRequireDataEncryption},
-      {"FlagSpecificIpAddr", false, kRaseoSpecificIpAddr},
-      {"FlagSpecificNameServers", false, kRaseoSpecificNameServers},
-      {"FlagIpHeaderCompression", true, kRaseoIpHeaderCompression},
-      {"FlagRemoteDefaultGateway", true, kRaseoRemoteDefaultGateway},
-      {"FlagDisableLcpExtensions", true, kRaseoDisableLcpExtensions},
-      {"FlagTerminalBeforeDial", false, kRaseoTerminalBeforeDial},
-      {"FlagTerminalAfterDial", false, kRaseoTerminalAfterDial},
-      {"FlagUseLogonCredentials", false, kRaseoUseLogonCredentials},
+      {TemplateKey("FlagNetworkLogon"), false, kRaseoNetworkLogon},
+      {TemplateKey("FlagSwCompression"), true, kRaseoSwCompression},
+      {TemplateKey("FlagRequireEncryptedPw"), false, kRaseoRequireEncryptedPw},
+      {TemplateKey("FlagRequireMsEncryptedPw"), false, kRaseoRequireMsEncryptedPw},
+      {TemplateKey("FlagRequireDataEncryption"), false, kRaseoRequireDataEncryption},
+      {TemplateKey("FlagSpecificIpAddr"), false, kRaseoSpecificIpAddr},
+      {TemplateKey("FlagSpecificNameServers"), false, kRaseoSpecificNameServers},
+      {TemplateKey("FlagIpHeaderCompression"), true, kRaseoIpHeaderCompression},
+      {TemplateKey("FlagRemoteDefaultGateway"), true, kRaseoRemoteDefaultGateway},
+      {TemplateKey("FlagDisableLcpExtensions"), true, kRaseoDisableLcpExtensions},
+      {TemplateKey("FlagTerminalBeforeDial"), false, kRaseoTerminalBeforeDial},
+      {TemplateKey("FlagTerminalAfterDial"), false, kRaseoTerminalAfterDial},
+      {TemplateKey("FlagUseLogonCredentials"), false, kRaseoUseLogonCredentials},
   };
   for (const auto& o : kOptions) ReadOptionBit(section, o.key, o.defaultFlag, entry.options, o.mask);
 
-  ReadIpAddress(section, "IpAddr", entry.ipAddr);
-  ReadIpAddress(section, "IpAddrDns", entry.dnsAddr);
-  ReadIpAddress(section, "IpAddrDnsAlt", entry.dnsAltAddr);
-  ReadIpAddress(section, "IpAddrWins", entry.winsAddr);
-  ReadIpAddress(section, "IpAddrWinsAlt", entry.winsAltAddr);
-  entry.frameSize = static_cast<std::uint32_t>(ReadInt(section, "FrameSize", "0"));
+  ReadIpAddress(section, TemplateKey("IpAddr"), entry.ipAddr);
+  ReadIpAddress(section, TemplateKey("IpAddrDns"), entry.dnsAddr);
+  ReadIpAddress(section, TemplateKey("IpAddrDnsAlt"), entry.dnsAltAddr);
+  ReadIpAddress(section, TemplateKey("IpAddrWins"), entry.winsAddr);
+  ReadIpAddress(section, TemplateKey("IpAddrWinsAlt"), entry.winsAltAddr);
+  entry.frameSize = static_cast<std::uint32_t>(ReadInt(section, TemplateKey("FrameSize"), "0"));
 
-  ReadOptionBit(section, "FlagNetBEUI", false, entry.netProtocols, kRasNpNetBEUI);
-  ReadOptionBit(section, "FlagIpx", false, entry.netProtocols, kRasNpIpx);
-  ReadOptionBit(section, "FlagIp", true, entry.netProtocols, kRasNpIp);
-  ReadOptionBit(section, "FlagFramingProtocolPpp", true, entry.framingProtocol, kRasFpPpp);
-  ReadOptionBit(section, "FlagFramingProtocolSlip", false, entry.framingProtocol, kRasFpSlip);
-  ReadOptionBit(section, "FlagFramingProtocolRas", false, entry.framingProtocol, kRasFpRas);
+  ReadOptionBit(section, TemplateKey("FlagNetBEUI"), false, entry.netProtocols, kRasNpNetBEUI);
+  ReadOptionBit(section, TemplateKey("FlagIpx"), false, entry.netProtocols, kRasNpIpx);
+  ReadOptionBit(section, TemplateKey("FlagIp"), true, entry.netProtocols, kRasNpIp);
+  ReadOptionBit(section, TemplateKey("FlagFramingProtocolPpp"), true, entry.framingProtocol, kRasFpPpp);
+  ReadOptionBit(section, TemplateKey("FlagFramingProtocolSlip"), false, entry.framingProtocol, kRasFpSlip);
+  ReadOptionBit(section, TemplateKey("FlagFramingProtocolRas"), false, entry.framingProtocol, kRasFpRas);
 }
 
 void RasPreferences::LoadRasPreferences() {
   BeginPass(kRasPreferencesStore);
 
   ReadRasEntryTemplate("Customer", customerEntry);
-  useVpnCustPop = ReadBool("Customer", "UseVpnCustPop", false);
-  useNTDomain = ReadBool("Customer", "UseNTDomain", false);
-  ntDomainEditable = ReadBool("Customer", "NTDomainEditable", false);
+  useVpnCustPop = ReadBool(Key("Customer", "UseVpnCustPop"), false);
+  useNTDomain = ReadBool(Key("Customer", "UseNTDomain"), false);
+  ntDomainEditable = ReadBool(Key("Customer", "NTDomainEditable"), false);
   if (!useNTDomain) ntDomainEditable = false;
-  ntDomain = ReadString("Customer", "NTDomain", "");
-  customerLoginFormat = ReadString("Customer", "LoginFormat", "%p%u%s");
+  ntDomain = ReadString(Key("Customer", "NTDomain"), "");
+  customerLoginFormat = ReadString(Key("Customer", "LoginFormat"), "%p%u%s");
 
   ReadRasEntryTemplate("Nomra", networkEntry);
-  networkLoginFormat = ReadString("Nomra", "LoginFormat", "%p%a%u@%d%s");
+  networkLoginFormat = ReadString(Key("Nomra", "LoginFormat"), "%p%a%u@%d%s");
 
-  vpnEnabled = ReadBool("Vpn", "Enabled", false);
-  vpnSameUserInfo = ReadBool("Vpn", "SameUserInfo", true);
-  vpnAllowSavePassword = ReadBool("Vpn", "AllowSavePassword", true);
-  vpnConnectDelay = ReadInt("Vpn", "ConnectDelay", "0");
-  vpnDisconnectDelay = ReadInt("Vpn", "DisconnectDelay", "0");
-  vpnDomain = ReadString("Vpn", "Domain", "");
-  vpnDomainEditable = ReadBool("Vpn", "DomainEditable", false);
+  vpnEnabled = ReadBool(Key("Vpn", "Enabled"), false);
+  vpnSameUserInfo = ReadBool(Key("Vpn", "SameUserInfo"), true);
+  vpnAllowSavePassword = ReadBool(Key("Vpn", "AllowSavePassword"), true);
+  vpnConnectDelay = ReadInt(Key("Vpn", "ConnectDelay"), "0");
+  vpnDisconnectDelay = ReadInt(Key("Vpn", "DisconnectDelay"), "0");
+  vpnDomain = ReadString(Key("Vpn", "Domain"), "");
+  vpnDomainEditable = ReadBool(Key("Vpn", "DomainEditable"), false);
   ReadRasEntryTemplate("Vpn", vpnEntry);
-  std::string serverIp = ReadString("Vpn", "ServerIp", "");
+  std::string serverIp = ReadString(Key("Vpn", "ServerIp"), "");
   vpnEntry.localPhoneNumber = std::string(FirstChars(serverIp, kRasMaxPhoneNumber));
-  vpnLoginFormat = ReadString("Vpn", "LoginFormat", "%u");
+  vpnLoginFormat = ReadString(Key("Vpn", "LoginFormat"), "%u");
 }
 
 }  // namespace corvane

@@ -18,6 +18,8 @@ class RasPreferences : public SettingsStore {
   RasPreferences(RegistryHive& hive, SettingsProfile& profile);
 
   void LoadRasPreferences();
+  // The keys LoadRasPreferences reads; the template's in each of its sections.
+  static const SettingsSchema& Schema();
   // Fills `entry` from the template keys of `section` of the current store:
   // a zeroed record with its size field, then option bits, five IP
   // addresses, frame size, protocol and framing flags.

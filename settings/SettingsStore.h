@@ -7,6 +7,7 @@
 
 #include "platform/registry/RegistryHive.h"
 #include "platform/system/IpAddress.h"
+#include "settings/SettingsSchema.h"
 
 namespace corvane {
 
@@ -62,12 +63,28 @@ class SettingsStore {
   // until the first missing one or one that is "_NO_MORE_"; returns how many.
   int ReadList(std::string_view section, std::string_view pattern, std::vector<std::string>& list);
 
+  // The same reads of a key as a loader's schema declares it.
+  std::string ReadString(const SettingsKey& key, std::string_view defaultText) {
+    return ReadString(key.section, key.name, defaultText);
+  }
+  int ReadInt(const SettingsKey& key, std::string_view defaultText) {
+    return ReadInt(key.section, key.name, defaultText);
+  }
+  bool ReadBool(const SettingsKey& key, bool defaultFlag) { return ReadBool(key.section, key.name, defaultFlag); }
+  int ReadList(const SettingsKey& key, std::vector<std::string>& list) { return ReadList(key.section, key.name, list); }
+
   void WriteString(std::string_view section, std::string_view key, std::string_view text);
   void WriteInt(std::string_view section, std::string_view key, int value);
   void WriteBool(std::string_view section, std::string_view key, bool flag);
 
   // Deletes a value of the current store (used where a value must not linger).
   void DeleteValue(std::string_view section, std::string_view key);
+
+  // The same writes of a key as a loader's schema declares it.
+  void WriteString(const SettingsKey& key, std::string_view text) { WriteString(key.section, key.name, text); }
+  void WriteInt(const SettingsKey& key, int value) { WriteInt(key.section, key.name, value); }
+  void WriteBool(const SettingsKey& key, bool flag) { WriteBool(key.section, key.name, flag); }
+  void DeleteValue(const SettingsKey& key) { DeleteValue(key.section, key.name); }
 
   RegistryHive& Hive() { return hive_; }
   SettingsProfile& Profile() { return profile_; }

@@ -9,6 +9,42 @@
 #include "settings/RasPreferences.h"
 
 namespace corvane {
+namespace {
+
+// The keys LoadUserPreferences reads, by section: a new key is one more name.
+constexpr std::string_view kLoginKeys[] = {"UserName", "Domain", "NTDomain", "SavePassword", "Password"};
+constexpr std::string_view kVpnKeys[] = {"UserName", "Domain", "SavePassword", "UseExistingEntry"};
+constexpr std::string_view kConnectKeys[] = {
+    "UseIdleTimeout", "IdleTimeout", "RedialAttempts", "DialTimeout", "Device", "DeviceType", "StartBrowser",
+    "AutoUpdatePhonebook", "SmartRedial", "PauseBetweenDial",
+};
+constexpr std::string_view kPrefixKeys[] = {
+    "Follow", "CallType", "TonePulse", "Access", "DisableCallWaiting", "CallWaiting", "UseCallingCard",
+    "CallingCard", "FromCountryCode", "FromAreaCode",
+};
+constexpr std::string_view kMainKeys[] = {
+    "MediaType", "Country", "Region", "City", "AreaCode", "PrimaryDNS", "SecondaryDNS", "SelectedPop", "ColWidth",
+};
+constexpr std::string_view kBookmarkKeys[] = {"CreateShortcut"};
+constexpr std::string_view kTestKeys[] = {"ConnectionDuration"};
+constexpr SettingsSection kSections[] = {
+    {"Login", kLoginKeys},
+    {"VPN", kVpnKeys},
+    {"Connect", kConnectKeys},
+    {"Prefix", kPrefixKeys},
+    {"Main", kMainKeys},
+    {"Bookmark", kBookmarkKeys},
+    {"Test", kTestKeys},
+};
+constexpr SettingsSchema kSchema{kUserPreferencesStore, kSections};
+
+consteval SettingsKey Key(std::string_view section, std::string_view name) {
+  return DeclaredKey(kSections, section, name);
+}
+
+}  // namespace
+
+const SettingsSchema& UserPreferences::Schema() { return kSchema; }
 
 UserPreferences::UserPreferences(RegistryHive& hive, SettingsProfile& profile,
                                  const CustomerProfile& customer, const RasPreferences& policy,
@@ -24,15 +60,15 @@ void UserPreferences::LoadUserPreferences() {
   BeginPass(kUserPreferencesStore);
 
   const std::vector<std::string>& domains = customer_.domainList;
-  userName = ReadString("Login", "UserName", "");
-  domain = ReadString("Login", "Domain", domains.empty() ? "" : domains.front());
-  ntDomain = ReadString("Login", "NTDomain", policy_.ntDomain);
-  savePassword = ReadBool("Login", "SavePassword", false);
+  userName = ReadString(Key("Login", "UserName"), "");
+  domain = ReadString(Key("Login", "Domain"), domains.empty() ? "" : domains.front());
+  ntDomain = ReadString(Key("Login", "NTDomain"), policy_.ntDomain);
+  savePassword = ReadBool(Key("Login", "SavePassword"), false);
   if (!customer_.domainEditable && domains.size() == 1) domain = domains.front();
 
   password.clear();
   if (customer_.allowSavePassword && savePassword) {
-    std::string stored = ReadString("Login", "Password", "");
+    std::string stored = ReadString(Key("Login", "Password"), "");
     if (ProtectedData::LooksProtected(stored)) {
       // A value protected for another user or damaged gives no password.
       password = protector_.Unprotect(stored).value_or("");
@@ -45,10 +81,10 @@ void UserPreferences::LoadUserPreferences() {
   // No dial could carry it: the login page asks for the password again.
   if (CharCount(password) > kMaxPasswordChars) password.clear();
 
-  vpnUserName = ReadString("VPN", "UserName", "");
-  vpnDomain = ReadString("VPN", "Domain", policy_.vpnDomain);
-  vpnSavePassword = ReadBool("VPN", "SavePassword", false);
-  useExistingVpnEntry = ReadBool("VPN", "UseExistingEntry", false);
+  vpnUserName = ReadString(Key("VPN", "UserName"), "");
+  vpnDomain = ReadString(Key("VPN", "Domain"), policy_.vpnDomain);
+  vpnSavePassword = ReadBool(Key("VPN", "SavePassword"), false);
+  useExistingVpnEntry = ReadBool(Key("VPN", "UseExistingEntry"), false);
   if (!policy_.vpnDomainEditable) vpnDomain = policy_.vpnDomain;
 
   vpnSavePassword = false;
@@ -59,43 +95,43 @@ void UserPreferences::LoadUserPreferences() {
     vpnSavePassword = savePassword;
   }
 
-  useIdleTimeout = ReadBool("Connect", "UseIdleTimeout", false);
-  idleTimeout = ReadInt("Connect", "IdleTimeout", "60");
-  redialAttempts = ReadInt("Connect", "RedialAttempts", "2");
-  dialTimeout = ReadInt("Connect", "DialTimeout", "90");
-  device = ReadString("Connect", "Device", "");
-  deviceType = ReadString("Connect", "DeviceType", "");
-  startBrowser = ReadBool("Connect", "StartBrowser", false);
+  useIdleTimeout = ReadBool(Key("Connect", "UseIdleTimeout"), false);
+  idleTimeout = ReadInt(Key("Connect", "IdleTimeout"), "60");
+  redialAttempts = ReadInt(Key("Connect", "RedialAttempts"), "2");
+  dialTimeout = ReadInt(Key("Connect", "DialTimeout"), "90");
+  device = ReadString(Key("Connect", "Device"), "");
+  deviceType = ReadString(Key("Connect", "DeviceType"), "");
+  startBrowser = ReadBool(Key("Connect", "StartBrowser"), false);
   autoUpdatePhonebook = customer_.allowChangeUpdatePb
-                            ? ReadBool("Connect", "AutoUpdatePhonebook", customer_.updatePb)
+                            ? ReadBool(Key("Connect", "AutoUpdatePhonebook"), customer_.updatePb)
                             : customer_.updatePb;
   smartRedial = customer_.allowChangeSmartRedial
-                    ? ReadBool("Connect", "SmartRedial", customer_.smartRedial)
+                    ? ReadBool(Key("Connect", "SmartRedial"), customer_.smartRedial)
                     : customer_.smartRedial;
-  pauseBetweenDial = ReadInt("Connect", "PauseBetweenDial", "8");
+  pauseBetweenDial = ReadInt(Key("Connect", "PauseBetweenDial"), "8");
 
-  location.follow = ReadBool("Prefix", "Follow", true);
-  location.callType = ReadInt("Prefix", "CallType", "0");
-  location.tonePulse = ReadInt("Prefix", "TonePulse", "");
-  location.access = ReadString("Prefix", "Access", "");
-  disableCallWaiting = ReadBool("Prefix", "DisableCallWaiting", false);
-  location.callWaiting = ReadString("Prefix", "CallWaiting", "");
-  useCallingCard = ReadBool("Prefix", "UseCallingCard", false);
-  callingCard = ReadString("Prefix", "CallingCard", "");
-  location.fromCountryCode = ReadString("Prefix", "FromCountryCode", "US");
-  location.fromAreaCode = ReadString("Prefix", "FromAreaCode", "");
+  location.follow = ReadBool(Key("Prefix", "Follow"), true);
+  location.callType = ReadInt(Key("Prefix", "CallType"), "0");
+  location.tonePulse = ReadInt(Key("Prefix", "TonePulse"), "");
+  location.access = ReadString(Key("Prefix", "Access"), "");
+  disableCallWaiting = ReadBool(Key("Prefix", "DisableCallWaiting"), false);
+  location.callWaiting = ReadString(Key("Prefix", "CallWaiting"), "");
+  useCallingCard = ReadBool(Key("Prefix", "UseCallingCard"), false);
+  callingCard = ReadString(Key("Prefix", "CallingCard"), "");
+  location.fromCountryCode = ReadString(Key("Prefix", "FromCountryCode"), "US");
+  location.fromAreaCode = ReadString(Key("Prefix", "FromAreaCode"), "");
 
-  mediaType = ReadInt("Main", "MediaType", "0");
-  country = ReadString("Main", "Country", "");
-  region = ReadString("Main", "Region", "");
-  city = ReadString("Main", "City", "");
-  areaCode = ReadString("Main", "AreaCode", "");
-  primaryDns = ReadString("Main", "PrimaryDNS", "");
-  secondaryDns = ReadString("Main", "SecondaryDNS", "");
-  selectedPop = ReadInt("Main", "SelectedPop", "");
+  mediaType = ReadInt(Key("Main", "MediaType"), "0");
+  country = ReadString(Key("Main", "Country"), "");
+  region = ReadString(Key("Main", "Region"), "");
+  city = ReadString(Key("Main", "City"), "");
+  areaCode = ReadString(Key("Main", "AreaCode"), "");
+  primaryDns = ReadString(Key("Main", "PrimaryDNS"), "");
+  secondaryDns = ReadString(Key("Main", "SecondaryDNS"), "");
+  selectedPop = ReadInt(Key("Main", "SelectedPop"), "");
 
   colWidth = {0, 0, 0, 0};
-  std::string widths = ReadString("Main", "ColWidth", "112,100,80,80");
+  std::string widths = ReadString(Key("Main", "ColWidth"), "112,100,80,80");
   char* fields[4] = {};
   if (SplitFields(widths.data(), fields, 4) == 4) {
     for (int i = 0; i < 4; ++i) colWidth[i] = ReadLeadingInt(fields[i]);
@@ -106,8 +142,8 @@ void UserPreferences::LoadUserPreferences() {
     if (colWidth[i] <= 0) colWidth[i] = kDefaultColWidths[i];
   }
 
-  createShortcut = ReadBool("Bookmark", "CreateShortcut", false);
-  connectionDuration = ReadInt("Test", "ConnectionDuration", "0");
+  createShortcut = ReadBool(Key("Bookmark", "CreateShortcut"), false);
+  connectionDuration = ReadInt(Key("Test", "ConnectionDuration"), "0");
 
   actions_.Clear();
   LoadEventActions(actions_, hive_, profile_, customer_.StoreName());
@@ -117,46 +153,46 @@ void UserPreferences::SaveUserPreferences() {
   BeginPass(kUserPreferencesStore);
   RegistryHive::Transaction transaction(hive_);
 
-  WriteString("Login", "UserName", userName);
-  WriteString("Login", "Domain", domain);
-  WriteString("Login", "NTDomain", ntDomain);
+  WriteString(Key("Login", "UserName"), userName);
+  WriteString(Key("Login", "Domain"), domain);
+  WriteString(Key("Login", "NTDomain"), ntDomain);
   std::optional<std::string> protectedPassword;
   if (customer_.allowSavePassword && savePassword && !password.empty() && CharCount(password) <= kMaxPasswordChars) {
     protectedPassword = protector_.Protect(password);
   }
   if (protectedPassword) {
-    WriteString("Login", "Password", *protectedPassword);
+    WriteString(Key("Login", "Password"), *protectedPassword);
   } else {
     // Never left behind, and never stored in the clear.
-    DeleteValue("Login", "Password");
+    DeleteValue(Key("Login", "Password"));
   }
-  WriteBool("Login", "SavePassword", savePassword);
+  WriteBool(Key("Login", "SavePassword"), savePassword);
   if (!customer_.allowSavePassword) savePassword = false;
 
-  WriteString("VPN", "UserName", vpnUserName);
-  WriteString("VPN", "Domain", vpnDomain);
-  WriteBool("VPN", "SavePassword", vpnSavePassword);
+  WriteString(Key("VPN", "UserName"), vpnUserName);
+  WriteString(Key("VPN", "Domain"), vpnDomain);
+  WriteBool(Key("VPN", "SavePassword"), vpnSavePassword);
 
-  WriteString("Connect", "Device", device);
-  WriteString("Connect", "DeviceType", deviceType);
+  WriteString(Key("Connect", "Device"), device);
+  WriteString(Key("Connect", "DeviceType"), deviceType);
 
-  WriteBool("Prefix", "Follow", location.follow);
-  WriteInt("Prefix", "CallType", location.callType);
-  WriteInt("Prefix", "TonePulse", location.tonePulse);
-  WriteString("Prefix", "Access", location.access);
-  WriteBool("Prefix", "DisableCallWaiting", disableCallWaiting);
-  WriteString("Prefix", "CallWaiting", location.callWaiting);
-  WriteString("Prefix", "FromCountryCode", location.fromCountryCode);
-  WriteString("Prefix", "FromAreaCode", location.fromAreaCode);
+  WriteBool(Key("Prefix", "Follow"), location.follow);
+  WriteInt(Key("Prefix", "CallType"), location.callType);
+  WriteInt(Key("Prefix", "TonePulse"), location.tonePulse);
+  WriteString(Key("Prefix", "Access"), location.access);
+  WriteBool(Key("Prefix", "DisableCallWaiting"), disableCallWaiting);
+  WriteString(Key("Prefix", "CallWaiting"), location.callWaiting);
+  WriteString(Key("Prefix", "FromCountryCode"), location.fromCountryCode);
+  WriteString(Key("Prefix", "FromAreaCode"), location.fromAreaCode);
 
-  WriteInt("Main", "MediaType", mediaType);
-  WriteString("Main", "Country", country);
-  WriteString("Main", "Region", region);
-  WriteString("Main", "City", city);
-  WriteString("Main", "AreaCode", areaCode);
+  WriteInt(Key("Main", "MediaType"), mediaType);
+  WriteString(Key("Main", "Country"), country);
+  WriteString(Key("Main", "Region"), region);
+  WriteString(Key("Main", "City"), city);
+  WriteString(Key("Main", "AreaCode"), areaCode);
   // The main list has two columns; the other two widths are kept as 0.
-  WriteString("Main", "ColWidth", Format("%d,%d,%d,%d", colWidth[0], colWidth[1], 0, 0));
-  WriteInt("Main", "SelectedPop", selectedPop);
+  WriteString(Key("Main", "ColWidth"), Format("%d,%d,%d,%d", colWidth[0], colWidth[1], 0, 0));
+  WriteInt(Key("Main", "SelectedPop"), selectedPop);
 
   transaction.Commit();
 }

@@ -33,6 +33,9 @@ class UserPreferences : public SettingsStore {
   void LoadUserPreferences();
   // One all-or-nothing write of the keys written back.
   void SaveUserPreferences();
+  // The keys LoadUserPreferences reads and SaveUserPreferences writes (the
+  // event actions are the customer profile's store: EventActionsSchema).
+  static const SettingsSchema& Schema();
 
   EventActionTable& Actions() { return actions_; }
   const EventActionTable& Actions() const { return actions_; }

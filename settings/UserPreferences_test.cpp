@@ -13,6 +13,7 @@
 #include "platform/registry/SqliteRegistryHive.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
+#include "settings/StartupSettings.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -50,21 +51,14 @@ class UserPreferencesTest : public ::testing::Test {
   }
   // Loads the three records in start-up order.
   UserPreferences& Load() {
-    customer = std::make_unique<CustomerProfile>(*hive, profile);
-    customer->LoadCustomerProfile();
-    policy = std::make_unique<RasPreferences>(*hive, profile);
-    policy->LoadRasPreferences();
-    prefs = std::make_unique<UserPreferences>(*hive, profile, *customer, *policy, protector);
-    prefs->LoadUserPreferences();
-    return *prefs;
+    settings = std::make_unique<StartupSettings>(*hive, protector);
+    settings->Load();
+    return settings->prefs;
   }
 
   std::unique_ptr<RegistryHive> hive = MakeMemoryRegistryHive();
-  SettingsProfile profile;
   FakeProtectedData protector;
-  std::unique_ptr<CustomerProfile> customer;
-  std::unique_ptr<RasPreferences> policy;
-  std::unique_ptr<UserPreferences> prefs;
+  std::unique_ptr<StartupSettings> settings;
 };
 
 TEST_F(UserPreferencesTest, AnEmptyStoreGivesTheDefaults) {
@@ -73,7 +67,7 @@ TEST_F(UserPreferencesTest, AnEmptyStoreGivesTheDefaults) {
   Set("raspref.ini", "Customer", "NTDomain", "NTCORP");
   Set("raspref.ini", "Vpn", "Domain", "vpn.corp");
   const UserPreferences& p = Load();
-  EXPECT_EQ(profile.ProfileName(), "config.ini");  // the event actions' pass came last
+  EXPECT_EQ(settings->profile.ProfileName(), "config.ini");  // the event actions' pass came last
   EXPECT_EQ(p.domain, "corp");
   EXPECT_EQ(p.ntDomain, "NTCORP");
   EXPECT_EQ(p.vpnDomain, "vpn.corp");
@@ -370,15 +364,11 @@ TEST(UserPreferencesKillTest, AKillDuringSaveLeavesThePreviousPreferences) {
 
   auto hive = OpenSqliteRegistryHive(hivePath);
   ASSERT_NE(hive, nullptr);
-  SettingsProfile profile;
   FakeProtectedData protector;
-  CustomerProfile customer(*hive, profile);
-  customer.LoadCustomerProfile();
-  RasPreferences policy(*hive, profile);
-  policy.LoadRasPreferences();
-  UserPreferences prefs(*hive, profile, customer, policy, protector);
-  prefs.LoadUserPreferences();
-  UserPreferences expected(*hive, profile, customer, policy, protector);
+  StartupSettings settings(*hive, protector);
+  settings.Load();
+  const UserPreferences& prefs = settings.prefs;
+  UserPreferences expected(*hive, settings.profile, settings.customer, settings.policy, protector);
   Fill(expected, 'a');
   EXPECT_EQ(prefs.userName, expected.userName);
   EXPECT_EQ(prefs.domain, expected.domain);

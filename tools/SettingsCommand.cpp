@@ -1,4 +1,5 @@
 // corvane-ctl settings: what the dialer will see of a provisioning.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,9 +9,7 @@
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/TextFormat.h"
-#include "settings/CustomerProfile.h"
-#include "settings/RasPreferences.h"
-#include "settings/UserPreferences.h"
+#include "settings/StartupSettings.h"
 #include "tools/CtlVerb.h"
 #include "tools/JsonText.h"
 
@@ -274,80 +273,22 @@ Node ActionsNode(const EventActionTable& table, bool json) {
   return n;
 }
 
-// The keys each section of the three stores is read for. A trailing "#"
-// stands for the numbers 1, 2, ... of a numbered list.
-struct KnownSection {
-  const char* store;
-  const char* section;
-  std::vector<const char*> keys;
-};
-
-const std::vector<const char*>& TemplateKeys() {
-  static const std::vector<const char*> keys = {
-      "FlagNetworkLogon", "FlagSwCompression", "FlagRequireEncryptedPw", "FlagRequireMsEncryptedPw",
-      "FlagRequireDataEncryption", "FlagSpecificIpAddr", "FlagSpecificNameServers", "FlagIpHeaderCompression",
-      "FlagRemoteDefaultGateway", "FlagDisableLcpExtensions", "FlagTerminalBeforeDial", "FlagTerminalAfterDial",
-      "FlagUseLogonCredentials", "IpAddr", "IpAddrDns", "IpAddrDnsAlt", "IpAddrWins", "IpAddrWinsAlt",
-      "FrameSize", "FlagNetBEUI", "FlagIpx", "FlagIp", "FlagFramingProtocolPpp", "FlagFramingProtocolSlip",
-      "FlagFramingProtocolRas"};
-  return keys;
-}
-
-std::vector<const char*> WithTemplate(std::vector<const char*> keys) {
-  keys.insert(keys.end(), TemplateKeys().begin(), TemplateKeys().end());
-  return keys;
-}
-
-const std::vector<KnownSection>& KnownSections() {
-  static const std::vector<KnownSection> sections = {
-      {"config.ini", "Profile",
-       {"CustomerID", "ProfileID", "PhonebookURL#", "PhonebookUserID", "PhonebookPassword", "PBServer",
-        "CustomerPopSortFlag", "PBUpdateFrequency", "UpdatePB", "AllowChangeUpdatePB", "SmartRedial",
-        "AllowChangeSmartRedial", "IdleTimeout", "ConnectionTimeout", "AllowSavePassword", "ShowPrice",
-        "PhonebookID", "AskUpdateDialer"}},
-      {"config.ini", "Domain", {"DomainName", "DomainName#", "AuthPrefix", "DomainEditable"}},
-      {"config.ini", "Nomra", {"DNS", "SupportEmail"}},
-      {"config.ini", "Actions",
-       {"Action0", "Action1", "Action2", "Action3", "Action4", "Action5", "Action6", "Action7", "Action8",
-        "Action9"}},
-      {"raspref.ini", "Customer",
-       WithTemplate({"UseVpnCustPop", "UseNTDomain", "NTDomainEditable", "NTDomain", "LoginFormat"})},
-      {"raspref.ini", "Nomra", WithTemplate({"LoginFormat"})},
-      {"raspref.ini", "Vpn",
-       WithTemplate({"Enabled", "SameUserInfo", "AllowSavePassword", "ConnectDelay", "DisconnectDelay", "Domain",
-                     "DomainEditable", "ServerIp", "LoginFormat"})},
-      {"userpref.ini", "Login", {"UserName", "Domain", "NTDomain", "SavePassword", "Password"}},
-      {"userpref.ini", "VPN", {"UserName", "Domain", "SavePassword", "UseExistingEntry"}},
-      {"userpref.ini", "Connect",
-       {"UseIdleTimeout", "IdleTimeout", "RedialAttempts", "DialTimeout", "Device", "DeviceType", "StartBrowser",
-        "AutoUpdatePhonebook", "SmartRedial", "PauseBetweenDial"}},
-      {"userpref.ini", "Prefix",
-       {"Follow", "CallType", "TonePulse", "Access", "DisableCallWaiting", "CallWaiting", "UseCallingCard",
-        "CallingCard", "FromCountryCode", "FromAreaCode"}},
-      {"userpref.ini", "Main",
-       {"MediaType", "Country", "Region", "City", "AreaCode", "PrimaryDNS", "SecondaryDNS", "SelectedPop",
-        "ColWidth"}},
-      {"userpref.ini", "Bookmark", {"CreateShortcut"}},
-      {"userpref.ini", "Test", {"ConnectionDuration"}},
-  };
-  return sections;
-}
-
-// Registry names compare without regard to case, as the dialer's reads do.
-bool KeyMatches(std::string_view known, std::string_view name) {
-  if (!known.ends_with('#')) return EqualsNoCase(known, name);
-  known.remove_suffix(1);
-  if (name.size() <= known.size() || !EqualsNoCase(name.substr(0, known.size()), known)) return false;
-  std::string_view digits = name.substr(known.size());
-  if (digits.front() == '0') return false;
-  return digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-const KnownSection* FindSection(std::string_view store, std::string_view section) {
-  for (const auto& s : KnownSections()) {
-    if (EqualsNoCase(s.store, store) && EqualsNoCase(s.section, section)) return &s;
+// The schemas that declare `section` of `store`.
+std::vector<const SettingsSchema*> SchemasOf(std::string_view store, std::string_view section) {
+  std::vector<const SettingsSchema*> out;
+  for (const SettingsSchema* schema : StartupSettings::Schemas()) {
+    if (EqualsNoCase(schema->store, store) && schema->HasSection(section)) out.push_back(schema);
   }
-  return nullptr;
+  return out;
+}
+
+// The stores the start-up loads read, each once, in their order.
+std::vector<std::string> Stores() {
+  std::vector<std::string> out;
+  for (const SettingsSchema* schema : StartupSettings::Schemas()) {
+    if (std::find(out.begin(), out.end(), schema->store) == out.end()) out.emplace_back(schema->store);
+  }
+  return out;
 }
 
 void WarnAll(RegistryHive& hive, const std::string& key, const std::string& shown, std::vector<std::string>& out) {
@@ -359,22 +300,22 @@ void WarnAll(RegistryHive& hive, const std::string& key, const std::string& show
 
 std::vector<std::string> UnreadValues(RegistryHive& hive) {
   std::vector<std::string> out;
-  for (const char* store : {kCustomerProfileStore, kRasPreferencesStore, kUserPreferencesStore}) {
-    const std::string storeKey = std::string("software\\Nomra\\NomraDialer\\") + store;
+  for (const std::string& store : Stores()) {
+    const std::string storeKey = "software\\Nomra\\NomraDialer\\" + store;
     for (const auto& [name, value] : hive.EnumValues(storeKey)) {
-      out.push_back(Format("warning: %s \"%s\" is not read by the dialer", store, name.c_str()));
+      out.push_back(Format("warning: %s \"%s\" is not read by the dialer", store.c_str(), name.c_str()));
     }
     for (const auto& section : hive.EnumSubkeys(storeKey)) {
       const std::string sectionKey = storeKey + "\\" + section;
-      const std::string shown = std::string(store) + "\\" + section;
-      const KnownSection* known = FindSection(store, section);
-      if (!known) {
+      const std::string shown = store + "\\" + section;
+      const std::vector<const SettingsSchema*> known = SchemasOf(store, section);
+      if (known.empty()) {
         WarnAll(hive, sectionKey, shown, out);
         continue;
       }
       for (const auto& [name, value] : hive.EnumValues(sectionKey)) {
         bool read = false;
-        for (const char* k : known->keys) read = read || KeyMatches(k, name);
+        for (const SettingsSchema* schema : known) read = read || schema->Reads(section, name);
         if (!read) out.push_back(Format("warning: %s \"%s\" is not read by the dialer", shown.c_str(), name.c_str()));
       }
       for (const auto& sub : hive.EnumSubkeys(sectionKey)) {
@@ -413,15 +354,12 @@ int Run(const std::vector<std::string>& args) {
     return kExitUserError;
   }
 
-  // The start-up order: each record takes defaults from those before it.
-  SettingsProfile profile;
   SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
-  CustomerProfile customer(*hive, profile);
-  customer.LoadCustomerProfile();
-  RasPreferences policy(*hive, profile);
-  policy.LoadRasPreferences();
-  UserPreferences prefs(*hive, profile, customer, policy, protector);
-  prefs.LoadUserPreferences();
+  StartupSettings settings(*hive, protector);
+  settings.Load();
+  const CustomerProfile& customer = settings.customer;
+  const RasPreferences& policy = settings.policy;
+  const UserPreferences& prefs = settings.prefs;
 
   Node report;
   Node& c = report.Object(json ? "customerProfile" : "customer profile (config.ini)");

@@ -11,9 +11,7 @@
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/TextFormat.h"
-#include "settings/CustomerProfile.h"
-#include "settings/RasPreferences.h"
-#include "settings/UserPreferences.h"
+#include "settings/StartupSettings.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -127,14 +125,8 @@ TEST_F(SettingsCommandTest, WarnsOnlyOfValuesTheDialerDoesNotRead) {
   memory->SetValue("software\\Nomra\\NomraDialer\\userpref.ini\\Login", "SavePassword", RegValue::String("yes"));
   memory->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Actions", "Action0", RegValue::String("x"));
   RecordingHive recording(*memory);
-  SettingsProfile profile;
   NoProtectedData protector;
-  CustomerProfile customer(recording, profile);
-  customer.LoadCustomerProfile();
-  RasPreferences policy(recording, profile);
-  policy.LoadRasPreferences();
-  UserPreferences prefs(recording, profile, customer, policy, protector);
-  prefs.LoadUserPreferences();
+  StartupSettings(recording, protector).Load();
   ASSERT_GT(recording.queried.size(), 120u);
 
   std::vector<std::tuple<std::string, std::string, std::string>> values;
@@ -161,6 +153,152 @@ TEST_F(SettingsCommandTest, WarnsOnlyOfValuesTheDialerDoesNotRead) {
                           "warning: config.ini\\Profile \"CustomerIDD\" is not read by the dialer",
                           "warning: userpref.ini\\Mian \"Country\" is not read by the dialer",
                       }));
+}
+
+// The other way round: a declared key the loaders never ask for would hide a
+// misspelt or stale value from the warnings. A numbered list is asked for
+// from its first name on.
+TEST(SettingsSchemaTest, EveryDeclaredKeyIsRead) {
+  auto memory = MakeMemoryRegistryHive();
+  memory->SetValue("software\\Nomra\\NomraDialer\\userpref.ini\\Login", "SavePassword", RegValue::String("yes"));
+  memory->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Actions", "Action0", RegValue::String("x"));
+  RecordingHive recording(*memory);
+  NoProtectedData protector;
+  StartupSettings(recording, protector).Load();
+
+  auto asked = [&](std::string_view store, std::string_view section, std::string_view name) {
+    const std::string key = "software\\Nomra\\NomraDialer\\" + std::string(store) + "\\" + std::string(section);
+    for (const auto& [k, n] : recording.queried) {
+      if (EqualsNoCase(k, key) && EqualsNoCase(n, name)) return true;
+    }
+    return false;
+  };
+  int declared = 0;
+  for (const SettingsSchema* schema : StartupSettings::Schemas()) {
+    for (const SettingsSection& section : schema->sections) {
+      for (auto group : {section.keys, section.sharedKeys}) {
+        for (std::string_view name : group) {
+          std::string first(name);
+          if (std::size_t hole = first.find("%d"); hole != std::string::npos) first.replace(hole, 2, "1");
+          EXPECT_TRUE(asked(schema->store, section.name, first))
+              << schema->store << "\\" << section.name << " " << first;
+          ++declared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(declared, 120);
+}
+
+// The warnings, in the order printed, for provisionings that probe the edges
+// of what the loaders read: numbered lists, the fixed action names, template
+// keys shared by three sections, reads made only under a condition (never
+// warned of), sections the dialer does not know and keys below a section.
+TEST_F(SettingsCommandTest, WarnsAsItAlwaysHasForEachKindOfKey) {
+  using Values = std::vector<std::tuple<std::string, std::string, std::string>>;
+  struct Case {
+    const char* what;
+    Values values;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"nothing stored", {}, {}},
+      {"names of the wrong section or store",
+       {{"config.ini", "Stray", "1"},
+        {"config.ini\\Profile", "CustomerIDD", "1"},
+        {"config.ini\\Nomra", "LoginFormat", "%u"},
+        {"config.ini\\Nomra", "SupportEmail", "a@b"},
+        {"raspref.ini\\Customer", "ServerIp", "1.2.3.4"},
+        {"raspref.ini\\Vpn", "ServerIp", "1.2.3.4"},
+        {"raspref.ini\\Nomra", "FlagIp", "no"},
+        {"raspref.ini\\Nomra", "UseVpnCustPop", "yes"},
+        {"raspref.ini\\Vpn", "FlagFramingProtocolRas", "yes"},
+        {"userpref.ini\\Test", "ConnectionDuration", "5"},
+        {"userpref.ini\\Test", "Other", "5"},
+        {"other.ini\\Main", "Country", "US"}},
+       {"warning: config.ini \"Stray\" is not read by the dialer",
+        "warning: config.ini\\Profile \"CustomerIDD\" is not read by the dialer",
+        "warning: config.ini\\Nomra \"LoginFormat\" is not read by the dialer",
+        "warning: raspref.ini\\Customer \"ServerIp\" is not read by the dialer",
+        "warning: raspref.ini\\Nomra \"UseVpnCustPop\" is not read by the dialer",
+        "warning: userpref.ini\\Test \"Other\" is not read by the dialer"}},
+      {"numbered lists",
+       {{"config.ini\\Profile", "PhonebookURL1", "a"},
+        {"config.ini\\Profile", "PhonebookURL9", "gap"},
+        {"config.ini\\Profile", "phonebookurl12", "a"},
+        {"config.ini\\Profile", "PhonebookURL", "a"},
+        {"config.ini\\Profile", "PhonebookURL0", "a"},
+        {"config.ini\\Profile", "PhonebookURL01", "a"},
+        {"config.ini\\Profile", "PhonebookURLx", "a"},
+        {"config.ini\\Profile", "PhonebookURL1a", "a"},
+        {"config.ini\\Profile", "PhonebookURL-1", "a"},
+        {"config.ini\\Domain", "DomainName", "d"},
+        {"config.ini\\Domain", "DomainName1", "d"},
+        {"config.ini\\Domain", "domainname7", "d"},
+        {"config.ini\\Domain", "DomainName0", "d"},
+        {"config.ini\\Domain", "DomainNames", "d"}},
+       {"warning: config.ini\\Profile \"PhonebookURL\" is not read by the dialer",
+        "warning: config.ini\\Profile \"PhonebookURL0\" is not read by the dialer",
+        "warning: config.ini\\Profile \"PhonebookURL01\" is not read by the dialer",
+        "warning: config.ini\\Profile \"PhonebookURLx\" is not read by the dialer",
+        "warning: config.ini\\Profile \"PhonebookURL1a\" is not read by the dialer",
+        "warning: config.ini\\Profile \"PhonebookURL-1\" is not read by the dialer",
+        "warning: config.ini\\Domain \"DomainName0\" is not read by the dialer",
+        "warning: config.ini\\Domain \"DomainNames\" is not read by the dialer"}},
+      {"event actions",
+       {{"config.ini\\Actions", "Action0", "x"},
+        {"config.ini\\Actions", "action5", "x"},
+        {"config.ini\\Actions", "Action9", "x"},
+        {"config.ini\\Actions", "Action10", "x"},
+        {"config.ini\\Actions", "Action01", "x"},
+        {"config.ini\\Actions", "Action", "x"},
+        {"config.ini\\Actions", "ActionA", "x"},
+        {"userpref.ini\\Actions", "Action1", "x"}},
+       {"warning: config.ini\\Actions \"Action10\" is not read by the dialer",
+        "warning: config.ini\\Actions \"Action01\" is not read by the dialer",
+        "warning: config.ini\\Actions \"Action\" is not read by the dialer",
+        "warning: config.ini\\Actions \"ActionA\" is not read by the dialer",
+        "warning: userpref.ini\\Actions \"Action1\" is not read by the dialer"}},
+      {"reads made only under a condition",
+       {{"config.ini\\Profile", "AllowSavePassword", "no"},
+        {"config.ini\\Profile", "AllowChangeUpdatePB", "no"},
+        {"config.ini\\Profile", "AllowChangeSmartRedial", "no"},
+        {"userpref.ini\\Login", "SavePassword", "no"},
+        {"userpref.ini\\Login", "Password", "stored"},
+        {"userpref.ini\\Connect", "AutoUpdatePhonebook", "no"},
+        {"userpref.ini\\Connect", "SmartRedial", "yes"},
+        {"userpref.ini\\VPN", "UseExistingEntry", "yes"},
+        {"userpref.ini\\VPN", "password", "stored"},
+        {"userpref.ini\\VPN", "NTDomain", "x"}},
+       {"warning: userpref.ini\\VPN \"password\" is not read by the dialer",
+        "warning: userpref.ini\\VPN \"NTDomain\" is not read by the dialer"}},
+      {"sections and keys below them",
+       {{"userpref.ini\\LOGIN", "UserName", "u"},
+        {"userpref.ini\\Login", "Bogus", "u"},
+        {"userpref.ini\\Mian", "Country", "US"},
+        {"userpref.ini\\Mian\\Deep", "City", "x"},
+        {"userpref.ini\\Login\\Extra", "UserName", "u"},
+        {"userpref.ini\\Login\\Extra\\More", "Y", "u"},
+        {"raspref.ini\\vpn", "enabled", "yes"},
+        {"raspref.ini\\Tunnel", "Enabled", "yes"}},
+       {"warning: raspref.ini\\Tunnel \"Enabled\" is not read by the dialer",
+        "warning: userpref.ini\\LOGIN \"Bogus\" is not read by the dialer",
+        "warning: userpref.ini\\LOGIN\\Extra \"UserName\" is not read by the dialer",
+        "warning: userpref.ini\\LOGIN\\Extra\\More \"Y\" is not read by the dialer",
+        "warning: userpref.ini\\Mian \"Country\" is not read by the dialer",
+        "warning: userpref.ini\\Mian\\Deep \"City\" is not read by the dialer"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir / "device");
+    std::filesystem::create_directories(dir / "device");
+    Provision(c.values);
+    Result r = Run("");
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.output;
+    std::vector<std::string> warnings;
+    for (std::size_t pos = 0; (pos = r.output.find("warning: ", pos)) != std::string::npos; ++pos) {
+      warnings.push_back(r.output.substr(pos, r.output.find('\n', pos) - pos));
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.what;
+  }
 }
 
 TEST_F(SettingsCommandTest, ReportsUsageAndMissingDevices) {

@@ -23,6 +23,7 @@
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
 #include "settings/SettingsStore.h"
+#include "settings/StartupSettings.h"
 #include "settings/UserPreferences.h"
 #include "testing/TempDir.h"
 #include "ui/CCorvaneView.h"
@@ -46,11 +47,12 @@ struct MainFormWorld {
   TempDir keys;
   DeviceRoot root{dir.path()};
   std::unique_ptr<RegistryHive> hive = MakeMemoryRegistryHive();
-  SettingsProfile profile;
-  CustomerProfile customer{*hive, profile};
-  RasPreferences policy{*hive, profile};
   SodiumProtectedData protector{keys.path()};
-  UserPreferences prefs{*hive, profile, customer, policy, protector};
+  StartupSettings settings{*hive, protector};
+  SettingsProfile& profile = settings.profile;
+  CustomerProfile& customer = settings.customer;
+  RasPreferences& policy = settings.policy;
+  UserPreferences& prefs = settings.prefs;
   Phonebook phonebook;
   std::unique_ptr<BookmarkStore> bookmarks;
   RecordingMessageBox messages;
@@ -76,9 +78,7 @@ struct MainFormWorld {
 
   // Reads the settings and the phonebook, as start-up does.
   void Load() {
-    customer.LoadCustomerProfile();
-    policy.LoadRasPreferences();
-    prefs.LoadUserPreferences();
+    settings.Load();
     phonebook.LoadPhonebook(root, prefs.location.fromCountryCode, messages);
     bookmarks = std::make_unique<BookmarkStore>(dir / "bookmark.ini");
   }

@@ -20,6 +20,7 @@
 #include "settings/BookmarkStore.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
+#include "settings/StartupSettings.h"
 #include "settings/UserPreferences.h"
 #include "testing/TempDir.h"
 
@@ -37,20 +38,13 @@ constexpr int kRounds = 40;
 struct Dialer {
   explicit Dialer(const DeviceRoot& device)
       : hive(OpenSqliteRegistryHive(device.HivePath())),
-        customer(*hive, profile),
-        policy(*hive, profile),
-        prefs(*hive, profile, customer, policy, protector),
+        settings(*hive, protector),
         handheld(device, *hive, protector, scheduler) {
-    customer.LoadCustomerProfile();
-    policy.LoadRasPreferences();
-    prefs.LoadUserPreferences();
+    settings.Load();
   }
   std::unique_ptr<RegistryHive> hive;
-  SettingsProfile profile;
   ReversingProtectedData protector;
-  CustomerProfile customer;
-  RasPreferences policy;
-  UserPreferences prefs;
+  StartupSettings settings;
   SystemClock clock;
   PollScheduler scheduler{clock};
   EmulatedHandheld handheld;
@@ -110,8 +104,8 @@ int DialerRun(const DeviceRoot& device, int dialer) {
     params.password = "pw " + tag;
     if (ras.SetDialParams(params, true) != 0) ++failures;
 
-    FillPreferences(d.prefs, tag);
-    d.prefs.SaveUserPreferences();
+    FillPreferences(d.settings.prefs, tag);
+    d.settings.prefs.SaveUserPreferences();
 
     auto bookmark = std::make_unique<Bookmark>(BookmarkName(tag), "POP" + tag, "1 555 " + tag);
     if (bookmarks.Add(bookmark, false) != 0 || !bookmarks.Save()) ++failures;
@@ -174,8 +168,8 @@ TEST(TwoDialers, WritingAtOnceLeaveTheHiveSoundAndEveryWriteWhole) {
   EXPECT_EQ(wrongParams, 0);
 
   // The preferences are one whole save, and the last of one of the dialers.
-  const auto tag = PreferencesTag(after.prefs);
-  ASSERT_TRUE(tag) << "a mix of saves: user name \"" << after.prefs.userName << "\"";
+  const auto tag = PreferencesTag(after.settings.prefs);
+  ASSERT_TRUE(tag) << "a mix of saves: user name \"" << after.settings.prefs.userName << "\"";
   EXPECT_TRUE(*tag == Tag(0, kRounds - 1) || *tag == Tag(1, kRounds - 1)) << *tag;
 
   // The bookmark file is one dialer's last save, whole: it is replaced, never
