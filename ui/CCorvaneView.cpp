@@ -178,7 +178,7 @@ void CCorvaneView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-QWidget* CCorvaneView::Control(int controlId) const {
+QWidget* CCorvaneView::Control(int controlId) {
   switch (controlId) {
     case IDC_COUNTRY:
       return country_;
@@ -195,7 +195,7 @@ QWidget* CCorvaneView::Control(int controlId) const {
     case IDC_CONNECT:
       return connect_;
     default:
-      return FindControl(const_cast<CCorvaneView*>(this), controlId);
+      return FindControl(this, controlId);
   }
 }
 
@@ -207,14 +207,23 @@ QComboBox* CCorvaneView::Picker(int pickerId) const {
 
 bool CCorvaneView::SetRedraw(int controlId, bool on) {
   QWidget* control = Control(controlId);
+  if (!control) return true;
   const bool was = control->updatesEnabled();
   control->setUpdatesEnabled(on);
   return was;
 }
 
-void CCorvaneView::EnableControl(int controlId, bool enabled) { Control(controlId)->setEnabled(enabled); }
+void CCorvaneView::EnableControl(int controlId, bool enabled) {
+  if (QWidget* control = Control(controlId)) control->setEnabled(enabled);
+}
 
-void CCorvaneView::SetFormVisible(bool visible) { setVisible(visible); }
+void CCorvaneView::SetFormVisible(bool visible) {
+  if (visible) {
+    show();
+  } else {
+    hide();
+  }
+}
 
 void CCorvaneView::SetPickerItems(int pickerId, const std::vector<std::string>& texts) {
   QComboBox* picker = Picker(pickerId);

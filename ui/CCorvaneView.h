@@ -56,7 +56,7 @@ struct CorvaneViewContext {
   std::function<void(int status)> endProcess;
   // The view's window timers; null gives it its own Qt timers.
   WindowTimers* timers = nullptr;
-  // The country rules of the view's DialRules; null: the process's table.
+  // The country rules of the model's DialRules; null: the process's table.
   CountryRuleTable* countryRules = nullptr;
   // The pickers' order and the restore's prefix match; null: the
   // alphabetical order of the user's language (the system locale).
@@ -126,7 +126,7 @@ class CCorvaneView : public QWidget, public CommandTarget, private MainFormWindo
 
  private:
   void CreateControls();
-  QWidget* Control(int controlId) const;
+  QWidget* Control(int controlId);
   QComboBox* Picker(int pickerId) const;
 
   // MainFormWindow.
