@@ -8,18 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialing/DialLocationRules.h"
-#include "phonebook/Phonebook.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
-#include "platform/system/Clock.h"
-#include "platform/window/ResourceIds.h"
-#include "platform/window/ResourceStrings.h"
-#include "platform/window/WaitCursor.h"
-#include "settings/BookmarkStore.h"
-#include "settings/RasPreferences.h"
-#include "settings/UserPreferences.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
 #include "ui/LocalePickerOrder.h"
@@ -31,64 +22,42 @@ namespace {
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Suspends a control's redrawing for a scope; nested scopes resume only at
-// the outermost one.
-class RedrawSuspended {
- public:
-  explicit RedrawSuspended(QWidget* widget) : widget_(widget), was_(widget->updatesEnabled()) {
-    widget_->setUpdatesEnabled(false);
+MainFormContext ModelContext(CorvaneViewContext& context, std::unique_ptr<WindowTimers>& ownTimers) {
+  WindowTimers* timers = context.timers;
+  if (!timers) {
+    ownTimers = std::make_unique<QtWindowTimers>();
+    timers = ownTimers.get();
   }
-  ~RedrawSuspended() { widget_->setUpdatesEnabled(was_); }
-  RedrawSuspended(const RedrawSuspended&) = delete;
-  RedrawSuspended& operator=(const RedrawSuspended&) = delete;
-
- private:
-  QWidget* widget_;
-  bool was_;
-};
-
-template <class Entry>
-const Entry* ChosenEntry(const QComboBox* picker, const std::vector<PickerItem<Entry>>& items) {
-  const int index = picker->currentIndex();
-  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return nullptr;
-  return items[static_cast<std::size_t>(index)].entry;
-}
-
-template <class Entry>
-void ShowPickerItems(QComboBox* picker, std::vector<PickerItem<Entry>>& items, const PickerTextCompare& order) {
-  // The picker is a sorted list: the items go in already in its order.
-  SortPickerItems(items, order);
-  QStringList texts;
-  texts.reserve(static_cast<qsizetype>(items.size()));
-  for (const auto& item : items) texts << Q(item.text);
-  picker->addItems(texts);
-  picker->setCurrentIndex(-1);
-}
-
-WindowTimers& TimersOf(CorvaneViewContext& context, std::unique_ptr<WindowTimers>& own) {
-  if (context.timers) return *context.timers;
-  own = std::make_unique<QtWindowTimers>();
-  return *own;
+  return MainFormContext{context.phonebook,
+                         context.preferences,
+                         context.bookmarks,
+                         context.policy,
+                         context.root,
+                         context.messages,
+                         context.waitCursor,
+                         context.clock,
+                         *timers,
+                         std::move(context.savePreferences),
+                         std::move(context.endProcess),
+                         context.countryRules,
+                         context.pickerOrder ? std::move(context.pickerOrder) : LocalePickerOrder(QLocale::system())};
 }
 
 }  // namespace
 
 CCorvaneView::CCorvaneView(CorvaneViewContext context, QWidget* parent)
     : QWidget(parent),
-      context_(std::move(context)),
-      timers_(TimersOf(context_, ownTimers_)),
-      rules_(context_.phonebook, context_.root, context_.messages,
-             context_.countryRules ? *context_.countryRules : CountryRuleTable::Process()),
-      pickerOrder_(context_.pickerOrder ? context_.pickerOrder : LocalePickerOrder(QLocale::system())) {
+      dialogs_(context.dialogs),
+      beeper_(context.beeper),
+      model_(ModelContext(context, ownTimers_), *this) {
   SetWindowClass(this, "CCorvaneView");
-  sortState_ = ListSortState{};
   CreateControls();
-  timers_.SetHandler([this](std::uint32_t id) { OnTimer(id); });
 }
 
 CCorvaneView::~CCorvaneView() {
-  timers_.KillTimer(kAreaCodeTimerId);
-  timers_.SetHandler(nullptr);
+  // The controls outlive the model (they go with the widget): their last
+  // notices must not reach it.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void CCorvaneView::CreateControls() {
@@ -137,7 +106,7 @@ void CCorvaneView::CreateControls() {
   city_ = picker(IDC_CITY, "City:", 41, 37, 63);
   label(1010, "Area Code:", 3, 51, 37);
 
-  areaCode_ = new CFilterEdit(context_.beeper, this);
+  areaCode_ = new CFilterEdit(beeper_, this);
   areaCode_->SetFilterMode(static_cast<int>(FilterEditMode::DigitsOnly));
   SetControlId(areaCode_, IDC_AREA_CODE, QStringLiteral("Area Code:"));
   areaCode_->setGeometry(units.Rect(41, 50, 63, 12));
@@ -168,24 +137,32 @@ void CCorvaneView::CreateControls() {
   for (QWidget* w : {static_cast<QWidget*>(areaCode_), static_cast<QWidget*>(dialStringBox_)})
     w->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; }"));
 
-  connect(country_, &QComboBox::activated, this, [this](int) { OnCountryChosen(); });
-  connect(state_, &QComboBox::activated, this, [this](int) { OnStateChosen(); });
-  connect(city_, &QComboBox::activated, this, [this](int) { OnCityChosen(); });
-  connect(areaCode_, &QLineEdit::textChanged, this, [this](const QString&) { OnAreaCodeChanged(); });
-  connect(clear_, &QPushButton::clicked, this, [this] { OnClear(); });
-  connect(dialProperties_, &QPushButton::clicked, this, [this] { OnDialProperties(); });
-  connect(connect_, &QPushButton::clicked, this, [this] { OnConnect(); });
-  connect(exit_, &QPushButton::clicked, this, [this] { OnExit(); });
-  connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+  // The pickers' current items are the model's to know, whoever changes
+  // them; a choice is the user's (or the automation's) activation.
+  for (QComboBox* picker : {country_, state_, city_}) {
+    const int id = ControlId(picker);
+    connect(picker, &QComboBox::currentIndexChanged, this,
+            [this, id](int index) { model_.OnPickerIndexChanged(id, index); });
+  }
+  connect(country_, &QComboBox::activated, this, [this](int) { model_.OnCountryChosen(); });
+  connect(state_, &QComboBox::activated, this, [this](int) { model_.OnStateChosen(); });
+  connect(city_, &QComboBox::activated, this, [this](int) { model_.OnCityChosen(); });
+  connect(areaCode_, &QLineEdit::textChanged, this, [this](const QString&) { model_.OnAreaCodeChanged(); });
+  connect(clear_, &QPushButton::clicked, this, [this] { model_.OnClear(); });
+  connect(dialProperties_, &QPushButton::clicked, this, [this] { model_.OnDialProperties(); });
+  connect(connect_, &QPushButton::clicked, this, [this] { model_.OnConnect(); });
+  connect(exit_, &QPushButton::clicked, this, [this] { model_.OnExit(); });
+  connect(list_->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { model_.OnColumnClick(column); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { RefreshSelection(false); });
+          [this] { model_.RefreshSelection(false); });
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { RefreshSelection(false); });
+          [this] { model_.RefreshSelection(false); });
 }
 
 void CCorvaneView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!initialized_) OnInitialUpdate();
+  if (!model_.Initialized()) model_.OnInitialUpdate();
 }
 
 void CCorvaneView::keyPressEvent(QKeyEvent* event) {
@@ -201,408 +178,118 @@ void CCorvaneView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void CCorvaneView::SetLocationOfRules() {
-  const DialLocation& location = context_.preferences.location;
-  rules_.SetLocation(location.fromCountryCode, location.fromAreaCode);
-}
-
-void CCorvaneView::OnInitialUpdate() {
-  if (initialized_) return;
-  initialized_ = true;
-  UserPreferences& prefs = context_.preferences;
-  EnsureLocationCountry(prefs.location);
-  SetLocationOfRules();
-
-  list_->InsertColumn(Q(LoadResourceString(101)), prefs.colWidth[0]);
-  list_->InsertColumn(Q(LoadResourceString(105)), prefs.colWidth[1]);
-
-  // Fill the pickers and restore the saved choice.
-  {
-    context_.waitCursor.Begin();
-    ClearPicker(state_);
-    list_->Model().Clear();
-    RedrawSuspended listRedraw(list_);
-    {
-      RedrawSuspended countryRedraw(country_);
-      ClearPicker(country_);
-      countryItems_ = CountryPickerItems(context_.phonebook);
-      ShowPickerItems(country_, countryItems_, pickerOrder_);
-    }
-    if (!prefs.country.empty()) {
-      const int index = FindItemByPrefix(countryItems_, prefs.country, pickerOrder_);
-      if (index >= 0) {
-        country_->setCurrentIndex(index);
-        OnCountryChosen();
-      }
-    }
-    if (!prefs.region.empty() && country_->currentIndex() >= 0) {
-      const int index = FindItemByPrefix(stateItems_, prefs.region, pickerOrder_);
-      if (index >= 0) {
-        state_->setCurrentIndex(index);
-        OnStateChosen();
-      }
-    }
-    if (!prefs.city.empty()) {
-      const int index = FindItemByPrefix(cityItems_, prefs.city, pickerOrder_);
-      if (index >= 0) {
-        city_->setCurrentIndex(index);
-        OnCityChosen();
-      }
-    }
-    if (!prefs.areaCode.empty()) SetAreaCodeSilently(prefs.areaCode);
-    SelectSavedRow();
-    context_.waitCursor.End();
-    RefreshSelection(true);
+QWidget* CCorvaneView::Control(int controlId) {
+  switch (controlId) {
+    case IDC_COUNTRY:
+      return country_;
+    case IDC_STATE:
+      return state_;
+    case IDC_CITY:
+      return city_;
+    case IDC_AREA_CODE:
+      return areaCode_;
+    case IDC_POP_LIST:
+      return list_;
+    case IDC_DIAL_STRING:
+      return dialStringBox_;
+    case IDC_CONNECT:
+      return connect_;
+    default:
+      return FindControl(this, controlId);
   }
-
-  // Once more with all four choices, the area code included.
-  RebuildWithWaitCursor();
-
-  list_->setFocus(Qt::OtherFocusReason);
-  SelectSavedRow();
 }
 
-void CCorvaneView::SelectSavedRow() {
-  const int row = RestoredRow(context_.preferences.selectedPop, list_->RowCount());
-  if (row >= 0) list_->SelectRow(row);
+QComboBox* CCorvaneView::Picker(int pickerId) const {
+  if (pickerId == IDC_COUNTRY) return country_;
+  if (pickerId == IDC_STATE) return state_;
+  return city_;
 }
 
-void CCorvaneView::RebuildWithWaitCursor() {
-  WaitCursorScope wait(context_.waitCursor);
-  {
-    RedrawSuspended redraw(list_);
-    RebuildList();
+bool CCorvaneView::SetRedraw(int controlId, bool on) {
+  QWidget* control = Control(controlId);
+  if (!control) return true;
+  const bool was = control->updatesEnabled();
+  control->setUpdatesEnabled(on);
+  return was;
+}
+
+void CCorvaneView::EnableControl(int controlId, bool enabled) {
+  if (QWidget* control = Control(controlId)) control->setEnabled(enabled);
+}
+
+void CCorvaneView::SetFormVisible(bool visible) {
+  if (visible) {
+    show();
+  } else {
+    hide();
   }
-  RefreshSelection(true);
 }
 
-PopFilter CCorvaneView::CaptureFilter() const {
-  PopFilter filter;
-  if (const CountryEntry* country = ChosenEntry(country_, countryItems_)) {
-    filter.anyCountry = false;
-    filter.country = country->code;
-  }
-  if (const RegionEntry* region = ChosenEntry(state_, stateItems_)) {
-    filter.anyRegion = false;
-    filter.region = region->regionCode;
-  }
-  if (const CityEntry* city = ChosenEntry(city_, cityItems_)) {
-    filter.anyCity = false;
-    filter.city = city->cityName;
-    filter.cityRegion = city->regionCode;
-  }
-  const std::string areaCode = areaCode_->text().toStdString();
-  if (!areaCode.empty()) {
-    filter.anyAreaCode = false;
-    filter.areaCode = areaCode;
-  }
-  return filter;
-}
-
-std::vector<const PopRecord*> CCorvaneView::MatchingPops(const PopFilter& filter) const {
-  std::vector<const PopRecord*> rows;
-  for (const PopRecord& pop : context_.phonebook.Pops())
-    if (MatchesFilter(filter, pop)) rows.push_back(&pop);
-  return rows;
-}
-
-void CCorvaneView::ShowRows(std::vector<const PopRecord*> rows) {
-  SortPops(rows, sortState_);
-  list_->Model().SetRecords(std::move(rows));
-}
-
-void CCorvaneView::RebuildList() {
-  const PopFilter filter = CaptureFilter();
-  list_->Model().Clear();
-  ShowRows(MatchingPops(filter));
-}
-
-void CCorvaneView::ClearPicker(QComboBox* picker) {
+void CCorvaneView::SetPickerItems(int pickerId, const std::vector<std::string>& texts) {
+  QComboBox* picker = Picker(pickerId);
   picker->clear();
-  if (picker == country_) countryItems_.clear();
-  if (picker == state_) stateItems_.clear();
-  if (picker == city_) cityItems_.clear();
+  if (texts.empty()) return;
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(texts.size()));
+  for (const std::string& text : texts) items << Q(text);
+  picker->addItems(items);
+  picker->setCurrentIndex(-1);
 }
 
-void CCorvaneView::FillStatePicker(const CountryEntry& country) {
-  stateItems_ = StatePickerItems(context_.phonebook, country);
-  ShowPickerItems(state_, stateItems_, pickerOrder_);
-}
+void CCorvaneView::SetPickerIndex(int pickerId, int index) { Picker(pickerId)->setCurrentIndex(index); }
 
-void CCorvaneView::FillCityPicker(const CountryEntry& country, const RegionEntry* region) {
-  cityItems_ = CityPickerItems(context_.phonebook, country, region);
-  ShowPickerItems(city_, cityItems_, pickerOrder_);
-}
+std::string CCorvaneView::AreaCodeText() { return areaCode_->text().toStdString(); }
 
-void CCorvaneView::OnCountryChosen() {
-  const CountryEntry* country = ChosenEntry(country_, countryItems_);
-  if (!country) return;
-  {
-    RedrawSuspended redraw(list_);
-    WaitCursorScope wait(context_.waitCursor);
-    sortState_.allCityPlacement = country->allCityPlacement;
-    ClearPicker(state_);
-    ClearPicker(city_);
-    list_->Model().Clear();
-    // The filter is taken before the area-code box is emptied below, so
-    // the list keeps the area code the user had typed.
-    const PopFilter filter = CaptureFilter();
-    FillStatePicker(*country);
-    std::vector<const PopRecord*> rows = MatchingPops(filter);
-    FillCityPicker(*country, nullptr);
-    ShowRows(std::move(rows));
-    RefreshSelection(true);
-  }
-  SetAreaCodeSilently("");
-}
+void CCorvaneView::SetAreaCodeText(const std::string& text) { areaCode_->setText(Q(text)); }
 
-void CCorvaneView::OnStateChosen() {
-  const CountryEntry* country = ChosenEntry(country_, countryItems_);
-  if (!country) return;
-  RedrawSuspended redraw(list_);
-  ClearPicker(city_);
-  list_->Model().Clear();
-  const PopFilter filter = CaptureFilter();
-  std::vector<const PopRecord*> rows = MatchingPops(filter);
-  FillCityPicker(*country, ChosenEntry(state_, stateItems_));
-  ShowRows(std::move(rows));
-  RefreshSelection(true);
-}
+std::string CCorvaneView::DialStringText() { return dialStringBox_->text().toStdString(); }
 
-void CCorvaneView::OnCityChosen() {
-  if (city_->currentIndex() < 0) return;
-  list_->Model().Clear();
-  ShowRows(MatchingPops(CaptureFilter()));
-  RefreshSelection(true);
-}
-
-void CCorvaneView::SetAreaCodeText(const std::string& text) {
-  const QString value = Q(text);
-  if (areaCode_->text() == value) {
-    OnAreaCodeChanged();
-  } else {
-    areaCode_->setText(value);
-  }
-}
-
-void CCorvaneView::SetAreaCodeSilently(const std::string& text) {
-  areaCodeArmed_ = false;
-  settingSilently_ = true;
-  SetAreaCodeText(text);
-  settingSilently_ = false;
-}
-
-void CCorvaneView::OnAreaCodeChanged() {
-  // Only the silent set's own expiry is swallowed: a change made since then
-  // (the user typing, Clear) still gets its rebuild.
-  if (!settingSilently_) areaCodeArmed_ = true;
-  timers_.KillTimer(kAreaCodeTimerId);
-  timers_.SetTimer(kAreaCodeTimerId, kAreaCodeDelayMs);
-}
-
-void CCorvaneView::OnTimer(std::uint32_t id) {
-  if (id != kAreaCodeTimerId) return;
-  timers_.KillTimer(kAreaCodeTimerId);
-  if (areaCodeArmed_) RebuildWithWaitCursor();
-  areaCodeArmed_ = true;
-}
-
-void CCorvaneView::OnClear() {
-  country_->setCurrentIndex(-1);
-  ClearPicker(state_);
-  ClearPicker(city_);
-  list_->Model().Clear();
-  SetAreaCodeText("");
-  dialString_.clear();
-  dialStringBox_->clear();
-  RefreshSelection(true);
-}
-
-void CCorvaneView::RefreshSelection(bool focus) {
-  int first = -1;
-  const int count = list_->SelectedCount(&first);
-  dialStringBox_->setEnabled(count == 1);
-  connect_->setEnabled(count >= 1);
-  if (count == 0) {
-    selectedPop_ = nullptr;
-  } else {
-    selectedPop_ = list_->Model().RecordAt(first);
-    if (selectedPop_ && FollowSelectedPop(context_.preferences.location, *selectedPop_)) SetLocationOfRules();
-  }
-  ComputeDialString();
-  state_->setEnabled(!(country_->currentIndex() >= 0 && state_->count() == 0));
-  if (focus && list_->RowCount() > 0 && count == 0) list_->FocusRow(0);
-}
-
-void CCorvaneView::ComputeDialString() {
-  if (!selectedPop_) {
-    dialString_.clear();
-  } else {
-    DialLocation& location = context_.preferences.location;
-    if (AdoptCountryOfPop(location, *selectedPop_)) SetLocationOfRules();
-    numberPart_.clear();
-    dialString_ = rules_.ComposeDialString(*selectedPop_, location.access, location.callType,
-                                           location.callWaiting, numberPart_);
-  }
-  dialStringBox_->setText(Q(dialString_));
+void CCorvaneView::ShowDialString(const std::string& text) {
+  dialStringBox_->setText(Q(text));
   // Shown from its start, as the handheld's edit control shows a set text.
   dialStringBox_->setCursorPosition(0);
 }
 
-void CCorvaneView::OnColumnClick(int column) {
-  ClickColumn(sortState_, column);
-  list_->Model().Sort(sortState_);
-  int first = -1;
-  if (list_->SelectedCount(&first) > 0) list_->EnsureVisible(first);
+void CCorvaneView::AddListColumn(const std::string& title, int width) { list_->InsertColumn(Q(title), width); }
+
+int CCorvaneView::ListColumnWidth(int column) { return list_->ColumnWidth(column); }
+
+void CCorvaneView::SetListRows(std::vector<const PopRecord*> rows) { list_->Model().SetRecords(std::move(rows)); }
+
+void CCorvaneView::SortListRows(const ListSortState& state) { list_->Model().Sort(state); }
+
+int CCorvaneView::ListRowCount() { return list_->RowCount(); }
+
+const PopRecord* CCorvaneView::ListRecordAt(int row) { return list_->Model().RecordAt(row); }
+
+int CCorvaneView::ListSelectedCount(int* first) { return list_->SelectedCount(first); }
+
+std::vector<const PopRecord*> CCorvaneView::ListSelectedRecords() { return list_->SelectedRecords(); }
+
+void CCorvaneView::SelectListRow(int row) { list_->SelectRow(row); }
+
+void CCorvaneView::FocusListRow(int row) { list_->FocusRow(row); }
+
+void CCorvaneView::EnsureListRowVisible(int row) { list_->EnsureVisible(row); }
+
+void CCorvaneView::FocusList() { list_->setFocus(Qt::OtherFocusReason); }
+
+bool CCorvaneView::RunUserInfo(int startPage, bool validate) { return dialogs_.RunUserInfo(this, startPage, validate); }
+
+std::optional<DeviceChoice> CCorvaneView::RunDeviceSelect(const std::string& deviceName) {
+  return dialogs_.RunDeviceSelect(this, deviceName);
 }
 
-void CCorvaneView::OnDialProperties() {
-  context_.dialogs.RunDialProperties(this, selectedPop_);
-  SetLocationOfRules();
-  ComputeDialString();
+void CCorvaneView::RunDialProperties(const PopRecord* pop) { dialogs_.RunDialProperties(this, pop); }
+
+bool CCorvaneView::RunConnectionStatus(const std::string& numberPart, const std::vector<const PopRecord*>& pops) {
+  return dialogs_.RunConnectionStatus(this, numberPart, pops);
 }
 
-void CCorvaneView::UpdateData() { dialString_ = dialStringBox_->text().toStdString(); }
-
-void CCorvaneView::AfterUserInfoStored() {
-  UserPreferences& prefs = context_.preferences;
-  // The tunnel uses the login's own values when the policy says so, as the
-  // preferences' read pass sets them; entering them here must do the same.
-  if (context_.policy.vpnSameUserInfo) {
-    prefs.vpnUserName = prefs.userName;
-    prefs.vpnPassword = prefs.password;
-    prefs.vpnSavePassword = prefs.savePassword;
-  }
+void CCorvaneView::RunAddBookmark(const std::string& name, const std::string& dialString, const PopRecord& pop) {
+  dialogs_.RunAddBookmark(this, name, dialString, pop);
 }
 
-bool CCorvaneView::PassPreConnectChecks() {
-  UserPreferences& prefs = context_.preferences;
-  if (prefs.userName.empty() || prefs.domain.empty() || prefs.password.empty()) {
-    if (!context_.dialogs.RunUserInfo(this, 0, true)) return false;
-    AfterUserInfoStored();
-  }
-  if (context_.policy.vpnEnabled && (prefs.vpnUserName.empty() || prefs.vpnPassword.empty())) {
-    if (!context_.dialogs.RunUserInfo(this, 1, true)) return false;
-    AfterUserInfoStored();
-  }
-  if (prefs.device.empty() || prefs.deviceType.empty()) {
-    std::optional<DeviceChoice> device = context_.dialogs.RunDeviceSelect(this, prefs.device);
-    if (!device) return false;
-    prefs.device = device->name;
-    prefs.deviceType = device->type;
-  }
-  return true;
-}
-
-void CCorvaneView::OnConnect() {
-  UpdateData();
-  const std::vector<const PopRecord*> pops = list_->SelectedRecords();
-  if (pops.empty()) return;
-  if (!PassPreConnectChecks()) return;
-  SaveChoices();
-  RunConnectionStatus(numberPart_, pops);
-}
-
-void CCorvaneView::RunConnectionStatus(const std::string& numberPart, const std::vector<const PopRecord*>& pops) {
-  hide();
-  const bool endProgram = context_.dialogs.RunConnectionStatus(this, numberPart, pops);
-  if (endProgram) {
-    context_.waitCursor.Begin();
-    context_.clock.Sleep(kExitDelayMs);
-    OnExit();
-    return;
-  }
-  show();
-  list_->setFocus(Qt::OtherFocusReason);
-}
-
-void CCorvaneView::OnExit() {
-  context_.waitCursor.Begin();
-  SaveChoices();
-  if (context_.savePreferences) {
-    context_.savePreferences();
-  } else {
-    context_.preferences.SaveUserPreferences();
-  }
-  if (context_.endProcess) context_.endProcess(0);
-}
-
-void CCorvaneView::SaveChoices() {
-  UpdateData();
-  UserPreferences& prefs = context_.preferences;
-  prefs.country = country_->currentText().toStdString();
-  prefs.region = state_->currentText().toStdString();
-  prefs.city = city_->currentText().toStdString();
-  prefs.areaCode = areaCode_->text().toStdString();
-  int first = -1;
-  prefs.selectedPop = list_->SelectedCount(&first) > 0 ? first : -1;
-  prefs.colWidth[0] = list_->ColumnWidth(0);
-  prefs.colWidth[1] = list_->ColumnWidth(1);
-}
-
-void CCorvaneView::OnAddBookmark() {
-  UpdateData();
-  if (list_->SelectedCount() != 1 || !selectedPop_) return;
-  context_.dialogs.RunAddBookmark(this, std::string(selectedPop_->CITY()), numberPart_, *selectedPop_);
-}
-
-void CCorvaneView::OnSelectBookmark() {
-  BookmarkStore copy(context_.bookmarks);
-  const BookmarksOutcome outcome = context_.dialogs.RunBookmarks(this, copy);
-  if (outcome.ok && outcome.changed) context_.bookmarks.TakeOver(copy);
-  if (outcome.popId.empty()) return;
-  UpdateData();
-  const PopRecord* target = nullptr;
-  for (const PopRecord& pop : context_.phonebook.Pops()) {
-    if (pop.POP() == outcome.popId) {
-      target = &pop;
-      break;
-    }
-  }
-  if (!target) return;
-  // A bookmark's call needs the same credentials and line device as Connect's.
-  if (!PassPreConnectChecks()) return;
-  SaveChoices();
-  RunConnectionStatus(outcome.dialString, {target});
-}
-
-void CCorvaneView::OnUserInfo() {
-  if (context_.dialogs.RunUserInfo(this, 0, false)) AfterUserInfoStored();
-}
-
-void CCorvaneView::OnDevice() {
-  UserPreferences& prefs = context_.preferences;
-  if (std::optional<DeviceChoice> device = context_.dialogs.RunDeviceSelect(this, prefs.device)) {
-    prefs.device = device->name;
-    prefs.deviceType = device->type;
-  }
-}
-
-bool CCorvaneView::OnCommand(int commandId) {
-  switch (commandId) {
-    case ID_APP_EXIT:
-      OnExit();
-      return true;
-    case ID_OPTIONS_DEVICE:
-      OnDevice();
-      return true;
-    case ID_OPTIONS_USERINFO:
-      OnUserInfo();
-      return true;
-    case ID_BOOKMARKS_ADD:
-      OnAddBookmark();
-      return true;
-    case ID_BOOKMARKS_SELECT:
-      OnSelectBookmark();
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::optional<bool> CCorvaneView::CommandEnabled(int commandId) {
-  if (commandId == ID_BOOKMARKS_ADD) return list_->SelectedCount() == 1;
-  return std::nullopt;
-}
+BookmarksOutcome CCorvaneView::RunBookmarks(BookmarkStore& workingCopy) { return dialogs_.RunBookmarks(this, workingCopy); }
 
 }  // namespace corvane

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dialing/DialRules.h"
-#include "phonebook/ListSortState.h"
-#include "phonebook/PickerContents.h"
-#include "phonebook/PopFilter.h"
+#include "dialogs/MainFormModel.h"
+#include "dialogs/MainFormWindow.h"
 #include "platform/window/CommandTarget.h"
 
 class QComboBox;
@@ -58,7 +56,7 @@ struct CorvaneViewContext {
   std::function<void(int status)> endProcess;
   // The view's window timers; null gives it its own Qt timers.
   WindowTimers* timers = nullptr;
-  // The country rules of the view's DialRules; null: the process's table.
+  // The country rules of the model's DialRules; null: the process's table.
   CountryRuleTable* countryRules = nullptr;
   // The pickers' order and the restore's prefix match; null: the
   // alphabetical order of the user's language (the system locale).
@@ -68,64 +66,51 @@ struct CorvaneViewContext {
 // The main form (dialog template 101, 134 x 148 dialog units): the location
 // pickers, the area-code box, the access-point list, the dial string of the
 // selected access point, and the Connect and Exit buttons; it also takes the
-// Options and Bookmarks menu commands. It holds no phonebook data of its own:
-// its list rows point into the Phonebook, its choices live in the user's
-// preferences, and a call runs in the Connection Status dialog.
-//
-// The area-code trigger starts armed, so that the first edit the user makes
-// rebuilds the list. A silent set of the box disarms it, so that its own
-// expiry rebuilds nothing; any other change of the box arms it again, so
-// that an edit made within the second after a silent set is not lost.
-class CCorvaneView : public QWidget, public CommandTarget {
+// Options and Bookmarks menu commands. It holds the widgets only: its rules
+// and state are those of its MainFormModel, to which it forwards every
+// notice and command, and whose MainFormWindow it is. Its list rows point
+// into the Phonebook, its choices live in the user's preferences, and a
+// call runs in the Connection Status dialog.
+class CCorvaneView : public QWidget, public CommandTarget, private MainFormWindow {
   Q_OBJECT
  public:
-  static constexpr int kDialogId = 101;
-  static constexpr int kWidthUnits = 134;
-  static constexpr int kHeightUnits = 148;
+  static constexpr int kDialogId = mainform::IDD;
+  static constexpr int kWidthUnits = mainform::kWidthUnits;
+  static constexpr int kHeightUnits = mainform::kHeightUnits;
 
-  static constexpr int IDC_COUNTRY = 1019;
-  static constexpr int IDC_STATE = 1011;
-  static constexpr int IDC_CITY = 1014;
-  static constexpr int IDC_AREA_CODE = 1015;
-  static constexpr int IDC_CLEAR = 1017;
-  static constexpr int IDC_PICTURE = 1016;
-  static constexpr int IDC_POP_LIST = 1018;
-  static constexpr int IDC_DIAL_PROPERTIES = 1020;
-  static constexpr int IDC_DIAL_STRING = 1021;
-  static constexpr int IDC_CONNECT = 1022;
-  static constexpr int IDC_EXIT = 1038;
+  static constexpr int IDC_COUNTRY = mainform::IDC_COUNTRY;
+  static constexpr int IDC_STATE = mainform::IDC_STATE;
+  static constexpr int IDC_CITY = mainform::IDC_CITY;
+  static constexpr int IDC_AREA_CODE = mainform::IDC_AREA_CODE;
+  static constexpr int IDC_CLEAR = mainform::IDC_CLEAR;
+  static constexpr int IDC_PICTURE = mainform::IDC_PICTURE;
+  static constexpr int IDC_POP_LIST = mainform::IDC_POP_LIST;
+  static constexpr int IDC_DIAL_PROPERTIES = mainform::IDC_DIAL_PROPERTIES;
+  static constexpr int IDC_DIAL_STRING = mainform::IDC_DIAL_STRING;
+  static constexpr int IDC_CONNECT = mainform::IDC_CONNECT;
+  static constexpr int IDC_EXIT = mainform::IDC_EXIT;
 
-  static constexpr std::uint32_t kAreaCodeTimerId = 1124;
-  static constexpr std::uint32_t kAreaCodeDelayMs = 1000;
-  static constexpr std::uint32_t kExitDelayMs = 2000;
+  static constexpr std::uint32_t kAreaCodeTimerId = mainform::kAreaCodeTimerId;
+  static constexpr std::uint32_t kAreaCodeDelayMs = mainform::kAreaCodeDelayMs;
+  static constexpr std::uint32_t kExitDelayMs = mainform::kExitDelayMs;
 
   CCorvaneView(CorvaneViewContext context, QWidget* parent = nullptr);
   ~CCorvaneView() override;
 
   // Fills the pickers and the list and restores the saved choice. Runs once;
   // the first show runs it when nobody did before.
-  void OnInitialUpdate();
+  void OnInitialUpdate() { model_.OnInitialUpdate(); }
 
-  bool OnCommand(int commandId) override;
-  std::optional<bool> CommandEnabled(int commandId) override;
+  bool OnCommand(int commandId) override { return model_.OnCommand(commandId); }
+  std::optional<bool> CommandEnabled(int commandId) override { return model_.CommandEnabled(commandId); }
 
-  // Rebuilds the list from the choice in the controls, in phonebook order,
-  // then sorted.
-  void RebuildList();
-  // Follows the list's selection: buttons, the selected access point, the
-  // dialing location (with "Same location"), the dial string, the State
-  // picker; with `focus`, a list with rows and no selection focuses its
-  // first row.
-  void RefreshSelection(bool focus);
-  // Copies the current choice into the user's preferences (in memory).
-  void SaveChoices();
-
-  const std::string& DialString() const { return dialString_; }
-  const std::string& NumberPart() const { return numberPart_; }
-  const PopRecord* SelectedPop() const { return selectedPop_; }
-  bool AreaCodeTriggerArmed() const { return areaCodeArmed_; }
-  const ListSortState& SortState() const { return sortState_; }
-  DialRules& Rules() { return rules_; }
+  MainFormModel& Model() { return model_; }
+  const std::string& DialString() const { return model_.DialString(); }
+  const std::string& NumberPart() const { return model_.NumberPart(); }
+  const PopRecord* SelectedPop() const { return model_.SelectedPop(); }
+  bool AreaCodeTriggerArmed() const { return model_.AreaCodeTriggerArmed(); }
+  const ListSortState& SortState() const { return model_.SortState(); }
+  DialRules& Rules() { return model_.Rules(); }
 
   QComboBox* CountryPicker() const { return country_; }
   QComboBox* StatePicker() const { return state_; }
@@ -141,64 +126,42 @@ class CCorvaneView : public QWidget, public CommandTarget {
 
  private:
   void CreateControls();
+  QWidget* Control(int controlId);
+  QComboBox* Picker(int pickerId) const;
 
-  // Message handlers.
-  void OnCountryChosen();
-  void OnStateChosen();
-  void OnCityChosen();
-  void OnAreaCodeChanged();
-  void OnTimer(std::uint32_t id);
-  void OnClear();
-  void OnColumnClick(int column);
-  void OnDialProperties();
-  void OnConnect();
-  void OnExit();
-  void OnAddBookmark();
-  void OnSelectBookmark();
-  void OnUserInfo();
-  void OnDevice();
+  // MainFormWindow.
+  bool SetRedraw(int controlId, bool on) override;
+  void EnableControl(int controlId, bool enabled) override;
+  void SetFormVisible(bool visible) override;
+  void SetPickerItems(int pickerId, const std::vector<std::string>& texts) override;
+  void SetPickerIndex(int pickerId, int index) override;
+  std::string AreaCodeText() override;
+  void SetAreaCodeText(const std::string& text) override;
+  std::string DialStringText() override;
+  void ShowDialString(const std::string& text) override;
+  void AddListColumn(const std::string& title, int width) override;
+  int ListColumnWidth(int column) override;
+  void SetListRows(std::vector<const PopRecord*> rows) override;
+  void SortListRows(const ListSortState& state) override;
+  int ListRowCount() override;
+  const PopRecord* ListRecordAt(int row) override;
+  int ListSelectedCount(int* first) override;
+  std::vector<const PopRecord*> ListSelectedRecords() override;
+  void SelectListRow(int row) override;
+  void FocusListRow(int row) override;
+  void EnsureListRowVisible(int row) override;
+  void FocusList() override;
+  bool RunUserInfo(int startPage, bool validate) override;
+  std::optional<DeviceChoice> RunDeviceSelect(const std::string& deviceName) override;
+  void RunDialProperties(const PopRecord* pop) override;
+  bool RunConnectionStatus(const std::string& numberPart, const std::vector<const PopRecord*>& pops) override;
+  void RunAddBookmark(const std::string& name, const std::string& dialString, const PopRecord& pop) override;
+  BookmarksOutcome RunBookmarks(BookmarkStore& workingCopy) override;
 
-  // The data exchange from the controls (the dial string box).
-  void UpdateData();
-  PopFilter CaptureFilter() const;
-  std::vector<const PopRecord*> MatchingPops(const PopFilter& filter) const;
-  void ShowRows(std::vector<const PopRecord*> rows);
-  void FillStatePicker(const CountryEntry& country);
-  void FillCityPicker(const CountryEntry& country, const RegionEntry* region);
-  void ClearPicker(QComboBox* picker);
-  void ComputeDialString();
-  // The box's text; a change notice follows even when the text stays the
-  // same, as the handheld's edit control sends one for every set.
-  void SetAreaCodeText(const std::string& text);
-  void SetAreaCodeSilently(const std::string& text);
-  void SelectSavedRow();
-  void RebuildWithWaitCursor();
-  // The sheet's OK stored the login values; the tunnel's follow them when
-  // the policy says so.
-  void AfterUserInfoStored();
-  bool PassPreConnectChecks();
-  // Runs the Connection Status dialog with the view hidden; ends the
-  // program two seconds after a call that the user disconnected.
-  void RunConnectionStatus(const std::string& numberPart, const std::vector<const PopRecord*>& pops);
-  void SetLocationOfRules();
-
-  CorvaneViewContext context_;
+  MainFormDialogs& dialogs_;
+  Beeper& beeper_;
   std::unique_ptr<WindowTimers> ownTimers_;
-  WindowTimers& timers_;
-  DialRules rules_;
-  PickerTextCompare pickerOrder_;
-  ListSortState sortState_;
-
-  std::string dialString_;
-  std::string numberPart_;
-  const PopRecord* selectedPop_ = nullptr;
-  bool areaCodeArmed_ = true;
-  bool settingSilently_ = false;
-  bool initialized_ = false;
-
-  std::vector<PickerItem<CountryEntry>> countryItems_;
-  std::vector<PickerItem<RegionEntry>> stateItems_;
-  std::vector<PickerItem<CityEntry>> cityItems_;
+  MainFormModel model_;
 
   QGroupBox* locationGroup_ = nullptr;
   QComboBox* country_ = nullptr;

@@ -151,31 +151,6 @@ TEST_F(MainFormTest, ACountryKeepsTheTypedAreaCodeAndEmptiesTheBoxWithoutWidenin
   EXPECT_EQ(RowPops(List()), Pops{"P3"});
 }
 
-TEST_F(MainFormTest, AChangeWithinASecondOfASilentSetStillRebuilds) {
-  Start();
-  ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
-  Advance(500);
-  TypeText(view->AreaCodeBox(), "212");
-  Advance(1000);
-  EXPECT_EQ(RowPops(List()), Pops{"P5"});
-
-  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
-  Click(CCorvaneView::IDC_CLEAR);
-  Advance(1000);
-  EXPECT_EQ(RowPops(List()), (Pops{"P1", "P3", "P2", "P4", "P5"}));
-}
-
-TEST_F(MainFormTest, ACountryWithoutStatesDisablesTheStatePickerAndOrdersAllCityFirst) {
-  Start();
-  ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
-  // France places its all-city access point first (placement -1).
-  EXPECT_EQ(RowPops(List()), (Pops{"P5", "P4"}));
-  EXPECT_EQ(Items(view->CityPicker()), (std::vector<std::string>{"Nice", "Paris"}));
-  EXPECT_FALSE(view->StatePicker()->isEnabled());
-  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
-  EXPECT_TRUE(view->StatePicker()->isEnabled());
-}
-
 TEST_F(MainFormTest, ClearEmptiesAtOnceAndListsEverythingASecondLater) {
   Start();
   ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
@@ -208,37 +183,6 @@ TEST_F(MainFormTest, TwoSelectedRowsShowTheFirstRowsDialStringInADisabledBox) {
   EXPECT_FALSE(view->CommandEnabled(ID_BOOKMARKS_SELECT).has_value());
 }
 
-TEST_F(MainFormTest, SameLocationFollowsTheSelectedAccessPoint) {
-  struct Case {
-    const char* name;
-    int row;
-    bool follow;
-    const char* country;
-    const char* areaCode;
-    const char* dialString;
-  };
-  const Case cases[] = {
-      {"abroad, one city", 3, true, "FR", "1", " 45000000"},
-      {"abroad, all cities", 4, true, "FR", "555", "# 212 49000000"},
-      {"not following", 3, false, "US", "555", "011 33 1 45000000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MainFormWorld w;
-    w.Load();
-    w.prefs.location.follow = c.follow;
-    w.prefs.location.fromAreaCode = "555";
-    w.prefs.selectedPop = -1;
-    auto v = w.MakeView();
-    v->OnInitialUpdate();
-    SelectRows(*v->List(), {c.row});
-    EXPECT_EQ(w.prefs.location.fromCountryCode, c.country);
-    EXPECT_EQ(w.prefs.location.fromAreaCode, c.areaCode);
-    EXPECT_EQ(v->Rules().LocationCountry(), c.country);
-    EXPECT_EQ(v->DialString(), c.dialString);
-  }
-}
-
 TEST_F(MainFormTest, ColumnClickReordersAndKeepsTheSelectionWithItsRecord) {
   Start();
   SelectRows(List(), {1});  // P3
@@ -266,19 +210,6 @@ TEST_F(MainFormTest, DialPropertiesRereadsTheLocationAndRecomputes) {
   EXPECT_EQ(view->DialString(), "");
 }
 
-TEST_F(MainFormTest, ConnectWithMissingPasswordOpensTheSheetAndItsCancelStartsNothing) {
-  Start();
-  world.prefs.selectedPop = 42;
-  world.dialogs.userInfoResult = std::nullopt;
-  Click(CCorvaneView::IDC_CONNECT);
-  ASSERT_EQ(world.dialogs.userInfoCalls.size(), 1u);
-  EXPECT_EQ(world.dialogs.userInfoCalls[0].startPage, 0);
-  EXPECT_TRUE(world.dialogs.userInfoCalls[0].validate);
-  EXPECT_TRUE(world.dialogs.deviceCalls.empty());
-  EXPECT_TRUE(world.dialogs.connectionCalls.empty());
-  EXPECT_EQ(world.prefs.selectedPop, 42);  // the choices were not saved
-}
-
 TEST_F(MainFormTest, EnterInTheListPressesConnect) {
   Start();
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -289,99 +220,53 @@ TEST_F(MainFormTest, EnterInTheListPressesConnect) {
   EXPECT_EQ(world.dialogs.userInfoCalls.size(), 1u);  // disabled without a row
 }
 
-TEST_F(MainFormTest, PreConnectChecksRunInOrderAndStoreWhatTheyGet) {
-  struct Case {
-    const char* name;
-    bool vpnEnabled;
-    bool vpnSameUserInfo;
-    std::vector<int> sheetPages;
-  };
-  const Case cases[] = {
-      {"no tunnel", false, true, {0}},
-      {"tunnel with the login's values", true, true, {0}},
-      {"tunnel with its own values", true, false, {0, 1}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MainFormWorld w;
-    w.Load();
-    w.policy.vpnEnabled = c.vpnEnabled;
-    w.policy.vpnSameUserInfo = c.vpnSameUserInfo;
-    w.dialogs.userInfoResult = UserInfoValues{"ann", "example.net", "secret", true, "NT", "tunnel-ann", "vpn-pw", "ROAM"};
-    w.dialogs.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
-    auto v = w.MakeView();
-    v->show();
-    w.dialogs.onConnection = [](QWidget* parent) { EXPECT_FALSE(parent->isVisible()); };
-    SelectRows(*v->List(), {2, 0});  // P2 and P1
-    qobject_cast<QPushButton*>(FindControl(v.get(), CCorvaneView::IDC_CONNECT))->click();
-
-    std::vector<int> pages;
-    for (const auto& call : w.dialogs.userInfoCalls) {
-      pages.push_back(call.startPage);
-      EXPECT_TRUE(call.validate);
-    }
-    EXPECT_EQ(pages, c.sheetPages);
-    EXPECT_EQ(w.prefs.userName, "ann");
-    EXPECT_EQ(w.prefs.password, "secret");
-    EXPECT_EQ(w.prefs.ntDomain, "NT");
-    EXPECT_TRUE(w.prefs.savePassword);
-    EXPECT_EQ(w.dialogs.deviceCalls, std::vector<std::string>{""});
-    EXPECT_EQ(w.prefs.device, "Hayes Modem");
-    EXPECT_EQ(w.prefs.deviceType, "MODEM");
-    ASSERT_EQ(w.dialogs.connectionCalls.size(), 1u);
-    EXPECT_EQ(w.dialogs.connectionCalls[0].pops, (Pops{"P1", "P2"}));  // top row first
-    EXPECT_EQ(w.dialogs.connectionCalls[0].numberPart, v->NumberPart());
-    EXPECT_EQ(w.prefs.selectedPop, 0);
-    // The tunnel's credentials: the login's, or those of the tunnel page.
-    EXPECT_EQ(w.prefs.vpnUserName, c.vpnSameUserInfo ? "ann" : "tunnel-ann");
-    EXPECT_EQ(w.prefs.vpnPassword, c.vpnSameUserInfo ? "secret" : "vpn-pw");
-    // Back from a call that was not disconnected by the user.
-    EXPECT_TRUE(v->isVisible());
-    EXPECT_TRUE(w.exits.empty());
-    // The next Connect has everything it needs.
-    w.dialogs.userInfoCalls.clear();
-    qobject_cast<QPushButton*>(FindControl(v.get(), CCorvaneView::IDC_CONNECT))->click();
-    EXPECT_TRUE(w.dialogs.userInfoCalls.empty());
-    EXPECT_EQ(w.dialogs.connectionCalls.size(), 2u);
-  }
-}
-
-TEST_F(MainFormTest, ConnectWithEverythingStoredGoesStraightToTheCall) {
+// The call runs with the form hidden and its dialogs parented to it; the
+// form comes back with the list focused.
+TEST_F(MainFormTest, ConnectRunsTheCallUnderTheHiddenFormAndShowsItAgain) {
   world.Load();
   world.prefs.userName = "ann";
   world.prefs.domain = "example.net";
-  world.prefs.password = "secret";
+  world.prefs.password = "";
   world.prefs.device = "Hayes Modem";
   world.prefs.deviceType = "MODEM";
+  world.dialogs.userInfoResult = UserInfoValues{"ann", "example.net", "secret", false, ""};
   view = world.MakeView();
   view->show();
+  QWidget* parentDuringCall = nullptr;
+  bool visibleDuringCall = true;
+  world.dialogs.onConnection = [&](QWidget* parent) {
+    parentDuringCall = parent;
+    visibleDuringCall = parent->isVisible();
+  };
   Click(CCorvaneView::IDC_CONNECT);
-  EXPECT_TRUE(world.dialogs.userInfoCalls.empty());
+  ASSERT_EQ(world.dialogs.userInfoCalls.size(), 1u);
   EXPECT_TRUE(world.dialogs.deviceCalls.empty());
   ASSERT_EQ(world.dialogs.connectionCalls.size(), 1u);
   EXPECT_EQ(world.dialogs.connectionCalls[0].numberPart, " 5550100");
+  EXPECT_EQ(world.dialogs.connectionCalls[0].pops, Pops{"P1"});
+  EXPECT_EQ(parentDuringCall, view.get());
+  EXPECT_FALSE(visibleDuringCall);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(world.prefs.selectedPop, 0);
 }
 
-TEST_F(MainFormTest, ACallTheUserDisconnectedExitsTwoSecondsLaterWithTheChoicesSaved) {
-  world.Load();
-  world.prefs.userName = "ann";
-  world.prefs.domain = "example.net";
-  world.prefs.password = "secret";
-  world.prefs.device = "Hayes Modem";
-  world.prefs.deviceType = "MODEM";
-  view = world.MakeView();
-  view->show();
-  ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));
-  SelectRows(List(), {1});
-  world.dialogs.connectionEndsProgram = true;
-  world.dialogs.onConnection = [&](QWidget*) { EXPECT_EQ(world.exits.size(), 0u); };
-  Click(CCorvaneView::IDC_CONNECT);
-  EXPECT_EQ(world.clock.SleptMs(), 2000u);
-  EXPECT_GE(world.waitCursor.Count(), 1);
-  EXPECT_EQ(world.preferenceWrites, 1);
-  EXPECT_EQ(world.exits, std::vector<int>{0});
-  EXPECT_EQ(world.prefs.country, "United States");
-  EXPECT_EQ(world.prefs.selectedPop, 1);
+// The Options and Bookmarks commands the frame routes to the form reach its
+// rules.
+TEST_F(MainFormTest, MenuCommandsReachTheRules) {
+  Start();
+  SelectRows(List(), {3});  // Paris
+  EXPECT_EQ(view->CommandEnabled(ID_BOOKMARKS_ADD), true);
+  EXPECT_TRUE(view->OnCommand(ID_BOOKMARKS_ADD));
+  ASSERT_EQ(world.dialogs.addBookmarkCalls.size(), 1u);
+  EXPECT_EQ(world.dialogs.addBookmarkCalls[0].pop, "P4");
+  world.dialogs.deviceResult = DeviceChoice{"New", "MODEM"};
+  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_DEVICE));
+  EXPECT_EQ(world.prefs.device, "New");
+  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_USERINFO));
+  EXPECT_EQ(world.dialogs.userInfoCalls.size(), 1u);
+  EXPECT_TRUE(view->OnCommand(ID_BOOKMARKS_SELECT));
+  EXPECT_EQ(world.dialogs.bookmarksCalls, 1);
+  EXPECT_FALSE(view->OnCommand(ID_APP_ABOUT));
 }
 
 TEST_F(MainFormTest, ExitStoresTheChoicesAndTheTwoColumnWidths) {
@@ -407,139 +292,6 @@ TEST_F(MainFormTest, ExitStoresTheChoicesAndTheTwoColumnWidths) {
   // Options > Exit takes the same path.
   EXPECT_TRUE(view->OnCommand(ID_APP_EXIT));
   EXPECT_EQ(world.exits, (std::vector<int>{0, 0}));
-}
-
-TEST_F(MainFormTest, TheSavedChoiceIsRestoredAtStart) {
-  struct Case {
-    const char* name;
-    const char* country;
-    const char* region;
-    const char* city;
-    const char* areaCode;
-    int selectedPop;
-    Pops rows;
-    Pops selected;
-    const char* cityShown;
-  };
-  const Case cases[] = {
-      {"country, state and city by prefix", "united", "new", "Brooklyn", "", 0, {"P3"}, {"P3"}, "Brooklyn NY"},
-      {"a saved row beyond the list", "France", "", "", "", 7, {"P5", "P4"}, {}, ""},
-      {"nothing selected", "", "", "", "", -1, kAll, {}, ""},
-      {"area code alone", "", "", "", "212", 1, {"P2", "P5"}, {"P5"}, ""},
-      {"an unknown country", "Atlantis", "", "", "", 0, kAll, {"P1"}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MainFormWorld w;
-    w.Load();
-    w.prefs.country = c.country;
-    w.prefs.region = c.region;
-    w.prefs.city = c.city;
-    w.prefs.areaCode = c.areaCode;
-    w.prefs.selectedPop = c.selectedPop;
-    auto v = w.MakeView();
-    v->OnInitialUpdate();
-    EXPECT_EQ(RowPops(*v->List()), c.rows);
-    EXPECT_EQ(SelectedPops(*v->List()), c.selected);
-    EXPECT_EQ(v->List()->currentIndex().row(), c.selected.empty() ? 0 : c.selectedPop);
-    EXPECT_EQ(v->CityPicker()->currentText().toStdString(), c.cityShown);
-    EXPECT_EQ(v->AreaCodeBox()->text().toStdString(), c.areaCode);
-    EXPECT_EQ(v->ConnectButton()->isEnabled(), !c.selected.empty());
-    EXPECT_EQ(w.waitCursor.Count(), 0);
-    // The restore's silent sets swallow the next expiry.
-    const int rebuilds = w.waitCursor.begun;
-    w.timers.Advance(1000);
-    EXPECT_EQ(w.waitCursor.begun, rebuilds);
-    EXPECT_TRUE(v->AreaCodeTriggerArmed());
-  }
-}
-
-TEST_F(MainFormTest, AddBookmarkTakesTheSelectedCityAndNumberPart) {
-  Start();
-  SelectRows(List(), {3});  // Paris
-  EXPECT_TRUE(view->OnCommand(ID_BOOKMARKS_ADD));
-  ASSERT_EQ(world.dialogs.addBookmarkCalls.size(), 1u);
-  EXPECT_EQ(world.dialogs.addBookmarkCalls[0].name, "Paris");
-  EXPECT_EQ(world.dialogs.addBookmarkCalls[0].pop, "P4");
-  EXPECT_EQ(world.dialogs.addBookmarkCalls[0].dialString, view->NumberPart());
-  EXPECT_FALSE(view->NumberPart().empty());
-}
-
-// Dialling a bookmark passes Connect's checks first: missing credentials
-// open the User Info sheet, a missing line device the device dialog.
-TEST_F(MainFormTest, SelectBookmarkTakesOverAChangedCopyAndDialsItsAccessPoint) {
-  struct Case {
-    const char* name;
-    bool ok, changed;
-    const char* popId;
-    bool takenOver;
-    bool dialled;
-    const char* password = "secret";
-    const char* device = "Hayes Modem";
-    std::size_t sheets = 0, deviceDialogs = 0;
-  };
-  const Case cases[] = {
-      {"OK with a change", true, true, "", true, false},
-      {"Cancel after a change", false, true, "", false, false},
-      {"Connect to a known access point", true, false, "P4", false, true},
-      {"Connect to a vanished access point", true, true, "P99", true, false},
-      {"Connect without a password, the sheet cancelled", true, false, "P4", false, false, "", "Hayes Modem", 1, 0},
-      {"Connect without a line device, one chosen", true, false, "P4", false, true, "secret", "", 0, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MainFormWorld w;
-    w.Load();
-    w.prefs.userName = "ann";
-    w.prefs.domain = "example.net";
-    w.prefs.password = c.password;
-    w.prefs.device = c.device;
-    w.prefs.deviceType = *c.device ? "MODEM" : "";
-    w.dialogs.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
-    auto first = std::make_unique<Bookmark>("Home", "P1", "5550100");
-    w.bookmarks->Add(first, false);
-    auto v = w.MakeView();
-    v->OnInitialUpdate();
-    w.dialogs.onBookmarks = [](BookmarkStore& copy) {
-      EXPECT_EQ(copy.Count(), 1u);
-      copy.RemoveAt(0);
-    };
-    w.dialogs.bookmarksResult = {c.ok, c.changed, c.popId, "00 33 1 45000000"};
-    EXPECT_TRUE(v->OnCommand(ID_BOOKMARKS_SELECT));
-    EXPECT_EQ(w.bookmarks->Count(), c.takenOver ? 0u : 1u);
-    if (c.dialled) {
-      ASSERT_EQ(w.dialogs.connectionCalls.size(), 1u);
-      EXPECT_EQ(w.dialogs.connectionCalls[0].numberPart, "00 33 1 45000000");
-      EXPECT_EQ(w.dialogs.connectionCalls[0].pops, Pops{"P4"});
-      EXPECT_EQ(w.prefs.selectedPop, 0);  // saved first
-    } else {
-      EXPECT_TRUE(w.dialogs.connectionCalls.empty());
-    }
-    EXPECT_EQ(w.dialogs.userInfoCalls.size(), c.sheets);
-    EXPECT_EQ(w.dialogs.deviceCalls.size(), c.deviceDialogs);
-    EXPECT_EQ(w.prefs.device, "Hayes Modem");
-    w.bookmarks->Clear();  // nothing to write at the end of the test
-  }
-}
-
-TEST_F(MainFormTest, OptionsCommandsStoreWhatTheirDialogsReturn) {
-  Start();
-  world.dialogs.userInfoResult = UserInfoValues{"bob", "corp", "pw", false, ""};
-  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_USERINFO));
-  ASSERT_EQ(world.dialogs.userInfoCalls.size(), 1u);
-  EXPECT_FALSE(world.dialogs.userInfoCalls[0].validate);
-  EXPECT_EQ(world.prefs.userName, "bob");
-
-  world.prefs.device = "Old";
-  world.dialogs.deviceResult = DeviceChoice{"New", "MODEM"};
-  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_DEVICE));
-  EXPECT_EQ(world.dialogs.deviceCalls, std::vector<std::string>{"Old"});
-  EXPECT_EQ(world.prefs.device, "New");
-
-  world.dialogs.deviceResult = std::nullopt;  // Cancel keeps the device
-  EXPECT_TRUE(view->OnCommand(ID_OPTIONS_DEVICE));
-  EXPECT_EQ(world.prefs.device, "New");
-  EXPECT_FALSE(view->OnCommand(ID_APP_ABOUT));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/MainFormWindow.h"
+
 class QWidget;
 
 namespace corvane {
@@ -11,26 +13,11 @@ namespace corvane {
 class BookmarkStore;
 class PopRecord;
 
-// What the Device Selection dialog hands back on OK.
-struct DeviceChoice {
-  std::string name;
-  std::string type;
-
-  bool operator==(const DeviceChoice&) const = default;
-};
-
-// How the Bookmarks dialog ended.
-struct BookmarksOutcome {
-  bool ok = false;       // closed with OK
-  bool changed = false;  // the working copy was edited
-  std::string popId;     // the bookmark to connect; empty for none
-  std::string dialString;
-};
-
 // The modal dialogs the main form opens, each run to its end on the GUI
-// thread. The form keeps the rules around them (when to open which, what to
-// store afterwards); an implementation only builds, runs and reads the
-// dialog. Tests give the form a recording fake, so that nothing modal runs.
+// thread. The main form's model keeps the rules around them (when to open
+// which, what to store afterwards); an implementation only builds, runs and
+// reads the dialog. Tests give the form a recording fake, so that nothing
+// modal runs.
 class MainFormDialogs {
  public:
   virtual ~MainFormDialogs() = default;

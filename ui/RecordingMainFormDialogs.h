@@ -7,24 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/RecordingMainFormWindow.h"
 #include "phonebook/PopRecord.h"
 #include "settings/UserPreferences.h"
 #include "ui/MainFormDialogs.h"
 
 namespace corvane {
-
-// What the fake User Info sheet stores on OK.
-struct UserInfoValues {
-  std::string userName;
-  std::string domain;
-  std::string password;
-  bool savePassword = false;
-  std::string ntDomain;
-  // The tunnel page's values, stored when the sheet opens on that page.
-  std::string vpnUserName;
-  std::string vpnPassword;
-  std::string vpnDomain;
-};
 
 class RecordingMainFormDialogs final : public MainFormDialogs {
  public:
@@ -47,18 +35,7 @@ class RecordingMainFormDialogs final : public MainFormDialogs {
   bool RunUserInfo(QWidget*, int startPage, bool validate) override {
     userInfoCalls.push_back({startPage, validate});
     if (!userInfoResult) return false;
-    if (preferences) {
-      preferences->userName = userInfoResult->userName;
-      preferences->domain = userInfoResult->domain;
-      preferences->password = userInfoResult->password;
-      preferences->savePassword = userInfoResult->savePassword;
-      preferences->ntDomain = userInfoResult->ntDomain;
-      if (startPage == 1) {
-        preferences->vpnUserName = userInfoResult->vpnUserName;
-        preferences->vpnPassword = userInfoResult->vpnPassword;
-        preferences->vpnDomain = userInfoResult->vpnDomain;
-      }
-    }
+    if (preferences) StoreUserInfo(*preferences, *userInfoResult, startPage);
     return true;
   }
   std::optional<DeviceChoice> RunDeviceSelect(QWidget*, const std::string& deviceName) override {
