@@ -72,10 +72,6 @@ bool CollectorServer::Listen(std::string_view address, std::string& error) {
     error = "not an IPv4 address: " + host;
     return false;
   }
-  if ((ntohl(sa.sin_addr.s_addr) >> 24) != 127) {
-    error = "only a loopback address (127.x.x.x) is served, not " + host;
-    return false;
-  }
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = std::string("socket: ") + std::strerror(errno);

@@ -16,8 +16,8 @@ struct CollectorLimits {
   int connectionMs = 10000;              // one connection from accept to answer
 };
 
-// The quality-report servlet for the agent's uploads: plain HTTP on a
-// loopback address, one connection at a time, each bounded in size and time.
+// The quality-report servlet for the agent's uploads: plain HTTP on an
+// IPv4 address, one connection at a time, each bounded in size and time.
 // A POST to any path whose body (in the OEM code page `codePage`) is whole
 // quality records stores them and is answered "HTTP/1.0 200 OK"; anything
 // else keeps nothing and gets an error status.
@@ -28,8 +28,8 @@ class CollectorServer {
   CollectorServer(const CollectorServer&) = delete;
   CollectorServer& operator=(const CollectorServer&) = delete;
 
-  // "127.0.0.1:PORT" (PORT 0: any free port). Only IPv4 loopback addresses
-  // are accepted. False with `error` set.
+  // "HOST:PORT", HOST an IPv4 address literal of this machine ("127.0.0.1",
+  // a link's own address), PORT 0 any free port. False with `error` set.
   bool Listen(std::string_view address, std::string& error);
   std::uint16_t Port() const { return port_; }
 

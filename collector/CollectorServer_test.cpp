@@ -94,13 +94,15 @@ TEST_F(CollectorServerTest, KeepsWholeRecordsAndNothingOfABadBody) {
   EXPECT_EQ(all[1].fields[38], "Boston");
 }
 
-TEST_F(CollectorServerTest, ListensOnLoopbackOnly) {
+TEST_F(CollectorServerTest, ListensOnAnAddressLiteralOfThisMachine) {
   CollectorServer server(*store_, 437);
   std::string error;
-  for (const char* address : {"0.0.0.0:0", "192.168.1.1:0", "localhost:0", "127.0.0.1", "127.0.0.1:70000"}) {
+  // 192.0.2.1 (a documentation address) is no address of this machine.
+  for (const char* address : {"192.0.2.1:0", "localhost:0", "127.0.0.1", "127.0.0.1:70000", ":0"}) {
     EXPECT_FALSE(server.Listen(address, error)) << address;
   }
-  ASSERT_TRUE(server.Listen("127.0.0.1:0", error)) << error;
+  EXPECT_NE(error, "");
+  ASSERT_TRUE(server.Listen("127.0.0.2:0", error)) << error;
   EXPECT_NE(server.Port(), 0);
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: flowmark-collector --listen 127.0.0.1:PORT --db FILE [--codepage N] [--ready-file FILE]\n"
+    "usage: flowmark-collector --listen HOST:PORT --db FILE [--codepage N] [--ready-file FILE]\n"
     "       flowmark-collector report --db FILE [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
