@@ -449,7 +449,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   std::string deviceType;
   std::string deviceName;
   PppdLink link;
-  link.pptpProgram = options_.pptpProgram;
+  link.lcpEcho = ReadLcpEcho(root_);
 
   if (worker->tunnel) {
     // A tunnel runs over the newest connected dial-up link.
@@ -462,7 +462,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     if (over == 0) return kRasErrNoConnection;
     // The server address stands in a command line that a shell runs.
     if (!IsSafeTunnelServer(number)) return kRasErrBadPhoneNumber;
-    link.tunnelServer = number;
+    // The server is fixed in the peers file root installed: another one needs a new install.
+    if (PeerTunnelServer(options_.peersDir / kTunnelPeer) != number) return kRasErrRasmanCannotInitialize;
     deviceType = kRasDeviceTypeVpn;
     deviceName = entry.deviceName.empty() ? EmulatedRemoteAccess::kTunnelDeviceName : entry.deviceName;
   } else {
@@ -481,7 +482,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->device = line->device;
     worker->number = number;
     worker->pulse = PulseDialing();
-    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock");
+    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock") ||
+                        PppdOptionsFileHas(options_.peersDir / kDialPeer, "lock");
     link.tty = line->device.string();
     link.speed = worker->settings.speed;
     link.flow = worker->settings.flow;
