@@ -48,6 +48,7 @@ TERMINATED = r"^The connection was terminated\.$"
 # tone or pulse in the dialled string): the dial-string checks then hold.
 LOCATION_ON_THE_LINE = False
 
+SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
              "cancel_while_negotiating", "ras_dial_hold", "tunnel", "location_on_the_line"]
 
@@ -147,7 +148,7 @@ def provider_pppd(log, extra=""):
     """The provider's pppd on the modem's bridge: the caller must authenticate
     (PAP), and gets CALLER."""
     return ("exec pppd notty nodetach require-pap name provider %s:%s nodefaultroute noccp "
-            "lcp-echo-interval 0 logfile %s debug %s" % (PROVIDER, CALLER, log, extra))
+            "noipv6 lcp-echo-interval 0 logfile %s debug %s" % (PROVIDER, CALLER, log, extra))
 
 
 class Inside(unittest.TestCase):
@@ -180,6 +181,12 @@ class Inside(unittest.TestCase):
 
     def cleanup(self):
         self.dev.stop()
+        # The scenario's logs go back to the host beside the results.
+        keep = os.path.join(SHARE, self.id().split(".")[-1])
+        os.makedirs(keep, exist_ok=True)
+        for name in os.listdir(self.work):
+            if name.endswith(".log"):
+                shutil.copy(os.path.join(self.work, name), keep)
         if self.modem:
             self.modem.stop()
         for pid in pppd_pids():
@@ -275,15 +282,20 @@ class Inside(unittest.TestCase):
         self.dev.ui("answer", "Yes")
         self.assertEqual(self.dev.wait_exit(30), 0)
 
-    def thruput_pops(self):
-        """The access points of the records the agent keeps undelivered."""
-        path = os.path.join(self.dev.root, "Program Files", "Nomra", "Thruput.dat")
+    def record_agent_runs(self):
+        """The device's agent becomes a script that notes each run's command line
+        (the dialer hands it over in FLOWMARK_ARGS), then runs the agent."""
+        agent = os.path.join(self.dev.root, "Program Files", "Nomra", "Flowmark.exe")
+        script = ('#!/bin/sh\nprintf "%%s\\n" "$FLOWMARK_ARGS" >> %s/agent-runs.log\nexec %s "$@"\n'
+                  % (self.work, os.path.join(BIN, "flowmark")))
+        sh(*guest.as_user(["sh", "-c", 'rm -f "$0" && cat > "$0" && chmod 700 "$0"', agent]), input=script)
+
+    def agent_runs(self):
         try:
-            with open(path, "rb") as f:
-                text = f.read().decode("utf-16-le", "replace")
+            with open(os.path.join(self.work, "agent-runs.log")) as f:
+                return f.read().splitlines()
         except OSError:
             return []
-        return [l.split('","')[5] if l.count('","') > 5 else l for l in text.splitlines() if l]
 
     def wait_until(self, probe, timeout, what):
         return cd.Device.wait_until(probe, timeout, what)
@@ -308,10 +320,11 @@ class Inside(unittest.TestCase):
         for check in ("kernel PPP", "/dev/ppp", "pppd", "group dip", "peers file", "line " + DEVICE):
             self.assertRegex(r.stdout, r"(?m)^ok +%s: " % re.escape(check))
 
-    def good_call(self, lcp=None):
+    def good_call(self, lcp=None, prepare=lambda: None):
         self.install()
         self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
         self.provision(lcp)
+        prepare()
         self.start_collector()
         self.start()
         self.pick_boston()
@@ -371,17 +384,21 @@ class Inside(unittest.TestCase):
         self.assertEqual(self.lock_files(), [])
 
     def dropped(self, how, lcp=None):
-        self.add_action(8, 5, "-o EV5 -e <RasErrorCode>")
-        pppd = self.good_call(lcp)
+        def prepare():
+            self.add_action(8, 5, "-o EV5 -e <RasErrorCode>")
+            self.record_agent_runs()
+        pppd = self.good_call(lcp, prepare=prepare)
         self.dev.wait_records(1, timeout=40, pop="US1001")
         t0 = time.monotonic()
         how()
         self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, TERMINATED, 40)
         self.figure("noticed_after_seconds", round(time.monotonic() - t0, 1))
         self.wait_until(lambda: pppd not in pppd_pids(), 10, "the caller's pppd to end")
-        self.wait_until(lambda: "EV5" in self.thruput_pops(), 20, "event 5's action")
-        time.sleep(1)
-        self.assertEqual(self.thruput_pops().count("EV5"), 1, "event 5 runs once")
+        ev5 = lambda: [r for r in self.agent_runs() if "-o EV5" in r]  # noqa: E731
+        self.wait_until(ev5, 20, "event 5's action")
+        time.sleep(2)  # a second run would come by now
+        self.figure("event5_runs", ev5())
+        self.assertEqual(len(ev5()), 1, "event 5 runs once")
         self.assertEqual(self.lock_files(), [])
 
     def test_provider_hangs_up(self):
@@ -438,6 +455,10 @@ class Inside(unittest.TestCase):
         for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
             sh(os.path.join(BIN, "corvane-ctl"), "reg", "set", VPN_KEY, name, value, env=env)
         out = sh(os.path.join(BIN, "corvane-ctl"), "linux", "install", env=env).stdout
+        with open("/etc/ppp/peers/corvane-tunnel", "a") as f:
+            f.write("debug\nlogfile %s/tunnel-client.log\n" % self.work)
+        with open("/etc/ppp/peers/corvane", "a") as f:
+            f.write("debug\nlogfile %s/link-client.log\n" % self.work)
         self.assertIn("the tunnel to " + TUNNEL_SERVER, out)
         self.figure("install", out.splitlines())
 
@@ -448,7 +469,7 @@ class Inside(unittest.TestCase):
         sh(*in_provider("ip", "addr", "add", TUNNEL_SERVER + "/32", "dev", "lo"))
         pptpd = subprocess.Popen(in_provider("pptpd", "--fg", "-c", "/run/pptpd.conf", "-p", "/run/pptpd.pid"),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (pptpd.terminate(), pptpd.wait()))
+        self.addCleanup(lambda: (pptpd.kill(), pptpd.wait()))
         self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
         self.provision()
         for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
@@ -479,10 +500,21 @@ class Inside(unittest.TestCase):
 
 
 def run_inside(share, names):
+    global SHARE
+    SHARE = share
     suite = unittest.TestSuite(Inside("test_" + n) for n in names)
     results = {}
 
+    def save():
+        with open(os.path.join(share, "results.json"), "w") as f:
+            json.dump({"results": results, "figures": getattr(Inside, "figures", {})}, f, indent=1)
+
     class Collect(unittest.TextTestResult):
+        # Each result is saved at once: the guest's time limit may end the run.
+        def stopTest(self, test):
+            super().stopTest(test)
+            save()
+
         def addSuccess(self, test):
             super().addSuccess(test)
             results[test._testMethodName[5:]] = {"ok": True}
@@ -504,8 +536,7 @@ def run_inside(share, names):
         runner.run(suite)
     except Exception:
         traceback.print_exc()
-    with open(os.path.join(share, "results.json"), "w") as f:
-        json.dump({"results": results, "figures": Inside.figures if hasattr(Inside, "figures") else {}}, f, indent=1)
+    save()
     return 0
 
 
