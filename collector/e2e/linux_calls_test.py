@@ -174,7 +174,7 @@ class Inside(unittest.TestCase):
         os.makedirs(self.work)
         self.dev = cd.Device(BIN, self.work, wrap=guest.as_user([]))
         self.dev.env.update({"HOME": guest.HOME, "TMPDIR": self.work, "USER": guest.USER, "LOGNAME": guest.USER,
-                             "PATH": "/usr/sbin:/usr/bin:/sbin:/bin"})
+                             "PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "CORVANE_DIAGNOSTICS": "stderr"})
         sh("chown", "-R", "%d:%d" % (guest.UID, guest.GID), self.work)
         self.modem = None
         self.addCleanup(self.cleanup)
@@ -454,11 +454,16 @@ class Inside(unittest.TestCase):
         sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--linux", env=env)
         for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
             sh(os.path.join(BIN, "corvane-ctl"), "reg", "set", VPN_KEY, name, value, env=env)
-        out = sh(os.path.join(BIN, "corvane-ctl"), "linux", "install", env=env).stdout
-        with open("/etc/ppp/peers/corvane-tunnel", "a") as f:
-            f.write("debug\nlogfile %s/tunnel-client.log\n" % self.work)
-        with open("/etc/ppp/peers/corvane", "a") as f:
-            f.write("debug\nlogfile %s/link-client.log\n" % self.work)
+        # pppd runs the pptp client as the caller: its GRE socket needs CAP_NET_RAW
+        # (a copy on the guest's tmpfs, not the host's program).
+        os.makedirs("/run/sbin", exist_ok=True)
+        shutil.copy("/usr/sbin/pptp", "/run/sbin/pptp")
+        sh("setcap", "cap_net_raw+ep", "/run/sbin/pptp")
+        # Its call manager's socket folder, as a tmpfiles.d line would make it.
+        sh("install", "-d", "-m", "0770", "-g", "dip", "/run/pptp")
+        out = sh(os.path.join(BIN, "corvane-ctl"), "linux", "install", "--pptp", "/run/sbin/pptp", env=env).stdout
+
+
         self.assertIn("the tunnel to " + TUNNEL_SERVER, out)
         self.figure("install", out.splitlines())
 
