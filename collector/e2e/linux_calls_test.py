@@ -50,7 +50,7 @@ LOCATION_ON_THE_LINE = False
 
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
-             "cancel_while_negotiating", "ras_dial_hold", "tunnel", "location_on_the_line"]
+             "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line"]
 
 
 # --------------------------------------------------------------------------
@@ -265,8 +265,8 @@ class Inside(unittest.TestCase):
         self.dev.wait_for(probe, timeout, "the status text /%s/" % until)
         return seen
 
-    def ppp_addresses(self):
-        r = sh("ip", "-4", "-o", "addr", "show", "dev", "ppp0", check=False)
+    def ppp_addresses(self, interface="ppp0"):
+        r = sh("ip", "-4", "-o", "addr", "show", "dev", interface, check=False)
         m = re.search(r"inet (\S+) peer (\S+?)(/\d+)?\s", r.stdout)
         return (m.group(1), m.group(2)) if m else None
 
@@ -409,7 +409,7 @@ class Inside(unittest.TestCase):
     def test_no_lcp_echo_replies(self):
         def fall_silent():
             os.kill(self.modem.bridge_pid(), signal.SIGSTOP)
-        self.dropped(fall_silent, lcp=(1, 3))
+        self.dropped(fall_silent, lcp=(1, 2))
 
     def test_cancel_while_negotiating(self):
         self.install()
@@ -446,32 +446,34 @@ class Inside(unittest.TestCase):
         self.wait_until(lambda: "CLOSED line" in self.modem.lines(), 10, "the line to be closed")
         self.check_nothing_left()
 
-    def test_tunnel(self):
+    def tunnel_call(self, secret):
+        """Dials the tunnel entry's way: the link, then pptp to pptpd on the
+        provider's end, which knows the tunnel user "demo" by `secret`."""
         # The administrator's copy of the device, with the tunnel in its policy.
         admin = "/run/admin"
-        os.makedirs(admin, exist_ok=True)
         env = dict(os.environ, CORVANE_ROOT=admin + "/device", XDG_CONFIG_HOME=admin + "/config")
-        sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--linux", env=env)
-        for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
-            sh(os.path.join(BIN, "corvane-ctl"), "reg", "set", VPN_KEY, name, value, env=env)
-        # pppd runs the pptp client as the caller: its GRE socket needs CAP_NET_RAW
-        # (a copy on the guest's tmpfs, not the host's program).
-        os.makedirs("/run/sbin", exist_ok=True)
-        shutil.copy("/usr/sbin/pptp", "/run/sbin/pptp")
-        sh("setcap", "cap_net_raw+ep", "/run/sbin/pptp")
-        # Its call manager's socket folder, as a tmpfiles.d line would make it.
-        sh("install", "-d", "-m", "0770", "-g", "dip", "/run/pptp")
+        if not os.path.exists(admin):
+            os.makedirs(admin)
+            sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--linux", env=env)
+            for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
+                sh(os.path.join(BIN, "corvane-ctl"), "reg", "set", VPN_KEY, name, value, env=env)
+            # pppd runs the pptp client as the caller: its GRE socket needs CAP_NET_RAW
+            # (given to a copy on the guest's tmpfs, never to the host's program), and
+            # its call manager a socket folder, as a tmpfiles.d line would make it.
+            os.makedirs("/run/sbin")
+            shutil.copy("/usr/sbin/pptp", "/run/sbin/pptp")
+            sh("setcap", "cap_net_raw+ep", "/run/sbin/pptp")
+            sh("install", "-d", "-m", "0770", "-g", "dip", "/run/pptp")
+            sh(*in_provider("ip", "addr", "add", TUNNEL_SERVER + "/32", "dev", "lo"))
         out = sh(os.path.join(BIN, "corvane-ctl"), "linux", "install", "--pptp", "/run/sbin/pptp", env=env).stdout
-
-
         self.assertIn("the tunnel to " + TUNNEL_SERVER, out)
         self.figure("install", out.splitlines())
 
+        write("/etc/ppp/chap-secrets", 'demo pptpd "%s" *\n' % secret)
         write("/run/pptpd.conf", "option /etc/ppp/pptpd-options\nlocalip %s\nremoteip %s\n" %
               (TUNNEL_SERVER, TUNNEL_CALLER), 0o644)
-        write("/etc/ppp/pptpd-options", "name pptpd\nrequire-mschap-v2\nrequire-mppe-128\nnodefaultroute\n"
+        write("/etc/ppp/pptpd-options", "name pptpd\nrequire-mschap-v2\nrequire-mppe-128\nnodefaultroute\nnoipv6\n"
               "lcp-echo-interval 0\nlogfile %s/pptpd-pppd.log\ndebug\n" % self.work, 0o644)
-        sh(*in_provider("ip", "addr", "add", TUNNEL_SERVER + "/32", "dev", "lo"))
         pptpd = subprocess.Popen(in_provider("pptpd", "--fg", "-c", "/run/pptpd.conf", "-p", "/run/pptpd.pid"),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (pptpd.kill(), pptpd.wait()))
@@ -483,21 +485,30 @@ class Inside(unittest.TestCase):
         self.start()
         self.pick_boston()
         self.connect()
-        try:
-            texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60)
-        finally:
-            self.figure("texts", self.dev.windows())
-            for log in ("pptpd-pppd.log", "provider.log"):
-                try:
-                    with open(os.path.join(self.work, log)) as f:
-                        self.figure(log, f.read()[-3000:])
-                except OSError:
-                    pass
+
+    def test_tunnel(self):
+        self.tunnel_call("demo")
+        texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60)
         self.figure("texts", texts)
-        self.assertRegex(texts[-1], r"^Connected to ")
-        self.assertTrue(any(c["deviceType"] == "vpn" for c in self.connections()))
+        self.assertRegex(texts[-1], r"^Connected to Boston")
+        establishing = texts.index("Establishing VPN connection...")
+        self.assertFalse(any(t.startswith("Connected to") for t in texts[:establishing]),
+                         "connected only when the tunnel is up too")
+        self.assertEqual(self.ppp_addresses("ppp0"), (CALLER, PROVIDER))
+        self.assertEqual(self.ppp_addresses("ppp1"), (TUNNEL_CALLER, TUNNEL_SERVER))
+        self.assertEqual(sorted(c["deviceType"] for c in self.connections()), ["modem", "vpn"])
+        self.assertEqual(len(pppd_pids(user=True)), 2)
         self.disconnect()
         self.check_nothing_left()
+
+    def test_tunnel_refused(self):
+        self.tunnel_call("not-demo")
+        box = self.dev.wait_message_box(".", 60)
+        self.figure("message", box["text"])
+        self.assertEqual(box["text"], ACCESS_DENIED)
+        self.dev.ui("answer", "OK")
+        self.wait_until(lambda: not pppd_pids(user=True), 15, "both pppd of the caller to end")
+        self.assertEqual(self.lock_files(), [])
 
     @unittest.skipUnless(LOCATION_ON_THE_LINE, "the dialing location reaches the line once that work is merged")
     def test_location_on_the_line(self):
