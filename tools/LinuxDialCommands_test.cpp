@@ -78,7 +78,9 @@ TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
   run = Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("the tunnel to 169.254.0.1"), std::string::npos) << run.out;
-  EXPECT_NE(dir.Read("ppp/peers/corvane-tunnel").find("pty \"pptp 169.254.0.1 --nolaunchpppd\""), std::string::npos);
+  // The client as found on PATH when it is there.
+  EXPECT_NE(dir.Read("ppp/peers/corvane-tunnel").find("pptp 169.254.0.1 --nolaunchpppd\"\n"), std::string::npos);
+  EXPECT_EQ(Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp").string(), "--pptp", "/x;reboot"}).status, 2);
 
   ASSERT_EQ(Ctl(dir, {"reg", "set", "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn", "ServerIp", "a;reboot"})
                 .status,
