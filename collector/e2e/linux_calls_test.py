@@ -512,7 +512,33 @@ class Inside(unittest.TestCase):
 
     @unittest.skipUnless(LOCATION_ON_THE_LINE, "the dialing location reaches the line once that work is merged")
     def test_location_on_the_line(self):
-        pass  # replaced below when the switch is set
+        """A traveller dialling out of a New York hotel: prefix 9, call waiting
+        off with "*70,", tone, then pulse; the line gets the form's string."""
+        prefix = "software\\Nomra\\NomraDialer\\userpref.ini\\Prefix"
+
+        def prepare():
+            for name, value in (("Follow", "no"), ("Access", "9"), ("DisableCallWaiting", "yes"), ("CallWaiting", "*70,"),
+                                ("FromAreaCode", "212"), ("TonePulse", "0")):
+                self.dev.ctl("reg", "set", prefix, name, value)
+        self.good_call(prepare=prepare)
+        self.assertEqual(self.dial_string, "9, *70, 1 617 5550100")
+        self.assertEqual(self.modem.dialled(), ["ATDT9,*70,16175550100"])
+        self.disconnect()
+        self.check_nothing_left()
+        self.modem.stop()
+
+        self.modem = Modem(os.path.join(self.work, "modem2.log"), provider_pppd(os.path.join(self.work, "provider2.log")))
+        ini = "[Line 0]\nName=%s\nDevice=%s\n" % (DEVICE, self.modem.path)
+        sh(*guest.as_user(["sh", "-c", 'cat > "$0"', os.path.join(self.dev.root, "Windows", "linux.ini")]), input=ini)
+        self.dev.ctl("reg", "set", prefix, "TonePulse", "1")
+        self.start()
+        self.pick_boston()
+        self.connect()
+        self.wait_connected()
+        self.figure("dialled_pulse", self.modem.dialled())
+        self.assertEqual(self.modem.dialled(), ["ATDP9,*70,16175550100"])
+        self.disconnect()
+        self.check_nothing_left()
 
 
 def run_inside(share, names):
