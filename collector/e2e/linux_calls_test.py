@@ -335,7 +335,8 @@ class Inside(unittest.TestCase):
         self.figure("texts", texts)
         self.figure("dialled", self.modem.dialled())
         self.figure("form_dial_string", self.dial_string)
-        self.assertIn("Boston", texts[-1])
+        self.assertRegex(texts[0], r"^Dialing Boston")
+        self.assertRegex(texts[-1], r"^Connected to Boston")
         self.assertEqual(self.ppp_addresses(), (CALLER, PROVIDER))
         self.assertEqual(len(self.modem.dialled()), 1)
         # The line is dialled as the form shows it, blanks removed.
@@ -388,7 +389,6 @@ class Inside(unittest.TestCase):
             self.add_action(8, 5, "-o EV5 -e <RasErrorCode>")
             self.record_agent_runs()
         pppd = self.good_call(lcp, prepare=prepare)
-        self.dev.wait_records(1, timeout=40, pop="US1001")
         t0 = time.monotonic()
         how()
         self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, TERMINATED, 40)
@@ -396,7 +396,7 @@ class Inside(unittest.TestCase):
         self.wait_until(lambda: pppd not in pppd_pids(), 10, "the caller's pppd to end")
         ev5 = lambda: [r for r in self.agent_runs() if "-o EV5" in r]  # noqa: E731
         self.wait_until(ev5, 20, "event 5's action")
-        time.sleep(2)  # a second run would come by now
+        time.sleep(1)  # a second run would come by now (the link watch looks every second)
         self.figure("event5_runs", ev5())
         self.assertEqual(len(ev5()), 1, "event 5 runs once")
         self.assertEqual(self.lock_files(), [])

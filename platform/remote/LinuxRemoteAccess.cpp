@@ -232,6 +232,7 @@ struct LinuxRemoteAccess::Worker {
     Push({Kind::PppdStarted, 0, 0, pid});
 
     bool authenticated = false;
+    bool authFailed = false;
     bool connected = false;
     std::string pending;
     bool open = true;
@@ -281,6 +282,8 @@ struct LinuxRemoteAccess::Worker {
             step(kRascsConnected);
             break;
           case PppdProgress::AuthFailed:
+            authFailed = true;
+            break;
           case PppdProgress::None:
             break;
         }
@@ -300,6 +303,9 @@ struct LinuxRemoteAccess::Worker {
     if (Stopped()) return std::nullopt;
     std::uint32_t error = !WIFEXITED(status) ? kRasErrUserDisconnection : PppdExitToRasError(WEXITSTATUS(status));
     if (lineLost && (!endedItself || error == kRasErrUserDisconnection)) error = kRasErrRemoteDisconnection;
+    // A provider hangs up right after refusing the login: pppd may then end
+    // with the hang-up's status (16) rather than the refusal's (19).
+    if (!connected && authFailed) error = kRasErrAuthenticationFailure;
     if (!connected) return fail(error);
     return Event{Kind::Ended, kRascsDisconnected, error};
   }

@@ -286,6 +286,8 @@ TEST_F(LinuxDialTest, PppdExitBeforeTheLinkIsUpIsMappedAtItsState) {
     Note last;
   } cases[] = {
       {"say:Connect: ppp0 <--> /dev/pts/0;say:PAP authentication failed;exit:19", {kRascsAuthenticate, 691}},
+      // The provider's modem hung up after refusing the login, before pppd ended: still refused.
+      {"say:Connect: ppp0 <--> /dev/pts/0;say:PAP authentication failed;exit:16", {kRascsAuthenticate, 691}},
       {"exit:4", {kRascsAllDevicesConnected, 711}},
       {"say:Connect: ppp0 <--> /dev/pts/0;exit:10", {kRascsAuthenticate, 718}},
       {"exit:7", {kRascsAllDevicesConnected, 633}},
