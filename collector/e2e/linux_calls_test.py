@@ -622,6 +622,22 @@ class GuestCalls(unittest.TestCase):
         self.assertTrue(r["ok"], r.get("message"))
 
 
+class RunnerTest(unittest.TestCase):
+    def test_a_kernel_that_cannot_boot_is_a_failure_that_says_why(self):
+        share = tempfile.mkdtemp(prefix="corvane-uml-")
+        self.addCleanup(shutil.rmtree, share, True)
+        kernel = guest.KERNEL
+        guest.KERNEL = "/bin/false"  # ends at once, as a kernel that cannot start would
+        try:
+            with self.assertRaisesRegex(guest.GuestError, r"did not boot to its init \(exit 1\)"):
+                guest.run(["true"], share, timeout=20)
+            with self.assertRaisesRegex(guest.GuestError, r"hidden inside the guest"):
+                guest.run(["true"], "/run/x", timeout=20)
+        finally:
+            guest.KERNEL = kernel
+        self.assertFalse(os.path.exists(os.path.join(share, "uml")), "nothing of the kernel's is left")
+
+
 for _name in SCENARIOS:
     setattr(GuestCalls, "test_" + _name, lambda self, n=_name: self.check(n))
 
@@ -631,6 +647,7 @@ if __name__ == "__main__":
         sys.exit(run_inside(sys.argv[2], sys.argv[3:] or SCENARIOS))
     wanted = sys.argv[1:] or SCENARIOS
     GuestCalls.names = wanted
-    suite = unittest.TestSuite(GuestCalls("test_" + n) for n in wanted)
+    suite = unittest.TestSuite([RunnerTest("test_a_kernel_that_cannot_boot_is_a_failure_that_says_why")] +
+                               [GuestCalls("test_" + n) for n in wanted])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
