@@ -180,8 +180,7 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     c.detail = c.ok ? paths.pptpSocketDir.string() + " may be written"
                     : paths.pptpSocketDir.string() + " is missing or not writable (tunnel entries only): \"sudo "
                       "install -d -m 0770 -g dip " + paths.pptpSocketDir.string() + "\", and to keep it after a "
-                      "restart a line \"d " + paths.pptpSocketDir.string() + " 0770 root dip -\" in "
-                      "/etc/tmpfiles.d/pptp.conf";
+                      "restart a line \"d /run/pptp 0770 root dip -\" in /etc/tmpfiles.d/pptp.conf";
     out.push_back(c);
   }
   if (lines.empty()) {
