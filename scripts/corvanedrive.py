@@ -38,7 +38,7 @@ def repo_root():
 class Device:
     """One device root under `work` with its programs from `bin_dir`."""
 
-    def __init__(self, bin_dir, work, bundle=None, log=None):
+    def __init__(self, bin_dir, work, bundle=None, log=None, wrap=()):
         self.bin = os.path.abspath(bin_dir)
         self.work = os.path.abspath(work)
         self.root = os.path.join(self.work, "device")
@@ -48,6 +48,8 @@ class Device:
         self.collector = None
         self.corvane = None
         self.port = 0
+        # Words put in front of every program of the device (another user, say).
+        self.wrap = list(wrap)
         os.makedirs(self.work, exist_ok=True)
         self.env = dict(os.environ)
         self.env.update({
@@ -63,7 +65,7 @@ class Device:
 
     # --- programs -------------------------------------------------------
     def ctl(self, *args, check=True, stdin=None, timeout=60):
-        r = subprocess.run([os.path.join(self.bin, "corvane-ctl"), *args], env=self.env, input=stdin,
+        r = subprocess.run([*self.wrap, os.path.join(self.bin, "corvane-ctl"), *args], env=self.env, input=stdin,
                            capture_output=True, text=True, timeout=timeout)
         if check and r.returncode != 0:
             raise DriveError("corvane-ctl %s: exit %d: %s" % (" ".join(args), r.returncode, r.stderr.strip()))
@@ -78,14 +80,15 @@ class Device:
             args.append("--force")
         return self.ctl(*args, stdin=DEMO_PASSWORD + "\n").stdout.strip()
 
-    def start_collector(self, dashboard=False):
-        """Starts the collector on a free loopback port; with `dashboard`, its
-        dashboard on another one (self.dashboard_port). The agents' port."""
+    def start_collector(self, listen="127.0.0.1:0", wrap=(), dashboard=False):
+        """The collector on `listen` (HOST:PORT), its program behind `wrap`; with
+        `dashboard`, its dashboard on another loopback port (self.dashboard_port).
+        The agents' port."""
         ready = os.path.join(self.work, "collector.port")
         if os.path.exists(ready):
             os.remove(ready)
         self.collector_log = open(os.path.join(self.work, "collector.log"), "a")
-        args = [os.path.join(self.bin, "flowmark-collector"), "--listen", "127.0.0.1:0", "--db", self.db,
+        args = [*wrap, os.path.join(self.bin, "flowmark-collector"), "--listen", listen, "--db", self.db,
                 "--ready-file", ready]
         if dashboard:
             args += ["--dashboard", "127.0.0.1:0"]
@@ -101,14 +104,14 @@ class Device:
         self.dashboard_port = ports[1] if len(ports) > 1 else 0
         return self.port
 
-    def point_actions_at_collector(self):
-        """Every event action that reports to a loopback servlet reports to our collector."""
+    def point_actions_at_collector(self, host="127.0.0.1"):
+        """Every event action that reports to a loopback servlet reports to our collector (on `host`)."""
         for i in range(10):
             r = self.ctl("reg", "get", ACTIONS_KEY, "Action%d" % i, check=False)
             if r.returncode != 0:
                 continue
             value = r.stdout.rstrip("\n")
-            pointed = re.sub(r"-h 127\.0\.0\.1:\d+", "-h 127.0.0.1:%d" % self.port, value)
+            pointed = re.sub(r"-h 127\.0\.0\.1:\d+", "-h %s:%d" % (host, self.port), value)
             if pointed != value:
                 self.ctl("reg", "set", ACTIONS_KEY, "Action%d" % i, pointed)
 
@@ -119,7 +122,7 @@ class Device:
         else:
             env.pop("QT_QPA_PLATFORM", None)
         self.corvane_log = open(os.path.join(self.work, "corvane.log"), "a")
-        self.corvane = subprocess.Popen([os.path.join(self.bin, "corvane")], env=env,
+        self.corvane = subprocess.Popen([*self.wrap, os.path.join(self.bin, "corvane")], env=env,
                                         stdout=self.corvane_log, stderr=self.corvane_log)
         if automation:
             # The automation socket appears once the program has started.

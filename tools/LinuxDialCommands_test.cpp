@@ -63,6 +63,34 @@ TEST(LinuxDialCommands, RasDoctorExplainsWhatIsMissing) {
   EXPECT_EQ(Ctl(dir, {"ras", "doctor", "now"}).status, 2);
 }
 
+TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
+  testing::TempDir dir;
+  ProgramRun run = Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("wrote " + (dir / "ppp/peers/corvane").string()), std::string::npos) << run.out;
+  EXPECT_NE(dir.Read("ppp/peers/corvane").find("plugin passwordfd.so"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "ppp/peers/corvane-tunnel")) << "no device, no tunnel";
+
+  ASSERT_EQ(Ctl(dir, {"reg", "set", "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn", "Enabled", "yes"}).status, 0);
+  ASSERT_EQ(Ctl(dir, {"reg", "set", "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn", "ServerIp", "169.254.0.1"})
+                .status,
+            0);
+  run = Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("the tunnel to 169.254.0.1"), std::string::npos) << run.out;
+  // The client as found on PATH when it is there.
+  EXPECT_NE(dir.Read("ppp/peers/corvane-tunnel").find("pptp 169.254.0.1 --nolaunchpppd\"\n"), std::string::npos);
+  EXPECT_EQ(Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp").string(), "--pptp", "/x;reboot"}).status, 2);
+
+  ASSERT_EQ(Ctl(dir, {"reg", "set", "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn", "ServerIp", "a;reboot"})
+                .status,
+            0);
+  EXPECT_EQ(Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp").string()}).status, 1);
+  EXPECT_EQ(Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp/options").string()}).status, 1);
+  EXPECT_EQ(Ctl(dir, {"linux", "remove"}).status, 2);
+  EXPECT_EQ(Ctl(dir, {"linux", "install", "--help"}).status, 0);
+}
+
 TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
   if (!std::filesystem::exists(doubles / "fake_modem") || !std::filesystem::exists(doubles / "fake_pppd"))

@@ -3,12 +3,14 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <system_error>
 
 #include "platform/remote/LinuxRemoteAccess.h"
 #include "platform/remote/PppdOptions.h"
+#include "platform/remote/PppdPeers.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/system/TextFiles.h"
 
@@ -84,6 +86,21 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     out.push_back(c);
   }
   {
+    // Debian's pppd is setuid root: what lets it take a user's call.
+    DialCheck c = Named("pppd mode");
+    std::filesystem::path found = LinuxRemoteAccess::FindProgram(paths.pppdProgram);
+    struct stat st{};
+    const bool setuidRoot = !found.empty() && ::stat(found.c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & S_ISUID);
+    c.ok = ::geteuid() == 0 || setuidRoot;
+    c.detail = setuidRoot ? found.string() + " is setuid root"
+               : c.ok     ? "dialling as root"
+               : found.empty()
+                   ? "no runnable pppd to check"
+                   : found.string() + " is not setuid root, so it refuses a user's call: \"sudo chmod u+s " +
+                         found.string() + "\" (Debian's package installs it so, for group dip)";
+    out.push_back(c);
+  }
+  {
     DialCheck c = Named("group dip");
     c.ok = InGroup("dip");
     c.detail = c.ok ? "the user may run pppd"
@@ -106,10 +123,32 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
   }
   {
     DialCheck c = Named("pppd options");
-    c.ok = ::geteuid() == 0 || !PppdOptionsFileHas(paths.pppOptions, "auth");
-    c.detail = c.ok ? "pppd accepts \"noauth\" from this user"
-                    : paths.pppOptions.string() + " says \"auth\", which makes \"noauth\" a root-only option: "
-                      "comment it out, or dial as root";
+    const bool root = ::geteuid() == 0;
+    const bool present = Exists(paths.pppOptions);
+    c.ok = root || (present && !PppdOptionsFileHas(paths.pppOptions, "auth"));
+    c.detail = c.ok       ? "pppd accepts \"noauth\" from this user"
+               : !present ? "no " + paths.pppOptions.string() + ": pppd refuses a caller who is not root without "
+                            "it (\"sudo corvane-ctl linux install\" makes an empty one)"
+                          : paths.pppOptions.string() + " says \"auth\", which makes \"noauth\" a root-only option: "
+                            "comment it out, or dial as root";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("peers file");
+    const std::filesystem::path file = paths.peersDir / kDialPeer;
+    c.ok = PppdOptionsFileHas(file, "noauth") && PppdOptionsFileHas(file, "plugin passwordfd.so");
+    c.detail = c.ok ? file.string() + " holds pppd's root-only options"
+                    : file.string() + " is missing or incomplete: \"sudo corvane-ctl linux install\"";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("tunnel peers file", false);
+    const std::filesystem::path file = paths.peersDir / kTunnelPeer;
+    std::optional<std::string> server = PeerTunnelServer(file);
+    c.ok = server.has_value();
+    c.detail = c.ok ? file.string() + " tunnels to " + *server + " (a changed tunnel server needs a new install)"
+                    : "no " + file.string() + " (tunnel entries only): \"sudo corvane-ctl linux install\" with the "
+                      "tunnel in the device's connection policy";
     out.push_back(c);
   }
   {
@@ -123,9 +162,25 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
   {
     DialCheck c = Named("pptp", false);
     std::filesystem::path found = LinuxRemoteAccess::FindProgram(paths.pptpProgram);
-    c.ok = !found.empty();
+    // pppd runs it as the dialling user; its GRE socket needs CAP_NET_RAW.
+    struct stat st{};
+    const bool setuidRoot = !found.empty() && ::stat(found.c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & S_ISUID);
+    const bool capable = !found.empty() && ::getxattr(found.c_str(), "security.capability", nullptr, 0) > 0;
+    c.ok = !found.empty() && (::geteuid() == 0 || setuidRoot || capable);
     c.detail = c.ok ? "tunnels run " + found.string()
-                    : "no pptp client (needed for tunnel entries only): \"sudo apt-get install pptp-linux\"";
+               : found.empty()
+                   ? "no pptp client (needed for tunnel entries only): \"sudo apt-get install pptp-linux\""
+                   : found.string() + " may not open the tunnel's GRE socket as this user: \"sudo setcap "
+                                      "cap_net_raw+ep " + found.string() + "\"";
+    out.push_back(c);
+  }
+  {
+    DialCheck c = Named("pptp socket folder", false);
+    c.ok = ::access(paths.pptpSocketDir.c_str(), W_OK | X_OK) == 0;
+    c.detail = c.ok ? paths.pptpSocketDir.string() + " may be written"
+                    : paths.pptpSocketDir.string() + " is missing or not writable (tunnel entries only): \"sudo "
+                      "install -d -m 0770 -g dip " + paths.pptpSocketDir.string() + "\", and to keep it after a "
+                      "restart a line \"d /run/pptp 0770 root dip -\" in /etc/tmpfiles.d/pptp.conf";
     out.push_back(c);
   }
   if (lines.empty()) {

@@ -27,11 +27,16 @@ struct DialCheckPaths {
   std::string pppdProgram = "pppd";
   std::string pptpProgram = "pptp";
   std::vector<std::filesystem::path> sbinDirs = {"/usr/sbin", "/sbin"};  // where an unrunnable pppd may lie
+  std::filesystem::path peersDir = "/etc/ppp/peers";
+  std::filesystem::path pptpSocketDir = "/var/run/pptp";  // the pptp call manager's sockets
 };
 
-// Kernel PPP, /dev/ppp, pppd and the user's right to run it (group "dip"),
-// the password plugin, pppd's own options, the lock folder, the pptp
-// client, and each serial line's permissions.
+// Kernel PPP, /dev/ppp, pppd, its mode (setuid root) and the user's right
+// to run it (group "dip"), the password plugin, pppd's own options, the
+// peers files of "corvane-ctl linux install", the lock folder, the pptp
+// client with its right to a GRE socket and its socket folder (tunnels
+// only), and each serial line's permissions. Each failed check says how to
+// mend it.
 std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const DialCheckPaths& paths = {});
 
 }  // namespace corvane

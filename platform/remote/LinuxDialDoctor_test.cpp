@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/remote/PppdPeers.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -38,6 +39,10 @@ TEST(LinuxDialDoctor, MachineWithoutPppSaysWhatIsMissing) {
   EXPECT_NE(Find(checks, "pppd").detail.find("apt-get install ppp"), std::string::npos);
   EXPECT_FALSE(Find(checks, "passwordfd plugin").ok);
   EXPECT_FALSE(Find(checks, "pptp").required) << "tunnels only";
+  EXPECT_FALSE(Find(checks, "peers file").ok);
+  EXPECT_NE(Find(checks, "peers file").detail.find("sudo corvane-ctl linux install"), std::string::npos);
+  EXPECT_FALSE(Find(checks, "tunnel peers file").ok);
+  EXPECT_FALSE(Find(checks, "tunnel peers file").required);
   if (::geteuid() != 0) {
     EXPECT_FALSE(Find(checks, "pppd options").ok) << "\"auth\" makes noauth root-only";
     EXPECT_FALSE(Find(checks, "line ttyUSB0").ok);
@@ -53,7 +58,11 @@ TEST(LinuxDialDoctor, PresentPiecesPass) {
   dir.Write("lib/pppd/2.4.9/passwordfd.so", "");
   paths.pluginDirs = {dir / "lib/pppd"};
   paths.pppdProgram = "/bin/sh";  // any program this user may run
+  paths.peersDir = dir / "etc/ppp/peers";
+  ASSERT_EQ(InstallPppdPeers(dir / "etc/ppp", "192.0.2.7").error, "");
   auto checks = RunDialChecks({}, paths);
+  EXPECT_TRUE(Find(checks, "peers file").ok);
+  EXPECT_NE(Find(checks, "tunnel peers file").detail.find("tunnels to 192.0.2.7"), std::string::npos);
   EXPECT_TRUE(Find(checks, "kernel PPP").ok);
   EXPECT_TRUE(Find(checks, "pppd").ok);
   EXPECT_TRUE(Find(checks, "passwordfd plugin").ok);

@@ -243,6 +243,7 @@ struct LinuxRemoteAccess::Worker {
     Push({Kind::PppdStarted, 0, 0, pid});
 
     bool authenticated = false;
+    bool authFailed = false;
     bool connected = false;
     std::string pending;
     bool open = true;
@@ -292,6 +293,8 @@ struct LinuxRemoteAccess::Worker {
             step(kRascsConnected);
             break;
           case PppdProgress::AuthFailed:
+            authFailed = true;
+            break;
           case PppdProgress::None:
             break;
         }
@@ -311,6 +314,9 @@ struct LinuxRemoteAccess::Worker {
     if (Stopped()) return std::nullopt;
     std::uint32_t error = !WIFEXITED(status) ? kRasErrUserDisconnection : PppdExitToRasError(WEXITSTATUS(status));
     if (lineLost && (!endedItself || error == kRasErrUserDisconnection)) error = kRasErrRemoteDisconnection;
+    // A provider hangs up right after refusing the login: pppd may then end
+    // with the hang-up's status (16) rather than the refusal's (19).
+    if (!connected && authFailed) error = kRasErrAuthenticationFailure;
     if (!connected) return fail(error);
     return Event{Kind::Ended, kRascsDisconnected, error};
   }
@@ -447,7 +453,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   std::string deviceType;
   std::string deviceName;
   PppdLink link;
-  link.pptpProgram = options_.pptpProgram;
+  link.lcpEcho = ReadLcpEcho(root_);
 
   if (worker->tunnel) {
     // A tunnel runs over the newest connected dial-up link.
@@ -460,7 +466,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     if (over == 0) return kRasErrNoConnection;
     // The server address stands in a command line that a shell runs.
     if (!IsSafeTunnelServer(number)) return kRasErrBadPhoneNumber;
-    link.tunnelServer = number;
+    // The server is fixed in the peers file root installed: another one needs a new install.
+    if (PeerTunnelServer(options_.peersDir / kTunnelPeer) != number) return kRasErrRasmanCannotInitialize;
     deviceType = kRasDeviceTypeVpn;
     deviceName = entry.deviceName.empty() ? EmulatedRemoteAccess::kTunnelDeviceName : entry.deviceName;
   } else {
@@ -482,7 +489,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->device = line->device;
     worker->number = dialled;
     worker->pulse = location && location->pulse;
-    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock");
+    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock") ||
+                        PppdOptionsFileHas(options_.peersDir / kDialPeer, "lock");
     link.tty = line->device.string();
     link.speed = worker->settings.speed;
     link.flow = worker->settings.flow;

@@ -40,7 +40,8 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   struct Options {
     std::filesystem::path lockDir = SerialPort::DefaultLockDir();
     std::string pppdProgram = "pppd";  // looked up on PATH unless it holds a "/"
-    std::string pptpProgram = "pptp";
+    // pppd's peers files (corvane-ctl linux install): what pppd takes only from root.
+    std::filesystem::path peersDir = "/etc/ppp/peers";
     // pppd's own options: when they say "lock", pppd locks the line itself
     // and the dialer hands its lock over just before pppd starts.
     std::filesystem::path pppOptionsFile = "/etc/ppp/options";

@@ -11,6 +11,7 @@
 
 #include "platform/remote/ChatScript.h"
 #include "platform/remote/PppdExitCodes.h"
+#include "platform/remote/PppdPeers.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/remote/testing/FakeModemProcess.h"
 #include "platform/system/TextFiles.h"
@@ -99,6 +100,8 @@ class LinuxDialTest : public ::testing::Test {
     o.killAfterMs = 500;
     o.pollMs = kPollMs;
     o.pppOptionsFile = dir_ / "ppp-options";
+    o.peersDir = dir_ / "ppp" / "peers";
+    ASSERT_EQ(InstallPppdPeers(dir_ / "ppp", "vpn.example.net").error, "");
     options_ = o;
     ras_ = std::make_unique<LinuxRemoteAccess>(root_, *telephony_, *hive_, protect_, scheduler_, o);
     RasEntry e;
@@ -172,11 +175,15 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
   EXPECT_TRUE(std::filesystem::exists(LockFile())) << "the line is locked while the call lasts";
 
   auto args = pppd_->Args();
-  ASSERT_GE(args.size(), 3u);
-  EXPECT_EQ(args[0], modem_->Path());
-  EXPECT_EQ(args[1], "115200");
-  for (const char* w : {"nodetach", "crtscts", "user", "traveller@net", "passwordfd.so"})
+  ASSERT_GE(args.size(), 4u);
+  EXPECT_EQ(args[0], "call");
+  EXPECT_EQ(args[1], "corvane");
+  EXPECT_EQ(args[2], modem_->Path());
+  EXPECT_EQ(args[3], "115200");
+  for (const char* w : {"nodetach", "crtscts", "user", "traveller@net", "passwordfd"})
     EXPECT_NE(std::find(args.begin(), args.end(), w), args.end()) << w;
+  for (const char* w : {"noauth", "plugin", "passwordfd.so"})
+    EXPECT_EQ(std::find(args.begin(), args.end(), w), args.end()) << w << " is for root only: the peers file has it";
   auto record = pppd_->Record();
   EXPECT_TRUE(Contains(record, std::string("PASSWORD ") + kPassword));
   for (const auto& l : record) {
@@ -380,6 +387,8 @@ TEST_F(LinuxDialTest, PppdExitBeforeTheLinkIsUpIsMappedAtItsState) {
     Note last;
   } cases[] = {
       {"say:Connect: ppp0 <--> /dev/pts/0;say:PAP authentication failed;exit:19", {kRascsAuthenticate, 691}},
+      // The provider's modem hung up after refusing the login, before pppd ended: still refused.
+      {"say:Connect: ppp0 <--> /dev/pts/0;say:PAP authentication failed;exit:16", {kRascsAuthenticate, 691}},
       {"exit:4", {kRascsAllDevicesConnected, 711}},
       {"say:Connect: ppp0 <--> /dev/pts/0;exit:10", {kRascsAuthenticate, 718}},
       {"exit:7", {kRascsAllDevicesConnected, 633}},
@@ -545,9 +554,16 @@ TEST_F(LinuxDialTest, TunnelRunsPppdOverThePptpClient) {
   EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
   auto args = pppd_->Args();
   ASSERT_GE(args.size(), 2u);
-  EXPECT_EQ(args[0], "pty");
-  EXPECT_EQ(args[1], "pptp vpn.example.net --nolaunchpppd");
+  EXPECT_EQ(args[0], "call");
+  EXPECT_EQ(args[1], "corvane-tunnel") << "the peers file runs the pptp client";
+  EXPECT_EQ(std::find(args.begin(), args.end(), "pty"), args.end());
   EXPECT_NE(std::find(args.begin(), args.end(), "require-mppe"), args.end());
+  // Another server than the peers file's needs a new install.
+  vpn.localPhoneNumber = "vpn2.example.net";
+  ASSERT_EQ(ras_->SetEntryProperties("OtherVpn", vpn, kRasEntrySize, {}), 0u);
+  RasConnHandle first = handle_;
+  EXPECT_EQ(Dial("OtherVpn"), kRasErrRasmanCannotInitialize);
+  handle_ = first;
 
   RasConnStatus s;
   ASSERT_EQ(ras_->GetConnectStatus(handle_, s), 0u);

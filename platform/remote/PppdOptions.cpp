@@ -34,10 +34,10 @@ bool PppdOptionsFileHas(const std::filesystem::path& file, std::string_view word
 std::vector<std::string> BuildPppdArguments(const RasEntry& e, std::string_view userName, int passwordFd,
                                             const PppdLink& link) {
   std::vector<std::string> a;
-  if (link.tty.empty()) {
-    a.push_back("pty");
-    a.push_back(link.pptpProgram + " " + link.tunnelServer + " --nolaunchpppd");
-  } else {
+  // First, so that the plugin is loaded before its passwordfd option.
+  a.push_back("call");
+  a.push_back(!link.peer.empty() ? link.peer : link.tty.empty() ? kTunnelPeer : kDialPeer);
+  if (!link.tty.empty()) {
     a.push_back(link.tty);
     a.push_back(std::to_string(link.speed));
     switch (link.flow) {
@@ -49,16 +49,17 @@ std::vector<std::string> BuildPppdArguments(const RasEntry& e, std::string_view 
     // dialer holds the line's lock), carrier detect followed.
     a.push_back("modem");
   }
-  // nodetach: the dialer follows pppd's lines and its exit; noauth: the
-  // client does not ask the provider to authenticate itself.
-  for (const char* w : {"nodetach", "noauth", "lcp-echo-interval", "30", "lcp-echo-failure", "4"}) a.push_back(w);
+  // nodetach: the dialer follows pppd's lines and its exit.
+  a.push_back("nodetach");
+  a.push_back("lcp-echo-interval");
+  a.push_back(std::to_string(link.lcpEcho.interval));
+  a.push_back("lcp-echo-failure");
+  a.push_back(std::to_string(link.lcpEcho.failure));
 
   if (!userName.empty()) {
     a.push_back("user");
     a.push_back(std::string(userName));
   }
-  a.push_back("plugin");
-  a.push_back("passwordfd.so");
   a.push_back("passwordfd");
   a.push_back(std::to_string(passwordFd));
 

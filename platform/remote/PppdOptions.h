@@ -6,19 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/remote/PppdPeers.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/remote/SerialLineSettings.h"
 
 namespace corvane {
 
 // Where pppd runs the link: a connected serial line, or a tunnel through
-// the pptp client over an existing link.
+// the pptp client over an existing link (its command is in the peers file).
 struct PppdLink {
   std::string tty;  // the serial device; empty for a tunnel
   std::uint32_t speed = 115200;
   SerialLineSettings::Flow flow = SerialLineSettings::Flow::Hardware;
-  std::string tunnelServer;         // a tunnel's server address
-  std::string pptpProgram = "pptp";
+  LcpEcho lcpEcho;
+  std::string peer;  // the peers file pppd calls; empty: kDialPeer, or kTunnelPeer for a tunnel
 };
 
 // True for a server address that may stand in pppd's pty command (which a
@@ -29,10 +30,11 @@ bool IsSafeTunnelServer(std::string_view server);
 // "#" and blanks aside); false when the file cannot be read.
 bool PppdOptionsFileHas(const std::filesystem::path& file, std::string_view word);
 
-// pppd's arguments (without the program name) for the entry: the link, the
-// entry's option bits, `user` with the user name, and the password through
-// the passwordfd plugin on descriptor `passwordFd`. The password itself is
-// never an argument. The tunnel server must be IsSafeTunnelServer.
+// pppd's arguments (without the program name) for the entry: "call PEER"
+// first (the peers file holds what pppd takes only from root: noauth, the
+// passwordfd plugin, a tunnel's pptp command), then the link, the LCP echo,
+// the entry's option bits, `user` with the user name, and the password's
+// descriptor `passwordFd`. The password itself is never an argument.
 std::vector<std::string> BuildPppdArguments(const RasEntry& entry, std::string_view userName, int passwordFd,
                                             const PppdLink& link);
 

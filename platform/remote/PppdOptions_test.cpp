@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace corvane {
 namespace {
@@ -45,9 +46,9 @@ TEST(PppdOptions, LinkUserAndAddresses) {
   e.dnsAddr.bytes = {10, 0, 0, 53};
   PppdLink link{"/dev/ttyACM0", 230400, SerialLineSettings::Flow::Software};
   auto args = BuildPppdArguments(e, "alice@isp", 3, link);
-  ASSERT_GE(args.size(), 3u);
-  EXPECT_EQ(args[0], "/dev/ttyACM0");
-  EXPECT_EQ(args[1], "230400");
+  ASSERT_GE(args.size(), 4u);
+  EXPECT_EQ(args[2], "/dev/ttyACM0");
+  EXPECT_EQ(args[3], "230400");
   EXPECT_TRUE(Has(args, "xonxoff"));
   EXPECT_TRUE(Has(args, "nodetach"));
   EXPECT_TRUE(Has(args, "10.1.2.3:"));
@@ -60,6 +61,27 @@ TEST(PppdOptions, LinkUserAndAddresses) {
   ASSERT_NE(fd, args.end());
   EXPECT_EQ(*(fd + 1), "3");
   EXPECT_FALSE(Has(args, "connect")) << "the modem is already connected";
+}
+
+TEST(PppdOptions, PeersFileFirstAndTheLcpEchoOfTheLink) {
+  RasEntry e;
+  PppdLink serial{"/dev/ttyUSB0", 57600};
+  serial.lcpEcho = {2, 3};
+  PppdLink tunnel{""};
+  for (const auto& [link, peer, interval, failure] :
+       {std::tuple{serial, "corvane", "2", "3"}, std::tuple{tunnel, "corvane-tunnel", "30", "4"}}) {
+    auto args = BuildPppdArguments(e, "u", 3, link);
+    ASSERT_GE(args.size(), 2u);
+    EXPECT_EQ(args[0], "call");
+    EXPECT_EQ(args[1], peer);
+    auto at = std::find(args.begin(), args.end(), "lcp-echo-interval");
+    ASSERT_NE(at, args.end());
+    EXPECT_EQ(*(at + 1), interval);
+    at = std::find(args.begin(), args.end(), "lcp-echo-failure");
+    ASSERT_NE(at, args.end());
+    EXPECT_EQ(*(at + 1), failure);
+    for (const char* root : {"noauth", "plugin", "pty", "lock"}) EXPECT_FALSE(Has(args, root)) << root;
+  }
 }
 
 TEST(PppdOptions, TunnelServerMustBeAHostName) {

@@ -6,9 +6,19 @@
 //   --login             after CONNECT: "login: ", then "Password: ", then "Welcome"
 //   --drop-after-ms N   after CONNECT (and the login), hang up after N ms
 //   --log FILE          every line received: "AT <line>", "LOGIN <x>", "PASSWORD <x>"
-// It ends when its standard input closes, or after 30 seconds in any case.
+//   --bridge COMMAND    after CONNECT (and the login), the line is relayed to
+//                       "/bin/sh -c COMMAND" on its standard input and output
+//                       (the provider's pppd): "BRIDGE <pid>" is logged; when it
+//                       ends the modem hangs up ("DROP provider"), and when every
+//                       holder of the line has closed it, "CLOSED line" is logged,
+//                       the command is ended and the modem ends
+//   --lifetime-s N      ends after N seconds (default 30)
+// It ends when its standard input closes, or after its lifetime in any case.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +34,10 @@ std::string initReply = "OK";
 std::string dialReply = "CONNECT 33600";
 bool login = false;
 int dropAfterMs = -1;
+std::string bridge;
+int lifetimeS = 30;
+pid_t bridgePid = 0;
+int bridgeFd = -1;
 FILE* logFile = nullptr;
 int master = -1;
 
@@ -48,7 +62,10 @@ int main(int argc, char** argv) {
     else if (a == "--login") login = true;
     else if (a == "--drop-after-ms") dropAfterMs = std::atoi(next().c_str());
     else if (a == "--log") logFile = std::fopen(next().c_str(), "a");
+    else if (a == "--bridge") bridge = next();
+    else if (a == "--lifetime-s") lifetimeS = std::atoi(next().c_str());
   }
+  ::signal(SIGPIPE, SIG_IGN);
   master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return 1;
   const char* slaveName = ::ptsname(master);
@@ -63,30 +80,81 @@ int main(int argc, char** argv) {
 
   enum class Phase { Command, Login, Password, Data } phase = Phase::Command;
   std::string line;
-  const auto end = Clock::now() + std::chrono::seconds(30);
+  const auto end = Clock::now() + std::chrono::seconds(lifetimeS);
   Clock::time_point dropAt = Clock::time_point::max();
   auto connected = [&] {
     if (dropAfterMs >= 0) dropAt = Clock::now() + std::chrono::milliseconds(dropAfterMs);
+    if (bridge.empty()) return;
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+    bridgePid = ::fork();
+    if (bridgePid == 0) {
+      ::dup2(sv[1], 0);
+      ::dup2(sv[1], 1);
+      ::execl("/bin/sh", "sh", "-c", bridge.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(sv[1]);
+    bridgeFd = sv[0];
+    Log("BRIDGE", std::to_string(bridgePid));
+  };
+  bool slaveHeld = true;
+  auto hangUp = [&](const char* why) {
+    Log("DROP", why);
+    if (slave >= 0) ::close(slave);
+    slave = -1;
+    if (master >= 0) ::close(master);
+    master = -1;
   };
   while (Clock::now() < end) {
     if (Clock::now() >= dropAt) {
-      Log("DROP", "carrier");
-      ::close(slave);
-      ::close(master);  // the line hangs up
-      master = -1;
+      hangUp("carrier");  // the line hangs up
+      if (bridgeFd >= 0) ::close(bridgeFd);
+      bridgeFd = -1;
       dropAt = Clock::time_point::max();
     }
-    pollfd p[2] = {{0, POLLIN, 0}, {master, POLLIN, 0}};
-    int r = ::poll(p, master >= 0 ? 2 : 1, 20);
+    pollfd p[3] = {{0, POLLIN, 0}, {master, POLLIN, 0}, {bridgeFd, POLLIN, 0}};
+    int r = ::poll(p, 3, 20);
     if (r < 0) break;
     if (p[0].revents & (POLLIN | POLLHUP)) {
       char c;
       if (::read(0, &c, 1) <= 0) break;
     }
+    if (bridgeFd >= 0 && (p[2].revents & (POLLIN | POLLHUP))) {
+      char buf[4096];
+      ssize_t n = ::read(bridgeFd, buf, sizeof buf);
+      if (n > 0 && master >= 0) {
+        Send(std::string(buf, static_cast<std::size_t>(n)));
+      } else if (n <= 0) {
+        ::close(bridgeFd);
+        bridgeFd = -1;
+        if (master >= 0) hangUp("provider");
+      }
+    }
+    if (master >= 0 && !bridge.empty() && !slaveHeld && (p[1].revents & POLLHUP) && !(p[1].revents & POLLIN)) {
+      Log("CLOSED", "line");
+      break;
+    }
     if (master < 0 || !(p[1].revents & POLLIN)) continue;
-    char buf[256];
+    char buf[4096];
     ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) continue;
+    if (n <= 0) {
+      if (!bridge.empty() && !slaveHeld) {
+        Log("CLOSED", "line");
+        break;
+      }
+      continue;
+    }
+    if (!bridge.empty() && slaveHeld) {
+      // The dialer holds the line now: its closing (and pppd's) is seen as a hang-up.
+      ::close(slave);
+      slave = -1;
+      slaveHeld = false;
+    }
+    if (phase == Phase::Data && bridgeFd >= 0) {
+      [[maybe_unused]] auto w = ::write(bridgeFd, buf, static_cast<std::size_t>(n));
+      continue;
+    }
     for (ssize_t i = 0; i < n; ++i) {
       char c = buf[i];
       if (c != '\r' && c != '\n') {
@@ -131,6 +199,11 @@ int main(int argc, char** argv) {
           break;
       }
     }
+  }
+  if (bridgePid > 0) {
+    ::kill(bridgePid, SIGTERM);
+    int status;
+    ::waitpid(bridgePid, &status, 0);
   }
   if (logFile) std::fclose(logFile);
   return 0;

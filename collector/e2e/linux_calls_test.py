@@ -1,0 +1,653 @@
+#!/usr/bin/env python3
+"""Whole calls for real over a real PPP link, inside a user-mode Linux guest
+(testing/uml/guest.py): the real corvane, offscreen, driven through
+corvane-ctl ui on a --linux device, run by an ordinary user (groups dialout and
+dip) with Debian's pppd; the provider's end in a network namespace of its own:
+the test modem on a pseudo-terminal bridged after CONNECT to a provider-side
+pppd, pptpd for the tunnel, and flowmark-collector on the provider's link
+address, so that the agent's upload crosses the link.
+
+On the host (CTest): boots one guest for the scenarios named on the command
+line (all by default) and checks each scenario's result. Inside the guest
+(--inside SHARE): runs the scenarios as guest root and writes SHARE/results.json.
+
+CORVANE_BUILD_DIR names the build folder.
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPO, "scripts"))
+sys.path.insert(0, os.path.join(REPO, "testing", "uml"))
+import corvanedrive as cd  # noqa: E402
+import guest  # noqa: E402
+
+BUILD = os.path.abspath(os.environ.get("CORVANE_BUILD_DIR", os.path.join(REPO, "build")))
+BIN = os.path.join(BUILD, "bin")
+MODEM = os.path.join(BUILD, "tests", "testdoubles", "fake_modem")
+PROVIDER, CALLER = "169.254.0.1", "169.254.0.2"
+TUNNEL_SERVER, TUNNEL_CALLER = "169.254.1.1", "169.254.1.2"
+DEVICE = "Hayes Compatible on COM1:"
+USERPREF_MAIN = "software\\Nomra\\NomraDialer\\userpref.ini\\Main"
+ACTIONS_KEY = cd.ACTIONS_KEY
+VPN_KEY = "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn"
+ACCESS_DENIED = ("Access denied because your username/password is invalid.  "
+                 "Please confirm your username/password was input correctly.\"")
+TERMINATED = r"^The connection was terminated\.$"
+# Set once the dialing location reaches the line (prefix, call-waiting code,
+# tone or pulse in the dialled string): the dial-string checks then hold.
+LOCATION_ON_THE_LINE = True
+
+SHARE = None  # inside the guest: the share folder
+SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
+             "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line"]
+
+
+# --------------------------------------------------------------------------
+# Inside the guest, as guest root.
+
+def sh(*words, check=True, timeout=30, **kw):
+    r = subprocess.run(list(words), capture_output=True, text=True, timeout=timeout, **kw)
+    if check and r.returncode != 0:
+        raise AssertionError("%s: exit %d: %s%s" % (" ".join(words), r.returncode, r.stdout, r.stderr))
+    return r
+
+
+def in_provider(*words):
+    return ["ip", "netns", "exec", "provider", *words]
+
+
+def write(path, text, mode=0o600):
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, mode)
+
+
+def pppd_pids(user=None):
+    """Process ids of running pppd processes (of the guest user's when `user`)."""
+    out = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/comm" % pid) as f:
+                if f.read().strip() != "pppd":
+                    continue
+            with open("/proc/%s/status" % pid) as f:
+                uid = int(re.search(r"^Uid:\s+(\d+)", f.read(), re.M).group(1))
+        except (OSError, AttributeError):
+            continue
+        if user is None or uid == guest.UID:
+            out.append(int(pid))
+    return out
+
+
+def link_counters(namespace_words=()):
+    """(rx, tx) bytes of ppp0, or None."""
+    r = sh(*namespace_words, "cat", "/sys/class/net/ppp0/statistics/rx_bytes", "/sys/class/net/ppp0/statistics/tx_bytes",
+           check=False)
+    if r.returncode != 0:
+        return None
+    rx, tx = r.stdout.split()
+    return int(rx), int(tx)
+
+
+class Modem:
+    """The test modem on a fresh pseudo-terminal in the provider's namespace,
+    bridged after CONNECT to `bridge` (a shell command)."""
+
+    def __init__(self, log, bridge, extra=()):
+        self.log = log
+        self.proc = subprocess.Popen(in_provider(MODEM, "--log", log, "--lifetime-s", "120", "--bridge", bridge,
+                                                 *extra),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.path = self.proc.stdout.readline().strip()
+        if not self.path.startswith("/dev/pts/"):
+            raise AssertionError("the test modem gave no terminal: %r" % self.path)
+        # A serial line as Debian keeps one: root's, group dialout.
+        os.chown(self.path, 0, 20)
+        os.chmod(self.path, 0o660)
+
+    def lines(self):
+        try:
+            with open(self.log) as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    def dialled(self):
+        return [l[3:] for l in self.lines() if l.startswith("AT ATD")]
+
+    def bridge_pid(self):
+        for l in self.lines():
+            if l.startswith("BRIDGE "):
+                return int(l.split()[1])
+        return None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def provider_pppd(log, extra=""):
+    """The provider's pppd on the modem's bridge: the caller must authenticate
+    (PAP), and gets CALLER."""
+    return ("exec pppd notty nodetach require-pap name provider %s:%s nodefaultroute noccp "
+            "noipv6 lcp-echo-interval 0 logfile %s debug %s" % (PROVIDER, CALLER, log, extra))
+
+
+class Inside(unittest.TestCase):
+    """The scenarios, each with its own device, modem and collector."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.figures = {}
+        sh("ip", "netns", "add", "provider")
+        sh(*in_provider("ip", "link", "set", "lo", "up"))
+        # The collector listens on the provider's link address before the link exists.
+        sh(*in_provider("sysctl", "-qw", "net.ipv4.ip_nonlocal_bind=1"))
+        write("/etc/ppp/options", "")
+        write("/etc/ppp/pap-secrets", '* provider "demo" *\n')
+        write("/etc/ppp/chap-secrets", 'demo pptpd "demo" *\n')
+        cls.n = 0
+
+    # --- per scenario ------------------------------------------------------
+    def setUp(self):
+        Inside.n += 1
+        self.started = time.monotonic()
+        self.work = os.path.join(guest.HOME, "s%d" % Inside.n)
+        os.makedirs(self.work)
+        self.dev = cd.Device(BIN, self.work, wrap=guest.as_user([]))
+        self.dev.env.update({"HOME": guest.HOME, "TMPDIR": self.work, "USER": guest.USER, "LOGNAME": guest.USER,
+                             "PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "CORVANE_DIAGNOSTICS": "stderr"})
+        sh("chown", "-R", "%d:%d" % (guest.UID, guest.GID), self.work)
+        self.modem = None
+        self.addCleanup(self.cleanup)
+
+    def cleanup(self):
+        self.dev.stop()
+        # The scenario's logs go back to the host beside the results.
+        keep = os.path.join(SHARE, self.id().split(".")[-1])
+        os.makedirs(keep, exist_ok=True)
+        for name in os.listdir(self.work):
+            if name.endswith(".log"):
+                shutil.copy(os.path.join(self.work, name), keep)
+        if self.modem:
+            self.modem.stop()
+        for pid in pppd_pids():
+            try:
+                os.kill(pid, signal.SIGCONT)
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + 5
+        while pppd_pids() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        Inside.figures.setdefault(self.id().split(".")[-1], {})["seconds"] = round(time.monotonic() - self.started, 1)
+
+    def figure(self, name, value):
+        Inside.figures.setdefault(self.id().split(".")[-1], {})[name] = value
+
+    def install(self, policy_device=None):
+        env = dict(os.environ, CORVANE_ROOT=policy_device or "/run/no-device")
+        r = sh(os.path.join(BIN, "corvane-ctl"), "linux", "install", env=env)
+        return r.stdout
+
+    def provision(self, lcp=None):
+        self.dev.ctl("device", "init", self.dev.root, "--from", self.dev.bundle, "--linux", "--user", cd.DEMO_USER,
+                     "--password", "-", stdin=cd.DEMO_PASSWORD + "\n")
+        ini = "[Line 0]\nName=%s\nDevice=%s\n" % (DEVICE, self.modem.path)
+        if lcp:
+            ini += "[Ppp]\nLcpEchoInterval=%d\nLcpEchoFailure=%d\n" % lcp
+        path = os.path.join(self.dev.root, "Windows", "linux.ini")
+        sh(*guest.as_user(["sh", "-c", 'cat > "$0"', path]), input=ini)
+
+    def start_collector(self):
+        self.dev.start_collector(listen="%s:0" % PROVIDER, wrap=in_provider())
+        self.dev.point_actions_at_collector(host=PROVIDER)
+
+    def add_action(self, number, event, args):
+        value = "\\Program Files\\Nomra\\Flowmark.exe %s,%d,0,Async,test" % (args, event)
+        self.dev.ctl("reg", "set", ACTIONS_KEY, "Action%d" % number, value)
+
+    def start(self):
+        self.dev.start_corvane()
+        self.form = self.dev.main_form()["class"]
+
+    def pick_boston(self):
+        for control, text in ((cd.MAIN_FORM_COUNTRY, "United States"), (cd.MAIN_FORM_STATE, "Massachusetts"),
+                              (cd.MAIN_FORM_CITY, "Boston MA")):
+            self.dev.ui("select", self.form, str(control), text)
+
+    def connect(self, row=0):
+        self.dev.ui("select-rows", self.form, str(cd.MAIN_FORM_LIST), str(row))
+        self.dial_string = self.dev.control(self.form, cd.MAIN_FORM_DIAL_STRING)["text"]
+        self.dev.ui("click", self.form, str(cd.MAIN_FORM_CONNECT))
+
+        def opened(tree):
+            classes = [w.get("class") for w in tree]
+            if "CDeviceSelectDlg" in classes:
+                self.dev.ui("select", "CDeviceSelectDlg", "1011", DEVICE)
+                self.dev.ui("click", "CDeviceSelectDlg", "1")
+                return False
+            return cd.STATUS_DIALOG in classes
+        self.dev.wait_for(opened, 30, "the Connection Status dialog")
+
+    def wait_connected(self):
+        return self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Connected to ", 40)
+
+    def texts_seen(self, until, timeout):
+        """The status texts shown until one matches `until`."""
+        seen = []
+
+        def probe(tree):
+            for w in tree:
+                if w.get("class") == cd.STATUS_DIALOG:
+                    c = self.dev.find_control(w, cd.STATUS_MAIN_TEXT)
+                    if c is not None and (not seen or seen[-1] != c.get("text")):
+                        seen.append(c.get("text"))
+            return seen and re.search(until, seen[-1])
+        self.dev.wait_for(probe, timeout, "the status text /%s/" % until)
+        return seen
+
+    def ppp_addresses(self, interface="ppp0"):
+        r = sh("ip", "-4", "-o", "addr", "show", "dev", interface, check=False)
+        m = re.search(r"inet (\S+) peer (\S+?)(/\d+)?\s", r.stdout)
+        return (m.group(1), m.group(2)) if m else None
+
+    def connections(self):
+        return json.loads(self.dev.ctl("ras", "connections").stdout)
+
+    def lock_files(self):
+        return [f for f in os.listdir("/run/lock") if f.startswith("LCK..")]
+
+    def disconnect(self):
+        self.dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))  # reads "Disconnect"
+        self.dev.wait_message_box("Do you really want to disconnect", 10)
+        self.dev.ui("answer", "Yes")
+        self.assertEqual(self.dev.wait_exit(30), 0)
+
+    def record_agent_runs(self):
+        """The device's agent becomes a script that notes each run's command line
+        (the dialer hands it over in FLOWMARK_ARGS), then runs the agent."""
+        agent = os.path.join(self.dev.root, "Program Files", "Nomra", "Flowmark.exe")
+        script = ('#!/bin/sh\nprintf "%%s\\n" "$FLOWMARK_ARGS" >> %s/agent-runs.log\nexec %s "$@"\n'
+                  % (self.work, os.path.join(BIN, "flowmark")))
+        sh(*guest.as_user(["sh", "-c", 'rm -f "$0" && cat > "$0" && chmod 700 "$0"', agent]), input=script)
+
+    def agent_runs(self):
+        try:
+            with open(os.path.join(self.work, "agent-runs.log")) as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    def wait_until(self, probe, timeout, what):
+        return cd.Device.wait_until(probe, timeout, what)
+
+    def check_nothing_left(self):
+        self.wait_until(lambda: not pppd_pids(user=True), 10, "the caller's pppd to end")
+        self.assertEqual(self.lock_files(), [])
+        self.assertEqual(self.connections(), [])
+
+    # --- scenarios -----------------------------------------------------------
+    def test_install_and_doctor(self):
+        out = self.install()
+        self.assertIn("wrote /etc/ppp/peers/corvane", out)
+        self.assertIn("kept /etc/ppp/options", out)
+        with open("/etc/ppp/peers/corvane") as f:
+            self.assertIn("plugin passwordfd.so", f.read())
+        self.modem = Modem(os.path.join(self.work, "modem.log"), "cat > /dev/null")
+        self.provision()
+        r = self.dev.ctl("ras", "doctor", check=False)
+        self.figure("doctor", r.stdout.splitlines())
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        for check in ("kernel PPP", "/dev/ppp", "pppd", "group dip", "peers file", "line " + DEVICE):
+            self.assertRegex(r.stdout, r"(?m)^ok +%s: " % re.escape(check))
+
+    def good_call(self, lcp=None, prepare=lambda: None):
+        self.install()
+        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
+        self.provision(lcp)
+        prepare()
+        self.start_collector()
+        self.start()
+        self.pick_boston()
+        self.connect()
+        t0 = time.monotonic()
+        texts = self.texts_seen(r"^Connected to ", 40)
+        self.figure("connect_seconds", round(time.monotonic() - t0, 1))
+        self.figure("texts", texts)
+        self.figure("dialled", self.modem.dialled())
+        self.figure("form_dial_string", self.dial_string)
+        self.assertRegex(texts[0], r"^Dialing Boston")
+        self.assertRegex(texts[-1], r"^Connected to Boston")
+        self.assertEqual(self.ppp_addresses(), (CALLER, PROVIDER))
+        self.assertEqual(len(self.modem.dialled()), 1)
+        # The line is dialled as the form shows it, blanks removed.
+        self.assertEqual(self.modem.dialled(), ["ATDT" + self.dial_string.replace(" ", "")])
+        (pppd,) = pppd_pids(user=True)
+        self.assertEqual(len(self.lock_files()), 1)
+        (conn,) = self.connections()
+        self.assertEqual(conn["deviceType"], "modem")
+        return pppd
+
+    def test_good_call(self):
+        pppd = self.good_call()
+        before = link_counters()
+        (record,) = self.dev.wait_records(1, timeout=40, pop="US1001")
+        after = link_counters()
+        self.figure("record", {k: record[k] for k in ("pop_id", "error_code", "country", "region", "city",
+                                                       "connection_time", "user_name", "modem_phone")})
+        self.figure("ppp0_bytes", after)
+        self.assertEqual(record["error_code"], "0")
+        self.assertEqual((record["country"], record["region"], record["city"]), ("US", "MA", "Boston"))
+        self.assertNotEqual(record["connection_time"], "")
+        self.assertGreater(after[0], before[0], "the upload's answer came over the link")
+        self.assertGreater(after[1], before[1], "the upload went over the link")
+        self.disconnect()
+        self.wait_until(lambda: "CLOSED line" in self.modem.lines(), 10, "the line to be closed")
+        self.assertNotIn(pppd, pppd_pids())
+        self.check_nothing_left()
+
+    def test_wrong_password(self):
+        write("/etc/ppp/pap-secrets", '* provider "not-demo" *\n')
+        try:
+            self.install()
+            self.modem = Modem(os.path.join(self.work, "modem.log"),
+                               provider_pppd(os.path.join(self.work, "provider.log")))
+            self.provision()
+            self.start_collector()
+            self.start()
+            self.pick_boston()
+            self.connect()
+            box = self.dev.wait_message_box(r"^Access denied", 40)
+            self.assertEqual(box["text"], ACCESS_DENIED)
+            self.dev.ui("answer", "OK")
+        finally:
+            write("/etc/ppp/pap-secrets", '* provider "demo" *\n')
+        self.wait_until(lambda: not pppd_pids(user=True), 10, "the caller's pppd to end")
+        self.assertEqual(self.lock_files(), [])
+
+    def dropped(self, how, lcp=None):
+        def prepare():
+            self.add_action(8, 5, "-o EV5 -e <RasErrorCode>")
+            self.record_agent_runs()
+        pppd = self.good_call(lcp, prepare=prepare)
+        t0 = time.monotonic()
+        how()
+        self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, TERMINATED, 40)
+        self.figure("noticed_after_seconds", round(time.monotonic() - t0, 1))
+        self.wait_until(lambda: pppd not in pppd_pids(), 10, "the caller's pppd to end")
+        ev5 = lambda: [r for r in self.agent_runs() if "-o EV5" in r]  # noqa: E731
+        self.wait_until(ev5, 20, "event 5's action")
+        time.sleep(1)  # a second run would come by now (the link watch looks every second)
+        self.figure("event5_runs", ev5())
+        self.assertEqual(len(ev5()), 1, "event 5 runs once")
+        self.assertEqual(self.lock_files(), [])
+
+    def test_provider_hangs_up(self):
+        def hang_up():
+            os.kill(self.modem.bridge_pid(), signal.SIGTERM)
+        self.dropped(hang_up)
+
+    def test_no_lcp_echo_replies(self):
+        def fall_silent():
+            os.kill(self.modem.bridge_pid(), signal.SIGSTOP)
+        self.dropped(fall_silent, lcp=(1, 2))
+
+    def test_cancel_while_negotiating(self):
+        self.install()
+        # A provider that never answers: pppd negotiates until it is stopped.
+        self.modem = Modem(os.path.join(self.work, "modem.log"), "exec cat > /dev/null")
+        self.provision()
+        self.start_collector()
+        self.start()
+        self.pick_boston()
+        self.connect()
+        self.wait_until(lambda: pppd_pids(user=True), 30, "the caller's pppd")
+        time.sleep(1)
+        self.dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))
+        self.dev.wait_for(lambda tree: cd.STATUS_DIALOG not in [w.get("class") for w in tree], 20,
+                          "the dialog to close")
+        self.wait_until(lambda: "CLOSED line" in self.modem.lines(), 10, "the line to be closed")
+        self.check_nothing_left()
+
+    def test_ras_dial_hold(self):
+        self.install()
+        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
+        self.provision()
+        entries = json.loads(self.dev.ctl("ras", "entries").stdout)
+        self.dev.ctl("ras", "new-entry", "Real", "--device", DEVICE, "--phone", "16175550100")
+        t0 = time.monotonic()
+        r = self.dev.ctl("ras", "dial", "Real", "--user", "demo", "--password", "-", "--hold", "3",
+                         stdin="demo\n", check=False)
+        self.figure("seconds_with_hold_3", round(time.monotonic() - t0, 1))
+        self.figure("entries_before", entries)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        states = [json.loads(l)["state"] for l in r.stdout.splitlines()]
+        self.assertEqual(states[-1], 8192)
+        self.assertEqual(self.modem.dialled(), ["ATDT16175550100"])
+        self.wait_until(lambda: "CLOSED line" in self.modem.lines(), 10, "the line to be closed")
+        self.check_nothing_left()
+
+    def tunnel_call(self, secret):
+        """Dials the tunnel entry's way: the link, then pptp to pptpd on the
+        provider's end, which knows the tunnel user "demo" by `secret`."""
+        # The administrator's copy of the device, with the tunnel in its policy.
+        admin = "/run/admin"
+        env = dict(os.environ, CORVANE_ROOT=admin + "/device", XDG_CONFIG_HOME=admin + "/config")
+        if not os.path.exists(admin):
+            os.makedirs(admin)
+            sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--linux", env=env)
+            for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
+                sh(os.path.join(BIN, "corvane-ctl"), "reg", "set", VPN_KEY, name, value, env=env)
+            # pppd runs the pptp client as the caller: its GRE socket needs CAP_NET_RAW
+            # (given to a copy on the guest's tmpfs, never to the host's program), and
+            # its call manager a socket folder, as a tmpfiles.d line would make it.
+            os.makedirs("/run/sbin")
+            shutil.copy("/usr/sbin/pptp", "/run/sbin/pptp")
+            sh("setcap", "cap_net_raw+ep", "/run/sbin/pptp")
+            sh("install", "-d", "-m", "0770", "-g", "dip", "/run/pptp")
+            sh(*in_provider("ip", "addr", "add", TUNNEL_SERVER + "/32", "dev", "lo"))
+        out = sh(os.path.join(BIN, "corvane-ctl"), "linux", "install", "--pptp", "/run/sbin/pptp", env=env).stdout
+        self.assertIn("the tunnel to " + TUNNEL_SERVER, out)
+        self.figure("install", out.splitlines())
+
+        write("/etc/ppp/chap-secrets", 'demo pptpd "%s" *\n' % secret)
+        write("/run/pptpd.conf", "option /etc/ppp/pptpd-options\nlocalip %s\nremoteip %s\n" %
+              (TUNNEL_SERVER, TUNNEL_CALLER), 0o644)
+        write("/etc/ppp/pptpd-options", "name pptpd\nrequire-mschap-v2\nrequire-mppe-128\nnodefaultroute\nnoipv6\n"
+              "lcp-echo-interval 0\nlogfile %s/pptpd-pppd.log\ndebug\n" % self.work, 0o644)
+        pptpd = subprocess.Popen(in_provider("pptpd", "--fg", "-c", "/run/pptpd.conf", "-p", "/run/pptpd.pid"),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (pptpd.kill(), pptpd.wait()))
+        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
+        self.provision()
+        for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
+            self.dev.ctl("reg", "set", VPN_KEY, name, value)
+        self.start_collector()
+        self.start()
+        self.pick_boston()
+        self.connect()
+
+    def test_tunnel(self):
+        self.tunnel_call("demo")
+        texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60)
+        self.figure("texts", texts)
+        self.assertRegex(texts[-1], r"^Connected to Boston")
+        establishing = texts.index("Establishing VPN connection...")
+        self.assertFalse(any(t.startswith("Connected to") for t in texts[:establishing]),
+                         "connected only when the tunnel is up too")
+        self.assertEqual(self.ppp_addresses("ppp0"), (CALLER, PROVIDER))
+        self.assertEqual(self.ppp_addresses("ppp1"), (TUNNEL_CALLER, TUNNEL_SERVER))
+        self.assertEqual(sorted(c["deviceType"] for c in self.connections()), ["modem", "vpn"])
+        self.assertEqual(len(pppd_pids(user=True)), 2)
+        self.disconnect()
+        self.check_nothing_left()
+
+    def test_tunnel_refused(self):
+        self.tunnel_call("not-demo")
+        box = self.dev.wait_message_box(".", 60)
+        self.figure("message", box["text"])
+        self.assertEqual(box["text"], ACCESS_DENIED)
+        self.dev.ui("answer", "OK")
+        self.wait_until(lambda: not pppd_pids(user=True), 15, "both pppd of the caller to end")
+        self.assertEqual(self.lock_files(), [])
+
+    @unittest.skipUnless(LOCATION_ON_THE_LINE, "the dialing location reaches the line once that work is merged")
+    def test_location_on_the_line(self):
+        """A traveller dialling out of a New York hotel: prefix 9, call waiting
+        off with "*70,", tone, then pulse; the line gets the form's string."""
+        prefix = "software\\Nomra\\NomraDialer\\userpref.ini\\Prefix"
+
+        def prepare():
+            for name, value in (("Follow", "no"), ("Access", "9"), ("DisableCallWaiting", "yes"), ("CallWaiting", "*70,"),
+                                ("FromAreaCode", "212"), ("TonePulse", "0")):
+                self.dev.ctl("reg", "set", prefix, name, value)
+        self.good_call(prepare=prepare)
+        self.assertEqual(self.dial_string, "9, *70, 1 617 5550100")
+        self.assertEqual(self.modem.dialled(), ["ATDT9,*70,16175550100"])
+        self.disconnect()
+        self.check_nothing_left()
+        self.modem.stop()
+
+        self.modem = Modem(os.path.join(self.work, "modem2.log"), provider_pppd(os.path.join(self.work, "provider2.log")))
+        ini = "[Line 0]\nName=%s\nDevice=%s\n" % (DEVICE, self.modem.path)
+        sh(*guest.as_user(["sh", "-c", 'cat > "$0"', os.path.join(self.dev.root, "Windows", "linux.ini")]), input=ini)
+        self.dev.ctl("reg", "set", prefix, "TonePulse", "1")
+        self.start()
+        self.pick_boston()
+        self.connect()
+        self.wait_connected()
+        self.figure("dialled_pulse", self.modem.dialled())
+        self.assertEqual(self.modem.dialled(), ["ATDP9,*70,16175550100"])
+        self.disconnect()
+        self.check_nothing_left()
+
+
+def run_inside(share, names):
+    global SHARE
+    SHARE = share
+    suite = unittest.TestSuite(Inside("test_" + n) for n in names)
+    results = {}
+
+    def save():
+        with open(os.path.join(share, "results.json"), "w") as f:
+            json.dump({"results": results, "figures": getattr(Inside, "figures", {})}, f, indent=1)
+
+    class Collect(unittest.TextTestResult):
+        # Each result is saved at once: the guest's time limit may end the run.
+        def stopTest(self, test):
+            super().stopTest(test)
+            save()
+
+        def addSuccess(self, test):
+            super().addSuccess(test)
+            results[test._testMethodName[5:]] = {"ok": True}
+
+        def addFailure(self, test, err):
+            super().addFailure(test, err)
+            results[test._testMethodName[5:]] = {"ok": False, "message": self._exc_info_to_string(err, test)}
+
+        def addError(self, test, err):
+            super().addError(test, err)
+            results[test._testMethodName[5:]] = {"ok": False, "message": self._exc_info_to_string(err, test)}
+
+        def addSkip(self, test, reason):
+            super().addSkip(test, reason)
+            results[test._testMethodName[5:]] = {"ok": True, "skipped": reason}
+
+    runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=Collect)
+    try:
+        runner.run(suite)
+    except Exception:
+        traceback.print_exc()
+    save()
+    return 0
+
+
+# --------------------------------------------------------------------------
+# On the host.
+
+class GuestCalls(unittest.TestCase):
+    names = SCENARIOS
+
+    @classmethod
+    def setUpClass(cls):
+        cls.share = tempfile.mkdtemp(prefix="corvane-uml-")
+        cls.error = None
+        cls.results = {}
+        try:
+            r = guest.run([sys.executable, os.path.abspath(__file__), "--inside", cls.share, *cls.names], cls.share,
+                          timeout=170)
+            cls.output = r.output
+            with open(os.path.join(cls.share, "results.json")) as f:
+                data = json.load(f)
+            cls.results = data["results"]
+            figures = dict(data["figures"], guest={"boot_seconds": r.boot_seconds, "wall_seconds": round(r.wall_seconds, 1)})
+            sys.stderr.write("figures: %s\n" % json.dumps(figures, indent=1))
+        except (guest.GuestError, OSError, ValueError) as e:
+            cls.error = str(e)
+            cls.output = ""
+
+    @classmethod
+    def tearDownClass(cls):
+        if os.environ.get("CORVANE_KEEP_GUEST_SHARE"):
+            sys.stderr.write("guest share kept: %s\n" % cls.share)
+        else:
+            shutil.rmtree(cls.share, True)
+
+    def check(self, name):
+        if self.error:
+            self.fail("the guest did not run: " + self.error)
+        r = self.results.get(name)
+        if r is None:
+            self.fail("the scenario did not report; the guest's output ends:\n" + self.output[-4000:])
+        self.assertTrue(r["ok"], r.get("message"))
+
+
+class RunnerTest(unittest.TestCase):
+    def test_a_kernel_that_cannot_boot_is_a_failure_that_says_why(self):
+        share = tempfile.mkdtemp(prefix="corvane-uml-")
+        self.addCleanup(shutil.rmtree, share, True)
+        kernel = guest.KERNEL
+        guest.KERNEL = "/bin/false"  # ends at once, as a kernel that cannot start would
+        try:
+            with self.assertRaisesRegex(guest.GuestError, r"did not boot to its init \(exit 1\)"):
+                guest.run(["true"], share, timeout=20)
+            with self.assertRaisesRegex(guest.GuestError, r"hidden inside the guest"):
+                guest.run(["true"], "/run/x", timeout=20)
+        finally:
+            guest.KERNEL = kernel
+        self.assertFalse(os.path.exists(os.path.join(share, "uml")), "nothing of the kernel's is left")
+
+
+for _name in SCENARIOS:
+    setattr(GuestCalls, "test_" + _name, lambda self, n=_name: self.check(n))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 3 and sys.argv[1] == "--inside":
+        sys.exit(run_inside(sys.argv[2], sys.argv[3:] or SCENARIOS))
+    wanted = sys.argv[1:] or SCENARIOS
+    GuestCalls.names = wanted
+    suite = unittest.TestSuite([RunnerTest("test_a_kernel_that_cannot_boot_is_a_failure_that_says_why")] +
+                               [GuestCalls("test_" + n) for n in wanted])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,0 +1,108 @@
+// corvane-ctl linux install: root's one-time set-up of pppd for the dialer.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/LinuxRemoteAccess.h"
+#include "platform/remote/PppdOptions.h"
+#include "platform/remote/PppdPeers.h"
+#include "platform/system/DeviceRoot.h"
+#include "settings/RasPreferences.h"
+#include "tools/CtlVerb.h"
+
+namespace corvane::ctl {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: corvane-ctl linux install [--ppp-dir DIR] [--pptp PROGRAM]\n"
+    "Run once by root on a machine that dials for real: writes pppd's peers files\n"
+    "that hold what pppd takes only from root, so that a user in groups dip and\n"
+    "dialout dials with \"pppd call NAME\" and unprivileged options alone:\n"
+    "  DIR/peers/corvane          noauth, the passwordfd plugin (dial-up links)\n"
+    "  DIR/peers/corvane-tunnel   the same and the pptp client to the tunnel server of\n"
+    "                             the device's connection policy (raspref.ini, Vpn\n"
+    "                             ServerIp) as pppd's pty command, when the policy has a\n"
+    "                             tunnel; a changed server needs a new install\n"
+    "  DIR/options                empty, when missing (pppd needs it for a user)\n"
+    "DIR is /etc/ppp unless given; PROGRAM the pptp client (found on PATH unless\n"
+    "given). pppd runs it as the dialling user, and the tunnel's GRE socket needs\n"
+    "CAP_NET_RAW: \"sudo setcap cap_net_raw+ep PROGRAM\" (corvane-ctl ras doctor checks\n"
+    "it). Prints what it did.\n"
+    "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n";
+
+// Letters, digits and "/._-" only, not starting with "-".
+bool IsSafeProgramPath(const std::string& p) {
+  if (p.empty() || p.front() == '-') return false;
+  for (char c : p)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
+int UserError(const std::string& message) {
+  std::fprintf(stderr, "corvane-ctl linux: %s\n", message.c_str());
+  return kExitUserError;
+}
+
+// The tunnel server of the device's policy; empty without a tunnel.
+bool PolicyTunnelServer(std::string& server, std::string& error) {
+  const DeviceRoot root = DeviceRoot::FromEnvironment();
+  server.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(root.HivePath(), ec)) return true;  // no device: dial-up only
+  auto hive = OpenSqliteRegistryHive(root.HivePath());
+  if (!hive) {
+    error = "cannot open the registry hive " + root.HivePath().string();
+    return false;
+  }
+  SettingsProfile profile;
+  RasPreferences policy(*hive, profile);
+  policy.LoadRasPreferences();
+  if (!policy.vpnEnabled || policy.vpnEntry.localPhoneNumber.empty()) return true;
+  if (!IsSafeTunnelServer(policy.vpnEntry.localPhoneNumber)) {
+    error = "the policy's tunnel server is not a host name or address: " + policy.vpnEntry.localPhoneNumber;
+    return false;
+  }
+  server = policy.vpnEntry.localPhoneNumber;
+  return true;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.size() == 2 && args[0] == "install" && IsHelp(args[1])) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (args.size() == 1 && IsHelp(args[0])) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  std::filesystem::path pppDir = "/etc/ppp";
+  std::string pptp = "pptp";
+  bool usage = args.empty() || args[0] != "install" || args.size() % 2 != 1;
+  for (std::size_t i = 1; !usage && i + 1 < args.size(); i += 2) {
+    if (args[i + 1].empty()) usage = true;
+    else if (args[i] == "--ppp-dir") pppDir = args[i + 1];
+    else if (args[i] == "--pptp") pptp = args[i + 1];
+    else usage = true;
+  }
+  // The program stands in pppd's pty command, which a shell runs.
+  if (usage || !IsSafeProgramPath(pptp)) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  if (std::filesystem::path found = LinuxRemoteAccess::FindProgram(pptp); !found.empty()) pptp = found.string();
+  std::string server;
+  std::string error;
+  if (!PolicyTunnelServer(server, error)) return UserError(error);
+  PeerInstall r = InstallPppdPeers(pppDir, server, pptp);
+  for (const std::string& line : r.done) std::printf("%s\n", line.c_str());
+  if (!r.error.empty()) return UserError(r.error);
+  return kExitOk;
+}
+
+CtlVerbRegistration reg({"linux", "set up pppd's peers files for real dialling (run once by root)", &Run});
+
+}  // namespace
+}  // namespace corvane::ctl
