@@ -44,9 +44,6 @@ VPN_KEY = "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn"
 ACCESS_DENIED = ("Access denied because your username/password is invalid.  "
                  "Please confirm your username/password was input correctly.\"")
 TERMINATED = r"^The connection was terminated\.$"
-# Set once the dialing location reaches the line (prefix, call-waiting code,
-# tone or pulse in the dialled string): the dial-string checks then hold.
-LOCATION_ON_THE_LINE = True
 
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
@@ -510,7 +507,6 @@ class Inside(unittest.TestCase):
         self.wait_until(lambda: not pppd_pids(user=True), 15, "both pppd of the caller to end")
         self.assertEqual(self.lock_files(), [])
 
-    @unittest.skipUnless(LOCATION_ON_THE_LINE, "the dialing location reaches the line once that work is merged")
     def test_location_on_the_line(self):
         """A traveller dialling out of a New York hotel: prefix 9, call waiting
         off with "*70,", tone, then pulse; the line gets the form's string."""
@@ -571,7 +567,8 @@ def run_inside(share, names):
 
         def addSkip(self, test, reason):
             super().addSkip(test, reason)
-            results[test._testMethodName[5:]] = {"ok": True, "skipped": reason}
+            # A scenario that cannot run is a failure, never a pass.
+            results[test._testMethodName[5:]] = {"ok": False, "message": "skipped: %s" % reason}
 
     runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=Collect)
     try:
