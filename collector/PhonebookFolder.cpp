@@ -282,11 +282,12 @@ bool PhonebookFolder::Serves(std::string_view target) {
 std::optional<std::string> PhonebookFolder::EtagOf(int fd, const Version& version, const std::string& name) {
   {
     std::lock_guard lock(mutex_);
-    auto it = hashes_.find(name);
-    const Version& v = it == hashes_.end() ? version : it->second.version;
-    if (it != hashes_.end() && v.device == version.device && v.inode == version.inode && v.size == version.size &&
-        SameTime(v.modified, version.modified) && SameTime(v.changed, version.changed)) {
-      return it->second.etag;
+    if (auto it = hashes_.find(name); it != hashes_.end()) {
+      const Version& v = it->second.version;
+      if (v.device == version.device && v.inode == version.inode && v.size == version.size &&
+          SameTime(v.modified, version.modified) && SameTime(v.changed, version.changed)) {
+        return it->second.etag;
+      }
     }
   }
   [[maybe_unused]] static const int sodium = sodium_init();

@@ -54,8 +54,9 @@ constexpr const char kUsage[] =
     "symbolic link only while it stays in DIR; anything else, and the listing\n"
     "/phonebook/, is 404), read afresh on each request, with a strong ETag (its\n"
     "SHA-256) and Last-Modified; If-None-Match or If-Modified-Since is answered\n"
-    "304. The folder's address, printed as \"phonebook on http://HOST:PORT/phonebook/\",\n"
-    "is what a profile's PhonebookURL names.\n"
+    "304. The folder's address, printed as\n"
+    "\"phonebook on http://HOST:PORT/phonebook/\", is what a profile's\n"
+    "PhonebookURL names.\n"
     "\n"
     "report prints the number of stored records (with --records the records\n"
     "themselves), then the attempts, failure rate and median connection time per\n"
@@ -155,7 +156,7 @@ int Serve(const std::vector<std::string>& args) {
   if (!DashboardToken(tokenFile, access.token)) return 1;
   std::error_code folderError;
   if (!phonebookDir.empty() && !std::filesystem::is_directory(phonebookDir, folderError)) {
-    std::fprintf(stderr, "flowmark-collector: the phonebook folder %s is not a folder\n", phonebookDir.c_str());
+    std::fprintf(stderr, "flowmark-collector: --phonebook: no folder %s\n", phonebookDir.c_str());
     return 1;
   }
   std::string error;
