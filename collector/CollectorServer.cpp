@@ -17,6 +17,7 @@
 
 #include "collector/CodePageText.h"
 #include "collector/DashboardPage.h"
+#include "collector/PhonebookFolder.h"
 #include "collector/QualityRecordFields.h"
 #include "platform/system/TextFormat.h"
 
@@ -184,6 +185,7 @@ class CollectorServer::Impl {
   int codePage_;
   CollectorLimits limits_;
   DashboardAccess dashboard_;
+  PhonebookFolder* phonebook_ = nullptr;
   // Before the I/O context: sessions still queued there count themselves
   // out when it is destroyed.
   std::atomic<int> sessions_{0};
@@ -233,6 +235,10 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     const bool dashboardHere = dashboardOnly_ || !server_.dashboard_.token.empty();
     if (path == "/dashboard" && head.method() == http::verb::get && dashboardHere) return Dashboard();
     if (dashboardOnly_) return Finish(Response(404, "Not Found", "only /dashboard is served here\n"), true);
+    if (server_.phonebook_ && (head.method() == http::verb::get || head.method() == http::verb::head) &&
+        PhonebookFolder::Serves(target_)) {
+      return Phonebook();
+    }
     if (head.method() != http::verb::post) {
       return Finish(path == "/dashboard" ? Response(404, "Not Found", "no dashboard on this address\n")
                                          : Response(405, "Method Not Allowed", "only POST is accepted\n"),
@@ -259,6 +265,30 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
       std::string response = self->server_.Answer(request, UtcNowText());
       asio::post(self->stream_.get_executor(),
                  [self, response = std::move(response)]() mutable { self->Finish(std::move(response), false); });
+    });
+  }
+
+  // The file is opened and perhaps hashed away from the I/O threads, then
+  // sent from them a piece at a time.
+  void Phonebook() {
+    stream_.expires_never();
+    auto self = shared_from_this();
+    asio::post(server_.storePool_, [self] {
+      const auto& head = self->parser_.get();
+      auto answer = std::make_shared<PhonebookAnswer>(self->server_.phonebook_->Answer(
+          self->method_, self->target_, Text(head[http::field::if_none_match]),
+          Text(head[http::field::if_modified_since])));
+      asio::post(self->stream_.get_executor(), [self, answer] {
+        if (self->server_.log_) {
+          std::fprintf(self->server_.log_, "flowmark-collector: %s %s: %d, %llu file bytes\n",
+                       LoggedTarget(self->method_).c_str(), LoggedTarget(self->target_).c_str(), answer->status,
+                       static_cast<unsigned long long>(answer->bodyBytes));
+        }
+        self->unread_ = !self->parser_.is_done();
+        WritePhonebookAnswer(self->stream_, answer, self->server_.limits_.answerMs,
+                             self->server_.limits_.slowLinkBytesPerSecond,
+                             [self](beast::error_code ec) { self->OnWritten(ec); });
+      });
     });
   }
 
@@ -450,6 +480,7 @@ bool CollectorServer::Listen(std::string_view address, std::string& error) {
 bool CollectorServer::ListenDashboard(std::string_view address, std::string& error) {
   return impl_->Listen(address, true, error);
 }
+void CollectorServer::ServePhonebook(PhonebookFolder& folder) { impl_->phonebook_ = &folder; }
 std::uint16_t CollectorServer::Port() const { return impl_->PortOf(impl_->acceptor_); }
 std::uint16_t CollectorServer::DashboardPort() const { return impl_->PortOf(impl_->dashboardAcceptor_); }
 

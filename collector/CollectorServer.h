@@ -13,6 +13,8 @@
 
 namespace corvane {
 
+class PhonebookFolder;
+
 struct CollectorLimits {
   std::size_t maxHead = 8 * 1024;         // request line and headers
   std::size_t maxBody = 4 * 1024 * 1024;  // bytes of one upload
@@ -60,6 +62,9 @@ class CollectorServer {
   // An address that serves the dashboard only.
   bool ListenDashboard(std::string_view address, std::string& error);
   std::uint16_t DashboardPort() const;
+  // The agents' address also answers GET and HEAD of "/phonebook/NAME" from
+  // `folder`, which must outlive the server. Set before Serve.
+  void ServePhonebook(PhonebookFolder& folder);
 
   // Serves connections until `stop` is set (by a signal handler), then lets
   // the requests under way finish within their deadlines. Each exchange is

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "collector/CollectorReport.h"
 #include "collector/CollectorServer.h"
+#include "collector/PhonebookFolder.h"
 #include "collector/RecordStore.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 constexpr const char kUsage[] =
     "usage: flowmark-collector [--listen HOST:PORT] --db DB [--codepage N] [--ready-file FILE]\n"
     "                          [--dashboard HOST:PORT] [--dashboard-token-file FILE]\n"
+    "                          [--phonebook DIR]\n"
     "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
@@ -44,6 +47,16 @@ constexpr const char kUsage[] =
     "every dashboard request must carry the token (\"Authorization: Bearer\n"
     "TOKEN\", or ?token=TOKEN once, which sets a cookie). Without either, there\n"
     "is no dashboard.\n"
+    "\n"
+    "With --phonebook, the agents' address also serves the provider's published\n"
+    "phonebook folder DIR to the dialers: GET or HEAD of /phonebook/NAME gives the\n"
+    "regular file NAME of DIR (a plain file name, not starting with \".\"; a\n"
+    "symbolic link only while it stays in DIR; anything else, and the listing\n"
+    "/phonebook/, is 404), read afresh on each request, with a strong ETag (its\n"
+    "SHA-256) and Last-Modified; If-None-Match or If-Modified-Since is answered\n"
+    "304. The folder's address, printed as\n"
+    "\"phonebook on http://HOST:PORT/phonebook/\", is what a profile's\n"
+    "PhonebookURL names.\n"
     "\n"
     "report prints the number of stored records (with --records the records\n"
     "themselves), then the attempts, failure rate and median connection time per\n"
@@ -125,7 +138,7 @@ bool DashboardToken(const std::string& file, std::string& token) {
 }
 
 int Serve(const std::vector<std::string>& args) {
-  std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile;
+  std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
@@ -135,11 +148,17 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--codepage" && value) codePage = std::atoi(args[++i].c_str());
     else if (args[i] == "--dashboard" && value) dashboard = args[++i];
     else if (args[i] == "--dashboard-token-file" && value) tokenFile = args[++i];
+    else if (args[i] == "--phonebook" && value) phonebookDir = args[++i];
     else return Usage();
   }
   if (listen.empty() || db.empty() || codePage <= 0) return Usage();
   corvane::DashboardAccess access;
   if (!DashboardToken(tokenFile, access.token)) return 1;
+  std::error_code folderError;
+  if (!phonebookDir.empty() && !std::filesystem::is_directory(phonebookDir, folderError)) {
+    std::fprintf(stderr, "flowmark-collector: --phonebook: no folder %s\n", phonebookDir.c_str());
+    return 1;
+  }
   std::string error;
   auto store = corvane::OpenRecordStore(db, error);
   if (!store) {
@@ -148,6 +167,8 @@ int Serve(const std::vector<std::string>& args) {
     return 1;
   }
   corvane::CollectorServer server(*store, codePage, {}, access);
+  corvane::PhonebookFolder phonebook(phonebookDir);
+  if (!phonebookDir.empty()) server.ServePhonebook(phonebook);
   if (!server.Listen(listen, error) || (!dashboard.empty() && !server.ListenDashboard(dashboard, error))) {
     std::fprintf(stderr, "flowmark-collector: %s\n", error.c_str());
     return 1;
@@ -164,6 +185,12 @@ int Serve(const std::vector<std::string>& args) {
   if (!dashboard.empty()) {
     std::printf("dashboard on http://%s:%u/dashboard\n", dashboard.substr(0, dashboard.rfind(':')).c_str(),
                 static_cast<unsigned>(server.DashboardPort()));
+  }
+  if (!phonebookDir.empty()) {
+    std::printf("phonebook on http://%s/phonebook/\n",
+                corvane::FormatListenAddress(host.front() == '[' ? host.substr(1, host.size() - 2) : host,
+                                             server.Port())
+                    .c_str());
   }
   std::fflush(stdout);
   if (!readyFile.empty()) {
