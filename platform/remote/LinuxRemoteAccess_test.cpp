@@ -326,10 +326,8 @@ TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {
 
 // The sample bundle's scripts are what a provider copies: they must run here.
 TEST_F(LinuxDialTest, TheSampleBundlesScriptsRunAndAHandheldScriptIsRefusedAtOnce) {
-  std::filesystem::path bundle;
-  for (auto dir = corvane::testing::BuildBinDir(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
-    if (std::filesystem::exists(dir / "examples" / "device" / "login.scp")) bundle = dir / "examples" / "device";
-  ASSERT_FALSE(bundle.empty()) << "no examples/device above the build folder";
+  const std::filesystem::path bundle = SAMPLE_BUNDLE_DIR;
+  ASSERT_TRUE(std::filesystem::exists(bundle / "login.scp")) << bundle;
   root_.EnsureExists();
   std::filesystem::create_directories(root_.Map("\\Program Files\\Nomra"));
   for (const char* name : {"login.scp", "pppmenu.scp"}) {
