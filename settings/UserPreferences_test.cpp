@@ -13,6 +13,7 @@
 #include "platform/registry/SqliteRegistryHive.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
+#include "testing/ForwardingRegistryHive.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -288,16 +289,12 @@ void Fill(UserPreferences& p, char tag) {
 
 // Forwards to a hive; after `pauseAfter` writes it tells `signalFd` and then
 // blocks on `waitFd` for good, so that a kill lands in the middle of a pass.
-class PausingHive final : public RegistryHive {
+class PausingHive final : public testing::ForwardingRegistryHive {
  public:
-  PausingHive(RegistryHive& inner, int pauseAfter, int signalFd, int waitFd)
-      : inner_(inner), left_(pauseAfter), signalFd_(signalFd), waitFd_(waitFd) {}
-  bool OpenKey(std::string_view key, bool create) override { return inner_.OpenKey(key, create); }
-  std::optional<RegValue> QueryValue(std::string_view key, std::string_view name) override {
-    return inner_.QueryValue(key, name);
-  }
+  PausingHive(RegistryHive& target, int pauseAfter, int signalFd, int waitFd)
+      : ForwardingRegistryHive(target), left_(pauseAfter), signalFd_(signalFd), waitFd_(waitFd) {}
   bool SetValue(std::string_view key, std::string_view name, const RegValue& value) override {
-    bool ok = inner_.SetValue(key, name, value);
+    bool ok = ForwardingRegistryHive::SetValue(key, name, value);
     if (--left_ == 0) {
       (void)!write(signalFd_, "x", 1);
       char c;
@@ -305,18 +302,8 @@ class PausingHive final : public RegistryHive {
     }
     return ok;
   }
-  bool DeleteValue(std::string_view key, std::string_view name) override { return inner_.DeleteValue(key, name); }
-  bool DeleteKey(std::string_view key) override { return inner_.DeleteKey(key); }
-  std::vector<std::string> EnumSubkeys(std::string_view key) override { return inner_.EnumSubkeys(key); }
-  std::vector<std::pair<std::string, RegValue>> EnumValues(std::string_view key) override {
-    return inner_.EnumValues(key);
-  }
-  void BeginTransaction() override { inner_.BeginTransaction(); }
-  bool CommitTransaction() override { return inner_.CommitTransaction(); }
-  void RollbackTransaction() override { inner_.RollbackTransaction(); }
 
  private:
-  RegistryHive& inner_;
   int left_;
   int signalFd_;
   int waitFd_;
