@@ -9,10 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -141,7 +140,7 @@ class CollectorProgramTest : public ::testing::Test {
     collector_ = Spawn({COLLECTOR_PATH, "--listen", "127.0.0.1:0", "--db", (dir_ / "records.db").string(),
                         "--ready-file", (dir_ / "port").string()},
                        dir_ / "collector.log");
-    for (int i = 0; i < 1000 && !fs::exists(dir_ / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::WaitUntil([this] { return fs::exists(dir_ / "port"); }, {.boundMs = 10000});
     return std::atoi(dir_.Read("port").c_str());
   }
 

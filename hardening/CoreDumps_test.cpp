@@ -7,19 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "testing/TempDir.h"
+
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -99,10 +99,7 @@ TEST(CoreDumps, NoProgramThatHoldsAPasswordCanLeaveACoreFile) {
     ASSERT_GT(child, 0);
     // The program turns core files off first thing; give it time to start.
     std::string limit;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((limit = CoreLimitOf(child)) != "0 0" && std::chrono::steady_clock::now() < until &&
-           ::waitpid(child, nullptr, WNOHANG) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::WaitUntil([&] { return (limit = CoreLimitOf(child)) == "0 0" || ::waitpid(child, nullptr, WNOHANG) != 0; });
     EXPECT_EQ(limit, "0 0");
     // A signal that dumps core where core files are written to the working folder.
     ::kill(child, SIGABRT);
