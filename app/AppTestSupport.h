@@ -9,20 +9,13 @@
 #include "app/CCorvaneApp.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/TelephonyService.h"
+#include "platform/system/FakeProtectedData.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "platform/window/WaitCursor.h"
 #include "testing/TempDir.h"
 
 namespace corvane::testing {
-
-class FakeProtectedData final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view secret) override { return "cvp1:" + std::string(secret); }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (text.substr(0, 5) != "cvp1:") return std::nullopt;
-    return std::string(text.substr(5));
-  }
-};
 
 // Telephony with `devices` lines whose capabilities cannot be read, so that
 // the enumeration stops with its message when there is any.

@@ -8,8 +8,10 @@
 #include "connection/ConnectionTestWorld.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/PrepareRasEntries.h"
+#include "connection/RecordingConnectionWindow.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingTestWorld.h"
+#include "platform/window/ManualWindowTimers.h"
 #include "platform/window/WindowTimers.h"
 #include "testing/ForwardingRemoteAccess.h"
 

@@ -9,6 +9,8 @@
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/remote/EmulatedTelephony.h"
+#include "platform/window/ManualScheduler.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "platform/window/Scheduler.h"
 #include "testing/ForwardingRemoteAccess.h"
 #include "testing/ForwardingTelephony.h"

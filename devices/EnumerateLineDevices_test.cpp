@@ -8,6 +8,7 @@
 #include "platform/remote/EmulatedTelephony.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/system/Utf8.h"
+#include "platform/window/RecordingMessageBox.h"
 
 namespace corvane {
 namespace {

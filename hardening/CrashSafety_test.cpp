@@ -14,6 +14,7 @@
 #include "phonebook/Phonebook.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/system/FakeProtectedData.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
 #include "settings/BookmarkStore.h"
@@ -68,7 +69,7 @@ struct PreferenceRecords {
   }
   std::unique_ptr<RegistryHive> hive;
   SettingsProfile profile;
-  ReversingProtectedData protector;
+  FakeProtectedData protector;
   CustomerProfile customer;
   RasPreferences policy;
   UserPreferences prefs;

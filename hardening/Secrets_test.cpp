@@ -42,8 +42,11 @@
 #include "actions/MacroTable.h"
 #include "actions/PosixProcessLauncher.h"
 #include "actions/RunEventActions.h"
+#include "connection/RecordingConnectionWindow.h"
 #include "phonebook/PopRecord.h"
 #include "phonebook/TextArena.h"
+#include "platform/window/ManualScheduler.h"
+#include "platform/window/ManualWindowTimers.h"
 #include "platform/window/WaitCursor.h"
 #endif
 

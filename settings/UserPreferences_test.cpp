@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/system/FakeProtectedData.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
 #include "testing/ForwardingRegistryHive.h"
@@ -18,21 +19,6 @@
 
 namespace corvane {
 namespace {
-
-// Reverses the secret behind the real service's version prefix.
-class FakeProtectedData final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view secret) override {
-    if (!available) return std::nullopt;
-    return "cvp1:" + std::string(secret.rbegin(), secret.rend());
-  }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (!LooksProtected(text) || text.substr(5).starts_with("!")) return std::nullopt;
-    text.remove_prefix(5);
-    return std::string(text.rbegin(), text.rend());
-  }
-  bool available = true;
-};
 
 const std::string kRoot = "software\\Nomra\\NomraDialer\\";
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/system/Clock.h"
+#include "platform/system/ManualClock.h"
 
 namespace corvane::testing {
 

@@ -9,13 +9,14 @@
 
 #include "dialing/CountryRuleTable.h"
 #include "dialing/DialRules.h"
-#include "phonebook/Phonebook.h"
 #include "dialing/DialingLocationValue.h"
+#include "phonebook/Phonebook.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 

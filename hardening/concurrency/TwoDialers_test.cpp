@@ -16,6 +16,7 @@
 #include "platform/remote/EmulatedHandheld.h"
 #include "platform/remote/PollScheduler.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/FakeProtectedData.h"
 #include "platform/system/TextFormat.h"
 #include "settings/BookmarkStore.h"
 #include "settings/CustomerProfile.h"
@@ -47,7 +48,7 @@ struct Dialer {
   }
   std::unique_ptr<RegistryHive> hive;
   SettingsProfile profile;
-  ReversingProtectedData protector;
+  FakeProtectedData protector;
   CustomerProfile customer;
   RasPreferences policy;
   UserPreferences prefs;

@@ -25,6 +25,7 @@
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/LocalSockets.h"
+#include "platform/window/ManualScheduler.h"
 #include "platform/window/OutsideRequests.h"
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"

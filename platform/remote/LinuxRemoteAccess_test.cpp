@@ -15,6 +15,7 @@
 #include "platform/remote/testing/FakeModemProcess.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
+#include "platform/window/ManualScheduler.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
