@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 
+#include <QWidget>
+
 #include "app/CCorvaneApp.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/TelephonyService.h"
 #include "platform/system/FakeProtectedData.h"
+#include "platform/window/CommandTarget.h"
 #include "platform/window/MessageBoxService.h"
 #include "platform/window/RecordingMessageBox.h"
 #include "platform/window/WaitCursor.h"
@@ -46,6 +49,14 @@ class FakeTelephony final : public TelephonyService {
   std::int32_t CloseLine(TapiLineHandle) override { return 0; }
   std::int32_t Shutdown(TapiAppHandle) override { return 0; }
 };
+
+// The form view of the application tests: empty, and it takes no command.
+class BlankView : public QWidget, public CommandTarget {
+ public:
+  using QWidget::QWidget;
+  bool OnCommand(int commandId) override { return false; }
+};
+inline QWidget* MakeBlankView(CCorvaneDoc&, QWidget* parent) { return new BlankView(parent); }
 
 // The location files and phonebook of a small device.
 inline void WritePhonebookFiles(const TempDir& dir, bool pops = true, bool countries = true) {

@@ -49,22 +49,17 @@ struct Program {
 
 TEST(CoreDumps, NoProgramThatHoldsAPasswordCanLeaveACoreFile) {
   std::vector<Program> programs;
-#ifdef CORVANE_CTL_PATH
   // Waits for the password on standard input.
   programs.push_back({"corvane-ctl", CORVANE_CTL_PATH, {"ras", "dial", "NomraConnect", "--password", "-"}, {}});
-#endif
-#ifdef FLOWMARK_PATH
   // Waits for a writer of its timing file.
   programs.push_back({"flowmark", FLOWMARK_PATH, {}, [](const std::filesystem::path& dir) {
                         std::filesystem::create_directories(dir / "device" / "Program Files" / "Nomra");
                         ::mkfifo((dir / "device" / "Program Files" / "Nomra" / "Thruput.tmp").c_str(), 0600);
                       }});
-#endif
-#ifdef CORVANE_PATH
+#ifdef CORVANE_PATH  // the toolkit-free build has no dialer
   // Waits for the user to answer the box about the missing phonebook.
   programs.push_back({"corvane", CORVANE_PATH, {}, {}});
 #endif
-  ASSERT_EQ(programs.size(), 3u) << "a program was not built";
 
   for (const Program& program : programs) {
     SCOPED_TRACE(program.what);
