@@ -10,7 +10,7 @@
 
 #include "app/CCorvaneApp.h"
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/TelephonyService.h"
+#include "platform/remote/FakeTelephony.h"
 #include "platform/system/FakeProtectedData.h"
 #include "platform/window/CommandTarget.h"
 #include "platform/window/MessageBoxService.h"
@@ -19,36 +19,6 @@
 #include "testing/TempDir.h"
 
 namespace corvane::testing {
-
-// Telephony with `devices` lines whose capabilities cannot be read, so that
-// the enumeration stops with its message when there is any.
-class FakeTelephony final : public TelephonyService {
- public:
-  std::uint32_t devices = 0;
-  std::int32_t Initialize(std::uintptr_t, TapiAppHandle& app, std::uint32_t& count) override {
-    app = 1;
-    count = devices;
-    return 0;
-  }
-  std::int32_t NegotiateVersion(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t high,
-                                std::uint32_t& agreed) override {
-    agreed = high;
-    return 0;
-  }
-  std::int32_t GetDeviceCaps(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t, std::string&) override {
-    return kLineErrOperationFailed;  // reached only with devices
-  }
-  std::int32_t OpenLine(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t, std::uint32_t,
-                        std::uint32_t, TapiLineHandle&) override {
-    return kLineErrOperationFailed;
-  }
-  std::int32_t GetDeviceConfig(std::uint32_t, std::string&, std::string_view) override { return kLineErrOperationFailed; }
-  std::int32_t EditDeviceConfig(std::uint32_t, std::string_view, std::string_view, std::string&) override {
-    return kLineErrOperationFailed;
-  }
-  std::int32_t CloseLine(TapiLineHandle) override { return 0; }
-  std::int32_t Shutdown(TapiAppHandle) override { return 0; }
-};
 
 // The form view of the application tests: empty, and it takes no command.
 class BlankView : public QWidget, public CommandTarget {

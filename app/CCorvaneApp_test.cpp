@@ -66,7 +66,7 @@ TEST(CCorvaneAppStartUp, WithNoSettingsStoresShowsTheFrameAndCaptionsLaterMessag
 TEST(CCorvaneAppStartUp, AMessageOfTheDeviceEnumerationCarriesTheDefaultCaption) {
   TestDevice device;
   WritePhonebookFiles(device.dir);
-  device.telephony.devices = 1;
+  device.telephony.lines = {{.name = "Hayes Compatible on COM1:", .failCaps = true}};  // its caps cannot be read
   CCorvaneApp app;
   app.SetViewFactory(testing::MakeBlankView);
   app.Attach(device.Services());
