@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/remote/ChatScript.h"
 #include "platform/remote/PppdExitCodes.h"
@@ -18,6 +17,7 @@
 #include "platform/window/ManualScheduler.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -124,15 +124,11 @@ class LinuxDialTest : public ::testing::Test {
     return ras_->Dial(p, n, handle_);
   }
 
-  // Runs the owner's loop until `done` or five seconds of real time.
+  // Runs the owner's loop until `done` or five seconds of real time: the
+  // worker and the fake modem run on their own.
   bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      scheduler_.Advance(kPollMs);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return corvane::testing::WaitUntil(
+        done, {.stepMs = 2, .turn = [this] { scheduler_.Advance(kPollMs); }, .boundMs = 5000});
   }
   bool PumpUntilFinal() {
     return PumpUntil([this] { return !notes_.empty() && (notes_.back().error != 0 || notes_.back().state == kRascsConnected); });
