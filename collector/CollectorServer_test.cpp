@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
 

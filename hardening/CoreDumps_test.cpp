@@ -94,7 +94,8 @@ TEST(CoreDumps, NoProgramThatHoldsAPasswordCanLeaveACoreFile) {
     ASSERT_GT(child, 0);
     // The program turns core files off first thing; give it time to start.
     std::string limit;
-    testing::WaitUntil([&] { return (limit = CoreLimitOf(child)) == "0 0" || ::waitpid(child, nullptr, WNOHANG) != 0; });
+    testing::WaitUntil(
+        [&] { return (limit = CoreLimitOf(child)) == "0 0" || ::waitpid(child, nullptr, WNOHANG) != 0; });
     EXPECT_EQ(limit, "0 0");
     // A signal that dumps core where core files are written to the working folder.
     ::kill(child, SIGABRT);

@@ -25,9 +25,9 @@ using connection_testing::ConnectionWorld;
 // `done` holds.
 bool PumpUntil(ConnectionWorld& w, const std::function<bool()>& done) {
   return testing::WaitUntil(w.clock, done, {.stepMs = 100, .turn = [&w] {
-                                               w.scheduler.Advance(100);
-                                               QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                                             }});
+                                              w.scheduler.Advance(100);
+                                              QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                                            }});
 }
 
 QString TextOf(QWidget* w) {

@@ -127,8 +127,8 @@ class LinuxDialTest : public ::testing::Test {
   // Runs the owner's loop until `done` or five seconds of real time: the
   // worker and the fake modem run on their own.
   bool PumpUntil(const std::function<bool()>& done) {
-    return corvane::testing::WaitUntil(
-        done, {.stepMs = 2, .turn = [this] { scheduler_.Advance(kPollMs); }, .boundMs = 5000});
+    return corvane::testing::WaitUntil(done,
+                                       {.stepMs = 2, .turn = [this] { scheduler_.Advance(kPollMs); }, .boundMs = 5000});
   }
   bool PumpUntilFinal() {
     return PumpUntil([this] { return !notes_.empty() && (notes_.back().error != 0 || notes_.back().state == kRascsConnected); });
