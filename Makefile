@@ -1,5 +1,6 @@
 # make test   set-up, build, all tests, then all of them again under ASan/UBSan,
 #             then a short run of each fuzz target
+# make check  build into build/ and run its tests once (no set-up, sanitizers or fuzzing)
 # make build  set-up and build into build/ (programs in build/bin/)
 # make bench  optimised build into build/, then the phonebook's and the collector's
 #             performance figures (make bench-collector: the collector's alone)
@@ -12,7 +13,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup configure build test test-asan clean
+.PHONY: all setup configure build test check test-asan clean
 
 all: build
 
@@ -24,6 +25,12 @@ configure: setup
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The developer's loop: configures only a tree that has not been yet.
+check:
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -10,6 +10,7 @@
 #include "phonebook/TextArena.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/system/DiagnosticSink.h"
+#include "platform/system/RecordingDiagnostics.h"
 #include "platform/window/WaitCursor.h"
 #include "settings/CustomerProfile.h"
 #include "settings/EventActionTable.h"

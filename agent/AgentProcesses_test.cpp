@@ -17,6 +17,7 @@
 #include "agent/TimingFile.h"
 #include "agent/testsupport/CaptureServer.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/ManualClock.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "testing/TempDir.h"

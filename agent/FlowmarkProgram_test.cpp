@@ -8,6 +8,7 @@
 #include "agent/AgentCommandLine.h"
 #include "agent/TimingFile.h"
 #include "agent/testsupport/FakeHandheld.h"
+#include "platform/system/ManualClock.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
 #include "testing/TempDir.h"

@@ -11,6 +11,7 @@
 #include "agent/QualityUpload.h"
 #include "agent/testsupport/CaptureServer.h"
 #include "platform/system/Clock.h"
+#include "platform/system/ManualClock.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 #include "testing/TempDir.h"

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "agent/testsupport/CaptureServer.h"
+#include "platform/system/ManualClock.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"

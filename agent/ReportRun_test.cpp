@@ -11,10 +11,12 @@
 #include "agent/testsupport/FakeHandheld.h"
 #include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/ManualClock.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
+#include "platform/window/ManualScheduler.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

@@ -6,53 +6,27 @@
 #include <optional>
 #include <string>
 
+#include <QWidget>
+
 #include "app/CCorvaneApp.h"
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/TelephonyService.h"
+#include "platform/remote/FakeTelephony.h"
+#include "platform/system/FakeProtectedData.h"
+#include "platform/window/CommandTarget.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "platform/window/WaitCursor.h"
 #include "testing/TempDir.h"
 
 namespace corvane::testing {
 
-class FakeProtectedData final : public ProtectedData {
+// The form view of the application tests: empty, and it takes no command.
+class BlankView : public QWidget, public CommandTarget {
  public:
-  std::optional<std::string> Protect(std::string_view secret) override { return "cvp1:" + std::string(secret); }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (text.substr(0, 5) != "cvp1:") return std::nullopt;
-    return std::string(text.substr(5));
-  }
+  using QWidget::QWidget;
+  bool OnCommand(int commandId) override { return false; }
 };
-
-// Telephony with `devices` lines whose capabilities cannot be read, so that
-// the enumeration stops with its message when there is any.
-class FakeTelephony final : public TelephonyService {
- public:
-  std::uint32_t devices = 0;
-  std::int32_t Initialize(std::uintptr_t, TapiAppHandle& app, std::uint32_t& count) override {
-    app = 1;
-    count = devices;
-    return 0;
-  }
-  std::int32_t NegotiateVersion(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t high,
-                                std::uint32_t& agreed) override {
-    agreed = high;
-    return 0;
-  }
-  std::int32_t GetDeviceCaps(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t, std::string&) override {
-    return kLineErrOperationFailed;  // reached only with devices
-  }
-  std::int32_t OpenLine(TapiAppHandle, std::uint32_t, std::uint32_t, std::uint32_t, std::uintptr_t, std::uint32_t,
-                        std::uint32_t, TapiLineHandle&) override {
-    return kLineErrOperationFailed;
-  }
-  std::int32_t GetDeviceConfig(std::uint32_t, std::string&, std::string_view) override { return kLineErrOperationFailed; }
-  std::int32_t EditDeviceConfig(std::uint32_t, std::string_view, std::string_view, std::string&) override {
-    return kLineErrOperationFailed;
-  }
-  std::int32_t CloseLine(TapiLineHandle) override { return 0; }
-  std::int32_t Shutdown(TapiAppHandle) override { return 0; }
-};
+inline QWidget* MakeBlankView(CCorvaneDoc&, QWidget* parent) { return new BlankView(parent); }
 
 // The location files and phonebook of a small device.
 inline void WritePhonebookFiles(const TempDir& dir, bool pops = true, bool countries = true) {

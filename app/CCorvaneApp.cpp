@@ -4,7 +4,6 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
-#include "app/CEmptyView.h"
 #include "devices/EnumerateLineDevices.h"
 #include "platform/window/ResourceIds.h"
 
@@ -15,12 +14,7 @@ CCorvaneApp* g_app = nullptr;
 
 CCorvaneApp* AfxGetCorvaneApp() { return g_app; }
 
-CCorvaneApp::CCorvaneApp() {
-  viewFactory_ = [](CCorvaneDoc& document, QWidget* parent) -> QWidget* {
-    return new CEmptyView(document, parent);
-  };
-  g_app = this;
-}
+CCorvaneApp::CCorvaneApp() { g_app = this; }
 
 CCorvaneApp::~CCorvaneApp() {
   // Windows go before the records they point into. After EndProcess the

@@ -54,7 +54,8 @@ class CCorvaneApp : public CommandTarget {
   bool OnCommand(int commandId) override;
   void OnAppAbout();
 
-  // The frame's form view; until the main form takes its place, an empty CEmptyView.
+  // The frame's form view (the program's main form); without one the frame
+  // is not created and InitInstance fails.
   void SetViewFactory(CMainFrame::ViewFactory factory) { viewFactory_ = std::move(factory); }
 
   Phonebook& GetPhonebook() { return phonebook_; }

@@ -14,7 +14,6 @@
 #include "app/AppTestSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
-#include "app/CEmptyView.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ResourceIds.h"
 
@@ -37,6 +36,7 @@ TEST(CCorvaneAppStartUp, WithNoSettingsStoresShowsTheFrameAndCaptionsLaterMessag
   TestDevice device;
   WritePhonebookFiles(device.dir);
   CCorvaneApp app;
+  app.SetViewFactory(testing::MakeBlankView);
   EXPECT_EQ(AfxGetCorvaneApp(), &app);
   app.Attach(device.Services());
   ASSERT_TRUE(app.InitInstance());
@@ -46,7 +46,7 @@ TEST(CCorvaneAppStartUp, WithNoSettingsStoresShowsTheFrameAndCaptionsLaterMessag
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(frame->windowTitle(), "NomraConnect PDA");
   EXPECT_NE(WindowHandleOf(frame), 0u);
-  EXPECT_NE(dynamic_cast<CEmptyView*>(frame->View()), nullptr);
+  EXPECT_NE(dynamic_cast<testing::BlankView*>(frame->View()), nullptr);
   EXPECT_NE(app.GetDocument(), nullptr);
   EXPECT_TRUE(device.messages.shown.empty());
   EXPECT_EQ(device.waitCursor.begun, 1);
@@ -66,8 +66,9 @@ TEST(CCorvaneAppStartUp, WithNoSettingsStoresShowsTheFrameAndCaptionsLaterMessag
 TEST(CCorvaneAppStartUp, AMessageOfTheDeviceEnumerationCarriesTheDefaultCaption) {
   TestDevice device;
   WritePhonebookFiles(device.dir);
-  device.telephony.devices = 1;
+  device.telephony.lines = {{.name = "Hayes Compatible on COM1:", .failCaps = true}};  // its caps cannot be read
   CCorvaneApp app;
+  app.SetViewFactory(testing::MakeBlankView);
   app.Attach(device.Services());
   ASSERT_TRUE(app.InitInstance());  // start-up goes on
   ASSERT_EQ(device.messages.shown.size(), 1u);
@@ -92,6 +93,7 @@ TEST(CCorvaneAppStartUp, AMissingFileEndsItWithOneMessageAndNoWindow) {
     TestDevice device;
     WritePhonebookFiles(device.dir, c.pops, c.countries);
     CCorvaneApp app;
+    app.SetViewFactory(testing::MakeBlankView);
     app.Attach(device.Services());
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(device.messages.Texts(), std::vector<std::string>{c.message});
@@ -120,6 +122,7 @@ TEST(CCorvaneAppExit, OnlyTheMainFormsPathWritesThePreferences) {
     TestDevice device;
     WritePhonebookFiles(device.dir);
     CCorvaneApp app;
+    app.SetViewFactory(testing::MakeBlankView);
     app.Attach(device.Services());
     ASSERT_TRUE(app.InitInstance());
     app.GetUserPreferences().city = "Boston";
@@ -152,6 +155,7 @@ TEST(CCorvaneAppExit, DestroyingTheApplicationLetsTheBookmarkStoreSave) {
   WritePhonebookFiles(device.dir);
   {
     CCorvaneApp app;
+    app.SetViewFactory(testing::MakeBlankView);
     app.Attach(device.Services());
     ASSERT_TRUE(app.InitInstance());
     auto bookmark = std::make_unique<Bookmark>();
@@ -171,6 +175,7 @@ TEST(CCorvaneAppExit, ClosingTheFrameWhileTheAboutBoxRunsTakesTheBoxWithIt) {
   TestDevice device;
   WritePhonebookFiles(device.dir);
   CCorvaneApp app;
+  app.SetViewFactory(testing::MakeBlankView);
   app.Attach(device.Services());
   ASSERT_TRUE(app.InitInstance());
   QPointer<CMainFrame> frame = app.GetMainWnd();
@@ -237,6 +242,7 @@ TEST(CMainFrameCommands, TheCommandBarShowsThreeMenusAndACloseBox) {
   TestDevice device;
   WritePhonebookFiles(device.dir);
   CCorvaneApp app;
+  app.SetViewFactory(testing::MakeBlankView);
   app.Attach(device.Services());
   ASSERT_TRUE(app.InitInstance());
   CMainFrame* frame = app.GetMainWnd();

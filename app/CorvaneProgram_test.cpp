@@ -8,13 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "app/AppTestSupport.h"
 #include "platform/window/AutomationProtocol.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -51,10 +50,7 @@ class CorvaneProgramTest : public ::testing::Test {
     }
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     // The socket appears once the program has started; the bound only stops a broken run.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!FindAutomationSocket(pid_) && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(FindAutomationSocket(pid_).has_value());
+    ASSERT_TRUE(testing::WaitUntil([this] { return FindAutomationSocket(pid_).has_value(); }));
   }
 
   AutomationReply Ui(std::vector<std::string> words) {

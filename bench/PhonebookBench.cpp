@@ -21,6 +21,7 @@
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 
 namespace corvane::bench {
 namespace {

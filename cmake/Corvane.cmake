@@ -2,8 +2,9 @@
 #
 # One static library per folder: every .cpp of the folder except *_test.cpp.
 # The folder's *_test.cpp files form NAME_tests, one GoogleTest executable
-# registered with CTest test by test. QT libraries are left out of the
-# toolkit-free (sanitizer) build, and their tests run on the offscreen platform.
+# registered with CTest test by test; SAMPLE_BUNDLE_DIR names the repository's
+# examples/device for them. QT libraries are left out of the toolkit-free
+# (sanitizer) build, and their tests run on the offscreen platform.
 function(corvane_library name)
   cmake_parse_arguments(ARG "QT" "" "DEPS;TEST_DEPS" ${ARGN})
   if(ARG_QT AND CORVANE_TOOLKIT_FREE_ONLY)
@@ -28,6 +29,8 @@ function(corvane_library name)
   if(tests)
     add_executable(${name}_tests ${tests})
     set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # The repository's provider bundle, wherever the build folder is.
+    target_compile_definitions(${name}_tests PRIVATE SAMPLE_BUNDLE_DIR="${PROJECT_SOURCE_DIR}/examples/device")
     if(ARG_QT)
       target_link_libraries(${name}_tests PRIVATE ${name} corvane_qt_testmain ${ARG_TEST_DEPS})
     else()

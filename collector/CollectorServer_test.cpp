@@ -15,6 +15,7 @@
 
 #include "collector/testsupport/MemoryRecordStore.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -305,7 +306,7 @@ class CollectorProgramTest : public ::testing::Test {
     collector_ = Spawn({COLLECTOR_PATH, "--listen", address, "--db", (dir_ / "records.db").string(), "--ready-file",
                         (dir_ / "port").string()},
                        dir_ / "collector.log");
-    for (int i = 0; i < 1000 && !fs::exists(dir_ / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::WaitUntil([this] { return fs::exists(dir_ / "port"); }, {.boundMs = 10000});
     return std::atoi(dir_.Read("port").c_str());
   }
 

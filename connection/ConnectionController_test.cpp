@@ -8,9 +8,12 @@
 #include "connection/ConnectionTestWorld.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/PrepareRasEntries.h"
+#include "connection/RecordingConnectionWindow.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingTestWorld.h"
+#include "platform/window/ManualWindowTimers.h"
 #include "platform/window/WindowTimers.h"
+#include "testing/ForwardingRemoteAccess.h"
 
 namespace corvane {
 namespace {
@@ -26,39 +29,22 @@ constexpr const char* kAccessDeniedText =
     "correctly.\"";
 
 // Forwards to the emulated service; fails chosen operations.
-class FailingRemote final : public RemoteAccessService {
+class FailingRemote final : public testing::ForwardingRemoteAccess {
  public:
-  explicit FailingRemote(RemoteAccessService& inner) : inner_(inner) {}
+  using ForwardingRemoteAccess::ForwardingRemoteAccess;
   std::uint32_t Dial(const RasDialParams& p, const RasNotifier& n, RasConnHandle& h) override {
     if (auto it = dialFailures.find(p.entryName); it != dialFailures.end()) {
       h = 0;
       return it->second;
     }
-    return inner_.Dial(p, n, h);
+    return ForwardingRemoteAccess::Dial(p, n, h);
   }
-  std::uint32_t HangUpConnection(RasConnHandle h) override { return inner_.HangUpConnection(h); }
   std::uint32_t SetDialParams(const RasDialParams& p, bool keep) override {
-    return setDialParamsFailure ? setDialParamsFailure : inner_.SetDialParams(p, keep);
+    return setDialParamsFailure ? setDialParamsFailure : ForwardingRemoteAccess::SetDialParams(p, keep);
   }
-  std::uint32_t GetEntryProperties(std::string_view n, RasEntry* e, std::uint32_t* s, std::string* d,
-                                   std::uint32_t* ds) override {
-    return inner_.GetEntryProperties(n, e, s, d, ds);
-  }
-  std::uint32_t SetEntryProperties(std::string_view n, const RasEntry& e, std::uint32_t s,
-                                   std::string_view d) override {
-    return inner_.SetEntryProperties(n, e, s, d);
-  }
-  std::uint32_t DeleteEntry(std::string_view n) override { return inner_.DeleteEntry(n); }
-  std::uint32_t EnumConnections(std::span<RasConn> r, std::uint32_t& n, std::uint32_t& c) override {
-    return inner_.EnumConnections(r, n, c);
-  }
-  std::uint32_t GetConnectStatus(RasConnHandle h, RasConnStatus& s) override { return inner_.GetConnectStatus(h, s); }
 
   std::map<std::string, std::uint32_t> dialFailures;
   std::uint32_t setDialParamsFailure = 0;
-
- private:
-  RemoteAccessService& inner_;
 };
 
 class CallScenario : public ::testing::Test {

@@ -24,8 +24,13 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/DiagnosticSink.h"
+#include "platform/system/FakeProtectedData.h"
+#include "platform/system/ManualClock.h"
 #include "platform/system/ProtectedData.h"
+#include "platform/system/RecordingDiagnostics.h"
+#include "platform/window/ManualScheduler.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "platform/window/Scheduler.h"
 #include "platform/window/WaitCursor.h"
 #include "settings/CustomerProfile.h"
@@ -108,7 +113,7 @@ class ConnectionWorld {
   testing::TempDir dir;
   DeviceRoot root;
   std::unique_ptr<RegistryHive> hive = MakeMemoryRegistryHive();
-  ReversingProtectedData protector;
+  FakeProtectedData protector;
   ManualScheduler scheduler;
   EmulatorConfig emulatorConfig;
   EmulatedRemoteAccess remote;

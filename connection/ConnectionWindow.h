@@ -30,35 +30,4 @@ class ConnectionWindow {
   virtual void EndDialog(int result) = 0;
 };
 
-// Keeps what the engine set, with every main and status text in order.
-class RecordingConnectionWindow final : public ConnectionWindow {
- public:
-  std::uint32_t WindowHandle() override { return handle; }
-  void SetMainText(std::string_view text) override {
-    mainText = text;
-    mainTexts.emplace_back(text);
-  }
-  void SetStatusText(std::string_view text) override {
-    statusText = text;
-    statusTexts.emplace_back(text);
-  }
-  void SetCancelCaption(std::string_view text) override { cancelCaption = text; }
-  std::string CancelCaption() override { return cancelCaption; }
-  void ShowDialAnother(bool shown) override { dialAnotherShown = shown; }
-  void EndDialog(int result) override {
-    endResult = result;
-    if (onEnd) onEnd(result);
-  }
-
-  std::uint32_t handle = 0x12345;
-  std::string mainText = "Initializing...";
-  std::string statusText;
-  std::string cancelCaption = "Cancel";
-  bool dialAnotherShown = false;
-  int endResult = 0;  // 0 while the dialog runs
-  std::vector<std::string> mainTexts;
-  std::vector<std::string> statusTexts;
-  std::function<void(int)> onEnd;
-};
-
 }  // namespace corvane

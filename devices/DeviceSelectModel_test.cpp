@@ -9,7 +9,12 @@
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/remote/EmulatedTelephony.h"
+#include "platform/remote/FakeDeviceConfigEditor.h"
+#include "platform/window/ManualScheduler.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "platform/window/Scheduler.h"
+#include "testing/ForwardingRemoteAccess.h"
+#include "testing/ForwardingTelephony.h"
 
 namespace corvane {
 namespace {
@@ -21,87 +26,65 @@ const std::string kFailDecimal = std::to_string(static_cast<long>(kFail));
 
 // Passes every call on, except those named in `failing`, which give kFail.
 // Counts opens and closes so that a test sees nothing left open.
-class FaultyTelephony final : public TelephonyService {
+class FaultyTelephony final : public testing::ForwardingTelephony {
  public:
-  explicit FaultyTelephony(TelephonyService& inner) : inner_(inner) {}
+  using ForwardingTelephony::ForwardingTelephony;
   std::int32_t Initialize(std::uintptr_t m, TapiAppHandle& app, std::uint32_t& n) override {
     if (failing.count("Initialize")) return kFail;
-    std::int32_t r = inner_.Initialize(m, app, n);
+    std::int32_t r = ForwardingTelephony::Initialize(m, app, n);
     if (r == 0) ++openApps;
     return r;
-  }
-  std::int32_t NegotiateVersion(TapiAppHandle a, std::uint32_t d, std::uint32_t lo, std::uint32_t hi,
-                                std::uint32_t& v) override {
-    return inner_.NegotiateVersion(a, d, lo, hi, v);
-  }
-  std::int32_t GetDeviceCaps(TapiAppHandle a, std::uint32_t d, std::uint32_t v, std::uint32_t e,
-                             std::string& caps) override {
-    return inner_.GetDeviceCaps(a, d, v, e, caps);
   }
   std::int32_t OpenLine(TapiAppHandle a, std::uint32_t d, std::uint32_t v, std::uint32_t e, std::uintptr_t c,
                         std::uint32_t p, std::uint32_t m, TapiLineHandle& line) override {
     if (failing.count("OpenLine")) return kFail;
-    std::int32_t r = inner_.OpenLine(a, d, v, e, c, p, m, line);
+    std::int32_t r = ForwardingTelephony::OpenLine(a, d, v, e, c, p, m, line);
     if (r == 0) ++openLines;
     return r;
   }
   std::int32_t GetDeviceConfig(std::uint32_t d, std::string& config, std::string_view cls) override {
     if (failing.count("GetDeviceConfig")) return kFail;
-    return inner_.GetDeviceConfig(d, config, cls);
+    return ForwardingTelephony::GetDeviceConfig(d, config, cls);
   }
   std::int32_t EditDeviceConfig(std::uint32_t d, std::string_view cls, std::string_view current,
                                 std::string& config) override {
     ++edits;
-    return inner_.EditDeviceConfig(d, cls, current, config);
+    return ForwardingTelephony::EditDeviceConfig(d, cls, current, config);
   }
   std::int32_t CloseLine(TapiLineHandle line) override {
     --openLines;
-    return inner_.CloseLine(line);
+    return ForwardingTelephony::CloseLine(line);
   }
   std::int32_t Shutdown(TapiAppHandle app) override {
     --openApps;
-    return inner_.Shutdown(app);
+    return ForwardingTelephony::Shutdown(app);
   }
 
   std::set<std::string> failing;
   int openApps = 0;
   int openLines = 0;
   int edits = 0;
-
- private:
-  TelephonyService& inner_;
 };
 
 // Entry reads and writes may be made to fail with a given code.
-class FaultyRemoteAccess final : public RemoteAccessService {
+class FaultyRemoteAccess final : public testing::ForwardingRemoteAccess {
  public:
-  explicit FaultyRemoteAccess(RemoteAccessService& inner) : inner_(inner) {}
-  std::uint32_t Dial(const RasDialParams& p, const RasNotifier& n, RasConnHandle& h) override { return inner_.Dial(p, n, h); }
-  std::uint32_t HangUpConnection(RasConnHandle h) override { return inner_.HangUpConnection(h); }
-  std::uint32_t SetDialParams(const RasDialParams& p, bool keep) override { return inner_.SetDialParams(p, keep); }
+  using ForwardingRemoteAccess::ForwardingRemoteAccess;
   std::uint32_t GetEntryProperties(std::string_view name, RasEntry* e, std::uint32_t* es, std::string* info,
                                    std::uint32_t* is) override {
     if (getResult) return *getResult;
-    return inner_.GetEntryProperties(name, e, es, info, is);
+    return ForwardingRemoteAccess::GetEntryProperties(name, e, es, info, is);
   }
   std::uint32_t SetEntryProperties(std::string_view name, const RasEntry& e, std::uint32_t es,
                                    std::string_view info) override {
     ++sets;
     if (setResult) return *setResult;
-    return inner_.SetEntryProperties(name, e, es, info);
+    return ForwardingRemoteAccess::SetEntryProperties(name, e, es, info);
   }
-  std::uint32_t DeleteEntry(std::string_view name) override { return inner_.DeleteEntry(name); }
-  std::uint32_t EnumConnections(std::span<RasConn> room, std::uint32_t& needed, std::uint32_t& count) override {
-    return inner_.EnumConnections(room, needed, count);
-  }
-  std::uint32_t GetConnectStatus(RasConnHandle h, RasConnStatus& s) override { return inner_.GetConnectStatus(h, s); }
 
   std::optional<std::uint32_t> getResult;
   std::optional<std::uint32_t> setResult;
   int sets = 0;
-
- private:
-  RemoteAccessService& inner_;
 };
 
 enum class Before { kNoEntry, kSameDevice, kOtherDevice };

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "datafiles/LineTokenizer.h"
 #include "platform/system/TextFiles.h"
-#include "settings/LineTokenizer.h"
 
 namespace corvane {
 

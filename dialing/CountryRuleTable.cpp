@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "datafiles/LineTokenizer.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
-#include "settings/LineTokenizer.h"
 
 namespace corvane {
 

@@ -13,6 +13,7 @@
 #include "phonebook/TextArena.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "testing/TempDir.h"
 
 namespace corvane::dialing_testing {

@@ -3,6 +3,7 @@
 
 #include "dialogs/AddBookmarkModel.h"
 #include "dialogs/BookmarksModel.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/RegistryHive.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
 #include "settings/UserPreferences.h"

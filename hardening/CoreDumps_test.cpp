@@ -7,19 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "testing/TempDir.h"
+
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -49,22 +49,17 @@ struct Program {
 
 TEST(CoreDumps, NoProgramThatHoldsAPasswordCanLeaveACoreFile) {
   std::vector<Program> programs;
-#ifdef CORVANE_CTL_PATH
   // Waits for the password on standard input.
   programs.push_back({"corvane-ctl", CORVANE_CTL_PATH, {"ras", "dial", "NomraConnect", "--password", "-"}, {}});
-#endif
-#ifdef FLOWMARK_PATH
   // Waits for a writer of its timing file.
   programs.push_back({"flowmark", FLOWMARK_PATH, {}, [](const std::filesystem::path& dir) {
                         std::filesystem::create_directories(dir / "device" / "Program Files" / "Nomra");
                         ::mkfifo((dir / "device" / "Program Files" / "Nomra" / "Thruput.tmp").c_str(), 0600);
                       }});
-#endif
-#ifdef CORVANE_PATH
+#ifdef CORVANE_PATH  // the toolkit-free build has no dialer
   // Waits for the user to answer the box about the missing phonebook.
   programs.push_back({"corvane", CORVANE_PATH, {}, {}});
 #endif
-  ASSERT_EQ(programs.size(), 3u) << "a program was not built";
 
   for (const Program& program : programs) {
     SCOPED_TRACE(program.what);
@@ -99,10 +94,8 @@ TEST(CoreDumps, NoProgramThatHoldsAPasswordCanLeaveACoreFile) {
     ASSERT_GT(child, 0);
     // The program turns core files off first thing; give it time to start.
     std::string limit;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((limit = CoreLimitOf(child)) != "0 0" && std::chrono::steady_clock::now() < until &&
-           ::waitpid(child, nullptr, WNOHANG) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::WaitUntil(
+        [&] { return (limit = CoreLimitOf(child)) == "0 0" || ::waitpid(child, nullptr, WNOHANG) != 0; });
     EXPECT_EQ(limit, "0 0");
     // A signal that dumps core where core files are written to the working folder.
     ::kill(child, SIGABRT);

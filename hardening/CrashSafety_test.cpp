@@ -14,6 +14,7 @@
 #include "phonebook/Phonebook.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/system/FakeProtectedData.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
 #include "settings/BookmarkStore.h"
@@ -63,7 +64,7 @@ struct PreferenceRecords {
     settings.Load();
   }
   std::unique_ptr<RegistryHive> hive;
-  ReversingProtectedData protector;
+  FakeProtectedData protector;
   StartupSettings settings;
 };
 

@@ -18,35 +18,35 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/MacroTable.h"
+#include "actions/PosixProcessLauncher.h"
+#include "actions/RunEventActions.h"
 #include "connection/ConnectionController.h"
 #include "connection/ConnectionTestWorld.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/PrepareRasEntries.h"
+#include "connection/RecordingConnectionWindow.h"
 #include "hardening/ForeignUser.h"
 #include "hardening/RuntimeFolder.h"
+#include "phonebook/PopRecord.h"
+#include "phonebook/TextArena.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
 #include "platform/window/LocalSockets.h"
+#include "platform/window/ManualScheduler.h"
+#include "platform/window/ManualWindowTimers.h"
 #include "platform/window/OutsideRequests.h"
 #include "platform/window/Scheduler.h"
+#include "platform/window/WaitCursor.h"
 #include "platform/window/WindowTimers.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
 #include "settings/StartupSettings.h"
 #include "settings/UserPreferences.h"
 #include "testing/TempDir.h"
-
-#ifdef CORVANE_HAVE_ACTIONS
-#include "actions/MacroTable.h"
-#include "actions/PosixProcessLauncher.h"
-#include "actions/RunEventActions.h"
-#include "phonebook/PopRecord.h"
-#include "phonebook/TextArena.h"
-#include "platform/window/WaitCursor.h"
-#endif
 
 namespace corvane {
 namespace {
@@ -218,7 +218,6 @@ TEST(Secrets, DiagnosticLinesAndTextsOfACallCarryNoPassword) {
   ExpectNoSecrets(seen, "the call's lines and texts");
 }
 
-#ifdef CORVANE_CTL_PATH
 std::string RunCtl(const std::filesystem::path& root, const std::filesystem::path& config, const char* args) {
   std::string command = "CORVANE_ROOT='" + root.string() + "' XDG_CONFIG_HOME='" + config.string() + "' '" +
                         CORVANE_CTL_PATH + "' " + args + " 2>&1";
@@ -251,9 +250,7 @@ TEST(Secrets, CtlSettingsShowsWhetherAPasswordIsSetNeverWhichOne) {
     ExpectNoSecrets(out, std::string("corvane-ctl ") + args);
   }
 }
-#endif
 
-#ifdef CORVANE_HAVE_ACTIONS
 std::string ReadProcFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -327,7 +324,6 @@ TEST(Secrets, NoCommandLineHoldsAPasswordWhileAnActionRuns) {
   ::unsetenv("HARDENING_READY");
   ::unsetenv("HARDENING_GATE");
 }
-#endif
 
 TEST(Secrets, TheOutsideRequestSocketRefusesAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";

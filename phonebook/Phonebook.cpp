@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "datafiles/LineTokenizer.h"
 #include "phonebook/CityFile.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/window/MessageBoxService.h"
-#include "settings/LineTokenizer.h"
 
 namespace corvane {
 

@@ -7,6 +7,7 @@
 #include "phonebook/PhonebookTestFiles.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 
 namespace corvane {
 namespace {

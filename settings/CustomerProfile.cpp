@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "datafiles/LineTokenizer.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
-#include "settings/LineTokenizer.h"
 
 namespace corvane {
 namespace {

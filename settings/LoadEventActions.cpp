@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "datafiles/LineTokenizer.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 #include "settings/CustomerProfile.h"
-#include "settings/LineTokenizer.h"
 
 namespace corvane {
 namespace {

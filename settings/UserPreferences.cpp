@@ -2,9 +2,9 @@
 
 #include "platform/system/Utf8.h"
 
+#include "datafiles/LineTokenizer.h"
 #include "platform/system/TextFormat.h"
 #include "settings/CustomerProfile.h"
-#include "settings/LineTokenizer.h"
 #include "settings/LoadEventActions.h"
 #include "settings/RasPreferences.h"
 

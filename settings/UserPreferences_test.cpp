@@ -11,28 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/system/FakeProtectedData.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
 #include "settings/StartupSettings.h"
+#include "testing/ForwardingRegistryHive.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
-
-// Reverses the secret behind the real service's version prefix.
-class FakeProtectedData final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view secret) override {
-    if (!available) return std::nullopt;
-    return "cvp1:" + std::string(secret.rbegin(), secret.rend());
-  }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (!LooksProtected(text) || text.substr(5).starts_with("!")) return std::nullopt;
-    text.remove_prefix(5);
-    return std::string(text.rbegin(), text.rend());
-  }
-  bool available = true;
-};
 
 const std::string kRoot = "software\\Nomra\\NomraDialer\\";
 
@@ -282,16 +269,12 @@ void Fill(UserPreferences& p, char tag) {
 
 // Forwards to a hive; after `pauseAfter` writes it tells `signalFd` and then
 // blocks on `waitFd` for good, so that a kill lands in the middle of a pass.
-class PausingHive final : public RegistryHive {
+class PausingHive final : public testing::ForwardingRegistryHive {
  public:
-  PausingHive(RegistryHive& inner, int pauseAfter, int signalFd, int waitFd)
-      : inner_(inner), left_(pauseAfter), signalFd_(signalFd), waitFd_(waitFd) {}
-  bool OpenKey(std::string_view key, bool create) override { return inner_.OpenKey(key, create); }
-  std::optional<RegValue> QueryValue(std::string_view key, std::string_view name) override {
-    return inner_.QueryValue(key, name);
-  }
+  PausingHive(RegistryHive& target, int pauseAfter, int signalFd, int waitFd)
+      : ForwardingRegistryHive(target), left_(pauseAfter), signalFd_(signalFd), waitFd_(waitFd) {}
   bool SetValue(std::string_view key, std::string_view name, const RegValue& value) override {
-    bool ok = inner_.SetValue(key, name, value);
+    bool ok = ForwardingRegistryHive::SetValue(key, name, value);
     if (--left_ == 0) {
       (void)!write(signalFd_, "x", 1);
       char c;
@@ -299,18 +282,8 @@ class PausingHive final : public RegistryHive {
     }
     return ok;
   }
-  bool DeleteValue(std::string_view key, std::string_view name) override { return inner_.DeleteValue(key, name); }
-  bool DeleteKey(std::string_view key) override { return inner_.DeleteKey(key); }
-  std::vector<std::string> EnumSubkeys(std::string_view key) override { return inner_.EnumSubkeys(key); }
-  std::vector<std::pair<std::string, RegValue>> EnumValues(std::string_view key) override {
-    return inner_.EnumValues(key);
-  }
-  void BeginTransaction() override { inner_.BeginTransaction(); }
-  bool CommitTransaction() override { return inner_.CommitTransaction(); }
-  void RollbackTransaction() override { inner_.RollbackTransaction(); }
 
  private:
-  RegistryHive& inner_;
   int left_;
   int signalFd_;
   int waitFd_;

@@ -9,13 +9,14 @@
 
 #include "dialing/CountryRuleTable.h"
 #include "dialing/DialRules.h"
-#include "phonebook/Phonebook.h"
 #include "dialing/DialingLocationValue.h"
+#include "phonebook/Phonebook.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/window/RecordingMessageBox.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
@@ -26,13 +27,8 @@ namespace fs = std::filesystem;
 
 fs::path BinDir() { return testing::BuildBinDir(); }
 
-// The repository's sample bundle, found above the build folder.
-fs::path SampleBundle() {
-  for (fs::path dir = BinDir(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path()) {
-    if (fs::exists(dir / "examples" / "device" / "cepbook.txt")) return dir / "examples" / "device";
-  }
-  return {};
-}
+// The repository's sample bundle; CMake hands its path to the tests.
+fs::path SampleBundle() { return SAMPLE_BUNDLE_DIR; }
 
 using testing::ProgramRun;
 
@@ -41,7 +37,7 @@ class DeviceCommandTest : public ::testing::Test {
   ProgramRun Ctl(std::vector<std::string> args, std::string_view input = {}) {
     return testing::RunCtl(dir_.path(), std::move(args),
                            {{"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                            {"CORVANE_BUNDLE", std::nullopt},
+                            {"CORVANE_BUNDLE", SampleBundle().string()},
                             {"CORVANE_FLOWMARK", std::nullopt}},
                            input);
   }
@@ -64,7 +60,7 @@ class DeviceCommandTest : public ::testing::Test {
 };
 
 TEST_F(DeviceCommandTest, TheSampleBundleLoadsWithTheDialersReaders) {
-  ASSERT_FALSE(SampleBundle().empty());
+  ASSERT_TRUE(fs::exists(SampleBundle() / "cepbook.txt")) << SampleBundle();
   ProgramRun run = Init();
   ASSERT_EQ(run.status, 0) << run.err;
 

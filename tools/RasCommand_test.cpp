@@ -3,12 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -121,11 +120,8 @@ TEST_F(RasCommandTest, AHeldConnectionIsListedForOtherProcessesUntilTheLineDrops
   testing::StartedProgram holder =
       Start({"ras", "dial", "E", "--user", "ann", "--password", "-", "--hold", "60"}, "hold", "secret\n");
   // Wait for the holder's connected notification (it dials in milliseconds).
-  bool connected = false;
-  for (int i = 0; i < 1000 && !connected; ++i) {
-    connected = dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos;
-    if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const bool connected = testing::WaitUntil(
+      [this] { return dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos; }, {.boundMs = 10000});
   ProgramRun list = Ctl({"ras", "connections"});
   ProgramRun drop = Ctl({"ras", "drop", "1"});
   if (!connected || drop.status != 0) kill(holder.pid, SIGKILL);

@@ -12,6 +12,7 @@
 #include "platform/system/ProtectedData.h"
 #include "platform/system/TextFormat.h"
 #include "settings/StartupSettings.h"
+#include "testing/ForwardingRegistryHive.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -92,31 +93,15 @@ TEST_F(SettingsCommandTest, ShowsTheLoadedRecordsWithoutSecrets) {
 }
 
 // Records every value the loaders ask for.
-class RecordingHive final : public RegistryHive {
+class RecordingHive final : public testing::ForwardingRegistryHive {
  public:
-  explicit RecordingHive(RegistryHive& inner) : inner_(inner) {}
-  bool OpenKey(std::string_view key, bool create) override { return inner_.OpenKey(key, create); }
+  using ForwardingRegistryHive::ForwardingRegistryHive;
   std::optional<RegValue> QueryValue(std::string_view key, std::string_view name) override {
     queried.emplace(std::string(key), std::string(name));
-    return inner_.QueryValue(key, name);
+    return ForwardingRegistryHive::QueryValue(key, name);
   }
-  bool SetValue(std::string_view key, std::string_view name, const RegValue& value) override {
-    return inner_.SetValue(key, name, value);
-  }
-  bool DeleteValue(std::string_view key, std::string_view name) override { return inner_.DeleteValue(key, name); }
-  bool DeleteKey(std::string_view key) override { return inner_.DeleteKey(key); }
-  std::vector<std::string> EnumSubkeys(std::string_view key) override { return inner_.EnumSubkeys(key); }
-  std::vector<std::pair<std::string, RegValue>> EnumValues(std::string_view key) override {
-    return inner_.EnumValues(key);
-  }
-  void BeginTransaction() override { inner_.BeginTransaction(); }
-  bool CommitTransaction() override { return inner_.CommitTransaction(); }
-  void RollbackTransaction() override { inner_.RollbackTransaction(); }
 
   std::set<std::pair<std::string, std::string>> queried;
-
- private:
-  RegistryHive& inner_;
 };
 
 TEST_F(SettingsCommandTest, WarnsOnlyOfValuesTheDialerDoesNotRead) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/system/ManualClock.h"
 #include "platform/window/AutomationProtocol.h"
 #include "platform/window/LocalSockets.h"
 #include "platform/window/OutsideRequests.h"

@@ -14,6 +14,7 @@
 #include "connection/ConnectionTestWorld.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/OutsideRequests.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -21,17 +22,12 @@ namespace {
 using connection_testing::ConnectionWorld;
 
 // Runs the event loop, with the emulated service's time moving on, until
-// `done` holds; the bound only stops a broken test.
-template <typename Pred>
-bool PumpUntil(ConnectionWorld& w, Pred done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    w.clock.Advance(100);
-    w.scheduler.Advance(100);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
+// `done` holds.
+bool PumpUntil(ConnectionWorld& w, const std::function<bool()>& done) {
+  return testing::WaitUntil(w.clock, done, {.stepMs = 100, .turn = [&w] {
+                                              w.scheduler.Advance(100);
+                                              QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                                            }});
 }
 
 QString TextOf(QWidget* w) {

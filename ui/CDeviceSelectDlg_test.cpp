@@ -9,6 +9,7 @@
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/remote/EmulatedTelephony.h"
+#include "platform/window/ManualScheduler.h"
 #include "platform/window/Scheduler.h"
 #include "ui/AutomationScript.h"
 

@@ -5,7 +5,7 @@ started by the event actions, and flowmark-collector receiving its reports.
 
 CORVANE_BUILD_DIR names the build folder (its bin/ holds the programs). Each test
 provisions its own device in a temporary folder and stops every process it
-started. A test needing the main form is skipped while the dialer has none.
+started. A dialer that shows no main form fails every test.
 """
 import json
 import os
@@ -41,10 +41,7 @@ class WholeCallTest(unittest.TestCase):
     # --- helpers --------------------------------------------------------
     def start(self):
         self.dev.start_corvane()
-        try:
-            self.form = self.dev.main_form()["class"]
-        except cd.DriveError:
-            self.skipTest("the dialer shows no main form yet")
+        self.form = self.dev.main_form()["class"]
 
     def pick_boston(self):
         for control, text in ((cd.MAIN_FORM_COUNTRY, "United States"), (cd.MAIN_FORM_STATE, "Massachusetts"),
@@ -85,7 +82,7 @@ class WholeCallTest(unittest.TestCase):
     def test_first_start_derives_the_city_list(self):
         cities = os.path.join(self.dev.root, "Program Files", "Nomra", "cecity.txt")
         self.assertFalse(os.path.exists(cities))
-        self.dev.start_corvane()
+        self.start()
         with open(cities, encoding="utf-8") as f:
             lines = f.read().splitlines()
         self.assertIn("US,MA,Boston,MA", lines)
@@ -198,6 +195,4 @@ class WholeCallTest(unittest.TestCase):
 
 if __name__ == "__main__":
     result = unittest.main(exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(77 if result.testsRun and len(result.skipped) == result.testsRun else 0)
+    sys.exit(0 if result.wasSuccessful() and result.testsRun and not result.skipped else 1)

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
+#include "datafiles/LineTokenizer.h"
 #include "fuzz/ScratchFile.h"
-#include "settings/LineTokenizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;

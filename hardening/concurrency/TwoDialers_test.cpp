@@ -16,6 +16,7 @@
 #include "platform/remote/EmulatedHandheld.h"
 #include "platform/remote/PollScheduler.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/FakeProtectedData.h"
 #include "platform/system/TextFormat.h"
 #include "settings/BookmarkStore.h"
 #include "settings/CustomerProfile.h"
@@ -43,7 +44,7 @@ struct Dialer {
     settings.Load();
   }
   std::unique_ptr<RegistryHive> hive;
-  ReversingProtectedData protector;
+  FakeProtectedData protector;
   StartupSettings settings;
   SystemClock clock;
   PollScheduler scheduler{clock};

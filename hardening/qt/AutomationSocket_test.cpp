@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/window/AutomationProtocol.h"
 #include "platform/window/LocalSockets.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -25,16 +25,13 @@ namespace {
 // Serves the socket on this thread until the client process ends; its exit
 // code. The bound only keeps a broken server from hanging the test.
 int ServeUntilExit(pid_t child) {
-  QElapsedTimer bound;
-  bound.start();
   int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (bound.elapsed() > 20000) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return 201;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const auto serve = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+  if (!corvane::testing::WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) != 0; },
+                                   {.stepMs = 0, .turn = serve})) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return 201;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }

@@ -33,9 +33,13 @@
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/LocalSockets.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
+
+// One turn of the event loop, waiting up to 20 ms for its next event.
+void ServeATurn() { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20); }
 
 // Lets only digits and editing keys through, beeping at the rest.
 class DigitsOnly : public QObject {
@@ -123,10 +127,8 @@ class AutomationTest : public ::testing::Test {
       for (const auto& r : requests) replies.push_back(RunAutomationRequest(socket, r, 20000));
       return replies;
     });
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (client.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() < limit)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    testing::WaitUntil([&client] { return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       {.stepMs = 0, .turn = ServeATurn, .boundMs = 30000});
     return client.get();
   }
 
@@ -346,10 +348,8 @@ TEST_F(AutomationTest, AVerbIsAnsweredOnlyAfterItsHandlerRan) {
     request += w;
   }
   ASSERT_TRUE(WriteAllBytes(client.get(), request));
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   pollfd p{client.get(), POLLIN, 0};
-  while (::poll(&p, 1, 0) == 0 && std::chrono::steady_clock::now() < limit)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  testing::WaitUntil([&p] { return ::poll(&p, 1, 0) != 0; }, {.stepMs = 0, .turn = ServeATurn});
   char magic[4];
   std::uint32_t code = 99;
   ASSERT_TRUE(ReadExactBytes(client.get(), magic, 4) && ReadU32From(client.get(), code));

@@ -25,21 +25,20 @@
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/LocalSockets.h"
+#include "platform/window/ManualScheduler.h"
 #include "platform/window/OutsideRequests.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
 
-// Runs the event loop until `done` holds; the bound only stops a broken test.
-template <typename Pred>
-bool PumpUntil(Pred done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
+// Runs the event loop, each turn waiting for its next event, until `done` holds.
+bool PumpUntil(const std::function<bool()>& done) {
+  return testing::WaitUntil(done, {.stepMs = 0, .turn = [] {
+                                     QCoreApplication::processEvents(
+                                         QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+                                   }});
 }
 
 TEST(QtWindowTimers, RestartsAndStopsById) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/system/Utf8.h"
+#include "testing/ForwardingRegistryHive.h"
 
 namespace corvane {
 namespace {
@@ -252,31 +253,17 @@ TEST(RegFileTest, MalformedLinesAreReportedWithTheirNumber) {
 }
 
 // Fails every write of the value named "fail".
-class FailingHive final : public RegistryHive {
+class FailingHive final : public testing::ForwardingRegistryHive {
  public:
-  bool OpenKey(std::string_view key, bool create) override { return inner_->OpenKey(key, create); }
-  std::optional<RegValue> QueryValue(std::string_view key, std::string_view name) override {
-    return inner_->QueryValue(key, name);
-  }
+  using ForwardingRegistryHive::ForwardingRegistryHive;
   bool SetValue(std::string_view key, std::string_view name, const RegValue& value) override {
-    return name != "fail" && inner_->SetValue(key, name, value);
+    return name != "fail" && ForwardingRegistryHive::SetValue(key, name, value);
   }
-  bool DeleteValue(std::string_view key, std::string_view name) override { return inner_->DeleteValue(key, name); }
-  bool DeleteKey(std::string_view key) override { return inner_->DeleteKey(key); }
-  std::vector<std::string> EnumSubkeys(std::string_view key) override { return inner_->EnumSubkeys(key); }
-  std::vector<std::pair<std::string, RegValue>> EnumValues(std::string_view key) override {
-    return inner_->EnumValues(key);
-  }
-  void BeginTransaction() override { inner_->BeginTransaction(); }
-  bool CommitTransaction() override { return inner_->CommitTransaction(); }
-  void RollbackTransaction() override { inner_->RollbackTransaction(); }
-
- private:
-  std::unique_ptr<RegistryHive> inner_ = MakeMemoryRegistryHive();
 };
 
 TEST(RegFileTest, AFailedWriteStoresNothingOfTheFile) {
-  FailingHive hive;
+  auto memory = MakeMemoryRegistryHive();
+  FailingHive hive(*memory);
   hive.SetValue("keep", "v", RegValue::Dword(1));
   std::string before = Dump(hive);
   RegFileError error;

@@ -11,6 +11,7 @@
 #include "platform/remote/LineDialingLocation.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
+#include "platform/window/ManualScheduler.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/remote/ChatScript.h"
 #include "platform/remote/PppdExitCodes.h"
@@ -16,8 +15,10 @@
 #include "platform/remote/testing/FakeModemProcess.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"
+#include "platform/window/ManualScheduler.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -126,15 +127,11 @@ class LinuxDialTest : public ::testing::Test {
     return ras_->Dial(p, n, handle_);
   }
 
-  // Runs the owner's loop until `done` or five seconds of real time.
+  // Runs the owner's loop until `done` or five seconds of real time: the
+  // worker and the fake modem run on their own.
   bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      scheduler_.Advance(kPollMs);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return corvane::testing::WaitUntil(done,
+                                       {.stepMs = 2, .turn = [this] { scheduler_.Advance(kPollMs); }, .boundMs = 5000});
   }
   bool PumpUntilFinal() {
     return PumpUntil([this] { return !notes_.empty() && (notes_.back().error != 0 || notes_.back().state == kRascsConnected); });
@@ -333,10 +330,8 @@ TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {
 
 // The sample bundle's scripts are what a provider copies: they must run here.
 TEST_F(LinuxDialTest, TheSampleBundlesScriptsRunAndAHandheldScriptIsRefusedAtOnce) {
-  std::filesystem::path bundle;
-  for (auto dir = corvane::testing::BuildBinDir(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
-    if (std::filesystem::exists(dir / "examples" / "device" / "login.scp")) bundle = dir / "examples" / "device";
-  ASSERT_FALSE(bundle.empty()) << "no examples/device above the build folder";
+  const std::filesystem::path bundle = SAMPLE_BUNDLE_DIR;
+  ASSERT_TRUE(std::filesystem::exists(bundle / "login.scp")) << bundle;
   root_.EnsureExists();
   std::filesystem::create_directories(root_.Map("\\Program Files\\Nomra"));
   for (const char* name : {"login.scp", "pppmenu.scp"}) {

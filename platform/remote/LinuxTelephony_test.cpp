@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/remote/FakeDeviceConfigEditor.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/system/Utf8.h"
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/system/ManualClock.h"
+
 namespace corvane {
 namespace {
 

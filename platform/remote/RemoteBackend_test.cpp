@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/remote/LineDialingLocation.h"
+#include "platform/window/ManualScheduler.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

@@ -17,10 +17,4 @@ class DiagnosticSink {
 // The process's sink, chosen from CORVANE_DIAGNOSTICS once.
 DiagnosticSink& DefaultDiagnostics();
 
-class RecordingDiagnostics final : public DiagnosticSink {
- public:
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-  std::vector<std::string> lines;
-};
-
 }  // namespace corvane

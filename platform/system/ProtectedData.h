@@ -49,19 +49,4 @@ class NoProtectedData final : public ProtectedData {
   std::optional<std::string> Unprotect(std::string_view) override { return std::nullopt; }
 };
 
-// A fake for tests: the "protected" form is the secret reversed behind the
-// version prefix, so a stored value is recognisable and never the secret's
-// own text.
-class ReversingProtectedData final : public ProtectedData {
- public:
-  std::optional<std::string> Protect(std::string_view secret) override {
-    return "cvp1:" + std::string(secret.rbegin(), secret.rend());
-  }
-  std::optional<std::string> Unprotect(std::string_view text) override {
-    if (!LooksProtected(text)) return std::nullopt;
-    text.remove_prefix(5);
-    return std::string(text.rbegin(), text.rend());
-  }
-};
-
 }  // namespace corvane

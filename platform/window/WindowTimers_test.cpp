@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/window/ManualWindowTimers.h"
+
 namespace corvane {
 namespace {
 

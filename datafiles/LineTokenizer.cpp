@@ -1,4 +1,4 @@
-#include "settings/LineTokenizer.h"
+#include "datafiles/LineTokenizer.h"
 
 #include <cstring>
 

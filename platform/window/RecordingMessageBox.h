@@ -1,0 +1,41 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window/MessageBoxService.h"
+
+namespace corvane {
+
+// Records every box; Yes/No boxes take their answers from a queue (Yes when empty).
+class RecordingMessageBox final : public MessageBoxService {
+ public:
+  struct Shown {
+    std::string caption;
+    std::string text;
+    MessageButtons buttons;
+  };
+  MessageAnswer Show(std::string_view text, MessageButtons buttons = MessageButtons::Ok) override {
+    shown.push_back({caption, std::string(text), buttons});
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answers.empty()) return MessageAnswer::Yes;
+    MessageAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void SetDisplayName(std::string_view name) override { caption = name; }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const auto& s : shown) t.push_back(s.text);
+    return t;
+  }
+
+  std::string caption;
+  std::vector<Shown> shown;
+  std::deque<MessageAnswer> answers;
+};
+
+}  // namespace corvane
