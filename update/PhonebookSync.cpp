@@ -1,5 +1,7 @@
 #include "update/PhonebookSync.h"
 
+#include <arpa/inet.h>
+
 #include <filesystem>
 
 #include "phonebook/Phonebook.h"
@@ -73,7 +75,9 @@ std::string PhonebookSync::NormalizeUrl(const std::string& url) {
 
 bool PhonebookSync::IsLoopbackUrl(const std::string& url) {
   const std::string host = Host(url);
-  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+  in_addr v4{};
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  return host == "localhost" || host == "::1";
 }
 
 bool PhonebookUpdateDue(bool autoUpdate, int frequencyDays, std::int64_t lastCheck, std::int64_t now) {
