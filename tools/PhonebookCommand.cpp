@@ -228,10 +228,12 @@ int Sync(const std::vector<std::string>& w) {
   if (drew) std::fputs("\n", stderr);
   if (!result.ok) return UserError(result.reason + "; the phonebook stays as it was");
   if (result.unchanged) {
-    std::printf("phonebook unchanged at %s (version %s)\n", result.url.c_str(),
-                state.lastVersion.empty() ? "as provisioned" : state.lastVersion.c_str());
+    std::printf("phonebook unchanged at %s (version %s; %d request%s)\n", result.url.c_str(),
+                state.lastVersion.empty() ? "as provisioned" : state.lastVersion.c_str(), result.requests,
+                result.requests == 1 ? "" : "s");
   } else if (result.swapped) {
-    std::printf("phonebook version %s from %s put in place\n", result.version.c_str(), result.url.c_str());
+    std::printf("phonebook version %s from %s put in place (%d requests)\n", result.version.c_str(),
+                result.url.c_str(), result.requests);
   } else {
     std::printf("phonebook version %s from %s staged; a dialer runs on the device: its next start puts it in place\n",
                 result.version.c_str(), result.url.c_str());

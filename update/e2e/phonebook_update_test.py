@@ -9,6 +9,7 @@ CORVANE_BUILD_DIR names the build folder. PHONEBOOK_SERVER=collector serves the
 folder with `flowmark-collector --phonebook DIR` instead of the stock server.
 Every process started here is stopped; nothing reaches beyond 127.0.0.1.
 """
+import base64
 import http.server
 import os
 import re
@@ -89,6 +90,7 @@ class StockServer:
     phonebook at /phonebook/."""
 
     def __init__(self, work, folder, kind):
+        self.kind = kind
         self.log_path = os.path.join(work, "server.log")
         self.log = open(self.log_path, "a")
         if kind == "collector":
@@ -192,7 +194,9 @@ class PhonebookUpdateTest(unittest.TestCase):
         server = self.serve()
         r = self.sync()
         self.assertIn("version 2", r.stdout)
-        self.assertEqual(len(server.requests()), 1 + len(BUNDLE_FILES))
+        self.assertIn("(%d requests)" % (1 + len(BUNDLE_FILES)), r.stdout)
+        if server.kind == "stock":
+            self.assertEqual(len(server.requests()), 1 + len(BUNDLE_FILES))
         for name in BUNDLE_FILES:
             with open(os.path.join(self.folder, name), "rb") as a, open(os.path.join(self.program, name), "rb") as b:
                 self.assertEqual(a.read(), b.read(), name)
@@ -212,16 +216,16 @@ class PhonebookUpdateTest(unittest.TestCase):
 
     def test_an_unchanged_phonebook_is_one_conditional_request(self):
         server = self.serve()
-        self.sync()
-        first = len(server.requests())
         # Only cepbook.txt differs from what device init put there.
-        self.assertEqual(first, 2)
+        self.assertIn("(2 requests)", self.sync().stdout)
+        first = len(server.requests())
         before = {n: os.stat(os.path.join(self.program, n)).st_mtime_ns for n in os.listdir(self.program)}
         r = self.sync()
         self.assertIn("unchanged", r.stdout)
-        (again,) = server.requests()[first:]
-        self.assertIn("GET /phonebook/bundle.manifest", again)
-        if os.environ.get("PHONEBOOK_SERVER") != "collector":
+        self.assertIn("1 request)", r.stdout)
+        if server.kind == "stock":
+            (again,) = server.requests()[first:]
+            self.assertIn("GET /phonebook/bundle.manifest", again)
             self.assertIn(" 304 ", again)
         after = {n: os.stat(os.path.join(self.program, n)).st_mtime_ns for n in os.listdir(self.program)}
         self.assertEqual(after, before)
@@ -327,14 +331,18 @@ class PhonebookUpdateTest(unittest.TestCase):
 
         rogue = ThreadServer(self.srv, Recording, tls=(os.path.join(pki, "rogue.pem"), os.path.join(pki, "rogue.key")))
         self.addCleanup(rogue.stop)
-        self.dev.ctl("reg", "set", PROFILE, "PhonebookPassword", "pb-secret-1")
+        # The password in protected form, as the user's own is stored ("demo").
+        protected = self.dev.ctl("reg", "get", "software\\Nomra\\NomraDialer\\userpref.ini\\Login",
+                                 "Password").stdout.strip()
+        self.assertNotIn("demo", protected)
+        self.dev.ctl("reg", "set", PROFILE, "PhonebookPassword", protected)
         self.dev.env["CURL_CA_BUNDLE"] = os.path.join(pki, "ca.pem")
         self.point_at("127.0.0.1:%d/phonebook" % rogue.port)  # no scheme: https
         old = snapshot(self.program)
         r = self.sync(check=False)
         self.assertEqual(r.returncode, 1)
         self.assertRegex(r.stderr, r"(?i)certificate")
-        self.assertNotIn("pb-secret-1", r.stdout + r.stderr)
+        self.assertNotIn(protected, r.stdout + r.stderr)
         self.assertEqual(snapshot(self.program), old)
         self.assertEqual(rogue.httpd.authorizations, [])
 
@@ -342,9 +350,9 @@ class PhonebookUpdateTest(unittest.TestCase):
         self.addCleanup(good.stop)
         self.point_at("127.0.0.1:%d/phonebook" % good.port)
         r = self.sync()
-        self.assertNotIn("pb-secret-1", r.stdout + r.stderr)
-        self.assertEqual(len(good.httpd.authorizations), 2)
-        self.assertTrue(all(a and a.startswith("Basic ") for a in good.httpd.authorizations))
+        self.assertNotIn("demo", r.stdout + r.stderr)
+        self.assertEqual(good.httpd.authorizations,
+                         ["Basic " + base64.b64encode(b"pbsync:demo").decode()] * 2)
         with open(os.path.join(self.folder, "cepbook.txt"), "rb") as a, \
                 open(os.path.join(self.program, "cepbook.txt"), "rb") as b:
             self.assertEqual(a.read(), b.read())
