@@ -44,7 +44,8 @@ std::optional<pid_t> StartPhonebookUpdateIfDue(const DeviceRoot& root, RegistryH
 
   posix_spawn_file_actions_t actions;
   if (::posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
-  for (int fd = 0; fd < 3; ++fd) ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  // Standard error stays the dialer's: the update's diagnostic lines go where the dialer's go.
+  for (int fd = 0; fd < 2; ++fd) ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
   ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   ::posix_spawnattr_init(&attr);

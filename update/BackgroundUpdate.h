@@ -13,7 +13,7 @@ namespace corvane {
 
 // The dialer's phonebook update after a connected call: `corvane-ctl
 // phonebook sync` started as its own process (its own session, standard
-// streams on /dev/null) for the device root, when the user's
+// input and output on /dev/null, the dialer's standard error) for the device root, when the user's
 // AutoUpdatePhonebook is on and `frequencyDays` days have passed since the
 // last successful check recorded in the hive. The process id when one was
 // started.
