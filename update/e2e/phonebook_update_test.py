@@ -37,6 +37,7 @@ BUNDLE_FILES = ("cepbook.txt", "ceregion.txt", "cecountry.txt", "cedr_country.tx
                 "login.scp", "pppmenu.scp")
 AGENT_FILES = ("Thruput.dat", "Thruput.tmp", "Thruput.dat.sending", "Thruput.dat.lock", "Thruput.dat.late.1")
 DEVICE = "Hayes Compatible on COM1:"
+PROXY_VARIABLES = ("http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY")
 # The access point the published phonebook adds: a city of its own.
 NEW_CITY_ROW_POP = "US1999"
 
@@ -133,6 +134,9 @@ class PhonebookUpdateTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
         self.dev = cd.Device(BIN, self.work)
         self.addCleanup(self.dev.stop)
+        # Every request goes straight to this machine's servers.
+        for name in PROXY_VARIABLES:
+            self.dev.env.pop(name, None)
         self.dev.provision()
         self.program = os.path.join(self.dev.root, "Program Files", "Nomra")
         for name in AGENT_FILES:
