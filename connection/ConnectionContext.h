@@ -58,6 +58,8 @@ struct ConnectionContext {
   const Phonebook* phonebook = nullptr;
   // Identifies the program to the telephony service.
   std::uintptr_t moduleInstance = 0;
+  // Called each time a call is connected (after event 4); may be empty.
+  std::function<void()> onConnected;
 };
 
 }  // namespace corvane

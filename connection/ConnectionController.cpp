@@ -216,6 +216,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
         timers_.KillTimer(kDialingTimer);
         timers_.SetTimer(kDurationTimer, 1000);
         RunEvent(4);
+        if (context_.onConnected) context_.onConnected();
       }
       break;
     }
@@ -273,6 +274,7 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
     RunEvent(4);
     timers_.KillTimer(kDialingTimer);
     timers_.SetTimer(kDurationTimer, 1000);
+    if (context_.onConnected) context_.onConnected();
   }
 }
 

@@ -23,7 +23,9 @@
 #include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
+#include "settings/PhonebookUpdateState.h"
 #include "tools/CtlVerb.h"
+#include "update/BundleSigning.h"
 
 namespace corvane::ctl {
 namespace {
@@ -36,7 +38,8 @@ constexpr const char kUsage[] =
     "Provisions the device root DIR from a provider bundle: the bundle's data files\n"
     "and dial-up scripts go to \"\\Program Files\\Nomra\\\", its emulator.ini to\n"
     "\"\\Windows\\\", its .reg files are imported into the registry hive (in name\n"
-    "order), and \"\\Program Files\\Nomra\\Flowmark.exe\" becomes a link to the built\n"
+    "order), its provider.pub (the provider's key for signed phonebook updates) into\n"
+    "the hive, and \"\\Program Files\\Nomra\\Flowmark.exe\" becomes a link to the built\n"
     "flowmark program (CORVANE_FLOWMARK, else flowmark beside corvane-ctl). The\n"
     "hive gets the platform's default dialing location (ControlPanel\\Dial\\Locations)\n"
     "unless a .reg file brings one.\n"
@@ -60,6 +63,8 @@ constexpr const char kUsage[] =
 constexpr const char kProgramFolder[] = "\\Program Files\\Nomra";
 constexpr const char kAgentLink[] = "\\Program Files\\Nomra\\Flowmark.exe";
 constexpr const char kEmulatorFile[] = "\\Windows\\emulator.ini";
+// The provider's public key for the phonebook update; it goes to the hive.
+constexpr const char kProviderKeyFile[] = "provider.pub";
 constexpr const char kLoginKey[] = "software\\Nomra\\NomraDialer\\userpref.ini\\Login";
 
 int UserError(const std::string& message) {
@@ -113,7 +118,8 @@ std::optional<std::string> ReadWhole(const fs::path& file) {
 // Files of the bundle that are provisioning input rather than device files.
 bool IsBundleOnly(const fs::path& file) {
   const std::string ext = file.extension().string();
-  return ext == ".reg" || ext == ".md" || ext == ".py" || file.filename() == "emulator.ini";
+  return ext == ".reg" || ext == ".md" || ext == ".py" || file.filename() == "emulator.ini" ||
+         file.filename() == kProviderKeyFile;
 }
 
 struct Options {
@@ -165,7 +171,10 @@ bool ClearDevice(const DeviceRoot& root, std::string& failed) {
   const std::vector<fs::path> items = {hive, fs::path(hive.string() + "-wal"), fs::path(hive.string() + "-shm"),
                                        fs::path(hive.string() + "-journal"), root.Map(kProgramFolder),
                                        root.Map(kEmulatorFile), root.Map(kDeviceIniPath),
-                                       root.Map("bookmark.ini")};
+                                       root.Map("bookmark.ini"), root.Map("\\Program Files\\Nomra.update"),
+                                       root.Map("\\Program Files\\Nomra.download"),
+                                       root.Map("\\Program Files\\Nomra.backup"),
+                                       root.Map("\\Program Files\\Nomra.journal")};
   for (const auto& item : items) {
     std::error_code ec;
     fs::remove_all(item, ec);
@@ -217,6 +226,13 @@ int Init(const Options& o) {
       deviceFiles.push_back(file);
     }
   }
+  std::optional<std::string> providerKey;
+  if (fs::is_regular_file(*bundle / kProviderKeyFile, ec)) {
+    auto text = ReadWhole(*bundle / kProviderKeyFile);
+    if (!text || !IsBundlePublicKey(TrimKeyText(*text)))
+      return UserError("the bundle's provider.pub is not a public key (corvane-ctl phonebook keygen makes one)");
+    providerKey = TrimKeyText(*text);
+  }
   const fs::path agent = AgentProgram();
   if (access(agent.c_str(), X_OK) != 0)
     return UserError("no flowmark program at " + agent.string() + " (build it, or set CORVANE_FLOWMARK)");
@@ -257,6 +273,13 @@ int Init(const Options& o) {
   if (!hive) return UserError("cannot open the registry hive " + root.HivePath().string());
   for (const auto& [file, reg] : regFiles) {
     if (!reg.ApplyTo(*hive)) return UserError(file.string() + ": the hive refused a write");
+  }
+  if (providerKey) {
+    SettingsProfile profile;
+    PhonebookUpdateState state(*hive, profile);
+    state.Load();
+    state.providerKey = *providerKey;
+    state.Save();
   }
   // A handheld ships with a dialing location; the bundle may bring its own.
   if (!EnsureDialingLocation(*hive)) return UserError("the hive refused the dialing location");

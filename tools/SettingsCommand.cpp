@@ -1,5 +1,6 @@
 // corvane-ctl settings: what the dialer will see of a provisioning.
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/TextFormat.h"
+#include "settings/PhonebookUpdateState.h"
 #include "settings/StartupSettings.h"
 #include "tools/CtlVerb.h"
 #include "tools/JsonText.h"
@@ -21,8 +23,9 @@ constexpr const char* kUsage =
     "\n"
     "Loads the customer profile (config.ini), the connection policy (raspref.ini)\n"
     "and the user's preferences with the event actions (userpref.ini) the way the\n"
-    "dialer does at start-up, and prints what the dialer will see. Passwords are\n"
-    "shown as \"(set)\" or \"(empty)\". A warning line names every stored value the\n"
+    "dialer does at start-up, and prints what the dialer will see, then the phonebook\n"
+    "update's state (pbupdate.ini: the last successful check, the last update's\n"
+    "version). Passwords are shown as \"(set)\" or \"(empty)\". A warning line names every stored value the\n"
     "dialer does not read (a misspelt key is otherwise silently ignored).\n"
     "\n"
     "  --json   the same as one JSON object\n"
@@ -273,19 +276,26 @@ Node ActionsNode(const EventActionTable& table, bool json) {
   return n;
 }
 
+// Every store's schema: the start-up loads' and the phonebook update's.
+std::vector<const SettingsSchema*> AllSchemas() {
+  std::vector<const SettingsSchema*> out(StartupSettings::Schemas().begin(), StartupSettings::Schemas().end());
+  out.push_back(&PhonebookUpdateState::Schema());
+  return out;
+}
+
 // The schemas that declare `section` of `store`.
 std::vector<const SettingsSchema*> SchemasOf(std::string_view store, std::string_view section) {
   std::vector<const SettingsSchema*> out;
-  for (const SettingsSchema* schema : StartupSettings::Schemas()) {
+  for (const SettingsSchema* schema : AllSchemas()) {
     if (EqualsNoCase(schema->store, store) && schema->HasSection(section)) out.push_back(schema);
   }
   return out;
 }
 
-// The stores the start-up loads read, each once, in their order.
+// The stores the start-up loads and the update read, each once, in their order.
 std::vector<std::string> Stores() {
   std::vector<std::string> out;
-  for (const SettingsSchema* schema : StartupSettings::Schemas()) {
+  for (const SettingsSchema* schema : AllSchemas()) {
     if (std::find(out.begin(), out.end(), schema->store) == out.end()) out.emplace_back(schema->store);
   }
   return out;
@@ -324,6 +334,17 @@ std::vector<std::string> UnreadValues(RegistryHive& hive) {
     }
   }
   return out;
+}
+
+// "2026-12-18 21:25:16 UTC", or "never" for 0.
+std::string UtcText(std::int64_t seconds) {
+  if (seconds <= 0) return "never";
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return text;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -370,6 +391,14 @@ int Run(const std::vector<std::string>& args) {
   u.children = PreferencesNode(prefs).children;
   Node& a = report.Object(json ? "eventActions" : "event actions (config.ini\\Actions)");
   a.children = ActionsNode(prefs.Actions(), json).children;
+  PhonebookUpdateState update(*hive, settings.profile);
+  update.Load();
+  Node& pb = report.Object(json ? "phonebookUpdate" : "phonebook update (pbupdate.ini)");
+  pb.Text("ProviderKey", update.providerKey);
+  pb.Int("LastCheck", update.lastCheck);
+  pb.Text("lastCheckTime", UtcText(update.lastCheck));
+  pb.Text("LastVersion", update.lastVersion);
+  pb.Text("ManifestURL", update.manifestUrl);
   std::vector<std::string> warnings = UnreadValues(*hive);
 
   std::string out;

@@ -19,6 +19,9 @@
 #include "platform/qt/QtWaitCursor.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/RemoteBackend.h"
+#include "settings/PhonebookUpdateState.h"
+#include "update/BackgroundUpdate.h"
+#include "update/BundleSwap.h"
 
 // The one application object: constructed before main, destroyed by the
 // runtime's exit processing, on every path that ends the process normally.
@@ -40,6 +43,21 @@ int main(int argc, char** argv) {
   if (!hive) {
     std::fprintf(stderr, "corvane: cannot open the registry hive %s\n", root.HivePath().c_str());
     return 1;
+  }
+  // Before anything is loaded: a phonebook update staged while a dialer ran
+  // goes in now, unless another dialer runs. The lock is held for the run,
+  // so that no update replaces files this run reads.
+  std::optional<std::string> swappedVersion;
+  std::string swapNote;
+  std::unique_ptr<FileLock> dialerRun = EnterDialerRun(root, swappedVersion, swapNote);
+  if (!swapNote.empty()) DefaultDiagnostics().Line("phonebook update: " + swapNote);
+  if (swappedVersion) {
+    SettingsProfile profile;
+    PhonebookUpdateState state(*hive, profile);
+    state.Load();
+    state.lastVersion = *swappedVersion;
+    state.Save();
+    DefaultDiagnostics().Line("phonebook update: version " + *swappedVersion + " put in place");
   }
   SodiumProtectedData protector(SodiumProtectedData::DefaultKeyDir());
   QtScheduler scheduler;
@@ -83,6 +101,15 @@ int main(int argc, char** argv) {
                                            app.GetUserPreferences(), app.GetLineDevices(), rasRun,
                                            app.GetMacroTable(), launcher, waitCursor, clock,
                                            DefaultDiagnostics(), app.Services().root, &app.GetPhonebook()});
+    // One background phonebook update per run at most, after a connected call.
+    connection->onConnected = [&app, &clock, &hive, updateStarted = false]() mutable {
+      if (updateStarted) return;
+      updateStarted = StartPhonebookUpdateIfDue(app.Services().root, *hive,
+                                                app.GetUserPreferences().autoUpdatePhonebook,
+                                                app.GetCustomerProfile().pbUpdateFrequency, clock,
+                                                DefaultCtlProgram())
+                          .has_value();
+    };
     dialogs = std::make_unique<QtMainFormDialogs>(*connection, app.GetUserPreferences(), app.GetLineDevices(),
                                                   app.GetBookmarks(), app.GetPhonebook(), app.Services().root,
                                                   beeper);

@@ -1,0 +1,269 @@
+#include "update/PhonebookSync.h"
+
+#include <arpa/inet.h>
+
+#include <filesystem>
+
+#include "phonebook/Phonebook.h"
+#include "platform/system/TextFiles.h"
+#include "platform/system/TextFormat.h"
+#include "update/BundleManifest.h"
+#include "update/BundleSigning.h"
+#include "update/BundleSwap.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kMaxManifestBytes = 1024 * 1024;
+
+// The address as shown: without user information.
+std::string Shown(const std::string& url) {
+  const auto scheme = url.find("://");
+  const auto start = scheme == std::string::npos ? 0 : scheme + 3;
+  const auto slash = url.find('/', start);
+  const auto at = url.rfind('@', slash == std::string::npos ? url.size() : slash);
+  if (at == std::string::npos || at < start) return url;
+  return url.substr(0, start) + url.substr(at + 1);
+}
+
+std::string Host(const std::string& url) {
+  const auto scheme = url.find("://");
+  std::string rest = url.substr(scheme == std::string::npos ? 0 : scheme + 3);
+  rest = rest.substr(0, rest.find('/'));
+  if (const auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
+  if (!rest.empty() && rest[0] == '[') return rest.substr(1, rest.find(']') - 1);
+  return rest.substr(0, rest.find(':'));
+}
+
+bool SameFile(const fs::path& file, const BundleManifest::File& f) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) != f.size || ec) return false;
+  std::string bytes;
+  return ReadFileBytes(file, bytes) && Sha256Hex(bytes) == f.sha256;
+}
+
+}  // namespace
+
+PhonebookSync::PhonebookSync(const DeviceRoot& root, HttpClient& http, PhonebookUpdateState& state, Clock& clock,
+                             DiagnosticSink& diagnostics)
+    : root_(root), http_(http), state_(state), clock_(clock), diagnostics_(diagnostics) {}
+
+std::int64_t PhonebookSync::UnixSeconds(FileTime t) {
+  constexpr FileTime kEpoch = 116444736000000000ull;
+  return t <= kEpoch ? 0 : static_cast<std::int64_t>((t - kEpoch) / 10000000ull);
+}
+
+std::string PhonebookSync::NormalizeUrl(const std::string& url) {
+  std::string u = url;
+  while (!u.empty() && (u.back() == ' ' || u.back() == '\t')) u.pop_back();
+  while (!u.empty() && (u.front() == ' ' || u.front() == '\t')) u.erase(0, 1);
+  const auto scheme = u.find("://");
+  if (scheme == std::string::npos) {
+    u = "https://" + u;
+  } else {
+    std::string s = u.substr(0, scheme);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (s != "http" && s != "https") return {};
+    u = s + u.substr(scheme);
+  }
+  while (!u.empty() && u.back() == '/') u.pop_back();
+  if (Host(u).empty()) return {};
+  return u;
+}
+
+bool PhonebookSync::IsLoopbackUrl(const std::string& url) {
+  const std::string host = Host(url);
+  in_addr v4{};
+  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  return host == "localhost" || host == "::1";
+}
+
+bool PhonebookUpdateDue(bool autoUpdate, int frequencyDays, std::int64_t lastCheck, std::int64_t now) {
+  if (!autoUpdate) return false;
+  const std::int64_t days = frequencyDays < 1 ? 1 : frequencyDays;
+  return lastCheck <= 0 || now < lastCheck || now - lastCheck >= days * 86400;
+}
+
+bool PhonebookSync::Fail(PhonebookSyncResult& result, std::string reason) {
+  result.reason = std::move(reason);
+  diagnostics_.Line("phonebook update: " + result.reason);
+  return false;
+}
+
+PhonebookSyncResult PhonebookSync::Run(const PhonebookSyncOptions& options) {
+  PhonebookSyncResult result;
+  BundleSwap swap(root_);
+  // One sync at a time works in the download folder.
+  auto syncLock = FileLock::Acquire(root_.Root() / "phonebook-sync.lock", FileLock::Mode::Exclusive, false);
+  if (!syncLock) {
+    Fail(result, "another phonebook sync is running on this device");
+    return result;
+  }
+  {
+    auto lock = swap.LockSwaps();
+    std::string error;
+    if (!swap.Recover(error)) {
+      Fail(result, error);
+      return result;
+    }
+    // A set staged while a dialer ran goes in now if none runs.
+    if (auto staged = swap.StagedVersion()) {
+      if (auto dialer = swap.TryExclusiveDialerLock()) {
+        if (swap.Swap(error)) {
+          state_.lastVersion = *staged;
+          state_.Save();
+          diagnostics_.Line("phonebook update: version " + *staged + " put in place");
+        }
+      }
+    }
+  }
+  if (options.urls.empty()) {
+    Fail(result, "the profile names no phonebook address (PhonebookURL1)");
+    return result;
+  }
+  std::string reasons;
+  for (const std::string& url : options.urls) {
+    const std::string base = NormalizeUrl(url);
+    if (base.empty()) {
+      Fail(result, "not an http or https address: " + Shown(url));
+    } else if (Attempt(base, options, result)) {
+      result.ok = true;
+      result.url = Shown(base);
+      state_.lastCheck = UnixSeconds(clock_.Now());
+      state_.Save();
+      return result;
+    }
+    reasons += (reasons.empty() ? "" : "; ") + result.reason;
+  }
+  result.reason = reasons;
+  return result;
+}
+
+bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions& options,
+                            PhonebookSyncResult& result) {
+  const std::string shown = Shown(base);
+  const bool credentials = !options.user.empty() || !options.password.empty();
+  if (credentials && base.rfind("http://", 0) == 0 && !IsLoopbackUrl(base))
+    return Fail(result, shown + ": the phonebook credentials are never sent over plain HTTP; use https://");
+
+  BundleSwap swap(root_);
+  const fs::path program = swap.ProgramDir();
+  std::string current;
+  if (!ReadFileBytes(swap.StagingDir() / BundleManifest::kFileName, current) ||
+      !swap.StagedVersion().has_value()) {
+    current.clear();
+    if (!ReadFileBytes(program / BundleManifest::kFileName, current)) current.clear();
+  }
+
+  HttpRequest request;
+  request.url = base + "/" + BundleManifest::kFileName;
+  if (credentials) {
+    request.user = options.user;
+    request.password = options.password;
+  }
+  request.maxBytes = kMaxManifestBytes;
+  request.connectTimeoutSeconds = options.connectTimeoutSeconds;
+  request.transferTimeoutSeconds = options.transferTimeoutSeconds;
+  request.caFile = options.caFile;
+  const bool conditional = !options.force && !current.empty() && state_.manifestUrl == base;
+  if (conditional) {
+    request.ifNoneMatch = state_.manifestEtag;
+    request.ifModifiedSince = state_.manifestLastModified;
+  }
+  ++result.requests;
+  HttpResponse manifestResponse = http_.Get(request);
+  if (!manifestResponse.complete) return Fail(result, shown + ": " + manifestResponse.error);
+  if (manifestResponse.status == 304 && conditional) {
+    result.unchanged = true;
+    return true;
+  }
+  if (manifestResponse.status != 200)
+    return Fail(result, Format("%s: HTTP %ld for %s", shown.c_str(), manifestResponse.status,
+                               BundleManifest::kFileName));
+  std::string error;
+  auto manifest = BundleManifest::Parse(manifestResponse.body, state_.providerKey, error);
+  if (!manifest) return Fail(result, shown + ": " + error);
+  result.version = manifest->version;
+  auto keepValidators = [&] {
+    state_.manifestUrl = base;
+    state_.manifestEtag = manifestResponse.etag;
+    state_.manifestLastModified = manifestResponse.lastModified;
+  };
+  if (!options.force && manifestResponse.body == current) {
+    keepValidators();
+    result.unchanged = true;
+    return true;
+  }
+
+  const fs::path work = swap.DownloadDir();
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directories(work, ec);
+  if (ec) return Fail(result, "cannot create " + work.string());
+  auto failClean = [&](std::string reason) {
+    fs::remove_all(work, ec);
+    return Fail(result, std::move(reason));
+  };
+  std::vector<std::string> names;
+  for (const BundleManifest::File& f : manifest->files) {
+    names.push_back(f.name);
+    if (!options.force && SameFile(program / f.name, f)) {
+      fs::copy_file(program / f.name, work / f.name, ec);
+      if (ec) return failClean("cannot copy " + (program / f.name).string());
+      continue;
+    }
+    HttpRequest get = request;
+    get.url = base + "/" + f.name;
+    get.ifNoneMatch.clear();
+    get.ifModifiedSince.clear();
+    get.bodyFile = work / f.name;
+    get.maxBytes = f.size;
+    if (options.progress) {
+      const std::string name = f.name;
+      const std::uint64_t size = f.size;
+      get.progress = [&options, name, size](std::uint64_t received, std::uint64_t) {
+        options.progress(name, received, size);
+      };
+    }
+    ++result.requests;
+    HttpResponse r = http_.Get(get);
+    if (!r.complete) return failClean(shown + ": " + f.name + ": " + r.error);
+    if (r.status != 200) return failClean(Format("%s: HTTP %ld for %s", shown.c_str(), r.status, f.name.c_str()));
+    if (!SameFile(work / f.name, f))
+      return failClean(shown + ": " + f.name + " does not match the manifest's size and SHA-256");
+  }
+
+  // The dialer's own loaders must take the new set as it will stand.
+  auto fileOf = [&](const char* name) { return manifest->Find(name) ? work / name : program / name; };
+  Phonebook check;
+  if (check.LoadRegionList(fileOf("ceregion.txt")) != 0)
+    return failClean("the new phonebook has no region file the dialer can load (ceregion.txt)");
+  if (check.ReadPopFile(fileOf("cepbook.txt")) != 0 || check.Pops().empty())
+    return failClean("the dialer cannot load the new phonebook (cepbook.txt: a #VER line and at least one access point)");
+  if (check.LoadCountryList(fileOf("cecountry.txt"), "") != 0)
+    return failClean("the new phonebook has no country file the dialer can load (cecountry.txt)");
+
+  if (!WriteFileAtomically(work / BundleManifest::kFileName, manifestResponse.body))
+    return failClean("cannot write " + (work / BundleManifest::kFileName).string());
+  names.push_back(BundleManifest::kFileName);
+  {
+    auto lock = swap.LockSwaps();
+    if (!swap.Stage(work, manifest->version, names, error)) return failClean(error);
+    keepValidators();
+    if (auto dialer = swap.TryExclusiveDialerLock()) {
+      if (!swap.Swap(error)) return Fail(result, error);
+      result.swapped = true;
+      state_.lastVersion = manifest->version;
+      diagnostics_.Line("phonebook update: version " + manifest->version + " put in place");
+    } else {
+      result.staged = true;
+      diagnostics_.Line("phonebook update: version " + manifest->version +
+                        " staged; the next start of the dialer puts it in place");
+    }
+  }
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,380 @@
+#include "update/PhonebookSync.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+
+#include "platform/registry/RegistryHive.h"
+#include "update/BundleManifest.h"
+#include "update/BundleSigning.h"
+#include "update/BundleSwap.h"
+#include "update/FakeHttpClient.h"
+#include "phonebook/PhonebookTestFiles.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char kBase[] = "https://pb.test/phonebook";
+
+const std::string kRegions = "US,MA,Massachusetts,MA\n";
+const std::string kCountries = "US,1,United States,-1,\n";
+std::string Pops(const std::string& pop) { return "#VER 1\n" + testing::PopRow(pop); }
+
+using FileSet = std::map<std::string, std::string>;
+
+// Every file of a folder with its bytes (links as their target).
+FileSet Snapshot(const fs::path& dir) {
+  FileSet out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (fs::is_symlink(e.path())) {
+      out[name] = "-> " + fs::read_symlink(e.path()).string();
+    } else {
+      std::ifstream in(e.path(), std::ios::binary);
+      out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return out;
+}
+
+class PhonebookSyncTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    keys = *GenerateBundleKeyPair();
+    program = BundleSwap(root).ProgramDir();
+    fs::create_directories(program);
+    // The device as provisioned: an old phonebook, the derived city file and
+    // the agent's files and link, which no update touches.
+    Put("cepbook.txt", Pops("OLD"));
+    Put("ceregion.txt", kRegions);
+    Put("cecountry.txt", kCountries);
+    Put("cecity.txt", "US,MA,Boston\n");
+    for (const char* agentFile : {"Thruput.dat", "Thruput.tmp", "Thruput.dat.sending", "Thruput.dat.lock",
+                                  "Thruput.dat.late.1"})
+      Put(agentFile, std::string("agent ") + agentFile);
+    fs::create_symlink("/usr/bin/flowmark", program / "Flowmark.exe");
+    state.providerKey = keys.publicHex;
+    published = {{"cepbook.txt", Pops("NEW")}, {"ceregion.txt", kRegions}, {"cecountry.txt", kCountries},
+                 {"login.scp", "expect login:\n"}};
+    Publish("2");
+  }
+
+  void Put(const std::string& name, const std::string& bytes) { std::ofstream(program / name, std::ios::binary) << bytes; }
+
+  // Serves `published` with a manifest of `version` signed by the provider.
+  void Publish(const std::string& version, const std::string& etag = "\"m1\"") {
+    BundleManifest m;
+    m.version = version;
+    for (const auto& [name, bytes] : published) {
+      m.files.push_back({name, bytes.size(), Sha256Hex(bytes)});
+      http.resources[std::string(kBase) + "/" + name] = {200, bytes};
+    }
+    std::string error;
+    ServeManifest(*m.Sign(keys.secretHex, error), etag);
+  }
+  void ServeManifest(const std::string& text, const std::string& etag = "\"m1\"") {
+    http.resources[std::string(kBase) + "/bundle.manifest"] = {200, text, etag, "Fri, 18 Dec 2026 10:00:00 GMT"};
+  }
+
+  PhonebookSyncResult Sync(std::vector<std::string> urls = {"pb.test/phonebook/"}) {
+    PhonebookSyncOptions options;
+    options.urls = std::move(urls);
+    options.user = user;
+    options.password = password;
+    PhonebookSync sync(root, http, state, clock, diagnostics);
+    return sync.Run(options);
+  }
+
+  FileSet NewSet() const {
+    FileSet expected = before;
+    expected.erase("cecity.txt");
+    for (const auto& [name, bytes] : published) expected[name] = bytes;
+    expected["bundle.manifest"] = http.resources.at(std::string(kBase) + "/bundle.manifest").body;
+    return expected;
+  }
+
+  testing::TempDir dir;
+  DeviceRoot root{dir.path()};
+  fs::path program;
+  std::unique_ptr<RegistryHive> hive = MakeMemoryRegistryHive();
+  SettingsProfile profile;
+  PhonebookUpdateState state{*hive, profile};
+  FakeHttpClient http;
+  ManualClock clock{ToFileTime({2026, 12, 5, 18, 12, 0, 0, 0})};
+  RecordingDiagnostics diagnostics;
+  BundleKeyPair keys;
+  FileSet published;
+  FileSet before;
+  std::string user, password;
+};
+
+TEST_F(PhonebookSyncTest, PutsExactlyTheBundleInPlaceAndRemovesTheDerivedCityFile) {
+  before = Snapshot(program);
+  PhonebookSyncResult r = Sync();
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_TRUE(r.swapped);
+  EXPECT_EQ(Snapshot(program), NewSet());
+  EXPECT_EQ(state.lastVersion, "2");
+  EXPECT_EQ(state.lastCheck, PhonebookSync::UnixSeconds(clock.Now()));
+  EXPECT_EQ(http.requests.front().url, std::string(kBase) + "/bundle.manifest");  // https:// added, "/" dropped
+  EXPECT_FALSE(fs::exists(BundleSwap(root).StagingDir()));
+  EXPECT_FALSE(fs::exists(BundleSwap(root).DownloadDir()));
+}
+
+TEST_F(PhonebookSyncTest, AnUnchangedPhonebookCostsOneConditionalRequestAndRewritesNothing) {
+  ASSERT_TRUE(Sync().ok);
+  const auto stamp = fs::last_write_time(program / "cepbook.txt");
+  const FileSet installed = Snapshot(program);
+  clock.Advance(86400000);
+  http.requests.clear();
+  PhonebookSyncResult r = Sync();
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_TRUE(r.unchanged);
+  ASSERT_EQ(http.requests.size(), 1u);
+  EXPECT_EQ(http.requests[0].ifNoneMatch, "\"m1\"");
+  EXPECT_EQ(http.requests[0].ifModifiedSince, "Fri, 18 Dec 2026 10:00:00 GMT");
+  EXPECT_EQ(Snapshot(program), installed);
+  EXPECT_EQ(fs::last_write_time(program / "cepbook.txt"), stamp);
+  EXPECT_EQ(state.lastCheck, PhonebookSync::UnixSeconds(clock.Now()));
+
+  // A server without conditional requests sends the same manifest again.
+  http.resources[std::string(kBase) + "/bundle.manifest"].etag.clear();
+  http.requests.clear();
+  r = Sync();
+  EXPECT_TRUE(r.ok && r.unchanged) << r.reason;
+  EXPECT_EQ(http.requests.size(), 1u);
+  EXPECT_EQ(fs::last_write_time(program / "cepbook.txt"), stamp);
+}
+
+TEST_F(PhonebookSyncTest, FetchesOnlyTheFilesWhoseHashChanged) {
+  ASSERT_TRUE(Sync().ok);
+  published["login.scp"] = "expect name:\n";
+  Publish("3", "\"m2\"");
+  http.requests.clear();
+  PhonebookSyncResult r = Sync();
+  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_EQ(http.requests.size(), 2u);
+  EXPECT_EQ(http.requests[1].url, std::string(kBase) + "/login.scp");
+  EXPECT_EQ(state.lastVersion, "3");
+  EXPECT_EQ(Snapshot(program)["login.scp"], "expect name:\n");
+}
+
+// Each failure leaves the program folder byte for byte, says why, and sets no check time.
+TEST_F(PhonebookSyncTest, EveryFailureLeavesTheOldFilesAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::function<void(PhonebookSyncTest&)> arrange;
+    const char* reason;
+  };
+  const std::string manifestUrl = std::string(kBase) + "/bundle.manifest";
+  const Case cases[] = {
+      {"signed by another key",
+       [](PhonebookSyncTest& t) {
+         t.keys = *GenerateBundleKeyPair();
+         t.Publish("2");
+       },
+       "signature is not valid"},
+      {"tampered after signing",
+       [manifestUrl](PhonebookSyncTest& t) {
+         std::string& body = t.http.resources[manifestUrl].body;
+         body.replace(body.find("version 2"), 9, "version 9");
+       },
+       "signature is not valid"},
+      {"a manifest naming ../x",
+       [](PhonebookSyncTest& t) {
+         const std::string body = "corvane-bundle 1\nversion 2\nfile ../x 1 " + Sha256Hex("x") + "\n";
+         t.ServeManifest(body + "signature " + *SignBundleText(body, t.keys.secretHex) + "\n");
+       },
+       "not a plain file name"},
+      {"a manifest naming the agent's data file",
+       [](PhonebookSyncTest& t) {
+         const std::string body = "corvane-bundle 1\nversion 2\nfile Thruput.dat 1 " + Sha256Hex("x") + "\n";
+         t.ServeManifest(body + "signature " + *SignBundleText(body, t.keys.secretHex) + "\n");
+       },
+       "not a plain file name"},
+      {"a file that does not match its hash",
+       [](PhonebookSyncTest& t) { t.http.resources[std::string(kBase) + "/login.scp"].body = "expect LOGIN\n"; },
+       "does not match"},
+      {"a file larger than the manifest says",
+       [](PhonebookSyncTest& t) { t.http.resources[std::string(kBase) + "/login.scp"].body += "more\n"; },
+       "more than the expected size"},
+      {"404 for a file", [](PhonebookSyncTest& t) { t.http.resources.erase(std::string(kBase) + "/login.scp"); },
+       "HTTP 404 for login.scp"},
+      {"500 for the manifest", [manifestUrl](PhonebookSyncTest& t) { t.http.resources[manifestUrl].status = 500; },
+       "HTTP 500 for bundle.manifest"},
+      {"a server that trickles",
+       [](PhonebookSyncTest& t) {
+         t.http.resources[std::string(kBase) + "/cepbook.txt"].failure = "Operation timed out after 3000 milliseconds";
+       },
+       "timed out"},
+      {"a certificate that does not verify",
+       [manifestUrl](PhonebookSyncTest& t) {
+         t.http.resources[manifestUrl].failure = "SSL certificate problem: self-signed certificate";
+       },
+       "certificate"},
+      {"a phonebook the loader refuses (no #VER line)",
+       [](PhonebookSyncTest& t) {
+         t.published["cepbook.txt"] = "US,MA,Boston,617,5550100,X\n";
+         t.Publish("2");
+       },
+       "cannot load the new phonebook"},
+      {"a phonebook without an access point",
+       [](PhonebookSyncTest& t) {
+         t.published["cepbook.txt"] = "#VER 2\n";
+         t.Publish("2");
+       },
+       "at least one access point"},
+      {"credentials over plain HTTP to another host",
+       [](PhonebookSyncTest& t) {
+         t.user = "pbsync";
+         t.password = "secret";
+         t.http.resources.clear();
+       },
+       "never sent over plain HTTP"},
+  };
+  const BundleKeyPair provider = keys;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhonebookSyncTest& t = *this;
+    t.keys = provider;
+    t.published = {{"cepbook.txt", Pops("NEW")}, {"ceregion.txt", kRegions}, {"cecountry.txt", kCountries},
+                   {"login.scp", "expect login:\n"}};
+    t.user.clear();
+    t.password.clear();
+    t.Publish("2");
+    c.arrange(t);
+    const FileSet old = Snapshot(program);
+    t.diagnostics.lines.clear();
+    t.http.requests.clear();
+    const std::string url = std::string(c.what).find("plain HTTP") != std::string::npos ? "http://pb.test/phonebook"
+                                                                                         : "pb.test/phonebook";
+    PhonebookSyncResult r = Sync({url});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+    EXPECT_EQ(Snapshot(program), old);
+    EXPECT_EQ(state.lastCheck, 0);
+    ASSERT_FALSE(diagnostics.lines.empty());
+    EXPECT_NE(diagnostics.lines.back().find(c.reason), std::string::npos);
+    EXPECT_FALSE(fs::exists(BundleSwap(root).StagingDir()));
+    if (!t.password.empty()) {
+      EXPECT_TRUE(http.requests.empty());
+      for (const auto& line : diagnostics.lines) EXPECT_EQ(line.find("secret"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(PhonebookSyncTest, TriesTheNextAddressWhenOneFails) {
+  PhonebookSyncResult r = Sync({"https://down.test/pb", "pb.test/phonebook"});
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(r.url, kBase);
+  EXPECT_EQ(http.requests.front().url, "https://down.test/pb/bundle.manifest");
+}
+
+TEST_F(PhonebookSyncTest, WhileADialerRunsTheSetWaitsForTheNextStart) {
+  auto dialer = FileLock::Acquire(root.Root() / "dialer.lock", FileLock::Mode::Shared, true);
+  before = Snapshot(program);
+  PhonebookSyncResult r = Sync();
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_TRUE(r.staged);
+  EXPECT_EQ(Snapshot(program), before);
+  EXPECT_EQ(BundleSwap(root).StagedVersion(), "2");
+
+  // Another dialer starting meanwhile leaves it staged, too.
+  std::optional<std::string> swapped;
+  std::string note;
+  auto second = EnterDialerRun(root, swapped, note);
+  EXPECT_FALSE(swapped);
+  second.reset();
+  dialer.reset();
+
+  auto next = EnterDialerRun(root, swapped, note);
+  EXPECT_EQ(swapped, "2") << note;
+  EXPECT_EQ(Snapshot(program), NewSet());
+  // The running dialer keeps a sync from swapping.
+  EXPECT_EQ(BundleSwap(root).TryExclusiveDialerLock(), nullptr);
+}
+
+// A kill after any step of the swap leaves, after recovery, the old or the new set whole.
+TEST_F(PhonebookSyncTest, AKillDuringTheSwapLeavesTheOldOrTheNewSet) {
+  before = Snapshot(program);
+  {
+    auto dialer = FileLock::Acquire(root.Root() / "dialer.lock", FileLock::Mode::Shared, true);
+    ASSERT_TRUE(Sync().staged);
+  }
+  const FileSet newSet = NewSet();
+  const fs::path staged = dir / "staged-copy";
+  fs::copy(BundleSwap(root).StagingDir(), staged);
+  bool sawOld = false, sawNew = false;
+  for (int killAt = 1;; ++killAt) {
+    SCOPED_TRACE(killAt);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string error;
+      BundleSwap(root).Swap(error, [killAt](int step) {
+        if (step == killAt) raise(SIGKILL);
+      });
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const bool killed = WIFSIGNALED(status);
+    std::string error;
+    ASSERT_TRUE(BundleSwap(root).Recover(error)) << error;
+    const FileSet now = Snapshot(program);
+    ASSERT_TRUE(now == before || now == newSet);
+    sawOld = sawOld || now == before;
+    sawNew = sawNew || now == newSet;
+    EXPECT_FALSE(fs::exists(BundleSwap(root).JournalPath()));
+    if (!killed) break;
+    // Back to the old set and the staged one for the next kill.
+    for (const auto& e : fs::directory_iterator(program)) fs::remove(e.path());
+    for (const auto& [name, bytes] : before) {
+      if (name == "Flowmark.exe") fs::create_symlink("/usr/bin/flowmark", program / name);
+      else Put(name, bytes);
+    }
+    fs::remove_all(BundleSwap(root).StagingDir());
+    fs::copy(staged, BundleSwap(root).StagingDir());
+  }
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew);
+}
+
+TEST(PhonebookUpdateDue, FollowsTheSwitchAndTheFrequency) {
+  constexpr std::int64_t day = 86400, now = 1797600000;
+  struct Case {
+    bool autoUpdate;
+    int days;
+    std::int64_t lastCheck;
+    bool due;
+  } cases[] = {
+      {false, 1, 0, false},          {true, 1, 0, true},
+      {true, 7, now - 6 * day, false}, {true, 7, now - 7 * day, true},
+      {true, 0, now - day + 1, false}, {true, 0, now - day, true},  // 0 or less counts as one day
+      {true, 7, now + day, true},      // a check in the future: the clock was wrong
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PhonebookUpdateDue(c.autoUpdate, c.days, c.lastCheck, now), c.due)
+        << c.autoUpdate << " " << c.days << " " << c.lastCheck;
+  }
+}
+
+TEST(PhonebookSyncUrls, SchemesAndLoopback) {
+  EXPECT_EQ(PhonebookSync::NormalizeUrl("pb.example.net/pb/"), "https://pb.example.net/pb");
+  EXPECT_EQ(PhonebookSync::NormalizeUrl("HTTP://127.0.0.1:8931/phonebook"), "http://127.0.0.1:8931/phonebook");
+  EXPECT_EQ(PhonebookSync::NormalizeUrl("ftp://pb.example.net/pb"), "");
+  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://127.0.0.1:8931/x"));
+  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://[::1]:8931/x"));
+  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://localhost/x"));
+  EXPECT_FALSE(PhonebookSync::IsLoopbackUrl("http://127.0.0.1.evil.test/x"));
+  EXPECT_FALSE(PhonebookSync::IsLoopbackUrl("http://pb.example.net/127.0.0.1"));
+}
+
+}  // namespace
+}  // namespace corvane
