@@ -1,3 +1,5 @@
+#include "platform/system/ManualClock.h"
+#include "platform/system/RecordingDiagnostics.h"
 #include "update/PhonebookSync.h"
 
 #include <gtest/gtest.h>
