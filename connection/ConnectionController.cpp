@@ -15,6 +15,7 @@
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DiagnosticSink.h"
+#include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
 #include "platform/window/MessageBoxService.h"
 #include "platform/window/ResourceStrings.h"
@@ -158,6 +159,7 @@ void ConnectionController::DialEntry() {
   context_.macros.SetMacro("<Login>", params.userName);
 
   if (std::uint32_t r = context_.remote.SetDialParams(params, true); r != 0) {
+    WipeString(params.password);
     context_.messages.Show(Format("Can not set dial entry params: %ld", static_cast<long>(r)));
     PostClose();
     return;
@@ -171,6 +173,8 @@ void ConnectionController::DialEntry() {
     if (alive.lock() && *alive.lock()) port->Post({message, wParam, lParam});
   };
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
+  // The service keeps what it needs; the call's own copy goes at once.
+  WipeString(params.password);
   context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(r));
   if (r != 0) {
     SetCallState(kFailed);
@@ -243,7 +247,9 @@ void ConnectionController::ConnectVpn() {
     if (alive.lock() && *alive.lock())
       port->Post({kVpnDialEventMessage, state, static_cast<std::int32_t>(error)});
   };
-  if (std::uint32_t r = context_.remote.Dial(params, notifier, vpnConnection_); r != 0) {
+  const std::uint32_t r = context_.remote.Dial(params, notifier, vpnConnection_);
+  WipeString(params.password);
+  if (r != 0) {
     // The dialing text must not come back over the failure.
     StopTimers();
     SetCallState(kFailed);

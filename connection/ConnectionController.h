@@ -20,7 +20,9 @@ struct ConnectionContext;
 // it prepares the RAS entries, dials, follows the dial-up and tunnel
 // notifications, shows progress and duration, watches the link, runs the
 // event actions and hangs up. The dialog forwards its commands, timers and
-// messages here; everything runs on the window's thread.
+// messages here; everything runs on the window's thread. The dial
+// parameters' copy of a password is wiped as soon as the service's Dial
+// returns; the user's passwords themselves stay in UserPreferences.
 class ConnectionController {
  public:
   // Window timers.

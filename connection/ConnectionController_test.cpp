@@ -33,6 +33,8 @@ class FailingRemote final : public testing::ForwardingRemoteAccess {
  public:
   using ForwardingRemoteAccess::ForwardingRemoteAccess;
   std::uint32_t Dial(const RasDialParams& p, const RasNotifier& n, RasConnHandle& h) override {
+    lastDial = &p;
+    dialledPasswords.push_back(p.password);
     if (auto it = dialFailures.find(p.entryName); it != dialFailures.end()) {
       h = 0;
       return it->second;
@@ -45,6 +47,10 @@ class FailingRemote final : public testing::ForwardingRemoteAccess {
 
   std::map<std::string, std::uint32_t> dialFailures;
   std::uint32_t setDialParamsFailure = 0;
+  // The caller's own parameters of the latest Dial: valid only while the
+  // caller is still inside the dial (an event action it runs on a failure).
+  const RasDialParams* lastDial = nullptr;
+  std::vector<std::string> dialledPasswords;
 };
 
 class CallScenario : public ::testing::Test {
@@ -442,6 +448,34 @@ TEST_F(CallScenario, ATunnelDialRefusedAtOnceEndsInStateFourAndTheFailureStaysOn
   EXPECT_EQ(liveAtEventSeven, std::vector<std::size_t>{1});
   EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
   EXPECT_EQ(LiveConnections(), 0u);
+}
+
+// Once Dial has returned, the call's own copy of the password is gone: the
+// agent that event 7 starts right after a refused dial (of the line or of
+// the tunnel) finds the parameters handed to Dial without it.
+TEST_F(CallScenario, TheDialParametersLoseThePasswordOnceDialReturns) {
+  const struct {
+    const char* refusedEntry;
+    std::vector<std::string> dialled;
+  } cases[] = {
+      {kDialEntryName, {"s3cret"}},
+      {kVpnEntryName, {"s3cret", "vpn-s3cret"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusedEntry);
+    w.policy.vpnEnabled = true;
+    remote.dialFailures = {{c.refusedEntry, kRasErrPortNotAvailable}};
+    remote.dialledPasswords.clear();
+    std::vector<std::string> passwordsAtEventSeven;
+    w.launcher.onWait = [&](ProcessLauncher::ProcessId) { passwordsAtEventSeven.push_back(remote.lastDial->password); };
+    Open(w.ProviderPop());
+    Advance(4000);
+    ASSERT_EQ(controller->CallState(), C::kFailed);
+    EXPECT_EQ(remote.dialledPasswords, c.dialled);
+    EXPECT_EQ(passwordsAtEventSeven, std::vector<std::string>{""});
+    controller.reset();
+    w.launcher.onWait = nullptr;
+  }
 }
 
 // The elapsed times follow the monotonic clock: the wall clock set back an

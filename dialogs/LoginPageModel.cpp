@@ -1,5 +1,6 @@
 #include "dialogs/LoginPageModel.h"
 
+#include "platform/system/SecretText.h"
 #include "platform/window/ResourceStrings.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
@@ -9,6 +10,8 @@ namespace corvane {
 
 LoginPageModel::LoginPageModel(const CustomerProfile& customer, const RasPreferences& policy)
     : customer_(customer), policy_(policy), domainMode_(DomainModeFor(customer)) {}
+
+LoginPageModel::~LoginPageModel() { WipeString(values.password); }
 
 int LoginPageModel::DomainModeFor(const CustomerProfile& customer) {
   if (customer.domainList.size() < 2) return 0;
@@ -46,6 +49,7 @@ std::optional<int> LoginPageModel::FocusAfterActivation(const LoginCredentials& 
 }
 
 bool LoginPageModel::Leave(const LoginCredentials& shown, MessageBoxService& messages, int* focus) {
+  WipeString(values.password);
   values = shown;
   if (!validate) return true;
   struct Check {
@@ -70,6 +74,7 @@ bool LoginPageModel::Leave(const LoginCredentials& shown, MessageBoxService& mes
 void LoginPageModel::LoadFrom(const UserPreferences& prefs) {
   values.userName = prefs.userName;
   values.domain = prefs.domain;
+  WipeString(values.password);
   values.password = prefs.password;
   values.savePassword = prefs.savePassword;
   values.ntDomain = prefs.ntDomain;
@@ -78,6 +83,7 @@ void LoginPageModel::LoadFrom(const UserPreferences& prefs) {
 void LoginPageModel::StoreInto(UserPreferences& prefs) const {
   prefs.userName = values.userName;
   prefs.domain = values.domain;
+  WipeString(prefs.password);
   prefs.password = values.password;
   prefs.savePassword = values.savePassword;
   prefs.ntDomain = values.ntDomain;

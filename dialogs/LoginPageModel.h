@@ -65,6 +65,10 @@ class LoginPageModel {
   // Empty values, save password off, validation off; the domain mode is
   // fixed here from the profile.
   LoginPageModel(const CustomerProfile& customer, const RasPreferences& policy);
+  // Wipes the page's copy of the password.
+  ~LoginPageModel();
+  LoginPageModel(const LoginPageModel&) = delete;
+  LoginPageModel& operator=(const LoginPageModel&) = delete;
 
   // 0 with fewer than two domain names, else 1 when the domain is
   // editable, 2 when it is not.

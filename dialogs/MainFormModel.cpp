@@ -4,6 +4,7 @@
 #include "dialogs/MainFormWindow.h"
 #include "phonebook/Phonebook.h"
 #include "platform/system/Clock.h"
+#include "platform/system/SecretText.h"
 #include "platform/window/ResourceIds.h"
 #include "platform/window/ResourceStrings.h"
 #include "platform/window/WaitCursor.h"
@@ -368,6 +369,7 @@ void MainFormModel::AfterUserInfoStored() {
   // preferences' read pass sets them; entering them here must do the same.
   if (context_.policy.vpnSameUserInfo) {
     prefs.vpnUserName = prefs.userName;
+    WipeString(prefs.vpnPassword);
     prefs.vpnPassword = prefs.password;
     prefs.vpnSavePassword = prefs.savePassword;
   }

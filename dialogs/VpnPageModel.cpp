@@ -1,9 +1,12 @@
 #include "dialogs/VpnPageModel.h"
 
+#include "platform/system/SecretText.h"
 #include "settings/RasPreferences.h"
 #include "settings/UserPreferences.h"
 
 namespace corvane {
+
+VpnPageModel::~VpnPageModel() { WipeString(values.password); }
 
 bool VpnPageModel::SheetHasPage(const RasPreferences& policy) { return policy.vpnEnabled && !policy.vpnSameUserInfo; }
 
@@ -21,6 +24,7 @@ std::optional<int> VpnPageModel::FocusAfterActivation(const VpnCredentials& show
 }
 
 bool VpnPageModel::Leave(const VpnCredentials& shown, MessageBoxService& messages, int* focus) {
+  WipeString(values.password);
   values = shown;
   if (!validate) return true;
   if (values.userName.empty()) {
@@ -38,12 +42,14 @@ bool VpnPageModel::Leave(const VpnCredentials& shown, MessageBoxService& message
 
 void VpnPageModel::LoadFrom(const UserPreferences& prefs) {
   values.userName = prefs.vpnUserName;
+  WipeString(values.password);
   values.password = prefs.vpnPassword;
   values.domain = prefs.vpnDomain;
 }
 
 void VpnPageModel::StoreInto(UserPreferences& prefs) const {
   prefs.vpnUserName = values.userName;
+  WipeString(prefs.vpnPassword);
   prefs.vpnPassword = values.password;
   prefs.vpnDomain = values.domain;
 }

@@ -48,6 +48,10 @@ struct VpnPageLayout {
 class VpnPageModel {
  public:
   explicit VpnPageModel(const RasPreferences& policy) : policy_(policy) {}
+  // Wipes the page's copy of the password.
+  ~VpnPageModel();
+  VpnPageModel(const VpnPageModel&) = delete;
+  VpnPageModel& operator=(const VpnPageModel&) = delete;
 
   // The sheet has this page exactly when the tunnel is enabled and does not
   // take the login's user information.

@@ -1,5 +1,6 @@
 #include "settings/UserPreferences.h"
 
+#include "platform/system/SecretText.h"
 #include "platform/system/Utf8.h"
 
 #include "datafiles/LineTokenizer.h"
@@ -54,7 +55,11 @@ UserPreferences::UserPreferences(RegistryHive& hive, SettingsProfile& profile,
       policy_(policy),
       protector_(protector) {}
 
-UserPreferences::~UserPreferences() { actions_.Clear(); }
+UserPreferences::~UserPreferences() {
+  actions_.Clear();
+  WipeString(password);
+  WipeString(vpnPassword);
+}
 
 void UserPreferences::LoadUserPreferences() {
   BeginPass(kUserPreferencesStore);
@@ -66,20 +71,25 @@ void UserPreferences::LoadUserPreferences() {
   savePassword = ReadBool(Key("Login", "SavePassword"), false);
   if (!customer_.domainEditable && domains.size() == 1) domain = domains.front();
 
-  password.clear();
+  WipeString(password);
   if (customer_.allowSavePassword && savePassword) {
     std::string stored = ReadString(Key("Login", "Password"), "");
     if (ProtectedData::LooksProtected(stored)) {
       // A value protected for another user or damaged gives no password.
-      password = protector_.Unprotect(stored).value_or("");
+      std::optional<std::string> clear = protector_.Unprotect(stored);
+      if (clear) {
+        password = *clear;
+        WipeString(*clear);
+      }
     } else {
       password = stored;  // an older plain-text value; protected at the next save
     }
+    WipeString(stored);
   } else {
     savePassword = false;
   }
   // No dial could carry it: the login page asks for the password again.
-  if (CharCount(password) > kMaxPasswordChars) password.clear();
+  if (CharCount(password) > kMaxPasswordChars) WipeString(password);
 
   vpnUserName = ReadString(Key("VPN", "UserName"), "");
   vpnDomain = ReadString(Key("VPN", "Domain"), policy_.vpnDomain);
@@ -88,7 +98,7 @@ void UserPreferences::LoadUserPreferences() {
   if (!policy_.vpnDomainEditable) vpnDomain = policy_.vpnDomain;
 
   vpnSavePassword = false;
-  vpnPassword.clear();
+  WipeString(vpnPassword);
   if (policy_.vpnSameUserInfo) {
     vpnUserName = userName;
     vpnPassword = password;

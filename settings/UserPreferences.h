@@ -40,6 +40,11 @@ class UserPreferences : public SettingsStore {
   EventActionTable& Actions() { return actions_; }
   const EventActionTable& Actions() const { return actions_; }
 
+  // The clear passwords stay for the whole run, whether saved or not: every
+  // later Connect checks them and dials with them without asking again.
+  // Whoever replaces one wipes the old text first (WipeString); the
+  // destructor wipes both.
+
   // "Login"
   std::string userName;
   std::string domain;

@@ -1,10 +1,13 @@
 // corvane-ctl tapi probe, tapi lines on a Linux device, and ras doctor.
 #include "tools/LinuxDialCommands.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
+#include <utility>
 
 #include "connection/RasErrorNames.h"
 #include "platform/remote/PollScheduler.h"
@@ -137,6 +140,7 @@ int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
 
   if (args.size() < 2 || args.size() % 2 != 0) return RasUsage();
   RasDialParams p;
+  SecretText password;
   p.entryName = args[1];
   std::optional<std::uint32_t> hold;
   for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
@@ -146,9 +150,7 @@ int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
       p.userName = value;
     } else if (name == "--password") {
       int code = kExitOk;
-      std::optional<std::string> password = PasswordArgument("ras", value, code);
-      if (!password) return code;
-      p.password = std::move(*password);
+      if (!PasswordArgument("ras", value, password, code)) return code;
     } else if (name == "--domain") {
       p.domain = value;
     } else if (name == "--hold") {
@@ -169,7 +171,7 @@ int LinuxRas(const DeviceRoot& root, const std::vector<std::string>& args) {
       failure = error;
     }
   };
-  if (std::uint32_t r = ras.Dial(p, notifier, handle)) return RasError(r);
+  if (std::uint32_t r = DialWithPassword(ras, p, password, notifier, handle)) return RasError(r);
   // Every phase has its timeout; pppd's negotiation is given two minutes more.
   const std::uint64_t limit = clock.SteadyMs() + options.initTimeoutMs * 2ull + options.dialTimeoutMs +
                               options.scriptTimeoutMs + 120'000;
@@ -202,21 +204,49 @@ void PrintRasNote(RasConnHandle handle, std::uint32_t state, std::uint32_t error
   std::fflush(stdout);
 }
 
-std::optional<std::string> PasswordArgument(const char* verb, const std::string& value, int& exitCode) {
+bool PasswordArgument(const char* verb, const std::string& value, SecretText& password, int& exitCode) {
+  password.Clear();
   if (value != "-") {
     std::fprintf(stderr, "corvane-ctl %s: --password takes only \"-\" (the password on standard input)\n", verb);
     exitCode = kExitUsage;
-    return std::nullopt;
+    return false;
   }
-  std::string password;
-  if (!std::getline(std::cin, password)) password.clear();
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  if (CharCount(password) > kRasMaxPassword) {
-    std::fill(password.begin(), password.end(), '\0');
+  // A byte at a time, so that no stream buffer keeps a copy. A line that
+  // overflows the secret's block holds more than kRasMaxPassword characters
+  // of up to four bytes each. A "\r" is held back: one ending the line is
+  // not the password's.
+  bool tooLong = false;
+  bool carriageReturn = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') break;
+    if (std::exchange(carriageReturn, false) && !password.Append('\r')) {
+      tooLong = true;
+      break;
+    }
+    if (c == '\r') {
+      carriageReturn = true;
+    } else if (!password.Append(c)) {
+      tooLong = true;
+      break;
+    }
+  }
+  if (tooLong || CharCount(password.View()) > kRasMaxPassword) {
+    password.Clear();
     exitCode = UserError(verb, Format("a password holds at most %zu characters", kRasMaxPassword));
-    return std::nullopt;
+    return false;
   }
-  return password;
+  return true;
+}
+
+std::uint32_t DialWithPassword(RemoteAccessService& ras, RasDialParams& params, const SecretText& password,
+                               const RasNotifier& notifier, RasConnHandle& handle) {
+  params.password.assign(password.View());
+  const std::uint32_t r = ras.Dial(params, notifier, handle);
+  WipeString(params.password);
+  return r;
 }
 
 int HoldConnection(RemoteAccessService& ras, PollScheduler& scheduler, Clock& clock, RasConnHandle handle,

@@ -8,6 +8,7 @@
 #include "platform/remote/PollScheduler.h"
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/system/Clock.h"
+#include "platform/system/SecretText.h"
 
 namespace corvane::ctl {
 
@@ -27,12 +28,18 @@ bool RunLinuxRas(const std::vector<std::string>& args, int& exitCode);
 void PrintRasNote(RasConnHandle handle, std::uint32_t state, std::uint32_t error);
 
 // The password of "--password -": the first line of standard input (without
-// its line end; empty at end of input). A password on the command line would
-// be readable by every user of the machine, so any other value is a usage
-// error (kExitUsage), and a line of more than kRasMaxPassword characters a
-// user error (kExitUserError); either leaves its message on standard error
-// and nullopt, with the exit code in `exitCode`.
-std::optional<std::string> PasswordArgument(const char* verb, const std::string& value, int& exitCode);
+// its line end; empty at end of input), read into `password` with no other
+// copy left behind. A password on the command line would be readable by
+// every user of the machine, so any other value is a usage error
+// (kExitUsage), and a line of more than kRasMaxPassword characters a user
+// error (kExitUserError); either leaves its message on standard error,
+// `password` empty and false, with the exit code in `exitCode`.
+bool PasswordArgument(const char* verb, const std::string& value, SecretText& password, int& exitCode);
+
+// Dials `params` with `password` put into it for the Dial only: the
+// parameters' copy is wiped as soon as the service returns.
+std::uint32_t DialWithPassword(RemoteAccessService& ras, RasDialParams& params, const SecretText& password,
+                               const RasNotifier& notifier, RasConnHandle& handle);
 
 // Keeps a connected call `seconds` long, running `scheduler`. kExitOk when it
 // stayed connected (the caller hangs up); otherwise the message is on

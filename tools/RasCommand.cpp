@@ -212,6 +212,7 @@ int Dial(Device& d, const std::vector<std::string>& args) {
   std::vector<std::pair<std::string, std::string>> options;
   if (!ParseOptions(args, 2, {"--user", "--password", "--domain", "--hold"}, options)) return Usage();
   RasDialParams p;
+  SecretText password;
   p.entryName = args[1];
   std::optional<std::uint32_t> hold;
   for (const auto& [name, value] : options) {
@@ -219,9 +220,7 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       p.userName = value;
     } else if (name == "--password") {
       int code = kExitOk;
-      std::optional<std::string> password = PasswordArgument("ras", value, code);
-      if (!password) return code;
-      p.password = std::move(*password);
+      if (!PasswordArgument("ras", value, password, code)) return code;
     } else if (name == "--domain") {
       p.domain = value;
     } else if (name == "--hold") {
@@ -241,7 +240,7 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       failure = error;
     }
   };
-  if (std::uint32_t r = d.ras->Dial(p, notifier, handle)) return RasError(r);
+  if (std::uint32_t r = DialWithPassword(*d.ras, p, password, notifier, handle)) return RasError(r);
 
   // Every step is scheduled; the whole dial cannot take longer than its timing.
   const std::uint64_t limit = d.clock.SteadyMs() + 5ull * d.config.stepMs + d.config.dialMs +

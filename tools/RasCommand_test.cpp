@@ -109,10 +109,17 @@ TEST_F(RasCommandTest, ThePasswordComesOnlyFromStandardInputAndWithinItsField) {
   EXPECT_NE(run.err.find("--password takes only \"-\""), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "") << "nothing was dialled";
 
-  run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-"}, std::string(257, 'p') + "\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("at most 256 characters"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
+  // Longer than the field, and longer than any field of 256 characters
+  // could be in bytes.
+  for (std::size_t length : {257, 5000}) {
+    run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-"}, std::string(length, 'p') + "\n");
+    EXPECT_EQ(run.status, 1) << length;
+    EXPECT_NE(run.err.find("at most 256 characters"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << length;
+  }
+  // A line end of two characters is not the password's.
+  run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-"}, "secret\r\n");
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(RasCommandTest, AHeldConnectionIsListedForOtherProcessesUntilTheLineDrops) {

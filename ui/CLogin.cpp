@@ -14,6 +14,7 @@
 #include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
 #include "settings/UserPreferences.h"
+#include "ui/PasswordText.h"
 #include "ui/StarPasswordStyle.h"
 
 namespace corvane {
@@ -163,7 +164,7 @@ LoginCredentials CLogin::Shown() const {
     c.domain = S(combo->currentText());
   else
     c.domain = S(domainEdit_->text());
-  c.password = S(password_->text());
+  c.password = PasswordText(*password_);
   c.savePassword = savePassword_->isChecked();
   c.ntDomain = S(ntDomain_->text());
   return c;

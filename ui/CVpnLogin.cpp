@@ -1,5 +1,6 @@
 #include "ui/CVpnLogin.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,8 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/system/SecretText.h"
+#include "ui/PasswordText.h"
 #include "ui/StarPasswordStyle.h"
 
 namespace corvane {
@@ -55,6 +58,7 @@ CVpnLogin::CVpnLogin(const RasPreferences& policy, MessageBoxService& messages, 
 CVpnLogin::~CVpnLogin() = default;
 
 void CVpnLogin::OnInitDialog() {
+  if (window() != this) window()->installEventFilter(this);
   const VpnPageLayout layout = model_.Layout();
   domainLabel_->setVisible(layout.domainShown);
   domain_->setVisible(layout.domainShown);
@@ -66,12 +70,15 @@ void CVpnLogin::OnInitDialog() {
 }
 
 VpnCredentials CVpnLogin::Shown() const {
-  return {userName_->text().toStdString(), password_->text().toStdString(), domain_->text().toStdString()};
+  return {userName_->text().toStdString(), PasswordText(*password_), domain_->text().toStdString()};
 }
 
 void CVpnLogin::OnSetActive() {
   QTimer::singleShot(0, this, [this] {
-    if (auto id = model_.FocusAfterActivation(Shown())) {
+    VpnCredentials shown = Shown();
+    const std::optional<int> id = model_.FocusAfterActivation(shown);
+    WipeString(shown.password);
+    if (id) {
       if (QWidget* w = FindControl(this, *id)) w->setFocus(Qt::OtherFocusReason);
     }
   });
@@ -79,9 +86,19 @@ void CVpnLogin::OnSetActive() {
 
 bool CVpnLogin::OnKillActive() {
   int focus = -1;
-  if (model_.Leave(Shown(), messages_, &focus)) return true;
+  VpnCredentials shown = Shown();
+  const bool left = model_.Leave(shown, messages_, &focus);
+  WipeString(shown.password);
+  if (left) return true;
   if (QWidget* w = FindControl(this, focus)) w->setFocus(Qt::OtherFocusReason);
   return false;
+}
+
+bool CVpnLogin::eventFilter(QObject* watched, QEvent* event) {
+  // As on the login page: the sheet hidden by the program is the sheet
+  // closing, and setText also forgets the typed characters' undo steps.
+  if (watched == window() && event->type() == QEvent::Hide && !event->spontaneous()) password_->setText(QString());
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace corvane

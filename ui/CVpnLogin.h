@@ -4,6 +4,7 @@
 
 #include "dialogs/VpnPageModel.h"
 
+class QEvent;
 class QLabel;
 class QLineEdit;
 
@@ -22,13 +23,18 @@ class CVpnLogin final : public QWidget {
   VpnPageModel& Model() { return model_; }
   const VpnCredentials& Values() const { return model_.values; }
 
-  // Shows the rows of the layout and copies the values in.
+  // Shows the rows of the layout and copies the values in. From here on, the
+  // password box is emptied (its undo history with it) whenever the sheet
+  // closes: the values have been taken by then.
   void OnInitDialog();
   // The focus moves to the first empty credential once the activation is through.
   void OnSetActive();
   // Leaving the page with the sheet's OK; false keeps the page, the focus on
   // the failing control.
   bool OnKillActive();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   VpnCredentials Shown() const;
