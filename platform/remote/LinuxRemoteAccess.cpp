@@ -24,6 +24,7 @@
 #include "platform/remote/PppdOptions.h"
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/SerialModemLine.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/system/DiagnosticSink.h"
 #include "platform/system/TextFiles.h"
@@ -154,7 +155,9 @@ struct LinuxRemoteAccess::Worker {
       if (!port)
         return fail(openError == SerialPort::OpenError::NoDevice ? kRasErrDeviceDoesNotExist : kRasErrPortNotAvailable);
       if (!port->Configure(settings.speed, settings.flow)) return fail(kRasErrPortNotAvailable);
-      ModemSession modem(*port, wakeRead);
+      SystemClock clock;
+      SerialModemLine modemLine(*port, clock, wakeRead);
+      ModemSession modem(modemLine, clock);
       if (std::uint32_t r = modem.Initialize(settings.init, options.initTimeoutMs)) return fail(r);
       step(kRascsPortOpened);
       step(kRascsConnectDevice);
@@ -163,7 +166,7 @@ struct LinuxRemoteAccess::Worker {
       step(kRascsDeviceConnected);
       step(kRascsAllDevicesConnected);
       if (script) {
-        std::uint32_t r = script->Run(*port, modem.TakePending(), scriptValues, wakeRead, options.scriptTimeoutMs);
+        std::uint32_t r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
         Wipe(scriptValues.password);
         if (r) return fail(r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse);
       }
