@@ -1,9 +1,5 @@
 #include "platform/remote/ChatScript.h"
 
-#include <poll.h>
-
-#include <chrono>
-
 #include "platform/remote/ModemSession.h"
 #include "platform/system/TextFormat.h"
 
@@ -141,15 +137,6 @@ std::vector<std::string> SplitDashes(std::string_view w) {
   return parts;
 }
 
-bool Pause(int ms, int cancelFd) {
-  pollfd p{cancelFd, POLLIN, 0};
-  if (cancelFd < 0) {
-    ::poll(nullptr, 0, ms);
-    return true;
-  }
-  return ::poll(&p, 1, ms) == 0;
-}
-
 }  // namespace
 
 std::optional<ChatScript> ChatScript::Parse(std::string_view text, std::string& error) {
@@ -194,7 +181,7 @@ std::optional<ChatScript> ChatScript::Parse(std::string_view text, std::string& 
   return script;
 }
 
-std::uint32_t ChatScript::Run(SerialPort& port, std::string pending, const Values& values, int cancelFd,
+std::uint32_t ChatScript::Run(ModemLine& line, Clock& clock, std::string pending, const Values& values,
                               std::uint32_t defaultTimeoutMs) const {
   std::vector<std::string> aborts;
   std::uint32_t timeoutMs = defaultTimeoutMs;
@@ -203,16 +190,16 @@ std::uint32_t ChatScript::Run(SerialPort& port, std::string pending, const Value
   auto send = [&](std::string_view word) -> std::uint32_t {
     bool endsLine;
     for (const Piece& p : Decode(word, true, &values, endsLine)) {
-      if (p.pauseMs > 0 && !Pause(p.pauseMs, cancelFd)) return ModemSession::kCancelled;
-      if (!p.bytes.empty() && !port.Write(p.bytes)) return kScriptFailed;
+      if (p.pauseMs > 0 && !line.Pause(static_cast<std::uint32_t>(p.pauseMs))) return ModemSession::kCancelled;
+      if (!p.bytes.empty() && !line.Write(p.bytes)) return kScriptFailed;
     }
-    if (endsLine && !port.Write("\r")) return kScriptFailed;
+    if (endsLine && !line.Write("\r")) return kScriptFailed;
     return 0;
   };
   // 0 when `want` arrived; 1 on timeout; else an error.
   auto expect = [&](const std::string& want) -> std::uint32_t {
     if (want.empty()) return 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::uint64_t deadline = clock.SteadyMs() + timeoutMs;
     for (;;) {
       if (auto at = buffer.find(want); at != std::string::npos) {
         buffer.erase(0, at + want.size());
@@ -220,13 +207,12 @@ std::uint32_t ChatScript::Run(SerialPort& port, std::string pending, const Value
       }
       for (const auto& a : aborts)
         if (buffer.find(a) != std::string::npos) return kScriptFailed;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return 1;
-      switch (port.Read(buffer, static_cast<int>(left), cancelFd)) {
-        case SerialPort::ReadResult::Data:
-        case SerialPort::ReadResult::Timeout: break;
-        case SerialPort::ReadResult::Closed: return kScriptFailed;
-        case SerialPort::ReadResult::Cancelled: return ModemSession::kCancelled;
+      if (clock.SteadyMs() >= deadline) return 1;
+      switch (line.Read(buffer, deadline)) {
+        case ModemLine::ReadResult::Data:
+        case ModemLine::ReadResult::Timeout: break;
+        case ModemLine::ReadResult::Closed: return kScriptFailed;
+        case ModemLine::ReadResult::Cancelled: return ModemSession::kCancelled;
       }
       // Keep the buffer bounded: only a tail long enough to hold a match matters.
       if (buffer.size() > 8192) buffer.erase(0, buffer.size() - 4096);

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/remote/SerialPort.h"
+#include "platform/remote/ModemLine.h"
+#include "platform/system/Clock.h"
 
 namespace corvane {
 
@@ -44,9 +45,10 @@ class ChatScript {
   // Runs the script on the line; `pending` is what the line delivered
   // before. 0 when every expect was met, ERROR_UNRECOGNIZED_RESPONSE (652)
   // otherwise (a timeout, an ABORT text, the line lost), or the cancel code
-  // of ModemSession when `cancelFd` became readable. `defaultTimeoutMs`
-  // stands for the 45 seconds before any TIMEOUT word.
-  std::uint32_t Run(SerialPort& port, std::string pending, const Values& values, int cancelFd,
+  // of ModemSession when the line's wait was cancelled. Timeouts run on
+  // `clock`; `defaultTimeoutMs` stands for the 45 seconds before any
+  // TIMEOUT word.
+  std::uint32_t Run(ModemLine& line, Clock& clock, std::string pending, const Values& values,
                     std::uint32_t defaultTimeoutMs = 45000) const;
 
   struct Step {

@@ -1,66 +1,14 @@
 #include "platform/remote/ChatScript.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <thread>
 
 #include "platform/remote/ModemSession.h"
+#include "platform/remote/testing/ScriptedModemLine.h"
 
 namespace corvane {
 namespace {
 
-// The far end of a line: a pseudo-terminal master.
-class Peer {
- public:
-  Peer() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master_);
-    ::unlockpt(master_);
-    SerialPort::OpenError error;
-    port_ = SerialPort::Open(::ptsname(master_), "", error);
-    port_->Configure(115200, SerialLineSettings::Flow::None);
-  }
-  ~Peer() {
-    port_.reset();
-    ::close(master_);
-  }
-  SerialPort& Port() { return *port_; }
-  void Say(const std::string& text) { ASSERT_EQ(::write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
-  // What the script sent, waiting briefly for it.
-  std::string Heard(int waitMs = 50) {
-    std::string out;
-    pollfd p{master_, POLLIN, 0};
-    char buf[256];
-    while (::poll(&p, 1, waitMs) > 0) {
-      ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-  // Answers `answer` once `trigger` has been heard (from another thread).
-  std::thread AnswerAfter(std::string trigger, std::string answer) {
-    return std::thread([this, trigger, answer] {
-      std::string got;
-      pollfd p{master_, POLLIN, 0};
-      char buf[64];
-      while (got.find(trigger) == std::string::npos && ::poll(&p, 1, 2000) > 0) {
-        ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n <= 0) return;
-        got.append(buf, static_cast<std::size_t>(n));
-      }
-      [[maybe_unused]] auto n = ::write(master_, answer.data(), answer.size());
-    });
-  }
-
- private:
-  int master_;
-  std::unique_ptr<SerialPort> port_;
-};
+using corvane::testing::ScriptedModemLine;
 
 ChatScript Script(std::string_view text) {
   std::string error;
@@ -98,54 +46,83 @@ TEST(ChatScript, AScriptOfTheHandheldsLanguageIsRefusedNamingTheLine) {
   EXPECT_EQ(Script("'proc' x\nogin: transmit\n").Steps().size(), 4u);
 }
 
-TEST(ChatScript, AnswersPromptsWithTheValues) {
-  Peer peer;
-  peer.Say("\r\nWelcome\r\nlogin: ");
-  auto script = Script("# comment line\n'' ''\nogin: \\U\nassword: \\P\\c\n");
-  std::thread later = peer.AnswerAfter("alice\r", "Password: ");
-  EXPECT_EQ(script.Run(peer.Port(), "", {"555", "alice", "pw"}, -1, 1000), 0u);
-  later.join();
-  EXPECT_EQ(peer.Heard(), "pw") << "\\c leaves out the carriage return";
+class ChatScriptRun : public ::testing::Test {
+ protected:
+  std::uint32_t Run(std::string_view text, std::string pending = "", const ChatScript::Values& values = {},
+                    std::uint32_t defaultTimeoutMs = 45000) {
+    return Script(text).Run(line_, clock_, std::move(pending), values, defaultTimeoutMs);
+  }
+  ManualClock clock_;
+  ScriptedModemLine line_{clock_};
+};
+
+TEST_F(ChatScriptRun, AnswersPromptsWithTheValues) {
+  line_.Say("\r\nWelcome\r\nlogin: ", 300).Answer("alice\r", "Password: ", 200);
+  EXPECT_EQ(Run("# comment line\n'' ''\nogin: \\U\nassword: \\P\\c\n", "", {"555", "alice", "pw"}), 0u);
+  EXPECT_EQ(line_.Written(), "\ralice\rpw") << "'' sends a bare return; \\c leaves the return out";
+  EXPECT_EQ(clock_.SteadyMs(), 500u);
 }
 
-TEST(ChatScript, SubExpectSendsAndWaitsAgain) {
-  Peer peer;
-  auto script = Script("ogin:-\\r-ogin: bob");
-  std::thread later = peer.AnswerAfter("\r", "login:");
-  EXPECT_EQ(script.Run(peer.Port(), "", {"", "bob", ""}, -1, 1000), 0u);
-  later.join();
-  EXPECT_EQ(peer.Heard(), "bob\r");
+TEST_F(ChatScriptRun, SubExpectSendsAndWaitsAgain) {
+  line_.Answer("\r", "login:", 100);
+  EXPECT_EQ(Run("TIMEOUT 5 ogin:-\\r-ogin: bob", "", {"", "bob", ""}), 0u);
+  EXPECT_EQ(line_.Written(), "\r\rbob\r") << "the sub-send \\r and its line end";
+  EXPECT_EQ(clock_.SteadyMs(), 5100u) << "the return is sent once the first expect timed out";
+
+  ManualClock clock;
+  ScriptedModemLine line(clock);
+  EXPECT_EQ(Script("TIMEOUT 5 ogin:-\\r-ogin:-BREAK-ogin: bob").Run(line, clock, "", {}), 652u);
+  EXPECT_EQ(line.Written(), "\r\rBREAK\r") << "each pair is tried in turn";
+  EXPECT_EQ(clock.SteadyMs(), 15000u);
 }
 
-TEST(ChatScript, AbortAndTimeoutFailWith652ControlCharactersAreSent) {
-  {
-    Peer peer;
-    peer.Say("NO CARRIER\r\n");
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Script("ABORT 'NO CARRIER' ogin: x").Run(peer.Port(), "", {}, -1, 5000), 652u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "an ABORT text ends at once";
-  }
-  {
-    Peer peer;
-    EXPECT_EQ(Script("ogin: x").Run(peer.Port(), "", {}, -1, 50), 652u);
-  }
-  {
-    Peer peer;
-    EXPECT_EQ(Script("'' ^C\\N").Run(peer.Port(), "", {}, -1, 50), 0u);
-    EXPECT_EQ(peer.Heard(), std::string("\x03\0\r", 3)) << "control characters and NUL";
-  }
+TEST_F(ChatScriptRun, TimeoutsRunOnTheClock) {
+  EXPECT_EQ(Run("ogin: x", "", {}, 45000), 652u);
+  EXPECT_EQ(clock_.SteadyMs(), 45000u) << "45 seconds before any TIMEOUT word";
+
+  ManualClock clock;
+  ScriptedModemLine line(clock);
+  line.Say("login:", 19999).Say("assword:", 19999 + 3001);
+  EXPECT_EQ(Script("TIMEOUT 20 ogin: x TIMEOUT 3 assword: y").Run(line, clock, "", {}), 652u)
+      << "a TIMEOUT holds for the expects after it";
+  EXPECT_EQ(clock.SteadyMs(), 19999u + 3000u);
 }
 
-TEST(ChatScript, PendingBytesCountAndCancelEndsTheWait) {
-  Peer peer;
-  EXPECT_EQ(Script("ogin: x").Run(peer.Port(), "CONNECT\r\nlogin:", {}, -1, 50), 0u)
-      << "what arrived with the modem's answer is searched too";
-  int cancel[2];
-  ASSERT_EQ(::pipe(cancel), 0);
-  ASSERT_EQ(::write(cancel[1], "x", 1), 1);
-  EXPECT_EQ(Script("ogin: x").Run(peer.Port(), "", {}, cancel[0], 5000), ModemSession::kCancelled);
-  ::close(cancel[0]);
-  ::close(cancel[1]);
+TEST_F(ChatScriptRun, AbortTextsAndALostLineFailWith652) {
+  line_.Say("NO CARRIER\r\n", 10);
+  EXPECT_EQ(Run("ABORT 'NO CARRIER' ogin: x"), 652u);
+  EXPECT_EQ(clock_.SteadyMs(), 10u) << "an ABORT text ends the script at once";
+
+  ManualClock clock;
+  ScriptedModemLine line(clock);
+  line.CloseAfter(10);
+  EXPECT_EQ(Script("ogin: x").Run(line, clock, "", {}), 652u);
+  ManualClock writeClock;
+  ScriptedModemLine refusing(writeClock);
+  refusing.FailWrites();
+  EXPECT_EQ(Script("'' x").Run(refusing, writeClock, "", {}), 652u);
+}
+
+TEST_F(ChatScriptRun, ControlCharactersNulAndPauses) {
+  EXPECT_EQ(Run("'' ^C\\N\\d\\p\\bx\\c"), 0u);
+  EXPECT_EQ(line_.Written(), std::string("\x03\0\bx", 4)) << "control characters and NUL";
+  EXPECT_EQ(line_.PausedMs(), 1100u) << "\\d a second, \\p a tenth";
+}
+
+TEST_F(ChatScriptRun, PendingBytesCountAndAHangUpEndsTheWaits) {
+  EXPECT_EQ(Run("ogin: x", "CONNECT\r\nlogin:"), 0u) << "what arrived with the modem's answer is searched too";
+  EXPECT_EQ(clock_.SteadyMs(), 0u);
+
+  ManualClock clock;
+  ScriptedModemLine line(clock);
+  line.CancelAfter(100);
+  EXPECT_EQ(Script("ogin: x").Run(line, clock, "", {}), ModemSession::kCancelled);
+  ManualClock pauseClock;
+  ScriptedModemLine pausing(pauseClock);
+  pausing.CancelAfter(500);
+  EXPECT_EQ(Script("'' \\d\\dx").Run(pausing, pauseClock, "", {}), ModemSession::kCancelled);
+  EXPECT_EQ(pauseClock.SteadyMs(), 500u) << "a pause ends with the hang-up";
+  EXPECT_EQ(pausing.Written(), "");
 }
 
 }  // namespace

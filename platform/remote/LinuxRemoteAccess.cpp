@@ -3,13 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -20,17 +17,18 @@
 #include "platform/remote/ChatScript.h"
 #include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/ModemSession.h"
+#include "platform/remote/PppdCallProgress.h"
 #include "platform/remote/PppdExitCodes.h"
 #include "platform/remote/PppdOptions.h"
+#include "platform/remote/PppdProcess.h"
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/SerialModemLine.h"
 #include "platform/remote/SerialPort.h"
 #include "platform/system/DiagnosticSink.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
-
-extern char** environ;
 
 namespace corvane {
 namespace {
@@ -93,6 +91,7 @@ struct LinuxRemoteAccess::Worker {
   std::vector<std::string> pppdArgs;
   std::string password;
   Options options;
+  SystemClock clock;
 
   std::mutex mutex;
   std::deque<Event> events;
@@ -154,7 +153,8 @@ struct LinuxRemoteAccess::Worker {
       if (!port)
         return fail(openError == SerialPort::OpenError::NoDevice ? kRasErrDeviceDoesNotExist : kRasErrPortNotAvailable);
       if (!port->Configure(settings.speed, settings.flow)) return fail(kRasErrPortNotAvailable);
-      ModemSession modem(*port, wakeRead);
+      SerialModemLine modemLine(*port, clock, wakeRead);
+      ModemSession modem(modemLine, clock);
       if (std::uint32_t r = modem.Initialize(settings.init, options.initTimeoutMs)) return fail(r);
       step(kRascsPortOpened);
       step(kRascsConnectDevice);
@@ -163,7 +163,7 @@ struct LinuxRemoteAccess::Worker {
       step(kRascsDeviceConnected);
       step(kRascsAllDevicesConnected);
       if (script) {
-        std::uint32_t r = script->Run(*port, modem.TakePending(), scriptValues, wakeRead, options.scriptTimeoutMs);
+        std::uint32_t r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
         Wipe(scriptValues.password);
         if (r) return fail(r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse);
       }
@@ -179,77 +179,19 @@ struct LinuxRemoteAccess::Worker {
   // `lineFd`, when not -1, is the connected line: its hang-up (the carrier
   // lost) ends the call even when pppd does not see it.
   std::optional<Event> RunPppd(std::uint32_t& state, Step step, Fail fail, int lineFd) {
-    int pw[2];
-    int out[2];
-    if (::pipe2(pw, O_CLOEXEC) != 0) return fail(kRasErrRasmanCannotInitialize);
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-      ::close(pw[0]);
-      ::close(pw[1]);
-      return fail(kRasErrRasmanCannotInitialize);
-    }
-    // Above the descriptors the child sets up, so that dup2 always copies it.
-    int pwHigh = ::fcntl(pw[0], F_DUPFD_CLOEXEC, 10);
-    ::close(pw[0]);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    if (pwHigh >= 0) posix_spawn_file_actions_adddup2(&actions, pwHigh, kPasswordFd);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGHUP);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<std::string> words;
-    words.push_back(pppd.string());
-    words.insert(words.end(), pppdArgs.begin(), pppdArgs.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = pwHigh >= 0 ? posix_spawn(&pid, pppd.c_str(), &actions, &attr, argv.data(), environ) : -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (pwHigh >= 0) ::close(pwHigh);
-    ::close(out[1]);
-    // Written only now that pppd holds the read end, and without blocking: the
-    // password (at most kRasMaxPassword characters) fits the empty pipe, and
-    // a pipe nobody reads must never hold up the call or its hang-up.
-    bool written = false;
-    if (spawned == 0 && ::fcntl(pw[1], F_SETFL, O_NONBLOCK) == 0)
-      written = ::write(pw[1], password.data(), password.size()) == static_cast<ssize_t>(password.size());
-    ::close(pw[1]);
+    std::unique_ptr<PppdProcess> process =
+        PppdProcess::Start(pppd, pppdArgs, password, kPasswordFd, options.killAfterMs, clock);
     Wipe(password);
-    if (spawned != 0) {
-      ::close(out[0]);
-      return fail(kRasErrRasmanCannotInitialize);
-    }
-    if (!written) {
-      ::close(out[0]);
-      Terminate(pid);
-      return fail(kRasErrRasmanCannotInitialize);
-    }
-    Push({Kind::PppdStarted, 0, 0, pid});
+    if (!process) return fail(kRasErrRasmanCannotInitialize);
+    Push({Kind::PppdStarted, 0, 0, process->Pid()});
 
-    bool authenticated = false;
-    bool authFailed = false;
-    bool connected = false;
-    std::string pending;
-    bool open = true;
+    PppdCallProgress progress(tunnel, state);
+    auto reached = [&](const std::vector<std::uint32_t>& states) {
+      for (std::uint32_t s : states) step(s);
+    };
     bool lineLost = false;
-    while (open) {
-      pollfd p[3] = {{out[0], POLLIN, 0}, {wakeRead, POLLIN, 0}, {lineFd, 0, 0}};
+    for (;;) {
+      pollfd p[3] = {{process->OutputFd(), POLLIN, 0}, {wakeRead, POLLIN, 0}, {lineFd, 0, 0}};
       if (::poll(p, lineFd >= 0 ? 3 : 2, -1) < 0) {
         if (errno == EINTR) continue;
         break;
@@ -260,106 +202,27 @@ struct LinuxRemoteAccess::Worker {
         break;
       }
       char buf[1024];
-      ssize_t n = ::read(out[0], buf, sizeof buf);
+      ssize_t n = ::read(process->OutputFd(), buf, sizeof buf);
       if (n <= 0) {
         if (n < 0 && errno == EINTR) continue;
-        open = false;
-      } else {
-        pending.append(buf, static_cast<std::size_t>(n));
+        reached(progress.EndOfOutput());
+        break;
       }
-      std::size_t nl;
-      while ((nl = pending.find('\n')) != std::string::npos || (!open && !pending.empty())) {
-        std::string line = pending.substr(0, nl);
-        pending.erase(0, nl == std::string::npos ? pending.size() : nl + 1);
-        switch (ClassifyPppdLine(line)) {
-          case PppdProgress::LinkStarted:
-            if (connected) break;
-            if (tunnel) {
-              step(kRascsDeviceConnected);
-              step(kRascsAllDevicesConnected);
-            }
-            step(kRascsAuthenticate);
-            break;
-          case PppdProgress::AuthSucceeded:
-            if (!authenticated && !connected) step(kRascsAuthenticated);
-            authenticated = true;
-            break;
-          case PppdProgress::IpUp:
-            if (connected) break;
-            if (state < kRascsAuthenticate) step(kRascsAuthenticate);
-            if (!authenticated) step(kRascsAuthenticated);
-            authenticated = true;
-            connected = true;
-            step(kRascsConnected);
-            break;
-          case PppdProgress::AuthFailed:
-            authFailed = true;
-            break;
-          case PppdProgress::None:
-            break;
-        }
-      }
+      reached(progress.Feed(std::string_view(buf, static_cast<std::size_t>(n))));
     }
-    ::close(out[0]);
+    process->CloseOutput();
     int status = 0;
     bool endedItself = true;
     if (lineLost) {
-      // pppd hangs the line up itself when it ends (after a failed login, say):
-      // its own status wins when it ends soon after.
-      endedItself = WaitExit(pid, options.killAfterMs, status);
-      if (!endedItself) status = Terminate(pid);
+      endedItself = process->WaitExit(options.killAfterMs, wakeRead, status);
+      if (!endedItself) status = process->Terminate();
     } else {
-      status = Reap(pid);
+      status = process->Reap(wakeRead);
     }
     if (Stopped()) return std::nullopt;
-    std::uint32_t error = !WIFEXITED(status) ? kRasErrUserDisconnection : PppdExitToRasError(WEXITSTATUS(status));
-    if (lineLost && (!endedItself || error == kRasErrUserDisconnection)) error = kRasErrRemoteDisconnection;
-    // A provider hangs up right after refusing the login: pppd may then end
-    // with the hang-up's status (16) rather than the refusal's (19).
-    if (!connected && authFailed) error = kRasErrAuthenticationFailure;
-    if (!connected) return fail(error);
+    const std::uint32_t error = progress.Error(status, lineLost, endedItself);
+    if (!progress.Connected()) return fail(error);
     return Event{Kind::Ended, kRascsDisconnected, error};
-  }
-
-  // Waits for pppd; a hang-up meanwhile ends it, SIGTERM first.
-  int Reap(pid_t pid) {
-    int status = 0;
-    for (;;) {
-      pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno != EINTR)) return status;
-      if (Stopped()) break;
-      pollfd p{wakeRead, POLLIN, 0};
-      ::poll(&p, 1, 50);
-    }
-    return Terminate(pid);
-  }
-
-  // True when pppd ended within `ms` (or a hang-up was asked for meanwhile: false).
-  bool WaitExit(pid_t pid, std::uint32_t ms, int& status) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline && !Stopped()) {
-      pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno != EINTR)) return true;
-      pollfd p{wakeRead, POLLIN, 0};
-      ::poll(&p, 1, 10);
-    }
-    return false;
-  }
-
-  // SIGTERM, and SIGKILL when pppd has not ended within killAfterMs.
-  int Terminate(pid_t pid) {
-    int status = 0;
-    ::kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.killAfterMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid || (r < 0 && errno != EINTR)) return status;
-      ::poll(nullptr, 0, 10);
-    }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
   }
 };
 

@@ -95,9 +95,9 @@ class LinuxDialTest : public ::testing::Test {
     ASSERT_TRUE(telephony_->StoreConfig(kLine, config));
     LinuxRemoteAccess::Options o;
     o.lockDir = dir_ / "lock";
-    o.initTimeoutMs = 1500;  // room for a loaded machine; only the silent cases wait it out
-    o.dialTimeoutMs = 1500;
-    o.scriptTimeoutMs = 1500;
+    o.initTimeoutMs = initTimeoutMs_;
+    o.dialTimeoutMs = dialTimeoutMs_;
+    o.scriptTimeoutMs = scriptTimeoutMs_;
     o.killAfterMs = 500;
     o.pollMs = kPollMs;
     o.pppOptionsFile = dir_ / "ppp-options";
@@ -155,6 +155,11 @@ class LinuxDialTest : public ::testing::Test {
   std::unique_ptr<LinuxRemoteAccess> ras_;
   std::string script_;
   std::uint32_t entryOptions_ = 0;
+  // Long enough for a modem on a pseudo-terminal to answer; a case whose
+  // modem stays silent shortens the wait it runs into.
+  std::uint32_t initTimeoutMs_ = 1500;
+  std::uint32_t dialTimeoutMs_ = 1500;
+  std::uint32_t scriptTimeoutMs_ = 1500;
   RasConnHandle handle_ = 0;
   std::vector<Note> notes_;
   std::function<void(std::uint32_t, std::uint32_t)> onNote_;
@@ -258,6 +263,9 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
     std::filesystem::remove_all(dir_ / "bin");
     std::filesystem::remove(dir_ / "modem.log");
     hive_ = MakeMemoryRegistryHive();
+    const bool silent = c.modem[1] == "silence";
+    initTimeoutMs_ = silent && c.modem[0] == "--init-reply" ? 50 : 1500;
+    dialTimeoutMs_ = silent && c.modem[0] == "--dial-reply" ? 50 : 1500;
     Start(c.modem);
     ASSERT_EQ(Dial(), 0u);
     ASSERT_TRUE(PumpUntilFinal());
@@ -369,6 +377,7 @@ TEST_F(LinuxDialTest, ScriptThatIsNotAnsweredFailsWith652) {
   std::filesystem::create_directories(root_.Map("\\Windows"));
   { std::ofstream(root_.Map("\\Windows\\login.chat")) << "Username: \\U\n"; }
   script_ = "\\Windows\\login.chat";
+  scriptTimeoutMs_ = 50;
   Start({"--login"});
   ASSERT_EQ(Dial(), 0u);
   ASSERT_TRUE(PumpUntilFinal());

@@ -2,6 +2,7 @@
 
 #include "platform/remote/ModemSession.h"
 #include "platform/remote/PppdExitCodes.h"
+#include "platform/remote/SerialModemLine.h"
 #include "platform/remote/SerialPort.h"
 
 namespace corvane {
@@ -24,7 +25,9 @@ ProbeResult ProbeSerialLine(const SerialLine& line, const SerialLineSettings& se
     result.answer = "cannot open";
     return result;
   }
-  ModemSession modem(*port, -1);
+  SystemClock clock;
+  SerialModemLine modemLine(*port, clock);
+  ModemSession modem(modemLine, clock);
   switch (modem.Initialize("", timeoutMs)) {
     case 0:
       result.modem = true;

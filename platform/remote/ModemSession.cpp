@@ -9,14 +9,8 @@
 namespace corvane {
 namespace {
 
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
-int RemainingMs(std::chrono::steady_clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(left);
 }
 
 }  // namespace
@@ -31,8 +25,7 @@ std::optional<std::uint32_t> ModemSession::DialResultError(std::string_view line
   return std::nullopt;
 }
 
-ModemSession::Wait ModemSession::NextLine(std::string& line, std::string_view echo,
-                                          std::chrono::steady_clock::time_point deadline) {
+ModemSession::Wait ModemSession::NextLine(std::string& line, std::string_view echo, std::uint64_t deadlineMs) {
   for (;;) {
     std::size_t end;
     while ((end = buffer_.find_first_of("\r\n")) != std::string::npos) {
@@ -43,21 +36,20 @@ ModemSession::Wait ModemSession::NextLine(std::string& line, std::string_view ec
       line = std::move(candidate);
       return Wait::Line;
     }
-    int left = RemainingMs(deadline);
-    if (left == 0) return Wait::Timeout;
-    switch (port_.Read(buffer_, left, cancelFd_)) {
-      case SerialPort::ReadResult::Data: break;
-      case SerialPort::ReadResult::Timeout: break;
-      case SerialPort::ReadResult::Closed: return Wait::Closed;
-      case SerialPort::ReadResult::Cancelled: return Wait::Cancelled;
+    if (clock_.SteadyMs() >= deadlineMs) return Wait::Timeout;
+    switch (line_.Read(buffer_, deadlineMs)) {
+      case ModemLine::ReadResult::Data: break;
+      case ModemLine::ReadResult::Timeout: break;
+      case ModemLine::ReadResult::Closed: return Wait::Closed;
+      case ModemLine::ReadResult::Cancelled: return Wait::Cancelled;
     }
   }
 }
 
 std::uint32_t ModemSession::Command(std::string_view command, std::uint32_t timeoutMs) {
   buffer_.clear();
-  if (!port_.Write(std::string(command) + "\r")) return kRasErrPortDisconnected;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!line_.Write(std::string(command) + "\r")) return kRasErrPortDisconnected;
+  const std::uint64_t deadline = clock_.SteadyMs() + timeoutMs;
   std::string line;
   for (;;) {
     switch (NextLine(line, command, deadline)) {
@@ -84,8 +76,8 @@ std::uint32_t ModemSession::Dial(std::string_view number, bool pulse, std::uint3
                                  std::string& connectLine) {
   buffer_.clear();
   const std::string command = std::string(pulse ? "ATDP" : "ATDT") + std::string(number);
-  if (!port_.Write(command + "\r")) return kRasErrPortDisconnected;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!line_.Write(command + "\r")) return kRasErrPortDisconnected;
+  const std::uint64_t deadline = clock_.SteadyMs() + timeoutMs;
   std::string line;
   for (;;) {
     switch (NextLine(line, command, deadline)) {

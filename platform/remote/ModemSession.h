@@ -1,24 +1,25 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/remote/SerialPort.h"
+#include "platform/remote/ModemLine.h"
+#include "platform/system/Clock.h"
 
 namespace corvane {
 
 // The command phase of a Hayes-compatible modem on an open line: result
 // lines are read up to the wanted answer, skipping blank lines and the
-// modem's echo of the command.
+// modem's echo of the command. Timeouts run on `clock`.
 class ModemSession {
  public:
-  // Returned when the cancel descriptor ended a wait: the caller is hanging up.
+  // Returned when the line's wait was cancelled: the caller is hanging up.
   static constexpr std::uint32_t kCancelled = 631;  // ERROR_USER_DISCONNECTION
 
-  ModemSession(SerialPort& port, int cancelFd) : port_(port), cancelFd_(cancelFd) {}
+  // The line and the clock must outlive the session.
+  ModemSession(ModemLine& line, Clock& clock) : line_(line), clock_(clock) {}
 
   // Sends "AT" and then `init` (given "AT" when it lacks it), each answered
   // "OK" within `timeoutMs`. 0, ERROR_DEVICE_NOT_READY (666) when the modem
@@ -42,11 +43,11 @@ class ModemSession {
  private:
   enum class Wait { Line, Timeout, Closed, Cancelled };
   // The next non-empty line other than `echo`, within the deadline.
-  Wait NextLine(std::string& line, std::string_view echo, std::chrono::steady_clock::time_point deadline);
+  Wait NextLine(std::string& line, std::string_view echo, std::uint64_t deadlineMs);
   std::uint32_t Command(std::string_view command, std::uint32_t timeoutMs);
 
-  SerialPort& port_;
-  int cancelFd_;
+  ModemLine& line_;
+  Clock& clock_;
   std::string buffer_;
 };
 
