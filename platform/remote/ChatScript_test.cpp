@@ -4,6 +4,7 @@
 
 #include "platform/remote/ModemSession.h"
 #include "platform/remote/testing/ScriptedModemLine.h"
+#include "platform/system/ManualClock.h"
 
 namespace corvane {
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/remote/PppdExitCodes.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/remote/testing/ScriptedModemLine.h"
+#include "platform/system/ManualClock.h"
 
 namespace corvane {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/remote/ModemLine.h"
 #include "platform/system/Clock.h"
+#include "platform/system/ManualClock.h"
 
 namespace corvane::testing {
 
