@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote/EmulatedTelephony.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/system/Utf8.h"
 

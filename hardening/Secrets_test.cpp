@@ -25,7 +25,7 @@
 #include "hardening/ForeignUser.h"
 #include "hardening/RuntimeFolder.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"

@@ -12,7 +12,7 @@
 #include "phonebook/Phonebook.h"
 #include "dialing/DialingLocationValue.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/RemoteBackend.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/MessageBoxService.h"

@@ -7,8 +7,8 @@
 #include "platform/qt/QtLineConfigEditor.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/EmulatedRemoteAccess.h"
-#include "platform/remote/EmulatedTelephony.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/window/Scheduler.h"
 #include "ui/AutomationScript.h"
 

@@ -18,7 +18,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtWaitCursor.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/RemoteBackend.h"
+#include "platform/remote/backend/RemoteBackend.h"
 
 // The one application object: constructed before main, destroyed by the
 // runtime's exit processing, on every path that ends the process normally.

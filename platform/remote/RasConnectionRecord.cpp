@@ -1,6 +1,6 @@
 #include "platform/remote/RasConnectionRecord.h"
 
-#include "platform/remote/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 

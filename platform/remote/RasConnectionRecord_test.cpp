@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/remote/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
 
 namespace corvane {
 namespace {

@@ -1,0 +1,650 @@
+#include "platform/remote/linux/LinuxRemoteAccess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/remote/linux/ChatScript.h"
+#include "platform/remote/LineDialingLocation.h"
+#include "platform/remote/linux/ModemSession.h"
+#include "platform/remote/linux/PppdExitCodes.h"
+#include "platform/remote/linux/PppdOptions.h"
+#include "platform/remote/RasConnectionRecord.h"
+#include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/linux/SerialPort.h"
+#include "platform/system/DiagnosticSink.h"
+#include "platform/system/TextFiles.h"
+#include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
+
+extern char** environ;
+
+namespace corvane {
+namespace {
+
+constexpr std::uint32_t kRasErrFileCouldNotBeOpened = 657;
+constexpr std::uint32_t kRasErrBadPhoneNumber = 749;
+constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
+
+std::string DialParamsKey(std::string_view entry) {
+  return std::string(EmulatedRemoteAccess::kBookKey) + "\\" + std::string(entry) + "\\DialParams";
+}
+
+std::uint32_t Dword(RegistryHive& hive, const std::string& key, std::string_view name) {
+  auto v = hive.QueryValue(key, name);
+  return v ? v->AsDword().value_or(0) : 0;
+}
+std::string Text(RegistryHive& hive, const std::string& key, std::string_view name) {
+  auto v = hive.QueryValue(key, name);
+  return v ? v->AsString().value_or("") : "";
+}
+
+// A number the modem dials: digits and the dial modifiers, nothing that
+// could end the command or start another.
+bool IsSafeDialNumber(std::string_view n) {
+  if (n.empty()) return false;
+  return std::all_of(n.begin(), n.end(), [](char c) {
+    return (c >= '0' && c <= '9') || std::strchr("*#,+WwPpTt!@ ()-", c) != nullptr;
+  });
+}
+
+void Wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+
+}  // namespace
+
+// ---- the worker -----------------------------------------------------------
+
+struct LinuxRemoteAccess::Worker {
+  enum class Kind { State, PppdStarted, Failed, Ended };
+  struct Event {
+    Kind kind;
+    std::uint32_t state = 0;
+    std::uint32_t error = 0;
+    pid_t pid = 0;
+  };
+
+  // What the call needs; fixed before the thread starts.
+  bool tunnel = false;
+  std::filesystem::path device;
+  SerialLineSettings settings;
+  std::string number;
+  bool pulse = false;
+  bool pppdLocks = false;
+  std::optional<ChatScript> script;
+  ChatScript::Values scriptValues;
+  std::filesystem::path pppd;
+  std::vector<std::string> pppdArgs;
+  std::string password;
+  Options options;
+
+  std::mutex mutex;
+  std::deque<Event> events;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  ~Worker() {
+    Stop();
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
+    Wipe(password);
+    Wipe(scriptValues.password);
+  }
+
+  void Push(Event e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(e);
+  }
+  std::deque<Event> Take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(events, {});
+  }
+  void Start() { thread = std::thread([this] { Run(); }); }
+  // Ends the call (pppd included) and waits for the thread.
+  void Stop() {
+    if (!stopping.exchange(true) && wakeWrite >= 0) {
+      char c = 1;
+      [[maybe_unused]] auto n = ::write(wakeWrite, &c, 1);
+    }
+    if (thread.joinable()) thread.join();
+  }
+  bool Stopped() const { return stopping.load(); }
+
+  void Run() {
+    std::uint32_t state = kRascsOpenPort;
+    std::optional<Event> last = RunCall(state);
+    // The line is closed (DTR dropped, lock released) before the final word.
+    if (last && !Stopped()) Push(*last);
+  }
+
+  // nullopt when hung up meanwhile.
+  std::optional<Event> RunCall(std::uint32_t& state) {
+    auto step = [&](std::uint32_t s) {
+      state = s;
+      Push({Kind::State, s});
+    };
+    auto fail = [&](std::uint32_t error) -> std::optional<Event> {
+      if (error == ModemSession::kCancelled || Stopped()) return std::nullopt;
+      return Event{Kind::Failed, state, error};
+    };
+
+    step(kRascsOpenPort);
+    std::unique_ptr<SerialPort> port;
+    if (!tunnel) {
+      SerialPort::OpenError openError;
+      port = SerialPort::Open(device, options.lockDir, openError);
+      if (!port)
+        return fail(openError == SerialPort::OpenError::NoDevice ? kRasErrDeviceDoesNotExist : kRasErrPortNotAvailable);
+      if (!port->Configure(settings.speed, settings.flow)) return fail(kRasErrPortNotAvailable);
+      ModemSession modem(*port, wakeRead);
+      if (std::uint32_t r = modem.Initialize(settings.init, options.initTimeoutMs)) return fail(r);
+      step(kRascsPortOpened);
+      step(kRascsConnectDevice);
+      std::string connectLine;
+      if (std::uint32_t r = modem.Dial(number, pulse, options.dialTimeoutMs, connectLine)) return fail(r);
+      step(kRascsDeviceConnected);
+      step(kRascsAllDevicesConnected);
+      if (script) {
+        std::uint32_t r = script->Run(*port, modem.TakePending(), scriptValues, wakeRead, options.scriptTimeoutMs);
+        Wipe(scriptValues.password);
+        if (r) return fail(r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse);
+      }
+    } else {
+      step(kRascsPortOpened);
+      step(kRascsConnectDevice);
+    }
+    if (port && pppdLocks) port->ReleaseLock();
+    return RunPppd(state, step, fail, port ? port->Fd() : -1);
+  }
+
+  template <typename Step, typename Fail>
+  // `lineFd`, when not -1, is the connected line: its hang-up (the carrier
+  // lost) ends the call even when pppd does not see it.
+  std::optional<Event> RunPppd(std::uint32_t& state, Step step, Fail fail, int lineFd) {
+    int pw[2];
+    int out[2];
+    if (::pipe2(pw, O_CLOEXEC) != 0) return fail(kRasErrRasmanCannotInitialize);
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      ::close(pw[0]);
+      ::close(pw[1]);
+      return fail(kRasErrRasmanCannotInitialize);
+    }
+    // Above the descriptors the child sets up, so that dup2 always copies it.
+    int pwHigh = ::fcntl(pw[0], F_DUPFD_CLOEXEC, 10);
+    ::close(pw[0]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (pwHigh >= 0) posix_spawn_file_actions_adddup2(&actions, pwHigh, kPasswordFd);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGHUP);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> words;
+    words.push_back(pppd.string());
+    words.insert(words.end(), pppdArgs.begin(), pppdArgs.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = pwHigh >= 0 ? posix_spawn(&pid, pppd.c_str(), &actions, &attr, argv.data(), environ) : -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (pwHigh >= 0) ::close(pwHigh);
+    ::close(out[1]);
+    // Written only now that pppd holds the read end, and without blocking: the
+    // password (at most kRasMaxPassword characters) fits the empty pipe, and
+    // a pipe nobody reads must never hold up the call or its hang-up.
+    bool written = false;
+    if (spawned == 0 && ::fcntl(pw[1], F_SETFL, O_NONBLOCK) == 0)
+      written = ::write(pw[1], password.data(), password.size()) == static_cast<ssize_t>(password.size());
+    ::close(pw[1]);
+    Wipe(password);
+    if (spawned != 0) {
+      ::close(out[0]);
+      return fail(kRasErrRasmanCannotInitialize);
+    }
+    if (!written) {
+      ::close(out[0]);
+      Terminate(pid);
+      return fail(kRasErrRasmanCannotInitialize);
+    }
+    Push({Kind::PppdStarted, 0, 0, pid});
+
+    bool authenticated = false;
+    bool authFailed = false;
+    bool connected = false;
+    std::string pending;
+    bool open = true;
+    bool lineLost = false;
+    while (open) {
+      pollfd p[3] = {{out[0], POLLIN, 0}, {wakeRead, POLLIN, 0}, {lineFd, 0, 0}};
+      if (::poll(p, lineFd >= 0 ? 3 : 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (p[1].revents & POLLIN) break;
+      if (lineFd >= 0 && (p[2].revents & (POLLHUP | POLLERR))) {
+        lineLost = true;
+        break;
+      }
+      char buf[1024];
+      ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        open = false;
+      } else {
+        pending.append(buf, static_cast<std::size_t>(n));
+      }
+      std::size_t nl;
+      while ((nl = pending.find('\n')) != std::string::npos || (!open && !pending.empty())) {
+        std::string line = pending.substr(0, nl);
+        pending.erase(0, nl == std::string::npos ? pending.size() : nl + 1);
+        switch (ClassifyPppdLine(line)) {
+          case PppdProgress::LinkStarted:
+            if (connected) break;
+            if (tunnel) {
+              step(kRascsDeviceConnected);
+              step(kRascsAllDevicesConnected);
+            }
+            step(kRascsAuthenticate);
+            break;
+          case PppdProgress::AuthSucceeded:
+            if (!authenticated && !connected) step(kRascsAuthenticated);
+            authenticated = true;
+            break;
+          case PppdProgress::IpUp:
+            if (connected) break;
+            if (state < kRascsAuthenticate) step(kRascsAuthenticate);
+            if (!authenticated) step(kRascsAuthenticated);
+            authenticated = true;
+            connected = true;
+            step(kRascsConnected);
+            break;
+          case PppdProgress::AuthFailed:
+            authFailed = true;
+            break;
+          case PppdProgress::None:
+            break;
+        }
+      }
+    }
+    ::close(out[0]);
+    int status = 0;
+    bool endedItself = true;
+    if (lineLost) {
+      // pppd hangs the line up itself when it ends (after a failed login, say):
+      // its own status wins when it ends soon after.
+      endedItself = WaitExit(pid, options.killAfterMs, status);
+      if (!endedItself) status = Terminate(pid);
+    } else {
+      status = Reap(pid);
+    }
+    if (Stopped()) return std::nullopt;
+    std::uint32_t error = !WIFEXITED(status) ? kRasErrUserDisconnection : PppdExitToRasError(WEXITSTATUS(status));
+    if (lineLost && (!endedItself || error == kRasErrUserDisconnection)) error = kRasErrRemoteDisconnection;
+    // A provider hangs up right after refusing the login: pppd may then end
+    // with the hang-up's status (16) rather than the refusal's (19).
+    if (!connected && authFailed) error = kRasErrAuthenticationFailure;
+    if (!connected) return fail(error);
+    return Event{Kind::Ended, kRascsDisconnected, error};
+  }
+
+  // Waits for pppd; a hang-up meanwhile ends it, SIGTERM first.
+  int Reap(pid_t pid) {
+    int status = 0;
+    for (;;) {
+      pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) return status;
+      if (Stopped()) break;
+      pollfd p{wakeRead, POLLIN, 0};
+      ::poll(&p, 1, 50);
+    }
+    return Terminate(pid);
+  }
+
+  // True when pppd ended within `ms` (or a hang-up was asked for meanwhile: false).
+  bool WaitExit(pid_t pid, std::uint32_t ms, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline && !Stopped()) {
+      pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) return true;
+      pollfd p{wakeRead, POLLIN, 0};
+      ::poll(&p, 1, 10);
+    }
+    return false;
+  }
+
+  // SIGTERM, and SIGKILL when pppd has not ended within killAfterMs.
+  int Terminate(pid_t pid) {
+    int status = 0;
+    ::kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.killAfterMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) return status;
+      ::poll(nullptr, 0, 10);
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+};
+
+// ---- the service ----------------------------------------------------------
+
+LinuxRemoteAccess::LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& telephony, RegistryHive& hive,
+                                     ProtectedData& protectedData, Scheduler& scheduler, Options options,
+                                     ProcessIdentity self, EmulatedRemoteAccess::AliveProbe alive)
+    : root_(root),
+      telephony_(telephony),
+      hive_(hive),
+      protectedData_(protectedData),
+      scheduler_(scheduler),
+      options_(std::move(options)),
+      self_(self),
+      noLines_{},
+      store_(noLines_, hive, protectedData, scheduler, self, std::move(alive)) {
+  noLines_.lines.clear();
+}
+
+LinuxRemoteAccess::~LinuxRemoteAccess() {
+  std::vector<RasConnHandle> own;
+  for (const auto& [h, call] : calls_) own.push_back(h);
+  for (RasConnHandle h : own) StopCall(h);
+  for (RasConnHandle h : std::vector<RasConnHandle>(owned_)) RemoveRecord(h);
+}
+
+std::uint32_t LinuxRemoteAccess::SetDialParams(const RasDialParams& params, bool keepPassword) {
+  return store_.SetDialParams(params, keepPassword);
+}
+std::uint32_t LinuxRemoteAccess::GetEntryProperties(std::string_view entryName, RasEntry* entry,
+                                                    std::uint32_t* entrySize, std::string* deviceInfo,
+                                                    std::uint32_t* deviceInfoSize) {
+  return store_.GetEntryProperties(entryName, entry, entrySize, deviceInfo, deviceInfoSize);
+}
+std::uint32_t LinuxRemoteAccess::SetEntryProperties(std::string_view entryName, const RasEntry& entry,
+                                                    std::uint32_t entrySize, std::string_view deviceInfo) {
+  return store_.SetEntryProperties(entryName, entry, entrySize, deviceInfo);
+}
+std::uint32_t LinuxRemoteAccess::DeleteEntry(std::string_view entryName) { return store_.DeleteEntry(entryName); }
+std::uint32_t LinuxRemoteAccess::EnumConnections(std::span<RasConn> room, std::uint32_t& neededBytes,
+                                                 std::uint32_t& count) {
+  return store_.EnumConnections(room, neededBytes, count);
+}
+std::uint32_t LinuxRemoteAccess::GetConnectStatus(RasConnHandle handle, RasConnStatus& status) {
+  return store_.GetConnectStatus(handle, status);
+}
+
+std::filesystem::path LinuxRemoteAccess::FindProgram(const std::string& program) {
+  if (program.empty()) return {};
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0 ? program : "";
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+  while (!dirs.empty()) {
+    std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    if (dir.empty()) continue;
+    std::filesystem::path candidate = std::filesystem::path(dir) / program;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
+  auto v = hive_.QueryValue(DialParamsKey(entryName), "Password");
+  if (!v) return {};
+  auto text = v->AsString();
+  if (!text) return {};
+  return protectedData_.Unprotect(*text).value_or("");
+}
+
+std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
+                                      RasConnHandle& handle) {
+  handle = 0;
+  if (params.size != kRasDialParamsSize) return kRasErrInvalidSize;
+  RasEntry entry;
+  std::uint32_t infoSize = 0;
+  if (std::uint32_t r = store_.GetEntryProperties(params.entryName, nullptr, nullptr, nullptr, &infoSize)) return r;
+  std::string info(infoSize, '\0');
+  if (std::uint32_t r = store_.GetEntryProperties(params.entryName, &entry, nullptr, &info, &infoSize)) return r;
+
+  auto worker = std::make_shared<Worker>();
+  worker->options = options_;
+  worker->tunnel = IsTunnelEntry(entry);
+  const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
+  std::string dialled = number;  // a tunnel's server address stays as it is
+  std::vector<EmulatedRemoteAccess::ConnectionInfo> live = store_.Connections();
+  RasConnHandle over = 0;
+  std::string deviceType;
+  std::string deviceName;
+  PppdLink link;
+  link.lcpEcho = ReadLcpEcho(root_);
+
+  if (worker->tunnel) {
+    // A tunnel runs over the newest connected dial-up link.
+    for (auto it = live.rbegin(); it != live.rend(); ++it) {
+      if (it->over == 0 && it->status.state == kRascsConnected) {
+        over = it->handle;
+        break;
+      }
+    }
+    if (over == 0) return kRasErrNoConnection;
+    // The server address stands in a command line that a shell runs.
+    if (!IsSafeTunnelServer(number)) return kRasErrBadPhoneNumber;
+    // The server is fixed in the peers file root installed: another one needs a new install.
+    if (PeerTunnelServer(options_.peersDir / kTunnelPeer) != number) return kRasErrRasmanCannotInitialize;
+    deviceType = kRasDeviceTypeVpn;
+    deviceName = entry.deviceName.empty() ? EmulatedRemoteAccess::kTunnelDeviceName : entry.deviceName;
+  } else {
+    if (!EqualsNoCase(entry.deviceType, kRasDeviceTypeModem) && !EqualsNoCase(entry.deviceType, kRasDeviceTypeIsdn))
+      return kRasErrDeviceTypeDoesNotExist;
+    std::optional<SerialLine> line = telephony_.LineNamed(entry.deviceName);
+    if (!line) return kRasErrDeviceDoesNotExist;
+    for (const auto& c : live)
+      if (c.over == 0 && c.status.deviceName == FirstChars(entry.deviceName, kRasMaxStatusDeviceName))
+        return kRasErrPortNotAvailable;
+    // The line is dialled through the platform's dialing location.
+    const std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_);
+    if (location) dialled = ApplyDialingLocation(*location, number);
+    // The number goes into the modem's command line.
+    if (!IsSafeDialNumber(dialled)) return kRasErrBadPhoneNumber;
+    std::string config = varblock::ConfigString(info);
+    if (config.empty()) config = telephony_.CurrentConfigFor(line->name);
+    worker->settings = SerialLineSettings::Parse(config);
+    worker->device = line->device;
+    worker->number = dialled;
+    worker->pulse = location && location->pulse;
+    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock") ||
+                        PppdOptionsFileHas(options_.peersDir / kDialPeer, "lock");
+    link.tty = line->device.string();
+    link.speed = worker->settings.speed;
+    link.flow = worker->settings.flow;
+    deviceType = kRasDeviceTypeModem;
+    deviceName = entry.deviceName;
+  }
+
+  worker->pppd = FindProgram(options_.pppdProgram);
+  if (worker->pppd.empty()) return kRasErrRasmanCannotInitialize;
+
+  RasDialParams stored;
+  bool hasPassword = false;
+  store_.GetDialParams(params.entryName, stored, hasPassword);
+  const std::string userName = params.userName.empty() ? stored.userName : params.userName;
+  std::string password = params.password.empty() ? StoredPassword(params.entryName) : params.password;
+  // The record's password field; pppd's pipe is sized for no more.
+  if (CharCount(password) > kRasMaxPassword) {
+    Wipe(password);
+    return kRasErrInvalidSize;
+  }
+
+  if (!worker->tunnel && !entry.script.empty()) {
+    std::string text;
+    if (!ReadFileBytes(root_.Map(entry.script), text)) return kRasErrFileCouldNotBeOpened;
+    std::string error;
+    worker->script = ChatScript::Parse(text, error);
+    if (!worker->script) {
+      // Refused before anything is dialled, and the provider can see why.
+      DefaultDiagnostics().Line(Format("dial-up script %s cannot be run: %s", entry.script.c_str(), error.c_str()));
+      Wipe(password);
+      return kRasErrUnrecognizedResponse;
+    }
+    worker->scriptValues = {dialled, userName, password};
+  }
+  worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);
+  worker->password = std::move(password);
+  Wipe(password);
+
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return kRasErrRasmanCannotInitialize;
+  worker->wakeRead = wake[0];
+  worker->wakeWrite = wake[1];
+
+  // The record exists from the start, so that other processes see the call.
+  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over, dialled);
+  if (h == 0) return kRasErrCannotWritePhonebook;
+
+  handle = h;
+  owned_.push_back(h);
+  Call call;
+  call.notifier = notifier;
+  call.worker = worker;
+  call.pump = scheduler_.Schedule(options_.pollMs, [this, h] { Pump(h); });
+  calls_.emplace(h, std::move(call));
+  worker->Start();
+  return 0;
+}
+
+void LinuxRemoteAccess::Pump(RasConnHandle handle) {
+  auto it = calls_.find(handle);
+  if (it == calls_.end()) return;
+  it->second.pump = 0;
+  const std::string key = RasConnectionKey(handle);
+  if (!hive_.OpenKey(key, false)) {  // hung up by another process
+    StopCall(handle);
+    return;
+  }
+  std::shared_ptr<Worker> worker = it->second.worker;
+  for (const Worker::Event& e : worker->Take()) {
+    const RasNotifier notifier = calls_.at(handle).notifier;  // a handler may hang up
+    switch (e.kind) {
+      case Worker::Kind::PppdStarted: {
+        // Only an identity that survives a reuse of the id may be signalled later.
+        ProcessIdentity pppd = ProcessIdentity::Of(static_cast<std::uint32_t>(e.pid));
+        if (!pppd.startToken.empty()) {
+          hive_.SetValue(key, "PppdPid", RegValue::Dword(pppd.pid));
+          hive_.SetValue(key, "PppdStart", RegValue::String(pppd.startToken));
+        }
+        continue;
+      }
+      case Worker::Kind::State:
+        hive_.SetValue(key, "State", RegValue::Dword(e.state));
+        NotifyRasEvent(notifier, e.state, 0);
+        break;
+      case Worker::Kind::Failed: {
+        calls_.erase(handle);  // the worker has finished: its thread joins at once
+        // The failed call stays listed, with its state and error, until hung up.
+        RegistryHive::Transaction t(hive_);
+        hive_.SetValue(key, "State", RegValue::Dword(e.state));
+        hive_.SetValue(key, "Error", RegValue::Dword(e.error));
+        t.Commit();
+        NotifyRasEvent(notifier, e.state, e.error);
+        return;
+      }
+      case Worker::Kind::Ended: {
+        // The link is gone; the record stays, disconnected, until hung up.
+        RegistryHive::Transaction t(hive_);
+        hive_.SetValue(key, "State", RegValue::Dword(kRascsDisconnected));
+        hive_.SetValue(key, "Error", RegValue::Dword(e.error));
+        t.Commit();
+        calls_.erase(handle);
+        return;
+      }
+    }
+    if (!calls_.count(handle)) return;  // hung up from inside the notification
+  }
+  auto again = calls_.find(handle);
+  if (again != calls_.end()) again->second.pump = scheduler_.Schedule(options_.pollMs, [this, handle] { Pump(handle); });
+}
+
+void LinuxRemoteAccess::StopCall(RasConnHandle handle) {
+  auto it = calls_.find(handle);
+  if (it == calls_.end()) return;
+  scheduler_.Cancel(it->second.pump);
+  std::shared_ptr<Worker> worker = std::move(it->second.worker);
+  calls_.erase(it);
+  worker->Stop();
+}
+
+void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
+  RegistryHive::Transaction t(hive_);
+  hive_.DeleteKey(RasConnectionKey(handle));
+  t.Commit();
+  std::erase(owned_, handle);
+}
+
+std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {
+  if (handle == 0) return kRasErrInvalidPortHandle;
+  std::vector<EmulatedRemoteAccess::ConnectionInfo> live = store_.Connections();
+  auto found = std::find_if(live.begin(), live.end(), [&](const auto& c) { return c.handle == handle; });
+  if (found == live.end()) {
+    StopCall(handle);
+    return kRasErrNoConnection;
+  }
+  std::vector<RasConnHandle> order;
+  for (const auto& c : live)
+    if (c.over == handle) order.push_back(c.handle);  // tunnels first, then their link
+  order.push_back(handle);
+  for (RasConnHandle h : order) {
+    if (calls_.count(h)) {
+      StopCall(h);
+    } else {
+      // Another process's call (or one whose pppd has ended): its pppd, when
+      // still the same process, is told to end; its owner notices the
+      // missing record and releases the line.
+      const std::string key = RasConnectionKey(h);
+      ProcessIdentity pppd;
+      pppd.pid = Dword(hive_, key, "PppdPid");
+      pppd.startToken = Text(hive_, key, "PppdStart");
+      if (pppd.pid != 0 && !pppd.startToken.empty() && ProcessIsAlive(pppd)) ::kill(static_cast<pid_t>(pppd.pid), SIGTERM);
+    }
+    RemoveRecord(h);
+  }
+  return 0;
+}
+
+}  // namespace corvane
