@@ -4,13 +4,14 @@
 
 #include <chrono>
 
+#include "platform/remote/RasErrors.h"
 #include "platform/remote/linux/ModemSession.h"
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
 namespace {
 
-constexpr std::uint32_t kScriptFailed = 652;  // ERROR_UNRECOGNIZED_RESPONSE
+constexpr std::uint32_t kScriptFailed = kRasErrUnrecognizedResponse;
 
 // The statements that open a line of the handheld's own script language
 // ("proc main", "waitfor ...", "transmit ..."), which this runner cannot read:

@@ -23,6 +23,7 @@
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdOptions.h"
 #include "platform/remote/RasConnectionRecord.h"
+#include "platform/remote/RasErrors.h"
 #include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/system/DiagnosticSink.h"
@@ -35,8 +36,6 @@ extern char** environ;
 namespace corvane {
 namespace {
 
-constexpr std::uint32_t kRasErrFileCouldNotBeOpened = 657;
-constexpr std::uint32_t kRasErrBadPhoneNumber = 749;
 constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
 
 std::string DialParamsKey(std::string_view entry) {

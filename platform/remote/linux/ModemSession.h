@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/remote/RasErrors.h"
 #include "platform/remote/linux/SerialPort.h"
 
 namespace corvane {
@@ -16,7 +17,7 @@ namespace corvane {
 class ModemSession {
  public:
   // Returned when the cancel descriptor ended a wait: the caller is hanging up.
-  static constexpr std::uint32_t kCancelled = 631;  // ERROR_USER_DISCONNECTION
+  static constexpr std::uint32_t kCancelled = kRasErrUserDisconnection;
 
   ModemSession(SerialPort& port, int cancelFd) : port_(port), cancelFd_(cancelFd) {}
 

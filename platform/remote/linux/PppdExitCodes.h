@@ -5,18 +5,9 @@
 #include <span>
 #include <string_view>
 
-namespace corvane {
+#include "platform/remote/RasErrors.h"
 
-// RAS errors of the Linux backend beyond RasRecords.h.
-inline constexpr std::uint32_t kRasErrPortDisconnected = 619;
-inline constexpr std::uint32_t kRasErrUserDisconnection = 631;
-inline constexpr std::uint32_t kRasErrNoDialinPermission = 649;
-inline constexpr std::uint32_t kRasErrServerNotResponding = 650;
-inline constexpr std::uint32_t kRasErrUnrecognizedResponse = 652;
-inline constexpr std::uint32_t kRasErrDeviceNotReady = 666;
-inline constexpr std::uint32_t kRasErrRasmanCannotInitialize = 711;
-inline constexpr std::uint32_t kRasErrPppTimeout = 718;
-inline constexpr std::uint32_t kRasErrPppLoopbackDetected = 737;
+namespace corvane {
 
 // One exit status of pppd and the RAS error it becomes.
 struct PppdExitCode {
