@@ -101,7 +101,7 @@ class ConnectionWorld {
     return e;
   }
   std::string StoredDeviceConfig(const char* name) {
-    auto v = hive->QueryValue(std::string(EmulatedRemoteAccess::kBookKey) + "\\" + name, "DevConfig");
+    auto v = hive->QueryValue(std::string(RasStore::kBookKey) + "\\" + name, "DevConfig");
     return v ? v->data : std::string();
   }
 

@@ -38,7 +38,7 @@ bool WriteDeviceKind(const DeviceRoot& root, DeviceKind kind) {
 
 RemoteBackend::RemoteBackend(const DeviceRoot& root, RegistryHive& hive, ProtectedData& protectedData,
                              Scheduler& scheduler, LinuxRemoteAccess::Options linuxOptions)
-    : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_), linuxInfo_(config_) {
+    : kind_(ReadDeviceKind(root)), config_(EmulatorConfig::Load(root)), info_(config_), linuxInfo_(config_.oemCodePage, config_.ansiCodePage) {
   // A device provisioned before devices shipped with a dialing location.
   EnsureDialingLocation(hive);
   if (kind_ == DeviceKind::Linux) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/remote/ProcessIdentity.h"
+#include "platform/remote/RasStore.h"
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/Scheduler.h"
@@ -16,21 +16,17 @@ namespace corvane {
 
 // The emulated handheld's remote access service (docs/EMULATOR.md).
 //
-// Entries live under HKEY_CURRENT_USER\Comm\RasBook\<entry name>, their dial
-// parameters in its subkey "DialParams" (a kept password only in protected
-// form), active connections under Comm\RasConnections\<handle> with the
-// owning process and the string the line was dialled (the entry's number
-// after the platform's dialing location), so that every process of the device sees them; a
-// connection whose owner has ended is gone; one that failed while dialling
-// stays listed, with its state and error, until hung up. Progress runs on `scheduler`;
+// Entries, dial parameters and connections live in the hive (RasStore.h),
+// a connection with the owning process and the string the line was dialled
+// (the entry's number after the platform's dialing location), so that every
+// process of the device sees them; a connection whose owner has ended is
+// gone; one that failed while dialling stays listed, with its state and
+// error, until hung up. Progress runs on `scheduler`;
 // an instance hangs up its own connections when it is destroyed.
 class EmulatedRemoteAccess final : public RemoteAccessService {
  public:
-  static constexpr const char* kBookKey = "Comm\\RasBook";
-  static constexpr const char* kConnectionsKey = "Comm\\RasConnections";
-  static constexpr const char* kTunnelDeviceName = "PPTP";
-
-  using AliveProbe = std::function<bool(const ProcessIdentity&)>;
+  using AliveProbe = RasStore::AliveProbe;
+  using ConnectionInfo = RasStore::ConnectionInfo;
 
   // `config` must outlive the service. `self` and `alive` identify this
   // process and test other processes' liveness.
@@ -53,23 +49,14 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
                                 std::uint32_t& count) override;
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override;
 
-  // Beyond the platform's operations, for the administration tool.
-  std::vector<std::string> EntryNames();
-  // The stored dial parameters without the password; `hasPassword` tells
-  // whether one is kept. kRasErrCannotFindPhonebookEntry without an entry.
-  std::uint32_t GetDialParams(std::string_view entryName, RasDialParams& params, bool& hasPassword);
-  struct ConnectionInfo {
-    RasConnHandle handle = 0;
-    std::string entryName;
-    RasConnStatus status;
-    std::uint32_t ownerPid = 0;
-    RasConnHandle over = 0;  // a tunnel's dial-up connection, else 0
-    std::string dialled;     // what the line was dialled; a tunnel's server address
-  };
-  std::vector<ConnectionInfo> Connections();
-  // The remote end drops the line: the connection and the tunnels over it
-  // become disconnected (kRasErrRemoteDisconnection).
-  std::uint32_t DropConnection(RasConnHandle handle);
+  // Beyond the platform's operations, for the administration tool (RasStore.h).
+  RasStore& Store() { return store_; }
+  std::vector<std::string> EntryNames() { return store_.EntryNames(); }
+  std::uint32_t GetDialParams(std::string_view entryName, RasDialParams& params, bool& hasPassword) {
+    return store_.GetDialParams(entryName, params, hasPassword);
+  }
+  std::vector<ConnectionInfo> Connections() { return store_.Connections(); }
+  std::uint32_t DropConnection(RasConnHandle handle) { return store_.DropConnection(handle); }
 
  private:
   struct Step {
@@ -86,20 +73,13 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
     Scheduler::TaskId task = 0;
   };
 
-  bool EntryExists(std::string_view name);
-  bool ReadEntry(std::string_view name, RasEntry& entry);
-  bool IsLive(const std::string& key);
-  std::vector<RasConnHandle> LiveHandles();
   void RemoveConnection(RasConnHandle handle);
   void RunStep(RasConnHandle handle);
-  std::optional<std::string> StoredPassword(std::string_view entryName);
 
   const EmulatorConfig& config_;
   RegistryHive& hive_;
-  ProtectedData& protectedData_;
   Scheduler& scheduler_;
-  ProcessIdentity self_;
-  AliveProbe alive_;
+  RasStore store_;
   std::map<RasConnHandle, Call> calls_;
   std::vector<RasConnHandle> owned_;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/remote/PlatformInfo.h"
 
 namespace corvane {
@@ -21,19 +21,20 @@ class LinuxPlatformInfo final : public PlatformInfo {
   // The running system's name; nullopt when the query fails.
   using SystemQuery = std::function<std::optional<SystemName>()>;
 
-  explicit LinuxPlatformInfo(const EmulatorConfig& config, SystemQuery query = RunningSystem)
-      : config_(config), query_(std::move(query)) {}
+  LinuxPlatformInfo(std::uint32_t oemCodePage, std::uint32_t ansiCodePage, SystemQuery query = RunningSystem)
+      : oemCodePage_(oemCodePage), ansiCodePage_(ansiCodePage), query_(std::move(query)) {}
 
   // platformId kPlatformIdNamed, systemName "SYSNAME RELEASE", and the
   // release's leading numbers as major, minor and build.
   std::optional<PlatformVersion> Version() override;
-  std::uint32_t OemCodePage() override { return config_.oemCodePage; }
-  std::uint32_t AnsiCodePage() override { return config_.ansiCodePage; }
+  std::uint32_t OemCodePage() override { return oemCodePage_; }
+  std::uint32_t AnsiCodePage() override { return ansiCodePage_; }
 
   static std::optional<SystemName> RunningSystem();
 
  private:
-  const EmulatorConfig& config_;
+  std::uint32_t oemCodePage_;
+  std::uint32_t ansiCodePage_;
   SystemQuery query_;
 };
 

@@ -6,9 +6,7 @@ namespace corvane {
 namespace {
 
 TEST(LinuxPlatformInfo, TheVersionIsTheRunningSystemsNameAndRelease) {
-  EmulatorConfig config;
-  config.oemCodePage = 850;
-  LinuxPlatformInfo fixed(config, [] { return LinuxPlatformInfo::SystemName{"Linux", "6.1.0-18-amd64"}; });
+  LinuxPlatformInfo fixed(850, 1252, [] { return LinuxPlatformInfo::SystemName{"Linux", "6.1.0-18-amd64"}; });
   std::optional<PlatformVersion> v = fixed.Version();
   ASSERT_TRUE(v);
   EXPECT_EQ(v->platformId, kPlatformIdNamed);
@@ -16,10 +14,10 @@ TEST(LinuxPlatformInfo, TheVersionIsTheRunningSystemsNameAndRelease) {
   EXPECT_EQ((std::array<std::uint32_t, 3>{v->major, v->minor, v->build}), (std::array<std::uint32_t, 3>{6, 1, 0}));
   EXPECT_EQ(fixed.OemCodePage(), 850u) << "the code pages stay the device's";
 
-  LinuxPlatformInfo failing(config, [] { return std::optional<LinuxPlatformInfo::SystemName>(); });
+  LinuxPlatformInfo failing(850, 1252, [] { return std::optional<LinuxPlatformInfo::SystemName>(); });
   EXPECT_FALSE(failing.Version()) << "a failed query is reported as one";
 
-  LinuxPlatformInfo running(config);
+  LinuxPlatformInfo running(850, 1252);
   ASSERT_TRUE(running.Version());
   EXPECT_EQ(running.Version()->systemName.rfind("Linux ", 0), 0u) << running.Version()->systemName;
 }

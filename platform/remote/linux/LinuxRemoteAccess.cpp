@@ -38,10 +38,6 @@ namespace {
 
 constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
 
-std::string DialParamsKey(std::string_view entry) {
-  return std::string(EmulatedRemoteAccess::kBookKey) + "\\" + std::string(entry) + "\\DialParams";
-}
-
 std::uint32_t Dword(RegistryHive& hive, const std::string& key, std::string_view name) {
   auto v = hive.QueryValue(key, name);
   return v ? v->AsDword().value_or(0) : 0;
@@ -366,18 +362,14 @@ struct LinuxRemoteAccess::Worker {
 
 LinuxRemoteAccess::LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& telephony, RegistryHive& hive,
                                      ProtectedData& protectedData, Scheduler& scheduler, Options options,
-                                     ProcessIdentity self, EmulatedRemoteAccess::AliveProbe alive)
+                                     ProcessIdentity self, RasStore::AliveProbe alive)
     : root_(root),
       telephony_(telephony),
       hive_(hive),
-      protectedData_(protectedData),
       scheduler_(scheduler),
       options_(std::move(options)),
       self_(self),
-      noLines_{},
-      store_(noLines_, hive, protectedData, scheduler, self, std::move(alive)) {
-  noLines_.lines.clear();
-}
+      store_(hive, protectedData, self, std::move(alive)) {}
 
 LinuxRemoteAccess::~LinuxRemoteAccess() {
   std::vector<RasConnHandle> own;
@@ -425,11 +417,7 @@ std::filesystem::path LinuxRemoteAccess::FindProgram(const std::string& program)
 }
 
 std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
-  auto v = hive_.QueryValue(DialParamsKey(entryName), "Password");
-  if (!v) return {};
-  auto text = v->AsString();
-  if (!text) return {};
-  return protectedData_.Unprotect(*text).value_or("");
+  return store_.StoredPassword(entryName).value_or("");
 }
 
 std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
@@ -447,7 +435,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   worker->tunnel = IsTunnelEntry(entry);
   const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
   std::string dialled = number;  // a tunnel's server address stays as it is
-  std::vector<EmulatedRemoteAccess::ConnectionInfo> live = store_.Connections();
+  std::vector<RasStore::ConnectionInfo> live = store_.Connections();
   RasConnHandle over = 0;
   std::string deviceType;
   std::string deviceName;
@@ -468,7 +456,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     // The server is fixed in the peers file root installed: another one needs a new install.
     if (PeerTunnelServer(options_.peersDir / kTunnelPeer) != number) return kRasErrRasmanCannotInitialize;
     deviceType = kRasDeviceTypeVpn;
-    deviceName = entry.deviceName.empty() ? EmulatedRemoteAccess::kTunnelDeviceName : entry.deviceName;
+    deviceName = entry.deviceName.empty() ? RasStore::kTunnelDeviceName : entry.deviceName;
   } else {
     if (!EqualsNoCase(entry.deviceType, kRasDeviceTypeModem) && !EqualsNoCase(entry.deviceType, kRasDeviceTypeIsdn))
       return kRasErrDeviceTypeDoesNotExist;
@@ -618,7 +606,7 @@ void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
 
 std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {
   if (handle == 0) return kRasErrInvalidPortHandle;
-  std::vector<EmulatedRemoteAccess::ConnectionInfo> live = store_.Connections();
+  std::vector<RasStore::ConnectionInfo> live = store_.Connections();
   auto found = std::find_if(live.begin(), live.end(), [&](const auto& c) { return c.handle == handle; });
   if (found == live.end()) {
     StopCall(handle);

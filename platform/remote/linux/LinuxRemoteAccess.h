@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/emulated/EmulatedRemoteAccess.h"
-#include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/remote/linux/LinuxTelephony.h"
 #include "platform/remote/ProcessIdentity.h"
+#include "platform/remote/RasStore.h"
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/system/DeviceRoot.h"
@@ -24,7 +23,7 @@ namespace corvane {
 // a modem on a serial line dials, an entry's chat script runs on the
 // connected line, and pppd carries the link; a tunnel entry runs pppd over
 // the pptp client. Entries, dial parameters and the connection table live
-// in the hive exactly as the emulated handheld keeps them, so that every
+// in the hive store both backends keep (RasStore.h), so that every
 // process of the device (the agent, corvane-ctl) sees the same.
 //
 // Each call runs in a worker thread of its own; its progress reaches the
@@ -58,7 +57,7 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& telephony, RegistryHive& hive,
                     ProtectedData& protectedData, Scheduler& scheduler, Options options,
                     ProcessIdentity self = ProcessIdentity::Current(),
-                    EmulatedRemoteAccess::AliveProbe alive = ProcessIsAlive);
+                    RasStore::AliveProbe alive = ProcessIsAlive);
   ~LinuxRemoteAccess() override;
   LinuxRemoteAccess(const LinuxRemoteAccess&) = delete;
   LinuxRemoteAccess& operator=(const LinuxRemoteAccess&) = delete;
@@ -77,7 +76,7 @@ class LinuxRemoteAccess final : public RemoteAccessService {
 
   // The hive storage shared with the emulator: entry names, dial
   // parameters and connections for the administration tool.
-  EmulatedRemoteAccess& Store() { return store_; }
+  RasStore& Store() { return store_; }
 
   // The executable `program` names (a path, or looked up on PATH); empty
   // when there is none this user may run.
@@ -100,12 +99,10 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   const DeviceRoot root_;
   LinuxTelephony& telephony_;
   RegistryHive& hive_;
-  ProtectedData& protectedData_;
   Scheduler& scheduler_;
   Options options_;
   ProcessIdentity self_;
-  EmulatorConfig noLines_;
-  EmulatedRemoteAccess store_;
+  RasStore store_;
   std::map<RasConnHandle, Call> calls_;
   std::vector<RasConnHandle> owned_;  // records this service made and has not removed
 };

@@ -304,7 +304,7 @@ TEST_F(LinuxDialTest, TheModemDialsThroughTheDialingLocation) {
     ASSERT_EQ(Dial(), 0u);
     ASSERT_TRUE(PumpUntilFinal());
     EXPECT_TRUE(Contains(ModemLog(), c.command));
-    std::vector<EmulatedRemoteAccess::ConnectionInfo> calls = ras_->Store().Connections();
+    std::vector<RasStore::ConnectionInfo> calls = ras_->Store().Connections();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ("AT ATD" + std::string(1, c.command[6]) + calls[0].dialled, c.command);
     EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
@@ -485,7 +485,7 @@ TEST_F(LinuxDialTest, DestroyedServiceHangsUpItsConnections) {
   ASSERT_TRUE(PumpUntil([&] { return Status(s) == 0 && s.state == kRascsDisconnected; }));
   ras_.reset();
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
-  EXPECT_TRUE(hive_->EnumSubkeys(EmulatedRemoteAccess::kConnectionsKey).empty())
+  EXPECT_TRUE(hive_->EnumSubkeys(kRasConnectionsKey).empty())
       << "even a connection whose pppd has already ended";
 }
 
