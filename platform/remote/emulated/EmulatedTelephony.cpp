@@ -8,8 +8,7 @@
 namespace corvane {
 
 std::int32_t EmulatedTelephony::Initialize(std::uintptr_t, TapiAppHandle& app, std::uint32_t& deviceCount) {
-  app = ++lastHandle_;
-  apps_.insert(app);
+  app = handles_.AddApp();
   deviceCount = static_cast<std::uint32_t>(config_.lines.size());
   return 0;
 }
@@ -17,7 +16,7 @@ std::int32_t EmulatedTelephony::Initialize(std::uintptr_t, TapiAppHandle& app, s
 std::int32_t EmulatedTelephony::NegotiateVersion(TapiAppHandle app, std::uint32_t device, std::uint32_t low,
                                                  std::uint32_t high, std::uint32_t& agreed) {
   agreed = 0;
-  if (!apps_.count(app)) return kLineErrInvalAppHandle;
+  if (!handles_.HasApp(app)) return kLineErrInvalAppHandle;
   if (device >= config_.lines.size()) return kLineErrBadDeviceId;
   std::uint32_t best = std::min(high, config_.lines[device].version);
   if (best < low || low > high) return kLineErrIncompatibleApiVersion;
@@ -33,7 +32,7 @@ std::int32_t EmulatedTelephony::CheckVersion(std::uint32_t device, std::uint32_t
 
 std::int32_t EmulatedTelephony::GetDeviceCaps(TapiAppHandle app, std::uint32_t device, std::uint32_t version,
                                               std::uint32_t, std::string& caps) {
-  if (!apps_.count(app)) return kLineErrInvalAppHandle;
+  if (!handles_.HasApp(app)) return kLineErrInvalAppHandle;
   if (std::int32_t r = CheckVersion(device, version)) return r;
   const auto& line = config_.lines[device];
   // The name with its terminator, as the platform counts it; no name: size 0.
@@ -45,12 +44,11 @@ std::int32_t EmulatedTelephony::OpenLine(TapiAppHandle app, std::uint32_t device
                                          std::uint32_t, std::uintptr_t, std::uint32_t privileges,
                                          std::uint32_t mediaModes, TapiLineHandle& line) {
   line = 0;
-  if (!apps_.count(app)) return kLineErrInvalAppHandle;
+  if (!handles_.HasApp(app)) return kLineErrInvalAppHandle;
   if (std::int32_t r = CheckVersion(device, version)) return r;
   if (privileges != 1 && privileges != 2 && privileges != 4) return kLineErrInvalPrivSelect;
   if (mediaModes == 0 || (mediaModes & ~config_.lines[device].mediaModes) != 0) return kLineErrInvalMediaMode;
-  line = ++lastHandle_;
-  lines_[line] = app;
+  line = handles_.AddLine(app);
   return 0;
 }
 
@@ -82,13 +80,11 @@ std::int32_t EmulatedTelephony::EditDeviceConfig(std::uint32_t device, std::stri
 }
 
 std::int32_t EmulatedTelephony::CloseLine(TapiLineHandle line) {
-  return lines_.erase(line) ? 0 : kLineErrInvalLineHandle;
+  return handles_.CloseLine(line);
 }
 
 std::int32_t EmulatedTelephony::Shutdown(TapiAppHandle app) {
-  if (!apps_.erase(app)) return kLineErrInvalAppHandle;
-  std::erase_if(lines_, [app](const auto& l) { return l.second == app; });
-  return 0;
+  return handles_.Shutdown(app);
 }
 
 }  // namespace corvane

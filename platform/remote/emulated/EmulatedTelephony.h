@@ -1,11 +1,9 @@
 #pragma once
 
-#include <map>
-#include <set>
-
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/DeviceConfigEditor.h"
 #include "platform/remote/emulated/EmulatorConfig.h"
+#include "platform/remote/TelephonyHandles.h"
 #include "platform/remote/TelephonyService.h"
 
 namespace corvane {
@@ -49,9 +47,7 @@ class EmulatedTelephony final : public TelephonyService {
   const EmulatorConfig& config_;
   RegistryHive& hive_;
   DeviceConfigEditor* editor_;
-  std::uint32_t lastHandle_ = 0;
-  std::set<TapiAppHandle> apps_;
-  std::map<TapiLineHandle, TapiAppHandle> lines_;
+  TelephonyHandles handles_;
 };
 
 }  // namespace corvane

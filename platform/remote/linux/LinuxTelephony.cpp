@@ -16,8 +16,7 @@ std::optional<SerialLine> LinuxTelephony::LineNamed(std::string_view name) const
 }
 
 std::int32_t LinuxTelephony::Initialize(std::uintptr_t, TapiAppHandle& app, std::uint32_t& deviceCount) {
-  app = ++lastHandle_;
-  apps_.insert(app);
+  app = handles_.AddApp();
   deviceCount = static_cast<std::uint32_t>(lines_.size());
   return 0;
 }
@@ -25,7 +24,7 @@ std::int32_t LinuxTelephony::Initialize(std::uintptr_t, TapiAppHandle& app, std:
 std::int32_t LinuxTelephony::NegotiateVersion(TapiAppHandle app, std::uint32_t device, std::uint32_t low,
                                               std::uint32_t high, std::uint32_t& agreed) {
   agreed = 0;
-  if (!apps_.count(app)) return kLineErrInvalAppHandle;
+  if (!handles_.HasApp(app)) return kLineErrInvalAppHandle;
   if (device >= lines_.size()) return kLineErrBadDeviceId;
   std::uint32_t best = std::min(high, kTapiVersion2_0);
   if (best < low || low > high) return kLineErrIncompatibleApiVersion;
@@ -41,7 +40,7 @@ std::int32_t LinuxTelephony::CheckVersion(std::uint32_t device, std::uint32_t ve
 
 std::int32_t LinuxTelephony::GetDeviceCaps(TapiAppHandle app, std::uint32_t device, std::uint32_t version,
                                            std::uint32_t, std::string& caps) {
-  if (!apps_.count(app)) return kLineErrInvalAppHandle;
+  if (!handles_.HasApp(app)) return kLineErrInvalAppHandle;
   if (std::int32_t r = CheckVersion(device, version)) return r;
   std::string name = Utf8ToUtf16LeBytes(lines_[device].name) + std::string(2, '\0');
   return FillLineCaps(caps, name, kLineMediaModeDataModem);
@@ -51,12 +50,11 @@ std::int32_t LinuxTelephony::OpenLine(TapiAppHandle app, std::uint32_t device, s
                                       std::uint32_t, std::uintptr_t, std::uint32_t privileges,
                                       std::uint32_t mediaModes, TapiLineHandle& line) {
   line = 0;
-  if (!apps_.count(app)) return kLineErrInvalAppHandle;
+  if (!handles_.HasApp(app)) return kLineErrInvalAppHandle;
   if (std::int32_t r = CheckVersion(device, version)) return r;
   if (privileges != 1 && privileges != 2 && privileges != 4) return kLineErrInvalPrivSelect;
   if (mediaModes == 0 || (mediaModes & ~kLineMediaModeDataModem) != 0) return kLineErrInvalMediaMode;
-  line = ++lastHandle_;
-  openLines_[line] = app;
+  line = handles_.AddLine(app);
   return 0;
 }
 
@@ -95,13 +93,11 @@ std::int32_t LinuxTelephony::EditDeviceConfig(std::uint32_t device, std::string_
 }
 
 std::int32_t LinuxTelephony::CloseLine(TapiLineHandle line) {
-  return openLines_.erase(line) ? 0 : kLineErrInvalLineHandle;
+  return handles_.CloseLine(line);
 }
 
 std::int32_t LinuxTelephony::Shutdown(TapiAppHandle app) {
-  if (!apps_.erase(app)) return kLineErrInvalAppHandle;
-  std::erase_if(openLines_, [app](const auto& l) { return l.second == app; });
-  return 0;
+  return handles_.Shutdown(app);
 }
 
 }  // namespace corvane

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/DeviceConfigEditor.h"
 #include "platform/remote/linux/SerialLines.h"
+#include "platform/remote/TelephonyHandles.h"
 #include "platform/remote/TelephonyService.h"
 
 namespace corvane {
@@ -57,9 +56,7 @@ class LinuxTelephony final : public TelephonyService {
   std::vector<SerialLine> lines_;
   RegistryHive& hive_;
   DeviceConfigEditor* editor_;
-  std::uint32_t lastHandle_ = 0;
-  std::set<TapiAppHandle> apps_;
-  std::map<TapiLineHandle, TapiAppHandle> openLines_;
+  TelephonyHandles handles_;
 };
 
 }  // namespace corvane
