@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/remote/RasRecords.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {

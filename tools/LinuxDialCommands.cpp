@@ -12,10 +12,10 @@
 #include "platform/system/ProtectedData.h"
 
 #include "platform/registry/SqliteRegistryHive.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/remote/linux/LinuxDialDoctor.h"
 #include "platform/remote/linux/LinuxTelephony.h"
 #include "platform/remote/linux/ModemProbe.h"
-#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFormat.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/remote/PlatformInfo.h"
+#include "platform/remote/emulated/EmulatorConfig.h"
 
 namespace corvane {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/remote/ProcessIdentity.h"
 #include "platform/remote/RasStore.h"
 #include "platform/remote/RemoteAccessService.h"
+#include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/Scheduler.h"
 

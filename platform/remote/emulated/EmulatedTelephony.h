@@ -2,9 +2,9 @@
 
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/DeviceConfigEditor.h"
-#include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/remote/TelephonyHandles.h"
 #include "platform/remote/TelephonyService.h"
+#include "platform/remote/emulated/EmulatorConfig.h"
 
 namespace corvane {
 

@@ -5,9 +5,9 @@
 
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/DeviceConfigEditor.h"
-#include "platform/remote/linux/SerialLines.h"
 #include "platform/remote/TelephonyHandles.h"
 #include "platform/remote/TelephonyService.h"
+#include "platform/remote/linux/SerialLines.h"
 
 namespace corvane {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/linux/PppdPeers.h"
 
 namespace corvane {
 
