@@ -9,7 +9,7 @@
 #include "agent/TimingFile.h"
 #include "agent/testsupport/CaptureServer.h"
 #include "agent/testsupport/FakeHandheld.h"
-#include "platform/remote/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ManualClock.h"
 #include "platform/system/ProtectedData.h"

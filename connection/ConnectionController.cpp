@@ -12,6 +12,7 @@
 #include "dialing/DialRules.h"
 #include "dialing/DialingLocationValue.h"
 #include "phonebook/PopRecord.h"
+#include "platform/remote/RasErrors.h"
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DiagnosticSink.h"
@@ -28,7 +29,6 @@ namespace corvane {
 namespace {
 
 constexpr std::uint32_t kAccessDenied = 5;
-constexpr std::uint32_t kUserDisconnection = 631;
 constexpr std::uint32_t kRequestDisconnect = 0xFFFFFFFFu;  // word parameter -1
 constexpr std::size_t kMaxListedConnections = 10;
 
@@ -193,7 +193,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
   if (error != 0) {
     StopTimers();
     if (error == kAccessDenied) error = kRasErrAuthenticationFailure;
-    if (error != kUserDisconnection) {
+    if (error != kRasErrUserDisconnection) {
       RunEvent(7);
       ShowRasError(error);
     }

@@ -18,9 +18,9 @@
 #include "phonebook/PopRecord.h"
 #include "phonebook/TextArena.h"
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/EmulatedRemoteAccess.h"
-#include "platform/remote/EmulatedTelephony.h"
-#include "platform/remote/EmulatorConfig.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
+#include "platform/remote/emulated/EmulatorConfig.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/DiagnosticSink.h"
@@ -106,7 +106,7 @@ class ConnectionWorld {
     return e;
   }
   std::string StoredDeviceConfig(const char* name) {
-    auto v = hive->QueryValue(std::string(EmulatedRemoteAccess::kBookKey) + "\\" + name, "DevConfig");
+    auto v = hive->QueryValue(std::string(RasStore::kBookKey) + "\\" + name, "DevConfig");
     return v ? v->data : std::string();
   }
 

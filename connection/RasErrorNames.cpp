@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "platform/remote/RasErrors.h"
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
 namespace {
 
-constexpr std::uint32_t kFirstCode = 600;
-constexpr std::uint32_t kLastCode = 756;
+constexpr std::uint32_t kFirstCode = kRasErrorBase;
+constexpr std::uint32_t kLastCode = kRasErrorLast;
 
 // One name per code, 600 to 756.
 constexpr std::array<const char*, kLastCode - kFirstCode + 1> kErrorNames = {

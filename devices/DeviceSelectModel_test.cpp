@@ -7,9 +7,9 @@
 #include <set>
 
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/EmulatedRemoteAccess.h"
-#include "platform/remote/EmulatedTelephony.h"
 #include "platform/remote/FakeDeviceConfigEditor.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/window/ManualScheduler.h"
 #include "platform/window/RecordingMessageBox.h"
 #include "platform/window/Scheduler.h"

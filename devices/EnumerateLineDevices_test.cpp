@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote/EmulatedTelephony.h"
 #include "platform/remote/FakeTelephony.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/remote/RasRecords.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/system/Utf8.h"
 #include "platform/window/RecordingMessageBox.h"
 

@@ -14,7 +14,7 @@
 #include "phonebook/Phonebook.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegistryHive.h"
-#include "platform/remote/EmulatorConfig.h"
+#include "platform/remote/emulated/EmulatorConfig.h"
 #include "settings/BookmarkStore.h"
 #include "testing/TempDir.h"
 

@@ -31,7 +31,7 @@
 #include "phonebook/PopRecord.h"
 #include "phonebook/TextArena.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedRemoteAccess.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/Utf8.h"

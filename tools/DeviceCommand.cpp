@@ -17,7 +17,7 @@
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/RasRecords.h"
-#include "platform/remote/RemoteBackend.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/system/SecretText.h"

@@ -12,7 +12,7 @@
 #include "dialing/DialingLocationValue.h"
 #include "phonebook/Phonebook.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/RemoteBackend.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
 #include "platform/window/MessageBoxService.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/LinuxRemoteAccess.h"
-#include "platform/remote/PppdOptions.h"
-#include "platform/remote/PppdPeers.h"
+#include "platform/remote/linux/LinuxRemoteAccess.h"
+#include "platform/remote/linux/PppdOptions.h"
+#include "platform/remote/linux/PppdPeers.h"
 #include "platform/system/DeviceRoot.h"
 #include "settings/RasPreferences.h"
 #include "tools/CtlVerb.h"

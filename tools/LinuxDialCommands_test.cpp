@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/remote/testing/FakeModemProcess.h"
+#include "platform/remote/linux/testing/FakeModemProcess.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 
@@ -94,7 +94,7 @@ TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
 TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
   if (!std::filesystem::exists(doubles / "fake_modem") || !std::filesystem::exists(doubles / "fake_pppd"))
-    GTEST_SKIP() << "the test doubles of platform_remote_tests are not built";
+    GTEST_SKIP() << "the test doubles of platform_remote_linux_tests are not built";
   testing::TempDir dir;
   corvane::testing::FakeModemProcess modem({}, dir / "modem.log", (doubles / "fake_modem").string());
   ASSERT_FALSE(modem.Path().empty());

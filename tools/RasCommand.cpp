@@ -9,8 +9,8 @@
 
 #include "connection/RasErrorNames.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/remote/PollScheduler.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"

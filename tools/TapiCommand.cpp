@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedTelephony.h"
 #include "platform/remote/RasRecords.h"
+#include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"

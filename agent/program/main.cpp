@@ -8,7 +8,7 @@
 #include "agent/FlowmarkProgram.h"
 #include "agent/ReportRun.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/RemoteBackend.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/remote/PollScheduler.h"
 #include "platform/system/CoreDumps.h"
 #include "platform/system/ProtectedData.h"

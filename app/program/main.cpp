@@ -18,7 +18,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtWaitCursor.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/RemoteBackend.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "settings/PhonebookUpdateState.h"
 #include "update/BackgroundUpdate.h"
 #include "update/BundleSwap.h"

@@ -1,6 +1,6 @@
 // The emulated handheld's "emulator.ini", then the lookups made from it.
 #include "fuzz/ScratchFile.h"
-#include "platform/remote/EmulatorConfig.h"
+#include "platform/remote/emulated/EmulatorConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace corvane;

@@ -20,7 +20,7 @@
 #include "collector/QualityRecordFields.h"
 #include "hardening/concurrency/ChildProcesses.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedHandheld.h"
+#include "platform/remote/emulated/EmulatedHandheld.h"
 #include "platform/remote/PollScheduler.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"

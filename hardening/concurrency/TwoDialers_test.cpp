@@ -13,8 +13,8 @@
 
 #include "hardening/concurrency/ChildProcesses.h"
 #include "platform/registry/SqliteRegistryHive.h"
-#include "platform/remote/EmulatedHandheld.h"
 #include "platform/remote/PollScheduler.h"
+#include "platform/remote/emulated/EmulatedHandheld.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/FakeProtectedData.h"
 #include "platform/system/TextFormat.h"

@@ -31,7 +31,7 @@ void SelectOrAdd(QComboBox* box, const QString& value) {
 
 }  // namespace
 
-LineConfigDialog::LineConfigDialog(const QString& lineName, const LineConfigText& current, QWidget* parent)
+LineConfigDialog::LineConfigDialog(const QString& lineName, const SerialLineSettings::Text& current, QWidget* parent)
     : QDialog(parent), start_(current) {
   SetWindowClass(this, kWindowClass);
   AssignWindowHandle(this);
@@ -50,7 +50,7 @@ LineConfigDialog::LineConfigDialog(const QString& lineName, const LineConfigText
   SetControlId(flow_, IDC_FLOW, QStringLiteral("Flow control:"));
 
   init_ = new QLineEdit(this);
-  init_->setMaxLength(LineConfigText::kMaxInitChars);
+  init_->setMaxLength(SerialLineSettings::Text::kMaxInitChars);
   init_->setText(Q(current.init));
   SetControlId(init_, IDC_INIT, QStringLiteral("Extra settings:"));
 
@@ -79,8 +79,8 @@ LineConfigDialog::LineConfigDialog(const QString& lineName, const LineConfigText
   setMinimumWidth(units.X(140));
 }
 
-LineConfigText LineConfigDialog::Config() const {
-  LineConfigText c = start_;
+SerialLineSettings::Text LineConfigDialog::Config() const {
+  SerialLineSettings::Text c = start_;
   c.speed = speed_->currentText().toStdString();
   c.flowControl = flow_->currentText().toStdString();
   c.init = init_->text().toStdString();
@@ -90,7 +90,7 @@ LineConfigText LineConfigDialog::Config() const {
 std::optional<std::string> QtLineConfigEditor::Edit(std::uint32_t, std::string_view lineName,
                                                     std::string_view current) {
   LineConfigDialog dialog(QString::fromUtf8(lineName.data(), static_cast<qsizetype>(lineName.size())),
-                          LineConfigText::Parse(current));
+                          SerialLineSettings::Text::Parse(current));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Config().Compose();
 }

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "platform/qt/LineConfigText.h"
 #include "platform/remote/DeviceConfigEditor.h"
+#include "platform/remote/SerialLineSettings.h"
 
 class QComboBox;
 class QLineEdit;
@@ -21,13 +21,13 @@ class LineConfigDialog : public QDialog {
   static constexpr int IDC_FLOW = 1101;
   static constexpr int IDC_INIT = 1102;
 
-  LineConfigDialog(const QString& lineName, const LineConfigText& current, QWidget* parent = nullptr);
+  LineConfigDialog(const QString& lineName, const SerialLineSettings::Text& current, QWidget* parent = nullptr);
 
   // The configuration the controls show.
-  LineConfigText Config() const;
+  SerialLineSettings::Text Config() const;
 
  private:
-  LineConfigText start_;
+  SerialLineSettings::Text start_;
   QComboBox* speed_;
   QComboBox* flow_;
   QLineEdit* init_;

@@ -11,25 +11,6 @@
 namespace corvane {
 namespace {
 
-TEST(LineConfigTextTest, ParsesAndComposesTheConfigurationString) {
-  struct Case {
-    const char* text;
-    LineConfigText parsed;
-    const char* composed;
-  };
-  const Case cases[] = {
-      {"115200,8N1,hardware", {"115200", "8N1", "hardware", ""}, "115200,8N1,hardware"},
-      {"9600,7E1,none,ATX3,S7=60", {"9600", "7E1", "none", "ATX3,S7=60"}, "9600,7E1,none,ATX3,S7=60"},
-      {"", {}, "115200,8N1,hardware"},
-      {"57600", {"57600", "8N1", "hardware", ""}, "57600,8N1,hardware"},
-      {",,software", {"115200", "8N1", "software", ""}, "115200,8N1,software"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LineConfigText::Parse(c.text), c.parsed) << c.text;
-    EXPECT_EQ(LineConfigText::Parse(c.text).Compose(), c.composed) << c.text;
-  }
-}
-
 // Runs automation requests in process, each action right after its answer.
 // A failed request cancels the modal dialog, so that the test ends.
 void Drive(AutomationServer& server, const std::vector<std::vector<std::string>>& requests) {

@@ -1,25 +1,24 @@
 #include "platform/remote/RasConnectionRecord.h"
 
-#include "platform/remote/EmulatedRemoteAccess.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {
 
 std::string RasConnectionKey(RasConnHandle handle) {
-  return Format("%s\\%u", EmulatedRemoteAccess::kConnectionsKey, handle);
+  return Format("%s\\%u", kRasConnectionsKey, handle);
 }
 
 RasConnHandle AddConnectionRecord(RegistryHive& hive, const ProcessIdentity& owner, std::string_view entryName,
                                   std::string_view deviceType, std::string_view deviceName, RasConnHandle over,
                                   std::string_view dialled) {
   RegistryHive::Transaction t(hive);
-  auto next = hive.QueryValue(EmulatedRemoteAccess::kConnectionsKey, "NextHandle");
+  auto next = hive.QueryValue(kRasConnectionsKey, "NextHandle");
   RasConnHandle h = next ? next->AsDword().value_or(0) : 0;
   if (h == 0) h = 1;
   while (hive.OpenKey(RasConnectionKey(h), false)) h = h + 1 == 0 ? 1 : h + 1;
   const std::string key = RasConnectionKey(h);
-  bool ok = hive.SetValue(EmulatedRemoteAccess::kConnectionsKey, "NextHandle", RegValue::Dword(h + 1 == 0 ? 1 : h + 1));
+  bool ok = hive.SetValue(kRasConnectionsKey, "NextHandle", RegValue::Dword(h + 1 == 0 ? 1 : h + 1));
   ok = ok && hive.SetValue(key, "Entry", RegValue::String(entryName));
   ok = ok && hive.SetValue(key, "OwnerPid", RegValue::Dword(owner.pid));
   ok = ok && hive.SetValue(key, "OwnerStart", RegValue::String(owner.startToken));

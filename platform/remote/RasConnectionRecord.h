@@ -17,6 +17,8 @@
 
 namespace corvane {
 
+inline constexpr const char* kRasConnectionsKey = "Comm\\RasConnections";
+
 // The record's key of a connection handle.
 std::string RasConnectionKey(RasConnHandle handle);
 

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/remote/EmulatedRemoteAccess.h"
-
 namespace corvane {
 namespace {
 
-constexpr const char* kKey = EmulatedRemoteAccess::kConnectionsKey;
+constexpr const char* kKey = kRasConnectionsKey;
 
 TEST(RasConnectionRecordTest, HandlesSkipLiveRecordsWrapAndNeverAreZero) {
   auto hive = MakeMemoryRegistryHive();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/remote/RasErrors.h"
 #include "platform/system/IpAddress.h"
 #include "platform/system/TextFormat.h"
 
@@ -103,26 +104,6 @@ enum RasConnState : std::uint32_t {
   kRascsConnected = 8192,
   kRascsDisconnected = 8193,
 };
-
-// RAS error codes the services report themselves (names: RasErrorNames.h).
-inline constexpr std::uint32_t kRasErrorBase = 600;
-inline constexpr std::uint32_t kRasErrorLast = 756;
-inline constexpr std::uint32_t kRasErrInvalidPortHandle = 601;
-inline constexpr std::uint32_t kRasErrBufferTooSmall = 603;
-inline constexpr std::uint32_t kRasErrDeviceDoesNotExist = 608;
-inline constexpr std::uint32_t kRasErrDeviceTypeDoesNotExist = 609;
-inline constexpr std::uint32_t kRasErrCannotFindPhonebookEntry = 623;
-inline constexpr std::uint32_t kRasErrCannotWritePhonebook = 624;
-inline constexpr std::uint32_t kRasErrRemoteDisconnection = 629;
-inline constexpr std::uint32_t kRasErrInvalidSize = 632;
-inline constexpr std::uint32_t kRasErrPortNotAvailable = 633;
-inline constexpr std::uint32_t kRasErrDeviceNameNotFound = 659;
-inline constexpr std::uint32_t kRasErrNoConnection = 668;
-inline constexpr std::uint32_t kRasErrLineBusy = 676;
-inline constexpr std::uint32_t kRasErrNoAnswer = 678;
-inline constexpr std::uint32_t kRasErrNoCarrier = 679;
-inline constexpr std::uint32_t kRasErrNoDialtone = 680;
-inline constexpr std::uint32_t kRasErrAuthenticationFailure = 691;
 
 // A phonebook entry's properties (3276 bytes on the handheld).
 struct RasEntry {

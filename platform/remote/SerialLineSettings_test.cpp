@@ -33,5 +33,24 @@ TEST(SerialLineSettings, TextRoundTrips) {
   EXPECT_EQ(SerialLineSettings{}.ToString(), "115200,8N1,hardware");
 }
 
+TEST(SerialLineSettings, TheTextKeepsTheFieldsAsWritten) {
+  struct Case {
+    const char* text;
+    SerialLineSettings::Text parsed;
+    const char* composed;
+  };
+  const Case cases[] = {
+      {"115200,8N1,hardware", {"115200", "8N1", "hardware", ""}, "115200,8N1,hardware"},
+      {"9600,7E1,none,ATX3,S7=60", {"9600", "7E1", "none", "ATX3,S7=60"}, "9600,7E1,none,ATX3,S7=60"},
+      {"", {}, "115200,8N1,hardware"},
+      {"57600", {"57600", "8N1", "hardware", ""}, "57600,8N1,hardware"},
+      {",,software", {"115200", "8N1", "software", ""}, "115200,8N1,software"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SerialLineSettings::Text::Parse(c.text), c.parsed) << c.text;
+    EXPECT_EQ(SerialLineSettings::Text::Parse(c.text).Compose(), c.composed) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,0 +1,42 @@
+#pragma once
+
+// The RAS error codes this system reports or tells apart, in one place: the
+// services' results, what a call fails with, and what the dialer and the
+// agent compare against. Their names are connection/RasErrorNames.h's.
+
+#include <cstdint>
+
+namespace corvane {
+
+inline constexpr std::uint32_t kRasErrorBase = 600;  // the first code of the range (no error of its own)
+inline constexpr std::uint32_t kRasErrorLast = 756;  // the last code of the range
+
+inline constexpr std::uint32_t kRasErrInvalidPortHandle = 601;
+inline constexpr std::uint32_t kRasErrBufferTooSmall = 603;
+inline constexpr std::uint32_t kRasErrDeviceDoesNotExist = 608;
+inline constexpr std::uint32_t kRasErrDeviceTypeDoesNotExist = 609;
+inline constexpr std::uint32_t kRasErrPortDisconnected = 619;
+inline constexpr std::uint32_t kRasErrCannotFindPhonebookEntry = 623;
+inline constexpr std::uint32_t kRasErrCannotWritePhonebook = 624;
+inline constexpr std::uint32_t kRasErrRemoteDisconnection = 629;
+inline constexpr std::uint32_t kRasErrUserDisconnection = 631;
+inline constexpr std::uint32_t kRasErrInvalidSize = 632;
+inline constexpr std::uint32_t kRasErrPortNotAvailable = 633;
+inline constexpr std::uint32_t kRasErrNoDialinPermission = 649;
+inline constexpr std::uint32_t kRasErrServerNotResponding = 650;
+inline constexpr std::uint32_t kRasErrUnrecognizedResponse = 652;
+inline constexpr std::uint32_t kRasErrFileCouldNotBeOpened = 657;
+inline constexpr std::uint32_t kRasErrDeviceNameNotFound = 659;
+inline constexpr std::uint32_t kRasErrDeviceNotReady = 666;
+inline constexpr std::uint32_t kRasErrNoConnection = 668;
+inline constexpr std::uint32_t kRasErrLineBusy = 676;
+inline constexpr std::uint32_t kRasErrNoAnswer = 678;
+inline constexpr std::uint32_t kRasErrNoCarrier = 679;
+inline constexpr std::uint32_t kRasErrNoDialtone = 680;
+inline constexpr std::uint32_t kRasErrAuthenticationFailure = 691;
+inline constexpr std::uint32_t kRasErrRasmanCannotInitialize = 711;
+inline constexpr std::uint32_t kRasErrPppTimeout = 718;
+inline constexpr std::uint32_t kRasErrPppLoopbackDetected = 737;
+inline constexpr std::uint32_t kRasErrBadPhoneNumber = 749;
+
+}  // namespace corvane

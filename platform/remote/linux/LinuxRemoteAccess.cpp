@@ -1,0 +1,500 @@
+#include "platform/remote/linux/LinuxRemoteAccess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/remote/linux/ChatScript.h"
+#include "platform/remote/LineDialingLocation.h"
+#include "platform/remote/linux/ModemSession.h"
+#include "platform/remote/linux/PppdCallProgress.h"
+#include "platform/remote/linux/PppdExitCodes.h"
+#include "platform/remote/linux/PppdOptions.h"
+#include "platform/remote/linux/PppdProcess.h"
+#include "platform/remote/RasConnectionRecord.h"
+#include "platform/remote/RasErrors.h"
+#include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/linux/SerialModemLine.h"
+#include "platform/remote/linux/SerialPort.h"
+#include "platform/system/DiagnosticSink.h"
+#include "platform/system/TextFiles.h"
+#include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
+
+std::uint32_t Dword(RegistryHive& hive, const std::string& key, std::string_view name) {
+  auto v = hive.QueryValue(key, name);
+  return v ? v->AsDword().value_or(0) : 0;
+}
+std::string Text(RegistryHive& hive, const std::string& key, std::string_view name) {
+  auto v = hive.QueryValue(key, name);
+  return v ? v->AsString().value_or("") : "";
+}
+
+// A number the modem dials: digits and the dial modifiers, nothing that
+// could end the command or start another.
+bool IsSafeDialNumber(std::string_view n) {
+  if (n.empty()) return false;
+  return std::all_of(n.begin(), n.end(), [](char c) {
+    return (c >= '0' && c <= '9') || std::strchr("*#,+WwPpTt!@ ()-", c) != nullptr;
+  });
+}
+
+void Wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+
+}  // namespace
+
+// ---- the worker -----------------------------------------------------------
+
+struct LinuxRemoteAccess::Worker {
+  enum class Kind { State, PppdStarted, Failed, Ended };
+  struct Event {
+    Kind kind;
+    std::uint32_t state = 0;
+    std::uint32_t error = 0;
+    pid_t pid = 0;
+  };
+
+  // What the call needs; fixed before the thread starts.
+  bool tunnel = false;
+  std::filesystem::path device;
+  SerialLineSettings settings;
+  std::string number;
+  bool pulse = false;
+  bool pppdLocks = false;
+  std::optional<ChatScript> script;
+  ChatScript::Values scriptValues;
+  std::filesystem::path pppd;
+  std::vector<std::string> pppdArgs;
+  std::string password;
+  Options options;
+  SystemClock clock;
+
+  std::mutex mutex;
+  std::deque<Event> events;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  ~Worker() {
+    Stop();
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
+    Wipe(password);
+    Wipe(scriptValues.password);
+  }
+
+  void Push(Event e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(e);
+  }
+  std::deque<Event> Take() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(events, {});
+  }
+  void Start() { thread = std::thread([this] { Run(); }); }
+  // Ends the call (pppd included) and waits for the thread.
+  void Stop() {
+    if (!stopping.exchange(true) && wakeWrite >= 0) {
+      char c = 1;
+      [[maybe_unused]] auto n = ::write(wakeWrite, &c, 1);
+    }
+    if (thread.joinable()) thread.join();
+  }
+  bool Stopped() const { return stopping.load(); }
+
+  void Run() {
+    std::uint32_t state = kRascsOpenPort;
+    std::optional<Event> last = RunCall(state);
+    // The line is closed (DTR dropped, lock released) before the final word.
+    if (last && !Stopped()) Push(*last);
+  }
+
+  // nullopt when hung up meanwhile.
+  std::optional<Event> RunCall(std::uint32_t& state) {
+    auto step = [&](std::uint32_t s) {
+      state = s;
+      Push({Kind::State, s});
+    };
+    auto fail = [&](std::uint32_t error) -> std::optional<Event> {
+      if (error == ModemSession::kCancelled || Stopped()) return std::nullopt;
+      return Event{Kind::Failed, state, error};
+    };
+
+    step(kRascsOpenPort);
+    std::unique_ptr<SerialPort> port;
+    if (!tunnel) {
+      SerialPort::OpenError openError;
+      port = SerialPort::Open(device, options.lockDir, openError);
+      if (!port)
+        return fail(openError == SerialPort::OpenError::NoDevice ? kRasErrDeviceDoesNotExist : kRasErrPortNotAvailable);
+      if (!port->Configure(settings.speed, settings.flow)) return fail(kRasErrPortNotAvailable);
+      SerialModemLine modemLine(*port, clock, wakeRead);
+      ModemSession modem(modemLine, clock);
+      if (std::uint32_t r = modem.Initialize(settings.init, options.initTimeoutMs)) return fail(r);
+      step(kRascsPortOpened);
+      step(kRascsConnectDevice);
+      std::string connectLine;
+      if (std::uint32_t r = modem.Dial(number, pulse, options.dialTimeoutMs, connectLine)) return fail(r);
+      step(kRascsDeviceConnected);
+      step(kRascsAllDevicesConnected);
+      if (script) {
+        std::uint32_t r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
+        Wipe(scriptValues.password);
+        if (r) return fail(r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse);
+      }
+    } else {
+      step(kRascsPortOpened);
+      step(kRascsConnectDevice);
+    }
+    if (port && pppdLocks) port->ReleaseLock();
+    return RunPppd(state, step, fail, port ? port->Fd() : -1);
+  }
+
+  template <typename Step, typename Fail>
+  // `lineFd`, when not -1, is the connected line: its hang-up (the carrier
+  // lost) ends the call even when pppd does not see it.
+  std::optional<Event> RunPppd(std::uint32_t& state, Step step, Fail fail, int lineFd) {
+    std::unique_ptr<PppdProcess> process =
+        PppdProcess::Start(pppd, pppdArgs, password, kPasswordFd, options.killAfterMs, clock);
+    Wipe(password);
+    if (!process) return fail(kRasErrRasmanCannotInitialize);
+    Push({Kind::PppdStarted, 0, 0, process->Pid()});
+
+    PppdCallProgress progress(tunnel, state);
+    auto reached = [&](const std::vector<std::uint32_t>& states) {
+      for (std::uint32_t s : states) step(s);
+    };
+    bool lineLost = false;
+    for (;;) {
+      pollfd p[3] = {{process->OutputFd(), POLLIN, 0}, {wakeRead, POLLIN, 0}, {lineFd, 0, 0}};
+      if (::poll(p, lineFd >= 0 ? 3 : 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (p[1].revents & POLLIN) break;
+      if (lineFd >= 0 && (p[2].revents & (POLLHUP | POLLERR))) {
+        lineLost = true;
+        break;
+      }
+      char buf[1024];
+      ssize_t n = ::read(process->OutputFd(), buf, sizeof buf);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        reached(progress.EndOfOutput());
+        break;
+      }
+      reached(progress.Feed(std::string_view(buf, static_cast<std::size_t>(n))));
+    }
+    process->CloseOutput();
+    int status = 0;
+    bool endedItself = true;
+    if (lineLost) {
+      endedItself = process->WaitExit(options.killAfterMs, wakeRead, status);
+      if (!endedItself) status = process->Terminate();
+    } else {
+      status = process->Reap(wakeRead);
+    }
+    if (Stopped()) return std::nullopt;
+    const std::uint32_t error = progress.Error(status, lineLost, endedItself);
+    if (!progress.Connected()) return fail(error);
+    return Event{Kind::Ended, kRascsDisconnected, error};
+  }
+};
+
+// ---- the service ----------------------------------------------------------
+
+LinuxRemoteAccess::LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& telephony, RegistryHive& hive,
+                                     ProtectedData& protectedData, Scheduler& scheduler, Options options,
+                                     ProcessIdentity self, RasStore::AliveProbe alive)
+    : root_(root),
+      telephony_(telephony),
+      hive_(hive),
+      scheduler_(scheduler),
+      options_(std::move(options)),
+      self_(self),
+      store_(hive, protectedData, self, std::move(alive)) {}
+
+LinuxRemoteAccess::~LinuxRemoteAccess() {
+  std::vector<RasConnHandle> own;
+  for (const auto& [h, call] : calls_) own.push_back(h);
+  for (RasConnHandle h : own) StopCall(h);
+  for (RasConnHandle h : std::vector<RasConnHandle>(owned_)) RemoveRecord(h);
+}
+
+std::uint32_t LinuxRemoteAccess::SetDialParams(const RasDialParams& params, bool keepPassword) {
+  return store_.SetDialParams(params, keepPassword);
+}
+std::uint32_t LinuxRemoteAccess::GetEntryProperties(std::string_view entryName, RasEntry* entry,
+                                                    std::uint32_t* entrySize, std::string* deviceInfo,
+                                                    std::uint32_t* deviceInfoSize) {
+  return store_.GetEntryProperties(entryName, entry, entrySize, deviceInfo, deviceInfoSize);
+}
+std::uint32_t LinuxRemoteAccess::SetEntryProperties(std::string_view entryName, const RasEntry& entry,
+                                                    std::uint32_t entrySize, std::string_view deviceInfo) {
+  return store_.SetEntryProperties(entryName, entry, entrySize, deviceInfo);
+}
+std::uint32_t LinuxRemoteAccess::DeleteEntry(std::string_view entryName) { return store_.DeleteEntry(entryName); }
+std::uint32_t LinuxRemoteAccess::EnumConnections(std::span<RasConn> room, std::uint32_t& neededBytes,
+                                                 std::uint32_t& count) {
+  return store_.EnumConnections(room, neededBytes, count);
+}
+std::uint32_t LinuxRemoteAccess::GetConnectStatus(RasConnHandle handle, RasConnStatus& status) {
+  return store_.GetConnectStatus(handle, status);
+}
+
+std::filesystem::path LinuxRemoteAccess::FindProgram(const std::string& program) {
+  if (program.empty()) return {};
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0 ? program : "";
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+  while (!dirs.empty()) {
+    std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    if (dir.empty()) continue;
+    std::filesystem::path candidate = std::filesystem::path(dir) / program;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
+  return store_.StoredPassword(entryName).value_or("");
+}
+
+std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNotifier& notifier,
+                                      RasConnHandle& handle) {
+  handle = 0;
+  if (params.size != kRasDialParamsSize) return kRasErrInvalidSize;
+  RasEntry entry;
+  std::uint32_t infoSize = 0;
+  if (std::uint32_t r = store_.GetEntryProperties(params.entryName, nullptr, nullptr, nullptr, &infoSize)) return r;
+  std::string info(infoSize, '\0');
+  if (std::uint32_t r = store_.GetEntryProperties(params.entryName, &entry, nullptr, &info, &infoSize)) return r;
+
+  auto worker = std::make_shared<Worker>();
+  worker->options = options_;
+  worker->tunnel = IsTunnelEntry(entry);
+  const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
+  std::string dialled = number;  // a tunnel's server address stays as it is
+  std::vector<RasStore::ConnectionInfo> live = store_.Connections();
+  RasConnHandle over = 0;
+  std::string deviceType;
+  std::string deviceName;
+  PppdLink link;
+  link.lcpEcho = ReadLcpEcho(root_);
+
+  if (worker->tunnel) {
+    // A tunnel runs over the newest connected dial-up link.
+    for (auto it = live.rbegin(); it != live.rend(); ++it) {
+      if (it->over == 0 && it->status.state == kRascsConnected) {
+        over = it->handle;
+        break;
+      }
+    }
+    if (over == 0) return kRasErrNoConnection;
+    // The server address stands in a command line that a shell runs.
+    if (!IsSafeTunnelServer(number)) return kRasErrBadPhoneNumber;
+    // The server is fixed in the peers file root installed: another one needs a new install.
+    if (PeerTunnelServer(options_.peersDir / kTunnelPeer) != number) return kRasErrRasmanCannotInitialize;
+    deviceType = kRasDeviceTypeVpn;
+    deviceName = entry.deviceName.empty() ? RasStore::kTunnelDeviceName : entry.deviceName;
+  } else {
+    if (!EqualsNoCase(entry.deviceType, kRasDeviceTypeModem) && !EqualsNoCase(entry.deviceType, kRasDeviceTypeIsdn))
+      return kRasErrDeviceTypeDoesNotExist;
+    std::optional<SerialLine> line = telephony_.LineNamed(entry.deviceName);
+    if (!line) return kRasErrDeviceDoesNotExist;
+    for (const auto& c : live)
+      if (c.over == 0 && c.status.deviceName == FirstChars(entry.deviceName, kRasMaxStatusDeviceName))
+        return kRasErrPortNotAvailable;
+    // The line is dialled through the platform's dialing location.
+    const std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_);
+    if (location) dialled = ApplyDialingLocation(*location, number);
+    // The number goes into the modem's command line.
+    if (!IsSafeDialNumber(dialled)) return kRasErrBadPhoneNumber;
+    std::string config = varblock::ConfigString(info);
+    if (config.empty()) config = telephony_.CurrentConfigFor(line->name);
+    worker->settings = SerialLineSettings::Parse(config);
+    worker->device = line->device;
+    worker->number = dialled;
+    worker->pulse = location && location->pulse;
+    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock") ||
+                        PppdOptionsFileHas(options_.peersDir / kDialPeer, "lock");
+    link.tty = line->device.string();
+    link.speed = worker->settings.speed;
+    link.flow = worker->settings.flow;
+    deviceType = kRasDeviceTypeModem;
+    deviceName = entry.deviceName;
+  }
+
+  worker->pppd = FindProgram(options_.pppdProgram);
+  if (worker->pppd.empty()) return kRasErrRasmanCannotInitialize;
+
+  RasDialParams stored;
+  bool hasPassword = false;
+  store_.GetDialParams(params.entryName, stored, hasPassword);
+  const std::string userName = params.userName.empty() ? stored.userName : params.userName;
+  std::string password = params.password.empty() ? StoredPassword(params.entryName) : params.password;
+  // The record's password field; pppd's pipe is sized for no more.
+  if (CharCount(password) > kRasMaxPassword) {
+    Wipe(password);
+    return kRasErrInvalidSize;
+  }
+
+  if (!worker->tunnel && !entry.script.empty()) {
+    std::string text;
+    if (!ReadFileBytes(root_.Map(entry.script), text)) return kRasErrFileCouldNotBeOpened;
+    std::string error;
+    worker->script = ChatScript::Parse(text, error);
+    if (!worker->script) {
+      // Refused before anything is dialled, and the provider can see why.
+      DefaultDiagnostics().Line(Format("dial-up script %s cannot be run: %s", entry.script.c_str(), error.c_str()));
+      Wipe(password);
+      return kRasErrUnrecognizedResponse;
+    }
+    worker->scriptValues = {dialled, userName, password};
+  }
+  worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);
+  worker->password = std::move(password);
+  Wipe(password);
+
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return kRasErrRasmanCannotInitialize;
+  worker->wakeRead = wake[0];
+  worker->wakeWrite = wake[1];
+
+  // The record exists from the start, so that other processes see the call.
+  const RasConnHandle h = AddConnectionRecord(hive_, self_, params.entryName, deviceType, deviceName, over, dialled);
+  if (h == 0) return kRasErrCannotWritePhonebook;
+
+  handle = h;
+  owned_.push_back(h);
+  Call call;
+  call.notifier = notifier;
+  call.worker = worker;
+  call.pump = scheduler_.Schedule(options_.pollMs, [this, h] { Pump(h); });
+  calls_.emplace(h, std::move(call));
+  worker->Start();
+  return 0;
+}
+
+void LinuxRemoteAccess::Pump(RasConnHandle handle) {
+  auto it = calls_.find(handle);
+  if (it == calls_.end()) return;
+  it->second.pump = 0;
+  const std::string key = RasConnectionKey(handle);
+  if (!hive_.OpenKey(key, false)) {  // hung up by another process
+    StopCall(handle);
+    return;
+  }
+  std::shared_ptr<Worker> worker = it->second.worker;
+  for (const Worker::Event& e : worker->Take()) {
+    const RasNotifier notifier = calls_.at(handle).notifier;  // a handler may hang up
+    switch (e.kind) {
+      case Worker::Kind::PppdStarted: {
+        // Only an identity that survives a reuse of the id may be signalled later.
+        ProcessIdentity pppd = ProcessIdentity::Of(static_cast<std::uint32_t>(e.pid));
+        if (!pppd.startToken.empty()) {
+          hive_.SetValue(key, "PppdPid", RegValue::Dword(pppd.pid));
+          hive_.SetValue(key, "PppdStart", RegValue::String(pppd.startToken));
+        }
+        continue;
+      }
+      case Worker::Kind::State:
+        hive_.SetValue(key, "State", RegValue::Dword(e.state));
+        NotifyRasEvent(notifier, e.state, 0);
+        break;
+      case Worker::Kind::Failed: {
+        calls_.erase(handle);  // the worker has finished: its thread joins at once
+        // The failed call stays listed, with its state and error, until hung up.
+        RegistryHive::Transaction t(hive_);
+        hive_.SetValue(key, "State", RegValue::Dword(e.state));
+        hive_.SetValue(key, "Error", RegValue::Dword(e.error));
+        t.Commit();
+        NotifyRasEvent(notifier, e.state, e.error);
+        return;
+      }
+      case Worker::Kind::Ended: {
+        // The link is gone; the record stays, disconnected, until hung up.
+        RegistryHive::Transaction t(hive_);
+        hive_.SetValue(key, "State", RegValue::Dword(kRascsDisconnected));
+        hive_.SetValue(key, "Error", RegValue::Dword(e.error));
+        t.Commit();
+        calls_.erase(handle);
+        return;
+      }
+    }
+    if (!calls_.count(handle)) return;  // hung up from inside the notification
+  }
+  auto again = calls_.find(handle);
+  if (again != calls_.end()) again->second.pump = scheduler_.Schedule(options_.pollMs, [this, handle] { Pump(handle); });
+}
+
+void LinuxRemoteAccess::StopCall(RasConnHandle handle) {
+  auto it = calls_.find(handle);
+  if (it == calls_.end()) return;
+  scheduler_.Cancel(it->second.pump);
+  std::shared_ptr<Worker> worker = std::move(it->second.worker);
+  calls_.erase(it);
+  worker->Stop();
+}
+
+void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
+  RegistryHive::Transaction t(hive_);
+  hive_.DeleteKey(RasConnectionKey(handle));
+  t.Commit();
+  std::erase(owned_, handle);
+}
+
+std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {
+  if (handle == 0) return kRasErrInvalidPortHandle;
+  std::vector<RasStore::ConnectionInfo> live = store_.Connections();
+  auto found = std::find_if(live.begin(), live.end(), [&](const auto& c) { return c.handle == handle; });
+  if (found == live.end()) {
+    StopCall(handle);
+    return kRasErrNoConnection;
+  }
+  std::vector<RasConnHandle> order;
+  for (const auto& c : live)
+    if (c.over == handle) order.push_back(c.handle);  // tunnels first, then their link
+  order.push_back(handle);
+  for (RasConnHandle h : order) {
+    if (calls_.count(h)) {
+      StopCall(h);
+    } else {
+      // Another process's call (or one whose pppd has ended): its pppd, when
+      // still the same process, is told to end; its owner notices the
+      // missing record and releases the line.
+      const std::string key = RasConnectionKey(h);
+      ProcessIdentity pppd;
+      pppd.pid = Dword(hive_, key, "PppdPid");
+      pppd.startToken = Text(hive_, key, "PppdStart");
+      if (pppd.pid != 0 && !pppd.startToken.empty() && ProcessIsAlive(pppd)) ::kill(static_cast<pid_t>(pppd.pid), SIGTERM);
+    }
+    RemoveRecord(h);
+  }
+  return 0;
+}
+
+}  // namespace corvane

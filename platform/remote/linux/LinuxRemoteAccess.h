@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry/RegistryHive.h"
+#include "platform/remote/linux/LinuxTelephony.h"
+#include "platform/remote/ProcessIdentity.h"
+#include "platform/remote/RasStore.h"
+#include "platform/remote/RemoteAccessService.h"
+#include "platform/remote/linux/SerialPort.h"
+#include "platform/system/DeviceRoot.h"
+#include "platform/system/ProtectedData.h"
+#include "platform/window/Scheduler.h"
+
+namespace corvane {
+
+// The remote access service of a Linux machine (docs/LINUX-DIALING.md):
+// a modem on a serial line dials, an entry's chat script runs on the
+// connected line, and pppd carries the link; a tunnel entry runs pppd over
+// the pptp client. Entries, dial parameters and the connection table live
+// in the hive store both backends keep (RasStore.h), so that every
+// process of the device (the agent, corvane-ctl) sees the same.
+//
+// Each call runs in a worker thread of its own; its progress reaches the
+// notifier from `scheduler` (the owner's event loop), which polls the
+// worker every `pollMs`. HangUpConnection ends pppd (SIGTERM, then SIGKILL
+// after `killAfterMs`), drops DTR and releases the line's lock before it
+// returns. A call that fails gives up the line at once but stays listed,
+// with the state at which it failed and its error, until it is hung up. A connection of another process is hung up through its record
+// and its pppd's process id. Destroying the service hangs up its own
+// connections.
+class LinuxRemoteAccess final : public RemoteAccessService {
+ public:
+  struct Options {
+    std::filesystem::path lockDir = SerialPort::DefaultLockDir();
+    std::string pppdProgram = "pppd";  // looked up on PATH unless it holds a "/"
+    // pppd's peers files (corvane-ctl linux install): what pppd takes only from root.
+    std::filesystem::path peersDir = "/etc/ppp/peers";
+    // pppd's own options: when they say "lock", pppd locks the line itself
+    // and the dialer hands its lock over just before pppd starts.
+    std::filesystem::path pppOptionsFile = "/etc/ppp/options";
+    std::uint32_t initTimeoutMs = 5000;
+    std::uint32_t dialTimeoutMs = 60000;
+    std::uint32_t scriptTimeoutMs = 45000;  // a script's expects before its first TIMEOUT
+    std::uint32_t killAfterMs = 3000;
+    std::uint32_t pollMs = 100;
+  };
+
+  // `root` maps the entries' script paths. The telephony service gives the
+  // lines and their configurations; it, the hive, the protected-data
+  // service and the scheduler must outlive this service.
+  LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& telephony, RegistryHive& hive,
+                    ProtectedData& protectedData, Scheduler& scheduler, Options options,
+                    ProcessIdentity self = ProcessIdentity::Current(),
+                    RasStore::AliveProbe alive = ProcessIsAlive);
+  ~LinuxRemoteAccess() override;
+  LinuxRemoteAccess(const LinuxRemoteAccess&) = delete;
+  LinuxRemoteAccess& operator=(const LinuxRemoteAccess&) = delete;
+
+  std::uint32_t Dial(const RasDialParams& params, const RasNotifier& notifier, RasConnHandle& handle) override;
+  std::uint32_t HangUpConnection(RasConnHandle handle) override;
+  std::uint32_t SetDialParams(const RasDialParams& params, bool keepPassword) override;
+  std::uint32_t GetEntryProperties(std::string_view entryName, RasEntry* entry, std::uint32_t* entrySize,
+                                   std::string* deviceInfo, std::uint32_t* deviceInfoSize) override;
+  std::uint32_t SetEntryProperties(std::string_view entryName, const RasEntry& entry, std::uint32_t entrySize,
+                                   std::string_view deviceInfo) override;
+  std::uint32_t DeleteEntry(std::string_view entryName) override;
+  std::uint32_t EnumConnections(std::span<RasConn> room, std::uint32_t& neededBytes,
+                                std::uint32_t& count) override;
+  std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override;
+
+  // The hive storage shared with the emulator: entry names, dial
+  // parameters and connections for the administration tool.
+  RasStore& Store() { return store_; }
+
+  // The executable `program` names (a path, or looked up on PATH); empty
+  // when there is none this user may run.
+  static std::filesystem::path FindProgram(const std::string& program);
+
+  struct Worker;  // one call's thread and what it reports
+
+ private:
+  struct Call {
+    RasNotifier notifier;
+    std::shared_ptr<Worker> worker;
+    Scheduler::TaskId pump = 0;
+  };
+
+  void Pump(RasConnHandle handle);
+  void StopCall(RasConnHandle handle);
+  void RemoveRecord(RasConnHandle handle);
+  std::string StoredPassword(std::string_view entryName);
+
+  const DeviceRoot root_;
+  LinuxTelephony& telephony_;
+  RegistryHive& hive_;
+  Scheduler& scheduler_;
+  Options options_;
+  ProcessIdentity self_;
+  RasStore store_;
+  std::map<RasConnHandle, Call> calls_;
+  std::vector<RasConnHandle> owned_;  // records this service made and has not removed
+};
+
+}  // namespace corvane

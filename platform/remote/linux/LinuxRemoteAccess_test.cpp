@@ -1,0 +1,580 @@
+#include "platform/remote/linux/LinuxRemoteAccess.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/remote/linux/ChatScript.h"
+#include "platform/remote/linux/PppdExitCodes.h"
+#include "platform/remote/linux/PppdPeers.h"
+#include "platform/remote/linux/SerialPort.h"
+#include "platform/remote/linux/testing/FakeModemProcess.h"
+#include "platform/system/TextFiles.h"
+#include "platform/system/Utf8.h"
+#include "platform/window/ManualScheduler.h"
+#include "testing/ProgramRun.h"
+#include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
+
+namespace corvane {
+namespace {
+
+using corvane::testing::FakeModemProcess;
+using corvane::testing::FileLines;
+
+constexpr const char* kLine = "Test modem";
+constexpr const char* kPassword = "s3cret-Pa55";
+constexpr std::uint32_t kPollMs = 10;
+
+struct Note {
+  std::uint32_t state;
+  std::uint32_t error;
+  bool operator==(const Note&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Note& n) { return os << "{" << n.state << " " << n.error << "}"; }
+
+// A dialing-location value's strings as the dialer writes them: each ended
+// by a NUL, then two more.
+std::string LocationStrings(const std::vector<std::string>& strings) {
+  std::string out;
+  for (const std::string& s : strings) out += s + '\0';
+  return out + std::string(2, '\0');
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Puts the pppd stand-in on PATH as "pppd" and gives it its scenario.
+class PppdOnPath {
+ public:
+  PppdOnPath(const std::filesystem::path& dir, const std::string& scenario) : record_(dir / "pppd.record") {
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::create_symlink(CORVANE_FAKE_PPPD, dir / "bin" / "pppd");
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath_).c_str(), 1);
+    ::setenv("FAKE_PPPD_RECORD", record_.c_str(), 1);
+    if (scenario.empty()) ::unsetenv("FAKE_PPPD_SCENARIO");
+    else ::setenv("FAKE_PPPD_SCENARIO", scenario.c_str(), 1);
+  }
+  ~PppdOnPath() {
+    ::setenv("PATH", oldPath_.c_str(), 1);
+    ::unsetenv("FAKE_PPPD_RECORD");
+    ::unsetenv("FAKE_PPPD_SCENARIO");
+  }
+  std::vector<std::string> Record() const { return FileLines(record_); }
+  std::vector<std::string> Args() const {
+    std::vector<std::string> out;
+    for (const auto& l : Record())
+      if (l.rfind("ARG ", 0) == 0) out.push_back(l.substr(4));
+    return out;
+  }
+
+ private:
+  std::filesystem::path record_;
+  std::string oldPath_;
+};
+
+class LinuxDialTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(dir_ / "lock"); }
+
+  // A modem answering with `modemOptions`, the dial-up entry on it, pppd
+  // playing `scenario`.
+  void Start(std::vector<std::string> modemOptions, const std::string& scenario = "",
+             const std::string& config = "115200,8N1,hardware,AT&F") {
+    modem_ = std::make_unique<FakeModemProcess>(std::move(modemOptions), dir_ / "modem.log");
+    ASSERT_FALSE(modem_->Path().empty());
+    pppd_ = std::make_unique<PppdOnPath>(dir_.path(), scenario);
+    telephony_ = std::make_unique<LinuxTelephony>(std::vector<SerialLine>{{kLine, modem_->Path()}}, *hive_);
+    ASSERT_TRUE(telephony_->StoreConfig(kLine, config));
+    LinuxRemoteAccess::Options o;
+    o.lockDir = dir_ / "lock";
+    o.initTimeoutMs = initTimeoutMs_;
+    o.dialTimeoutMs = dialTimeoutMs_;
+    o.scriptTimeoutMs = scriptTimeoutMs_;
+    o.killAfterMs = 500;
+    o.pollMs = kPollMs;
+    o.pppOptionsFile = dir_ / "ppp-options";
+    o.peersDir = dir_ / "ppp" / "peers";
+    ASSERT_EQ(InstallPppdPeers(dir_ / "ppp", "vpn.example.net").error, "");
+    options_ = o;
+    ras_ = std::make_unique<LinuxRemoteAccess>(root_, *telephony_, *hive_, protect_, scheduler_, o);
+    RasEntry e;
+    e.deviceType = "modem";
+    e.deviceName = kLine;
+    e.localPhoneNumber = "5551234";
+    e.script = script_;
+    e.options = entryOptions_;
+    ASSERT_EQ(ras_->SetEntryProperties("NomraConnect", e, kRasEntrySize, {}), 0u);
+  }
+
+  std::uint32_t Dial(const std::string& entry = "NomraConnect") {
+    RasDialParams p;
+    p.entryName = entry;
+    p.userName = "traveller@net";
+    p.password = kPassword;
+    RasNotifier n;
+    n.callback = [this](std::uint32_t s, std::uint32_t e) {
+      notes_.push_back({s, e});
+      if (onNote_) onNote_(s, e);
+    };
+    return ras_->Dial(p, n, handle_);
+  }
+
+  // Runs the owner's loop until `done` or five seconds of real time: the
+  // worker and the fake modem run on their own.
+  bool PumpUntil(const std::function<bool()>& done) {
+    return corvane::testing::WaitUntil(done,
+                                       {.stepMs = 2, .turn = [this] { scheduler_.Advance(kPollMs); }, .boundMs = 5000});
+  }
+  bool PumpUntilFinal() {
+    return PumpUntil([this] { return !notes_.empty() && (notes_.back().error != 0 || notes_.back().state == kRascsConnected); });
+  }
+  std::vector<std::string> ModemLog() const { return FileLines(dir_ / "modem.log"); }
+  std::filesystem::path LockFile() const { return SerialPort::LockFileFor(modem_->Path(), dir_ / "lock"); }
+  std::uint32_t Status(RasConnStatus& s) {
+    s = RasConnStatus{};
+    return ras_->GetConnectStatus(handle_, s);
+  }
+
+  corvane::testing::TempDir dir_;
+  DeviceRoot root_{dir_ / "device"};
+  std::unique_ptr<RegistryHive> hive_ = MakeMemoryRegistryHive();
+  SodiumProtectedData protect_{dir_ / "keys"};
+  ManualScheduler scheduler_;
+  std::unique_ptr<FakeModemProcess> modem_;
+  std::unique_ptr<PppdOnPath> pppd_;
+  std::unique_ptr<LinuxTelephony> telephony_;
+  LinuxRemoteAccess::Options options_;
+  std::unique_ptr<LinuxRemoteAccess> ras_;
+  std::string script_;
+  std::uint32_t entryOptions_ = 0;
+  // Long enough for a modem on a pseudo-terminal to answer; a case whose
+  // modem stays silent shortens the wait it runs into.
+  std::uint32_t initTimeoutMs_ = 1500;
+  std::uint32_t dialTimeoutMs_ = 1500;
+  std::uint32_t scriptTimeoutMs_ = 1500;
+  RasConnHandle handle_ = 0;
+  std::vector<Note> notes_;
+  std::function<void(std::uint32_t, std::uint32_t)> onNote_;
+};
+
+TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
+  Start({});
+  ASSERT_EQ(Dial(), 0u);
+  EXPECT_TRUE(notes_.empty()) << "notifications come from the owner's loop, never from inside Dial";
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_, (std::vector<Note>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {14, 0}, {8192, 0}}));
+
+  auto log = ModemLog();
+  EXPECT_EQ(log, (std::vector<std::string>{"AT AT", "AT AT&F", "AT ATDT5551234"}));
+  EXPECT_TRUE(std::filesystem::exists(LockFile())) << "the line is locked while the call lasts";
+
+  auto args = pppd_->Args();
+  ASSERT_GE(args.size(), 4u);
+  EXPECT_EQ(args[0], "call");
+  EXPECT_EQ(args[1], "corvane");
+  EXPECT_EQ(args[2], modem_->Path());
+  EXPECT_EQ(args[3], "115200");
+  for (const char* w : {"nodetach", "crtscts", "user", "traveller@net", "passwordfd"})
+    EXPECT_NE(std::find(args.begin(), args.end(), w), args.end()) << w;
+  for (const char* w : {"noauth", "plugin", "passwordfd.so"})
+    EXPECT_EQ(std::find(args.begin(), args.end(), w), args.end()) << w << " is for root only: the peers file has it";
+  auto record = pppd_->Record();
+  EXPECT_TRUE(Contains(record, std::string("PASSWORD ") + kPassword));
+  for (const auto& l : record) {
+    if (l.rfind("PASSWORD ", 0) != 0) {
+      EXPECT_EQ(l.find(kPassword), std::string::npos) << "neither an argument nor the environment: " << l;
+    }
+  }
+
+  RasConnStatus s;
+  ASSERT_EQ(Status(s), 0u);
+  EXPECT_EQ(s.state, kRascsConnected);
+  EXPECT_EQ(s.deviceType, "modem");
+  EXPECT_EQ(s.deviceName, kLine);
+
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  EXPECT_FALSE(std::filesystem::exists(LockFile())) << "hang-up releases the line";
+  EXPECT_EQ(Status(s), kRasErrNoConnection);
+  EXPECT_EQ(notes_.size(), 8u) << "nothing follows a hang-up";
+}
+
+TEST_F(LinuxDialTest, APasswordLongerThanTheRecordsFieldIsRefusedAtOnce) {
+  Start({});
+  RasDialParams p;
+  p.entryName = "NomraConnect";
+  p.userName = "traveller@net";
+  p.password = std::string(70 * 1024, 'p');  // more than a pipe holds
+  RasNotifier n;
+  n.callback = [this](std::uint32_t s, std::uint32_t e) { notes_.push_back({s, e}); };
+  EXPECT_EQ(ras_->Dial(p, n, handle_), kRasErrInvalidSize);
+  EXPECT_EQ(handle_, 0u);
+  std::uint32_t bytes = 0, count = 0;
+  std::vector<RasConn> room(4);
+  EXPECT_EQ(ras_->EnumConnections(room, bytes, count), 0u);
+  EXPECT_EQ(count, 0u);
+
+  p.password = std::string(kRasMaxPassword, 'p');
+  ASSERT_EQ(ras_->Dial(p, n, handle_), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  EXPECT_TRUE(Contains(pppd_->Record(), "PASSWORD " + p.password));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+}
+
+TEST_F(LinuxDialTest, LockIsHandedToAPppdThatLocksItself) {
+  { std::ofstream(dir_ / "ppp-options") << "# Debian's defaults\nasyncmap 0\nlock\n"; }
+  Start({});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_FALSE(std::filesystem::exists(LockFile())) << "pppd's own \"lock\" would find the line locked";
+  EXPECT_TRUE(Contains(ModemLog(), "AT ATDT5551234"));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+}
+
+TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
+  struct Case {
+    std::vector<std::string> modem;
+    Note last;
+  } cases[] = {
+      {{"--dial-reply", "BUSY"}, {kRascsConnectDevice, 676}},
+      {{"--dial-reply", "NO ANSWER"}, {kRascsConnectDevice, 678}},
+      {{"--dial-reply", "NO CARRIER"}, {kRascsConnectDevice, 679}},
+      {{"--dial-reply", "NO DIALTONE"}, {kRascsConnectDevice, 680}},
+      {{"--dial-reply", "NO DIAL TONE"}, {kRascsConnectDevice, 680}},
+      {{"--dial-reply", "ERROR"}, {kRascsConnectDevice, 652}},
+      {{"--dial-reply", "silence"}, {kRascsConnectDevice, 678}},
+      {{"--init-reply", "silence"}, {kRascsOpenPort, kRasErrDeviceNotReady}},
+      {{"--init-reply", "ERROR"}, {kRascsOpenPort, kRasErrUnrecognizedResponse}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modem[0] + " " + c.modem[1]);
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+    const bool silent = c.modem[1] == "silence";
+    initTimeoutMs_ = silent && c.modem[0] == "--init-reply" ? 50 : 1500;
+    dialTimeoutMs_ = silent && c.modem[0] == "--dial-reply" ? 50 : 1500;
+    Start(c.modem);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_EQ(notes_.back(), c.last);
+    RasConnStatus s;
+    ASSERT_EQ(Status(s), 0u) << "a failed call is listed until hung up";
+    EXPECT_EQ(s.state, c.last.state);
+    EXPECT_EQ(s.error, c.last.error);
+    EXPECT_FALSE(std::filesystem::exists(LockFile())) << "a failed call releases the line";
+    EXPECT_TRUE(pppd_->Record().empty()) << "no pppd without a connected modem";
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+    EXPECT_EQ(Status(s), kRasErrNoConnection);
+  }
+}
+
+TEST_F(LinuxDialTest, TheModemDialsThroughTheDialingLocation) {
+  struct Case {
+    std::string strings;  // the location value's strings, each ended by a NUL
+    const char* command;
+  };
+  const Case cases[] = {
+      {LocationStrings({"Work", "g", "g", "g", "212", "", "1", "1"}), "AT ATDP5551234"},
+      {LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", ""}), "AT ATDT9,*70,5551234"},
+      {LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", "1"}), "AT ATDP9,*70,5551234"},
+  };
+  auto restart = [&](const std::string& strings) {
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+    ASSERT_TRUE(hive_->SetValue("ControlPanel\\Dial\\Locations", "0",
+                                RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(strings)}));
+    Start({});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    restart(c.strings);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_TRUE(Contains(ModemLog(), c.command));
+    std::vector<RasStore::ConnectionInfo> calls = ras_->Store().Connections();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ("AT ATD" + std::string(1, c.command[6]) + calls[0].dialled, c.command);
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  }
+  // The prefix goes into the modem's command line too.
+  restart(LocationStrings({"Work", "9;Hg", "9;Hg", "9;Hg", "212", "", "1", ""}));
+  EXPECT_EQ(Dial(), 749u);
+}
+
+TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {
+  root_.EnsureExists();
+  std::filesystem::create_directories(root_.Map("\\Windows"));
+  {
+    std::ofstream f(root_.Map("\\Windows\\login.chat"));
+    f << "# the test network's login\nABORT 'Access denied'\nTIMEOUT 1\nogin: \\U\nassword: \\P\nWelcome ''\n";
+  }
+  script_ = "\\Windows\\login.chat";
+  Start({"--login"});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  auto log = ModemLog();
+  EXPECT_TRUE(Contains(log, "LOGIN traveller@net"));
+  EXPECT_TRUE(Contains(log, std::string("PASSWORD ") + kPassword));
+}
+
+// The sample bundle's scripts are what a provider copies: they must run here.
+TEST_F(LinuxDialTest, TheSampleBundlesScriptsRunAndAHandheldScriptIsRefusedAtOnce) {
+  const std::filesystem::path bundle = SAMPLE_BUNDLE_DIR;
+  ASSERT_TRUE(std::filesystem::exists(bundle / "login.scp")) << bundle;
+  root_.EnsureExists();
+  std::filesystem::create_directories(root_.Map("\\Program Files\\Nomra"));
+  for (const char* name : {"login.scp", "pppmenu.scp"}) {
+    std::filesystem::copy_file(bundle / name, root_.Map("\\Program Files\\Nomra\\") / name);
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(bundle / name, text));
+    std::string error;
+    EXPECT_TRUE(ChatScript::Parse(text, error)) << name << ": " << error;
+  }
+  script_ = "\\Program Files\\Nomra\\login.scp";
+  Start({"--login"});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  EXPECT_TRUE(Contains(ModemLog(), "LOGIN traveller@net"));
+  EXPECT_TRUE(Contains(ModemLog(), std::string("PASSWORD ") + kPassword));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+
+  // The form the bundle used to ship: refused at Dial, before the line is touched.
+  { std::ofstream(root_.Map("\\Program Files\\Nomra\\old.scp")) << "; login\nproc main\n  waitfor \"login:\"\nendproc\n"; }
+  script_ = "\\Program Files\\Nomra\\old.scp";
+  ras_.reset();
+  pppd_.reset();
+  modem_.reset();
+  std::filesystem::remove_all(dir_ / "bin");
+  std::filesystem::remove(dir_ / "modem.log");
+  Start({"--login"});
+  EXPECT_EQ(Dial(), kRasErrUnrecognizedResponse);
+  EXPECT_EQ(handle_, 0u);
+  EXPECT_TRUE(ModemLog().empty()) << "nothing was dialled";
+}
+
+TEST_F(LinuxDialTest, ScriptThatIsNotAnsweredFailsWith652) {
+  root_.EnsureExists();
+  std::filesystem::create_directories(root_.Map("\\Windows"));
+  { std::ofstream(root_.Map("\\Windows\\login.chat")) << "Username: \\U\n"; }
+  script_ = "\\Windows\\login.chat";
+  scriptTimeoutMs_ = 50;
+  Start({"--login"});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsAllDevicesConnected, 652}));
+  EXPECT_TRUE(pppd_->Record().empty());
+}
+
+TEST_F(LinuxDialTest, PppdExitBeforeTheLinkIsUpIsMappedAtItsState) {
+  struct Case {
+    std::string scenario;
+    Note last;
+  } cases[] = {
+      {"say:Connect: ppp0 <--> /dev/pts/0;say:PAP authentication failed;exit:19", {kRascsAuthenticate, 691}},
+      // The provider's modem hung up after refusing the login, before pppd ended: still refused.
+      {"say:Connect: ppp0 <--> /dev/pts/0;say:PAP authentication failed;exit:16", {kRascsAuthenticate, 691}},
+      {"exit:4", {kRascsAllDevicesConnected, 711}},
+      {"say:Connect: ppp0 <--> /dev/pts/0;exit:10", {kRascsAuthenticate, 718}},
+      {"exit:7", {kRascsAllDevicesConnected, 633}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    hive_ = MakeMemoryRegistryHive();
+    Start({}, c.scenario);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_EQ(notes_.back(), c.last);
+    EXPECT_FALSE(std::filesystem::exists(LockFile()));
+  }
+}
+
+TEST_F(LinuxDialTest, PppdEndingAfterConnectedLeavesADisconnectedRecord) {
+  Start({}, "say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;sleep:50;exit:16");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  RasConnStatus s;
+  ASSERT_TRUE(PumpUntil([&] { return Status(s) == 0 && s.state == kRascsDisconnected; }));
+  EXPECT_EQ(s.error, kRasErrRemoteDisconnection);
+  EXPECT_FALSE(std::filesystem::exists(LockFile())) << "the line is given up with pppd";
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+}
+
+TEST_F(LinuxDialTest, CarrierLostAfterConnectIsARemoteDisconnection) {
+  // The stand-in never notices: the dialer sees the line hang up and ends pppd itself.
+  Start({"--drop-after-ms", "100"}, "say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;wait");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  RasConnStatus s;
+  ASSERT_TRUE(PumpUntil([&] { return Status(s) == 0 && s.state == kRascsDisconnected; }));
+  EXPECT_EQ(s.error, kRasErrRemoteDisconnection);
+  EXPECT_TRUE(Contains(ModemLog(), "DROP carrier"));
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
+TEST_F(LinuxDialTest, PppdsOwnStatusWinsWhenItHangsUpTheLineAsItEnds) {
+  Start({"--drop-after-ms", "50"}, "say:Connect: ppp0 <--> /dev/pts/0;sleep:150;exit:19");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsAuthenticate, kRasErrAuthenticationFailure}));
+}
+
+TEST_F(LinuxDialTest, HangUpWhileDiallingEndsQuietly) {
+  Start({"--dial-reply", "silence"});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !notes_.empty() && notes_.back().state == kRascsConnectDevice; }));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+  const auto count = notes_.size();
+  scheduler_.Advance(1000);
+  EXPECT_EQ(notes_.size(), count);
+}
+
+TEST_F(LinuxDialTest, PppdDeafToSigtermIsKilled) {
+  Start({}, "deaf;say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;wait");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(options_.killAfterMs)) << "SIGTERM first";
+  EXPECT_LT(took, std::chrono::seconds(3)) << "then SIGKILL";
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
+TEST_F(LinuxDialTest, HangUpFromInsideTheConnectedNotification) {
+  Start({});
+  onNote_ = [this](std::uint32_t s, std::uint32_t) {
+    if (s == kRascsConnected) {
+      EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+    }
+  };
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  RasConnStatus s;
+  EXPECT_EQ(Status(s), kRasErrNoConnection);
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
+TEST_F(LinuxDialTest, DestroyedServiceHangsUpItsConnections) {
+  Start({}, "say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;exit:16");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  RasConnStatus s;
+  ASSERT_TRUE(PumpUntil([&] { return Status(s) == 0 && s.state == kRascsDisconnected; }));
+  ras_.reset();
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+  EXPECT_TRUE(hive_->EnumSubkeys(kRasConnectionsKey).empty())
+      << "even a connection whose pppd has already ended";
+}
+
+TEST_F(LinuxDialTest, AnotherProcessHangsUpThroughTheRecord) {
+  Start({});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  // A second service of the same device, as corvane-ctl in another process would hold it.
+  ProcessIdentity other{0x7FFFFFF0u, "other"};
+  LinuxRemoteAccess second(root_, *telephony_, *hive_, protect_, scheduler_, options_, other,
+                           [](const ProcessIdentity&) { return true; });
+  EXPECT_EQ(second.HangUpConnection(handle_), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !std::filesystem::exists(LockFile()); }))
+      << "the owner notices the missing record and gives up the line";
+  EXPECT_TRUE(Contains(pppd_->Record(), "ARG nodetach"));
+}
+
+TEST_F(LinuxDialTest, RefusesWhatCannotBeDialledSafely) {
+  Start({});
+  RasEntry e;
+  e.deviceType = "modem";
+  e.deviceName = kLine;
+  e.localPhoneNumber = "555\rATH";
+  ASSERT_EQ(ras_->SetEntryProperties("Injected", e, kRasEntrySize, {}), 0u);
+  EXPECT_EQ(Dial("Injected"), 749u);
+  e.deviceName = "no such line";
+  e.localPhoneNumber = "5551234";
+  ASSERT_EQ(ras_->SetEntryProperties("Nowhere", e, kRasEntrySize, {}), 0u);
+  EXPECT_EQ(Dial("Nowhere"), kRasErrDeviceDoesNotExist);
+  EXPECT_EQ(Dial("Missing"), kRasErrCannotFindPhonebookEntry);
+  EXPECT_EQ(handle_, 0u);
+}
+
+TEST_F(LinuxDialTest, NoRunnablePppdFailsTheDialAtOnce) {
+  Start({});
+  std::filesystem::remove(dir_ / "bin" / "pppd");
+  LinuxRemoteAccess::Options o = options_;
+  o.pppdProgram = (dir_ / "bin" / "pppd").string();
+  LinuxRemoteAccess ras(root_, *telephony_, *hive_, protect_, scheduler_, o);
+  RasDialParams p;
+  p.entryName = "NomraConnect";
+  RasConnHandle h = 0;
+  EXPECT_EQ(ras.Dial(p, {}, h), kRasErrRasmanCannotInitialize);
+  EXPECT_EQ(h, 0u);
+  EXPECT_TRUE(ModemLog().empty()) << "no call is placed that pppd could not carry";
+}
+
+TEST_F(LinuxDialTest, TunnelRunsPppdOverThePptpClient) {
+  Start({});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  const RasConnHandle link = handle_;
+
+  RasEntry vpn;
+  vpn.deviceType = "vpn";
+  vpn.localPhoneNumber = "vpn.example.net";
+  vpn.options = kRaseoRequireDataEncryption;
+  ASSERT_EQ(ras_->SetEntryProperties("NomraConnectVpn", vpn, kRasEntrySize, {}), 0u);
+  vpn.localPhoneNumber = "host; rm -rf ~";
+  ASSERT_EQ(ras_->SetEntryProperties("BadVpn", vpn, kRasEntrySize, {}), 0u);
+  EXPECT_EQ(Dial("BadVpn"), 749u);
+
+  notes_.clear();
+  ASSERT_EQ(Dial("NomraConnectVpn"), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+  auto args = pppd_->Args();
+  ASSERT_GE(args.size(), 2u);
+  EXPECT_EQ(args[0], "call");
+  EXPECT_EQ(args[1], "corvane-tunnel") << "the peers file runs the pptp client";
+  EXPECT_EQ(std::find(args.begin(), args.end(), "pty"), args.end());
+  EXPECT_NE(std::find(args.begin(), args.end(), "require-mppe"), args.end());
+  // Another server than the peers file's needs a new install.
+  vpn.localPhoneNumber = "vpn2.example.net";
+  ASSERT_EQ(ras_->SetEntryProperties("OtherVpn", vpn, kRasEntrySize, {}), 0u);
+  RasConnHandle first = handle_;
+  EXPECT_EQ(Dial("OtherVpn"), kRasErrRasmanCannotInitialize);
+  handle_ = first;
+
+  RasConnStatus s;
+  ASSERT_EQ(ras_->GetConnectStatus(handle_, s), 0u);
+  EXPECT_EQ(s.deviceType, "vpn");
+  EXPECT_EQ(ras_->HangUpConnection(link), 0u) << "the link's hang-up takes its tunnel along";
+  EXPECT_EQ(ras_->GetConnectStatus(handle_, s), kRasErrNoConnection);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,118 @@
+#include "platform/remote/linux/PppdPeers.h"
+
+#include <system_error>
+
+#include "platform/remote/linux/SerialLines.h"
+#include "platform/system/TextFiles.h"
+#include "platform/system/TextFormat.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kHeader =
+    "# Written by \"corvane-ctl linux install\"; the options pppd takes only from root.\n"
+    "# The dialer runs \"pppd call NAME\" and adds the entry's own options.\n";
+
+std::string Privileged() {
+  // noauth: the client does not ask the provider to authenticate itself;
+  // the plugin reads the password from the descriptor the dialer names.
+  return "noauth\nplugin passwordfd.so\n";
+}
+
+// A whole decimal within [low, high].
+std::optional<std::uint32_t> Bounded(std::string_view text, std::uint32_t low, std::uint32_t high) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  std::uint32_t v = static_cast<std::uint32_t>(ReadLeadingInt(text));
+  if (v < low || v > high) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::string DialPeerText() { return std::string(kHeader) + Privileged(); }
+
+std::string TunnelPeerText(const std::string& server, const std::string& pptpProgram) {
+  return std::string(kHeader) + "# The tunnel server comes from the device's connection policy: a changed\n"
+                                "# server needs a new install.\n" +
+         Privileged() + "pty \"" + pptpProgram + " " + server + " --nolaunchpppd\"\n";
+}
+
+std::optional<std::string> PeerTunnelServer(const std::filesystem::path& peerFile) {
+  std::string text;
+  if (!ReadFileBytes(peerFile, text)) return std::nullopt;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line = TrimLine(std::string_view(text).substr(start, end == std::string::npos ? std::string::npos
+                                                                                                   : end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (line.rfind("pty ", 0) != 0) continue;
+    // pty "PROGRAM SERVER --nolaunchpppd"
+    std::string_view cmd = TrimLine(line.substr(4));
+    if (cmd.size() < 2 || cmd.front() != '"' || cmd.back() != '"') return std::nullopt;
+    cmd = cmd.substr(1, cmd.size() - 2);
+    std::size_t a = cmd.find(' ');
+    if (a == std::string_view::npos) return std::nullopt;
+    std::size_t b = cmd.find(' ', a + 1);
+    return std::string(cmd.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
+  }
+  return std::nullopt;
+}
+
+PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::string& tunnelServer,
+                             const std::string& pptpProgram) {
+  PeerInstall r;
+  std::error_code ec;
+  const std::filesystem::path peers = pppDir / "peers";
+  std::filesystem::create_directories(peers, ec);
+  auto write = [&](const std::filesystem::path& file, const std::string& text, const std::string& what) {
+    if (!WriteFileAtomically(file, text, 0644)) {
+      r.error = "cannot write " + file.string() + " (run it as root: \"sudo corvane-ctl linux install\")";
+      return false;
+    }
+    r.done.push_back("wrote " + file.string() + ": " + what);
+    return true;
+  };
+  if (!write(peers / kDialPeer, DialPeerText(), "the dial-up link (noauth, the passwordfd plugin)")) return r;
+  const std::filesystem::path tunnel = peers / kTunnelPeer;
+  if (!tunnelServer.empty()) {
+    if (!write(tunnel, TunnelPeerText(tunnelServer, pptpProgram),
+               "the tunnel to " + tunnelServer + " (pptp as pppd's pty command); a changed server needs a new install"))
+      return r;
+  } else if (std::filesystem::remove(tunnel, ec)) {
+    r.done.push_back("removed " + tunnel.string() + ": the connection policy names no tunnel server");
+  }
+  const std::filesystem::path options = pppDir / "options";
+  if (std::filesystem::exists(options, ec))
+    r.done.push_back("kept " + options.string());
+  else
+    write(options, "# pppd refuses a caller who is not root without this file.\n",
+          "pppd's own options (empty), which pppd needs for a caller who is not root");
+  return r;
+}
+
+LcpEcho ReadLcpEcho(const DeviceRoot& root) {
+  LcpEcho e;
+  auto reader = TextLineReader::Open(root.Map(kLinuxLinesIniPath));
+  if (!reader) return e;
+  std::string line;
+  bool inPpp = false;
+  while (reader->ReadLine(line)) {
+    std::string_view t = TrimLine(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#') continue;
+    if (t.front() == '[') {
+      inPpp = t.back() == ']' && EqualsNoCase(TrimLine(t.substr(1, t.size() - 2)), "Ppp");
+      continue;
+    }
+    std::size_t eq = t.find('=');
+    if (!inPpp || eq == std::string_view::npos) continue;
+    std::string_view key = TrimLine(t.substr(0, eq));
+    std::string_view value = TrimLine(t.substr(eq + 1));
+    if (EqualsNoCase(key, "LcpEchoInterval")) e.interval = Bounded(value, 1, 3600).value_or(e.interval);
+    else if (EqualsNoCase(key, "LcpEchoFailure")) e.failure = Bounded(value, 1, 100).value_or(e.failure);
+  }
+  return e;
+}
+
+}  // namespace corvane
