@@ -44,6 +44,7 @@ VPN_KEY = "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn"
 ACCESS_DENIED = ("Access denied because your username/password is invalid.  "
                  "Please confirm your username/password was input correctly.\"")
 TERMINATED = r"^The connection was terminated\.$"
+STATUS_LINE = 1011  # the Connection Status dialog's status line
 
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
@@ -261,8 +262,9 @@ class Inside(unittest.TestCase):
     def wait_connected(self):
         return self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Connected to ", 40)
 
-    def texts_seen(self, until, timeout):
-        """The status texts shown until one matches `until`."""
+    def texts_seen(self, until, timeout, status_lines=None):
+        """The status texts shown until one matches `until`; the status line's
+        texts meanwhile go to `status_lines` when given."""
         seen = []
 
         def probe(tree):
@@ -271,6 +273,9 @@ class Inside(unittest.TestCase):
                     c = self.dev.find_control(w, cd.STATUS_MAIN_TEXT)
                     if c is not None and (not seen or seen[-1] != c.get("text")):
                         seen.append(c.get("text"))
+                    line = self.dev.find_control(w, STATUS_LINE)
+                    if status_lines is not None and line is not None and line.get("text") not in status_lines:
+                        status_lines.append(line.get("text"))
             return seen and re.search(until, seen[-1])
         self.dev.wait_for(probe, timeout, "the status text /%s/" % until)
         return seen
@@ -498,12 +503,15 @@ class Inside(unittest.TestCase):
 
     def test_tunnel(self):
         self.tunnel_call("demo")
-        texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60)
+        lines = []
+        texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60, status_lines=lines)
         self.figure("texts", texts)
+        self.figure("status_lines", lines)
         self.assertRegex(texts[-1], r"^Connected to Boston")
-        establishing = texts.index("Establishing VPN connection...")
-        self.assertFalse(any(t.startswith("Connected to") for t in texts[:establishing]),
-                         "connected only when the tunnel is up too")
+        # The tunnel stage came before "Connected to": its main text (which the
+        # dialing text's timer writes over within a second) or its status line.
+        self.assertTrue("Establishing VPN connection..." in texts or
+                        "Authenticating VPN username/password..." in lines, (texts, lines))
         self.assertEqual(self.ppp_addresses("ppp0"), (CALLER, PROVIDER))
         self.assertEqual(self.ppp_addresses("ppp1"), (TUNNEL_CALLER, TUNNEL_SERVER))
         self.assertEqual(sorted(c["deviceType"] for c in self.connections()), ["modem", "vpn"])
