@@ -44,10 +44,12 @@ VPN_KEY = "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn"
 ACCESS_DENIED = ("Access denied because your username/password is invalid.  "
                  "Please confirm your username/password was input correctly.\"")
 TERMINATED = r"^The connection was terminated\.$"
+STATUS_LINE = 1011  # the Connection Status dialog's status line
 
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
-             "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line"]
+             "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line",
+             "login_script"]
 
 
 # --------------------------------------------------------------------------
@@ -214,6 +216,18 @@ class Inside(unittest.TestCase):
         path = os.path.join(self.dev.root, "Windows", "linux.ini")
         sh(*guest.as_user(["sh", "-c", 'cat > "$0"', path]), input=ini)
 
+    def redial_on_a_new_modem(self, name):
+        """The test modem ends with its call: the next call of the scenario gets a
+        new one (named `name` in the logs), and a dialer that sees its line."""
+        self.modem.stop()
+        self.modem = Modem(os.path.join(self.work, name + ".log"),
+                           provider_pppd(os.path.join(self.work, name + "-provider.log")))
+        ini = "[Line 0]\nName=%s\nDevice=%s\n" % (DEVICE, self.modem.path)
+        sh(*guest.as_user(["sh", "-c", 'cat > "$0"', os.path.join(self.dev.root, "Windows", "linux.ini")]), input=ini)
+        self.start()
+        self.pick_city()
+        self.connect()
+
     def start_collector(self):
         self.dev.start_collector(listen="%s:0" % PROVIDER, wrap=in_provider())
         self.dev.point_actions_at_collector(host=PROVIDER)
@@ -226,9 +240,9 @@ class Inside(unittest.TestCase):
         self.dev.start_corvane()
         self.form = self.dev.main_form()["class"]
 
-    def pick_boston(self):
-        for control, text in ((cd.MAIN_FORM_COUNTRY, "United States"), (cd.MAIN_FORM_STATE, "Massachusetts"),
-                              (cd.MAIN_FORM_CITY, "Boston MA")):
+    def pick_city(self, state="Massachusetts", city="Boston MA"):
+        for control, text in ((cd.MAIN_FORM_COUNTRY, "United States"), (cd.MAIN_FORM_STATE, state),
+                              (cd.MAIN_FORM_CITY, city)):
             self.dev.ui("select", self.form, str(control), text)
 
     def connect(self, row=0):
@@ -248,8 +262,9 @@ class Inside(unittest.TestCase):
     def wait_connected(self):
         return self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Connected to ", 40)
 
-    def texts_seen(self, until, timeout):
-        """The status texts shown until one matches `until`."""
+    def texts_seen(self, until, timeout, status_lines=None):
+        """The status texts shown until one matches `until`; the status line's
+        texts meanwhile go to `status_lines` when given."""
         seen = []
 
         def probe(tree):
@@ -258,6 +273,9 @@ class Inside(unittest.TestCase):
                     c = self.dev.find_control(w, cd.STATUS_MAIN_TEXT)
                     if c is not None and (not seen or seen[-1] != c.get("text")):
                         seen.append(c.get("text"))
+                    line = self.dev.find_control(w, STATUS_LINE)
+                    if status_lines is not None and line is not None and line.get("text") not in status_lines:
+                        status_lines.append(line.get("text"))
             return seen and re.search(until, seen[-1])
         self.dev.wait_for(probe, timeout, "the status text /%s/" % until)
         return seen
@@ -324,7 +342,7 @@ class Inside(unittest.TestCase):
         prepare()
         self.start_collector()
         self.start()
-        self.pick_boston()
+        self.pick_city()
         self.connect()
         t0 = time.monotonic()
         texts = self.texts_seen(r"^Connected to ", 40)
@@ -371,7 +389,7 @@ class Inside(unittest.TestCase):
             self.provision()
             self.start_collector()
             self.start()
-            self.pick_boston()
+            self.pick_city()
             self.connect()
             box = self.dev.wait_message_box(r"^Access denied", 40)
             self.assertEqual(box["text"], ACCESS_DENIED)
@@ -415,7 +433,7 @@ class Inside(unittest.TestCase):
         self.provision()
         self.start_collector()
         self.start()
-        self.pick_boston()
+        self.pick_city()
         self.connect()
         self.wait_until(lambda: pppd_pids(user=True), 30, "the caller's pppd")
         time.sleep(1)
@@ -480,17 +498,20 @@ class Inside(unittest.TestCase):
             self.dev.ctl("reg", "set", VPN_KEY, name, value)
         self.start_collector()
         self.start()
-        self.pick_boston()
+        self.pick_city()
         self.connect()
 
     def test_tunnel(self):
         self.tunnel_call("demo")
-        texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60)
+        lines = []
+        texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60, status_lines=lines)
         self.figure("texts", texts)
+        self.figure("status_lines", lines)
         self.assertRegex(texts[-1], r"^Connected to Boston")
-        establishing = texts.index("Establishing VPN connection...")
-        self.assertFalse(any(t.startswith("Connected to") for t in texts[:establishing]),
-                         "connected only when the tunnel is up too")
+        # The tunnel stage came before "Connected to": its main text (which the
+        # dialing text's timer writes over within a second) or its status line.
+        self.assertTrue("Establishing VPN connection..." in texts or
+                        "Authenticating VPN username/password..." in lines, (texts, lines))
         self.assertEqual(self.ppp_addresses("ppp0"), (CALLER, PROVIDER))
         self.assertEqual(self.ppp_addresses("ppp1"), (TUNNEL_CALLER, TUNNEL_SERVER))
         self.assertEqual(sorted(c["deviceType"] for c in self.connections()), ["modem", "vpn"])
@@ -506,6 +527,43 @@ class Inside(unittest.TestCase):
         self.dev.ui("answer", "OK")
         self.wait_until(lambda: not pppd_pids(user=True), 15, "both pppd of the caller to end")
         self.assertEqual(self.lock_files(), [])
+        # Event 7's agent ran before the hang-up, but its upload found no link
+        # left: its record goes out with the next call's (a plain dial-up call).
+        self.dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))
+        self.dev.wait_for(lambda tree: cd.STATUS_DIALOG not in [w.get("class") for w in tree], 10,
+                          "the dialog to close")
+        self.dev.ui("click", self.form, str(cd.MAIN_FORM_EXIT))
+        self.assertEqual(self.dev.wait_exit(20), 0)
+        self.dev.ctl("reg", "set", VPN_KEY, "Enabled", "no")
+        self.redial_on_a_new_modem("modem2")
+        self.wait_connected()
+        records = self.dev.wait_records(2, timeout=40, pop="US1001")
+        self.figure("records", [{k: r[k] for k in ("pop_id", "error_code", "device_type", "device_name")}
+                                for r in records])
+        self.assertEqual([r["error_code"] for r in records], ["691", "0"])
+        self.assertEqual([r["device_type"] for r in records], ["modem", "modem"])
+        self.disconnect()
+
+    def test_login_script(self):
+        """A provider that asks for a login on the line before its pppd starts:
+        the phonebook entry's SCRIPT (the sample's login.scp) answers it."""
+        self.install()
+        self.modem = Modem(os.path.join(self.work, "modem.log"),
+                           provider_pppd(os.path.join(self.work, "provider.log")), extra=("--login",))
+        self.provision()
+        self.start()
+        self.pick_city("Texas", "Austin TX")
+        self.connect()
+        texts = self.texts_seen(r"^Connected to |[Ee]rror", 40)
+        self.figure("texts", texts)
+        self.figure("modem", self.modem.lines())
+        self.assertRegex(texts[-1], r"^Connected to Austin")
+        # \U is the network login, the name PAP sends too.
+        self.assertEqual([l for l in self.modem.lines() if l.startswith(("LOGIN ", "PASSWORD "))],
+                         ["LOGIN NXR/demo@roam.example.net", "PASSWORD demo"])
+        self.assertEqual(self.ppp_addresses(), (CALLER, PROVIDER))
+        self.disconnect()
+        self.check_nothing_left()
 
     def test_location_on_the_line(self):
         """A traveller dialling out of a New York hotel: prefix 9, call waiting
@@ -521,15 +579,9 @@ class Inside(unittest.TestCase):
         self.assertEqual(self.modem.dialled(), ["ATDT9,*70,16175550100"])
         self.disconnect()
         self.check_nothing_left()
-        self.modem.stop()
 
-        self.modem = Modem(os.path.join(self.work, "modem2.log"), provider_pppd(os.path.join(self.work, "provider2.log")))
-        ini = "[Line 0]\nName=%s\nDevice=%s\n" % (DEVICE, self.modem.path)
-        sh(*guest.as_user(["sh", "-c", 'cat > "$0"', os.path.join(self.dev.root, "Windows", "linux.ini")]), input=ini)
         self.dev.ctl("reg", "set", prefix, "TonePulse", "1")
-        self.start()
-        self.pick_boston()
-        self.connect()
+        self.redial_on_a_new_modem("modem2")
         self.wait_connected()
         self.figure("dialled_pulse", self.modem.dialled())
         self.assertEqual(self.modem.dialled(), ["ATDP9,*70,16175550100"])
