@@ -350,7 +350,10 @@ class Inside(unittest.TestCase):
         self.figure("texts", texts)
         self.figure("dialled", self.modem.dialled())
         self.figure("form_dial_string", self.dial_string)
-        self.assertRegex(texts[0], r"^Dialing Boston")
+        # The texts are sampled: a fast link may be connected before the first
+        # look, but whatever was seen is the call's own progress, in order.
+        for t in texts[:-1]:
+            self.assertRegex(t, r"^Dialing Boston")
         self.assertRegex(texts[-1], r"^Connected to Boston")
         self.assertEqual(self.ppp_addresses(), (CALLER, PROVIDER))
         self.assertEqual(len(self.modem.dialled()), 1)
