@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 
@@ -182,12 +183,33 @@ sqlite3* OpenConnection(const std::filesystem::path& file, int flags, std::strin
 
 }  // namespace
 
+// An upload waiting in the queue. Its caller sleeps on its own condition
+// variable until the committing caller either hands it the writer (kLead)
+// or has committed it (kDone): one wake-up for each waiter, none for the
+// others.
 struct SqliteRecordStore::Pending {
+  enum State { kQueued, kLead, kDone };
+
   const std::vector<QualityRecordFields>& records;
   std::string_view path;
   std::string_view received;
   AddResult result;
-  bool done = false;
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = kQueued;
+
+  State Await() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return state != kQueued; });
+    return state;
+  }
+  // Notified with the mutex held: once the caller sees the new state it
+  // may return, and its Pending with it.
+  void Set(State to) {
+    std::lock_guard lock(mutex);
+    state = to;
+    changed.notify_one();
+  }
 };
 
 // A read connection of the pool for the life of one query.
@@ -226,9 +248,18 @@ bool SqliteRecordStore::Prepare(std::string& error) {
   // An acknowledged upload must survive a crash of the machine, not only of
   // the process: every commit is synced, and group commit pays for it.
   // The indexes' pages a batch of uploads touches stay in memory.
+  //
+  // Each upload dirties a page of every index, written whole to the log at
+  // each commit and again to the database at each checkpoint. A checkpoint
+  // every 10,000 pages (40 MiB of log) rather than SQLite's 1,000 writes a
+  // page changed by many commits to the database once, and syncs the
+  // database a tenth as often: commits of a dozen uploads took a fifth less
+  // time. The log is cut back to that size when it starts over, and is
+  // overwritten in place meanwhile, which syncs quicker than appending.
   if (!Exec(writer_, "PRAGMA journal_mode = WAL", error) || !Exec(writer_, "PRAGMA synchronous = FULL", error) ||
       !Exec(writer_, "PRAGMA cache_size = -32768", error) ||
-      !Migrate(writer_, error))
+      !Exec(writer_, "PRAGMA wal_autocheckpoint = 10000", error) ||
+      !Exec(writer_, "PRAGMA journal_size_limit = 41943040", error) || !Migrate(writer_, error))
     return false;
   std::string names = "received, path", marks = "?, ?";
   for (std::size_t i : StoredFieldIndexes()) {
@@ -257,25 +288,33 @@ SqliteRecordStore::~SqliteRecordStore() {
 AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
                                  std::string_view receivedUtc) {
   Pending upload{records, path, receivedUtc};
-  std::unique_lock lock(queueMutex_);
-  queue_.push_back(&upload);
-  // The first caller to find no commit under way commits everything queued
-  // by then, its own upload included; the others wait for that commit, and
-  // one whose upload came too late for it commits the next batch.
-  while (!upload.done) {
-    if (committing_) {
-      committed_.wait(lock);
-      continue;
-    }
+  bool lead = false;
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(&upload);
+    lead = !committing_;
     committing_ = true;
-    std::vector<Pending*> batch;
+  }
+  // The first caller to find no commit under way commits; the others wait.
+  // When a commit ends, the first upload queued meanwhile is handed the
+  // writer and commits everything queued by the time it wakes, its own
+  // upload included, while the uploads just committed are told one by one.
+  if (!lead && upload.Await() == Pending::kDone) return upload.result;
+  std::vector<Pending*> batch;
+  {
+    std::lock_guard lock(queueMutex_);
     batch.swap(queue_);
-    lock.unlock();
-    CommitBatch(batch);
-    lock.lock();
-    for (Pending* p : batch) p->done = true;
-    committing_ = false;
-    committed_.notify_all();
+  }
+  CommitBatch(batch);
+  Pending* next = nullptr;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (queue_.empty()) committing_ = false;
+    else next = queue_.front();
+  }
+  if (next) next->Set(Pending::kLead);
+  for (Pending* p : batch) {
+    if (p != &upload) p->Set(Pending::kDone);
   }
   return upload.result;
 }

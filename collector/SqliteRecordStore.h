@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -65,9 +64,8 @@ class SqliteRecordStore final : public RecordStore {
   sqlite3_stmt* statements_[kStatementCount] = {};
 
   std::mutex queueMutex_;
-  std::condition_variable committed_;
-  std::vector<Pending*> queue_;
-  bool committing_ = false;
+  std::vector<Pending*> queue_;  // uploads not yet taken into a commit
+  bool committing_ = false;      // a caller holds the writer
 
   mutable std::mutex readersMutex_;
   mutable std::vector<sqlite3*> idleReaders_;
