@@ -335,18 +335,42 @@ void SqliteRecordStore::CommitBatch(const std::vector<Pending*>& batch) {
     for (Pending* p : batch) p->result = {.ok = false, .error = error};
     return;
   }
+  // First every upload straight into the transaction: a savepoint for each
+  // costs two statements and a copy of the pages it changes again, and an
+  // upload that fails is rare. When one does, the batch starts over with a
+  // savepoint for each upload, so that it alone fails.
+  bool failed = false;
   for (Pending* p : batch) {
-    if (!Step(statements_[kSavepoint])) {
-      p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
-      continue;
+    if (!AddOne(*p)) {
+      failed = true;
+      break;
     }
-    if (AddOne(*p)) {
-      Step(statements_[kRelease]);
-    } else {
-      p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
-      Step(statements_[kRollbackTo]);
-      Step(statements_[kRelease]);
+  }
+  if (failed && batch.size() > 1) {
+    Step(statements_[kRollback]);
+    if (!Step(statements_[kBegin])) {
+      const std::string error = sqlite3_errmsg(writer_);
+      for (Pending* p : batch) p->result = {.ok = false, .error = error};
+      return;
     }
+    for (Pending* p : batch) {
+      if (!Step(statements_[kSavepoint])) {
+        p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
+        continue;
+      }
+      if (AddOne(*p)) {
+        Step(statements_[kRelease]);
+      } else {
+        p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
+        Step(statements_[kRollbackTo]);
+        Step(statements_[kRelease]);
+      }
+    }
+  } else if (failed) {
+    const std::string error = sqlite3_errmsg(writer_);
+    Step(statements_[kRollback]);
+    batch.front()->result = {.ok = false, .error = error};
+    return;
   }
   if (Step(statements_[kCommit])) return;
   const std::string error = sqlite3_errmsg(writer_);
