@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -245,8 +246,6 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem
 }
 
 bool SqliteRecordStore::Prepare(std::string& error) {
-  // An acknowledged upload must survive a crash of the machine, not only of
-  // the process: every commit is synced, and group commit pays for it.
   // The indexes' pages a batch of uploads touches stay in memory.
   //
   // Each upload dirties a page of every index, written whole to the log at
@@ -261,6 +260,28 @@ bool SqliteRecordStore::Prepare(std::string& error) {
       !Exec(writer_, "PRAGMA wal_autocheckpoint = 10000", error) ||
       !Exec(writer_, "PRAGMA journal_size_limit = 41943040", error) || !Migrate(writer_, error))
     return false;
+  // An acknowledged upload must survive a crash of the machine, not only of
+  // the process, so the log is synced after every commit before any of its
+  // uploads is answered (see SyncLog). SQLite's own sync at each commit
+  // (synchronous = FULL) would hold the writer meanwhile; with NORMAL the
+  // commit leaves the writer as soon as its pages are written to the log,
+  // the next batch's inserts run while the log is synced, and SQLite still
+  // syncs the log's header when the log starts over, the log before each
+  // checkpoint and the database after it, which keeps the file whole.
+  logPath_ = file_.string() + "-wal";
+  logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (logFd_ < 0) {
+    error = "cannot open " + logPath_ + ": " + std::strerror(errno);
+    return false;
+  }
+  // The log's name in its folder, once: SQLite syncs the folder on the log's
+  // first sync, which may have been another process's.
+  const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  if (!Exec(writer_, "PRAGMA synchronous = NORMAL", error)) return false;
   std::string names = "received, path", marks = "?, ?";
   for (std::size_t i : StoredFieldIndexes()) {
     names += std::string(", ") + QualityRecordColumns()[i];
@@ -280,6 +301,8 @@ bool SqliteRecordStore::Prepare(std::string& error) {
 }
 
 SqliteRecordStore::~SqliteRecordStore() {
+  for (int fd : logFds_) ::close(fd);
+  if (logFd_ >= 0) ::close(logFd_);
   for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
   sqlite3_close(writer_);
   for (sqlite3* db : idleReaders_) sqlite3_close(db);
@@ -312,11 +335,55 @@ AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records
     if (queue_.empty()) committing_ = false;
     else next = queue_.front();
   }
+  // The writer goes on to the next batch while this one's commit is synced.
   if (next) next->Set(Pending::kLead);
+  bool committed = false;
+  for (const Pending* p : batch) committed = committed || p->result.ok;
+  std::string syncError;
+  if (committed && !SyncLog(syncError)) {
+    // Kept, perhaps, but not known to be on disk: the agents send them again.
+    for (Pending* p : batch) {
+      if (p->result.ok) p->result = {.ok = false, .error = syncError};
+    }
+  }
   for (Pending* p : batch) {
     if (p != &upload) p->Set(Pending::kDone);
   }
   return upload.result;
+}
+
+bool SqliteRecordStore::SyncLog(std::string& error) {
+  int fd;
+  {
+    std::lock_guard lock(logMutex_);
+    // The log keeps its file while this store's writer is open; should it
+    // have been made anew all the same, the new one is the one to sync. The
+    // old descriptor stays open, as another thread may be syncing it.
+    struct stat named {}, held {};
+    if (::stat(logPath_.c_str(), &named) != 0) {
+      error = "cannot find " + logPath_ + ": " + std::strerror(errno);
+      return false;
+    }
+    if (::fstat(logFd_, &held) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+      const int fresh = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fresh < 0) {
+        error = "cannot open " + logPath_ + ": " + std::strerror(errno);
+        return false;
+      }
+      logFds_.push_back(logFd_);
+      logFd_ = fresh;
+    }
+    fd = logFd_;
+  }
+  // Everything written to the log before this call is on disk when it
+  // returns, whichever descriptor wrote it.
+  int rc;
+  do {
+    rc = ::fdatasync(fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return true;
+  error = "cannot sync " + logPath_ + ": " + std::strerror(errno);
+  return false;
 }
 
 namespace {
