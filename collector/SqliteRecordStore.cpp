@@ -186,8 +186,8 @@ sqlite3* OpenConnection(const std::filesystem::path& file, int flags, std::strin
 
 // An upload waiting in the queue. Its caller sleeps on its own condition
 // variable until the committing caller either hands it the writer (kLead)
-// or has committed it (kDone): one wake-up for each waiter, none for the
-// others.
+// or has committed and synced it (kDone): one wake-up for each waiter,
+// none for the others.
 struct SqliteRecordStore::Pending {
   enum State { kQueued, kLead, kDone };
 
@@ -321,7 +321,8 @@ AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records
   // The first caller to find no commit under way commits; the others wait.
   // When a commit ends, the first upload queued meanwhile is handed the
   // writer and commits everything queued by the time it wakes, its own
-  // upload included, while the uploads just committed are told one by one.
+  // upload included, while the caller of the commit just made syncs the log
+  // and then tells that commit's uploads their outcome, one by one.
   if (!lead && upload.Await() == Pending::kDone) return upload.result;
   std::vector<Pending*> batch;
   {
