@@ -1,6 +1,7 @@
 #include "collector/CollectorServer.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <utility>  // before Asio, whose coroutine header needs std::exchange
 
@@ -9,6 +10,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -262,9 +264,7 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     asio::post(server_.storePool_, [self] {
       UploadRequest request{self->method_, self->target_, std::move(self->parser_.get().body())};
       self->bodyBytes_ = request.body.size();
-      std::string response = self->server_.Answer(request, UtcNowText());
-      asio::post(self->stream_.get_executor(),
-                 [self, response = std::move(response)]() mutable { self->Finish(std::move(response), false); });
+      self->FinishFromStore(self->server_.Answer(request, UtcNowText()));
     });
   }
 
@@ -329,8 +329,7 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
           Response(200, "OK", page, "text/html; charset=utf-8",
                    "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
                    "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'\r\n");
-      asio::post(self->stream_.get_executor(),
-                 [self, response = std::move(response)]() mutable { self->Finish(std::move(response), false); });
+      self->FinishFromStore(std::move(response));
     });
   }
 
@@ -369,13 +368,47 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
   void Finish(std::string response, bool unread) {
     response_ = std::move(response);
     unread_ = unread;
+    LogAnswer();
+    SendRest(0);
+  }
+
+  // Finish for a request whose whole body was read, on the store's thread
+  // that computed the answer. No operation of the connection is under way
+  // meanwhile, so this thread may use its socket: the answer nearly always
+  // fits the socket's buffer and goes out at once, and only what does not
+  // is handed back to the connection's I/O thread. That saves each upload
+  // a wake-up of the I/O thread before its client hears the answer.
+  void FinishFromStore(std::string response) {
+    response_ = std::move(response);
+    unread_ = false;
+    LogAnswer();
+    const int fd = stream_.socket().native_handle();
+    std::size_t sent = 0;
+    while (sent < response_.size()) {
+      const ssize_t n = ::send(fd, response_.data() + sent, response_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      else if (n < 0 && errno == EINTR) continue;
+      else break;
+    }
+    if (sent == response_.size()) {
+      ::shutdown(fd, SHUT_WR);
+      return;  // the connection closes when its last reference goes
+    }
+    asio::post(stream_.get_executor(), [self = shared_from_this(), sent] { self->SendRest(sent); });
+  }
+
+  void LogAnswer() {
     if (server_.log_) {
       std::fprintf(server_.log_, "flowmark-collector: %s %s: %d, %zu body bytes\n",
                    method_.empty() ? "-" : LoggedTarget(method_).c_str(), LoggedTarget(target_).c_str(),
                    StatusOf(response_), bodyBytes_);
     }
+  }
+
+  // The answer from byte `from` on, on the connection's I/O thread.
+  void SendRest(std::size_t from) {
     stream_.expires_after(std::chrono::milliseconds(server_.limits_.answerMs));
-    asio::async_write(stream_, asio::buffer(response_),
+    asio::async_write(stream_, asio::buffer(response_.data() + from, response_.size() - from),
                       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
   }
 

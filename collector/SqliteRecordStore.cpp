@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 
@@ -182,12 +184,33 @@ sqlite3* OpenConnection(const std::filesystem::path& file, int flags, std::strin
 
 }  // namespace
 
+// An upload waiting in the queue. Its caller sleeps on its own condition
+// variable until the committing caller either hands it the writer (kLead)
+// or has committed and synced it (kDone): one wake-up for each waiter,
+// none for the others.
 struct SqliteRecordStore::Pending {
+  enum State { kQueued, kLead, kDone };
+
   const std::vector<QualityRecordFields>& records;
   std::string_view path;
   std::string_view received;
   AddResult result;
-  bool done = false;
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = kQueued;
+
+  State Await() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return state != kQueued; });
+    return state;
+  }
+  // Notified with the mutex held: once the caller sees the new state it
+  // may return, and its Pending with it.
+  void Set(State to) {
+    std::lock_guard lock(mutex);
+    state = to;
+    changed.notify_one();
+  }
 };
 
 // A read connection of the pool for the life of one query.
@@ -223,13 +246,42 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem
 }
 
 bool SqliteRecordStore::Prepare(std::string& error) {
-  // An acknowledged upload must survive a crash of the machine, not only of
-  // the process: every commit is synced, and group commit pays for it.
   // The indexes' pages a batch of uploads touches stay in memory.
+  //
+  // Each upload dirties a page of every index, written whole to the log at
+  // each commit and again to the database at each checkpoint. A checkpoint
+  // every 10,000 pages (40 MiB of log) rather than SQLite's 1,000 writes a
+  // page changed by many commits to the database once, and syncs the
+  // database a tenth as often: commits of a dozen uploads took a fifth less
+  // time. The log is cut back to that size when it starts over, and is
+  // overwritten in place meanwhile, which syncs quicker than appending.
   if (!Exec(writer_, "PRAGMA journal_mode = WAL", error) || !Exec(writer_, "PRAGMA synchronous = FULL", error) ||
       !Exec(writer_, "PRAGMA cache_size = -32768", error) ||
-      !Migrate(writer_, error))
+      !Exec(writer_, "PRAGMA wal_autocheckpoint = 10000", error) ||
+      !Exec(writer_, "PRAGMA journal_size_limit = 41943040", error) || !Migrate(writer_, error))
     return false;
+  // An acknowledged upload must survive a crash of the machine, not only of
+  // the process, so the log is synced after every commit before any of its
+  // uploads is answered (see SyncLog). SQLite's own sync at each commit
+  // (synchronous = FULL) would hold the writer meanwhile; with NORMAL the
+  // commit leaves the writer as soon as its pages are written to the log,
+  // the next batch's inserts run while the log is synced, and SQLite still
+  // syncs the log's header when the log starts over, the log before each
+  // checkpoint and the database after it, which keeps the file whole.
+  logPath_ = file_.string() + "-wal";
+  logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (logFd_ < 0) {
+    error = "cannot open " + logPath_ + ": " + std::strerror(errno);
+    return false;
+  }
+  // The log's name in its folder, once: SQLite syncs the folder on the log's
+  // first sync, which may have been another process's.
+  const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  if (!Exec(writer_, "PRAGMA synchronous = NORMAL", error)) return false;
   std::string names = "received, path", marks = "?, ?";
   for (std::size_t i : StoredFieldIndexes()) {
     names += std::string(", ") + QualityRecordColumns()[i];
@@ -249,6 +301,8 @@ bool SqliteRecordStore::Prepare(std::string& error) {
 }
 
 SqliteRecordStore::~SqliteRecordStore() {
+  for (int fd : logFds_) ::close(fd);
+  if (logFd_ >= 0) ::close(logFd_);
   for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
   sqlite3_close(writer_);
   for (sqlite3* db : idleReaders_) sqlite3_close(db);
@@ -257,27 +311,80 @@ SqliteRecordStore::~SqliteRecordStore() {
 AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
                                  std::string_view receivedUtc) {
   Pending upload{records, path, receivedUtc};
-  std::unique_lock lock(queueMutex_);
-  queue_.push_back(&upload);
-  // The first caller to find no commit under way commits everything queued
-  // by then, its own upload included; the others wait for that commit, and
-  // one whose upload came too late for it commits the next batch.
-  while (!upload.done) {
-    if (committing_) {
-      committed_.wait(lock);
-      continue;
-    }
+  bool lead = false;
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(&upload);
+    lead = !committing_;
     committing_ = true;
-    std::vector<Pending*> batch;
+  }
+  // The first caller to find no commit under way commits; the others wait.
+  // When a commit ends, the first upload queued meanwhile is handed the
+  // writer and commits everything queued by the time it wakes, its own
+  // upload included, while the caller of the commit just made syncs the log
+  // and then tells that commit's uploads their outcome, one by one.
+  if (!lead && upload.Await() == Pending::kDone) return upload.result;
+  std::vector<Pending*> batch;
+  {
+    std::lock_guard lock(queueMutex_);
     batch.swap(queue_);
-    lock.unlock();
-    CommitBatch(batch);
-    lock.lock();
-    for (Pending* p : batch) p->done = true;
-    committing_ = false;
-    committed_.notify_all();
+  }
+  CommitBatch(batch);
+  Pending* next = nullptr;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (queue_.empty()) committing_ = false;
+    else next = queue_.front();
+  }
+  // The writer goes on to the next batch while this one's commit is synced.
+  if (next) next->Set(Pending::kLead);
+  bool committed = false;
+  for (const Pending* p : batch) committed = committed || p->result.ok;
+  std::string syncError;
+  if (committed && !SyncLog(syncError)) {
+    // Kept, perhaps, but not known to be on disk: the agents send them again.
+    for (Pending* p : batch) {
+      if (p->result.ok) p->result = {.ok = false, .error = syncError};
+    }
+  }
+  for (Pending* p : batch) {
+    if (p != &upload) p->Set(Pending::kDone);
   }
   return upload.result;
+}
+
+bool SqliteRecordStore::SyncLog(std::string& error) {
+  int fd;
+  {
+    std::lock_guard lock(logMutex_);
+    // The log keeps its file while this store's writer is open; should it
+    // have been made anew all the same, the new one is the one to sync. The
+    // old descriptor stays open, as another thread may be syncing it.
+    struct stat named {}, held {};
+    if (::stat(logPath_.c_str(), &named) != 0) {
+      error = "cannot find " + logPath_ + ": " + std::strerror(errno);
+      return false;
+    }
+    if (::fstat(logFd_, &held) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+      const int fresh = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fresh < 0) {
+        error = "cannot open " + logPath_ + ": " + std::strerror(errno);
+        return false;
+      }
+      logFds_.push_back(logFd_);
+      logFd_ = fresh;
+    }
+    fd = logFd_;
+  }
+  // Everything written to the log before this call is on disk when it
+  // returns, whichever descriptor wrote it.
+  int rc;
+  do {
+    rc = ::fdatasync(fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return true;
+  error = "cannot sync " + logPath_ + ": " + std::strerror(errno);
+  return false;
 }
 
 namespace {
@@ -296,18 +403,42 @@ void SqliteRecordStore::CommitBatch(const std::vector<Pending*>& batch) {
     for (Pending* p : batch) p->result = {.ok = false, .error = error};
     return;
   }
+  // First every upload straight into the transaction: a savepoint for each
+  // costs two statements and a copy of the pages it changes again, and an
+  // upload that fails is rare. When one does, the batch starts over with a
+  // savepoint for each upload, so that it alone fails.
+  bool failed = false;
   for (Pending* p : batch) {
-    if (!Step(statements_[kSavepoint])) {
-      p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
-      continue;
+    if (!AddOne(*p)) {
+      failed = true;
+      break;
     }
-    if (AddOne(*p)) {
-      Step(statements_[kRelease]);
-    } else {
-      p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
-      Step(statements_[kRollbackTo]);
-      Step(statements_[kRelease]);
+  }
+  if (failed && batch.size() > 1) {
+    Step(statements_[kRollback]);
+    if (!Step(statements_[kBegin])) {
+      const std::string error = sqlite3_errmsg(writer_);
+      for (Pending* p : batch) p->result = {.ok = false, .error = error};
+      return;
     }
+    for (Pending* p : batch) {
+      if (!Step(statements_[kSavepoint])) {
+        p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
+        continue;
+      }
+      if (AddOne(*p)) {
+        Step(statements_[kRelease]);
+      } else {
+        p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
+        Step(statements_[kRollbackTo]);
+        Step(statements_[kRelease]);
+      }
+    }
+  } else if (failed) {
+    const std::string error = sqlite3_errmsg(writer_);
+    Step(statements_[kRollback]);
+    batch.front()->result = {.ok = false, .error = error};
+    return;
   }
   if (Step(statements_[kCommit])) return;
   const std::string error = sqlite3_errmsg(writer_);

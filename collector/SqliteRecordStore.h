@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -15,17 +14,18 @@ struct sqlite3_stmt;
 namespace corvane {
 
 // The embedded record store: one SQLite file (created 0600; its journal files
-// take the same mode) in write-ahead-log mode, synced on every commit. Table
-// "records": id, received, path, one named column per kept field (numbers
-// as integers, an empty connection time as NULL) and record_key, the unique
-// natural key; "schema_version" holds the layout's version. A file of the
-// layout before the key is migrated on open; duplicates it already held are
-// removed, the first arrival kept.
+// take the same mode) in write-ahead-log mode, the log synced after every
+// commit. Table "records": id, received, path, one named column per kept
+// field (numbers as integers, an empty connection time as NULL) and
+// record_key, the unique natural key; "schema_version" holds the layout's
+// version. A file of the layout before the key is migrated on open;
+// duplicates it already held are removed, the first arrival kept.
 //
 // Uploads arriving while a commit is under way are committed together, in
-// one transaction and one sync, each upload in its own savepoint so that a
-// failing one does not take the others with it. Add returns once its
-// records are on disk. Several processes may open the same file.
+// one transaction and one sync; an upload the database refuses fails alone,
+// the others of its commit are kept. Add returns once its records are on
+// disk (a kill of the process or a loss of power keeps them). Several
+// processes may open the same file.
 class SqliteRecordStore final : public RecordStore {
  public:
   static constexpr int kSchemaVersion = 2;
@@ -57,6 +57,8 @@ class SqliteRecordStore final : public RecordStore {
   bool Prepare(std::string& error);
   void CommitBatch(const std::vector<Pending*>& batch);
   bool AddOne(Pending& upload);
+  // Syncs the write-ahead log: every commit written to it by then is on disk.
+  bool SyncLog(std::string& error);
   sqlite3* AcquireReader() const;
   void ReleaseReader(sqlite3* db) const;
 
@@ -65,9 +67,13 @@ class SqliteRecordStore final : public RecordStore {
   sqlite3_stmt* statements_[kStatementCount] = {};
 
   std::mutex queueMutex_;
-  std::condition_variable committed_;
-  std::vector<Pending*> queue_;
-  bool committing_ = false;
+  std::vector<Pending*> queue_;  // uploads not yet taken into a commit
+  bool committing_ = false;      // a caller holds the writer
+
+  std::string logPath_;
+  std::mutex logMutex_;
+  int logFd_ = -1;            // the log, read-only, for syncing it
+  std::vector<int> logFds_;   // descriptors of a log since made anew
 
   mutable std::mutex readersMutex_;
   mutable std::vector<sqlite3*> idleReaders_;

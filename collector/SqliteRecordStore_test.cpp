@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "collector/RecordStoreColumns.h"
 #include "testing/TempDir.h"
 
@@ -101,6 +103,45 @@ TEST_F(SqliteRecordStoreTest, MigratesTheKeylessLayoutAndDropsItsRepeats) {
   sqlite3_close(db);
   EXPECT_FALSE(SqliteRecordStore::Open(file_, error));
   EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+// Uploads committed together: one the database refuses fails alone, the
+// others are kept.
+TEST_F(SqliteRecordStoreTest, ARefusedUploadFailsAloneInItsCommit) {
+  std::string error;
+  auto store = SqliteRecordStore::Open(file_, error);
+  ASSERT_TRUE(store) << error;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+  Exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.user_name LIKE 'bad%' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  sqlite3_close(db);
+  constexpr int kThreads = 8, kUploads = 30;
+  std::vector<AddResult> results(kThreads * kUploads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kUploads; ++i) {
+        const std::string user = std::string(i % 3 == t % 3 ? "bad" : "good") + std::to_string(t) + "-" +
+                                 std::to_string(i);
+        results[t * kUploads + i] = store->Add({Rec(user + "a"), Rec(user + "b")}, "/x", "t");
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  long long good = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kUploads; ++i) {
+      const AddResult& r = results[t * kUploads + i];
+      if (i % 3 == t % 3) {
+        EXPECT_FALSE(r.ok) << t << "-" << i;
+      } else {
+        EXPECT_TRUE(r.ok && r.added == 2) << t << "-" << i << ": " << r.error;
+        ++good;
+      }
+    }
+  }
+  EXPECT_EQ(store->Count({}), 2 * good);
 }
 
 }  // namespace
