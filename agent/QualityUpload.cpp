@@ -115,14 +115,14 @@ bool ScanNumberAfterFirstWord(std::string_view text, std::int32_t& value) {
 }
 
 // The body as it goes on the wire: the file's whole UTF-16 units (a stray
-// last byte is not sent) in the OEM code page, converted in one pass. The
+// last byte is not sent) in the OEM code page, converted in one pass
+// straight from UTF-16 (large texts through UTF-8 miss the caches). The
 // handheld converts pieces of 260 bytes, each cut after its last whole unit
 // and before a high surrogate, so a pair is never split and no piece ends in
 // a shift state (the OEM code pages have none): converting the pieces one by
 // one gives these same bytes.
 std::string Body(std::string_view fileBytes, unsigned oemCodePage) {
-  const std::string text = Utf16LeBytesToUtf8(fileBytes.substr(0, fileBytes.size() / 2 * 2));
-  return CodePageConverter::FromUtf8(text, oemCodePage).value_or(std::string());
+  return CodePageConverter::FromUtf16Le(fileBytes, oemCodePage).value_or(std::string());
 }
 
 }  // namespace

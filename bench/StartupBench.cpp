@@ -14,6 +14,8 @@
 //   servlet, with its body's one conversion.
 //
 //   startup_bench [runs]   (default 5; the median counts)
+//   startup_bench --prepare DEVICE POPS   writes such a device and keeps it
+//                                         (for profiling by hand)
 // Needs corvane and flowmark beside it (bin/).
 #include <signal.h>
 #include <sys/wait.h>
@@ -274,6 +276,10 @@ std::string ConvertInPieces(const std::string& fileBytes, unsigned codePage) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return LoadAlone(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--prepare") == 0) {
+    const int pops = std::atoi(argv[3]);
+    return PrepareDevice(argv[2], {.pops = pops, .cities = std::max(1, pops / 5)}) ? 0 : 1;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const fs::path corvane = self.parent_path() / "corvane", flowmark = self.parent_path() / "flowmark";
@@ -387,7 +393,7 @@ int main(int argc, char** argv) {
     }
     upload.push_back((t1 - t0) / 1e6);
     t0 = NowNs();
-    std::string body = corvane::CodePageConverter::FromUtf8(corvane::Utf16LeBytesToUtf8(fileBytes), 437).value_or("");
+    std::string body = corvane::CodePageConverter::FromUtf16Le(fileBytes, 437).value_or("");
     t1 = NowNs();
     std::string old = ConvertInPieces(fileBytes, 437);
     const long long t2 = NowNs();
@@ -398,7 +404,7 @@ int main(int argc, char** argv) {
 
   std::printf("\nThe agent:\n");
   std::printf("  report run, timing file of 2 lines (floor)       %8.2f ms\n", Median(reportShort));
-  std::printf("  report run, timing file of 1,000,000 lines (%.0f MiB) %5.2f ms\n", 40e6 / 1048576.0,
+  std::printf("  report run, timing file of 1,000,000 lines (%.1f MiB) %5.2f ms\n", 40e6 / 1048576.0,
               Median(reportLong));
   std::printf("  upload of 10,000 records (%.1f MiB) to a loopback servlet %6.2f ms\n",
               fileBytes.size() / 1048576.0, Median(upload));
