@@ -15,10 +15,10 @@ class PopRecord;
 // Its header's clicks and its selection are the owner's to follow.
 //
 // A table rather than a tree: a tree view lays out an item for every row
-// before its first paint (about 40 bytes and a model index each), which for
-// a phonebook of a million access points is a quarter of a second and 40 MB
-// of the dialer's start-up; a table with fixed row heights keeps nothing per
-// row but its vertical header's section sizes.
+// before its first paint (about 40 bytes each, with a model index), which for
+// a phonebook of a million access points is 40 MB that stay resident and
+// 30 to 50 ms of the start-up; a table with fixed row heights keeps nothing
+// per row but its vertical header's section sizes.
 class CPopListCtrl final : public QTableView {
   Q_OBJECT
  public:
