@@ -10,7 +10,8 @@
 // - the floor: a fresh process of this program that loads the phonebook as
 //   start-up does (`startup_bench --load DEVICE`) and ends;
 // - flowmark's report run, a fresh process, with a timing file of 1,000,000
-//   marks against one of two; an upload of 10,000 records to a loopback
+//   marks against one of two, each written out to the disk first, and what
+//   deleting such a file costs the file system alone; an upload of 10,000 records to a loopback
 //   servlet, with its body's one conversion.
 //
 //   startup_bench [runs]   (default 5; the median counts)
@@ -18,6 +19,8 @@
 //                                         (for profiling by hand)
 // Needs corvane and flowmark beside it (bin/).
 #include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,25 +94,40 @@ struct ChildRun {
 
 // Runs `argv` with `env` added, its standard output on a pipe. With `stops`,
 // waits for the child to stop itself, reads its peak memory and ends it.
+// Started with posix_spawn (a vfork), so that no copy of this process's
+// page tables is timed with the child.
 ChildRun Run(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
              bool stops) {
   ChildRun run;
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return run;
-  run.forkNs = NowNs();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    bool replaced = false;
+    for (const auto& [name, value] : env) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+    if (!replaced) environment.push_back(entry);
   }
+  for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  pid_t pid = -1;
+  run.forkNs = NowNs();
+  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
+  if (spawned != 0) {
+    ::close(pipeFds[0]);
+    return run;
+  }
   int status = 0;
   ::waitpid(pid, &status, stops ? WUNTRACED : 0);
   run.endNs = NowNs();
@@ -239,27 +257,47 @@ void PrintSteps(const char* title, const std::vector<Steps>& runs) {
 
 // flowmark's report run (no servlet address, so no upload), a fresh process,
 // with a timing file of `marks` lines written anew before each run.
-std::vector<double> ReportRuns(const fs::path& flowmark, const fs::path& device, int marks, int runs) {
+struct ReportFigures {
+  std::vector<double> run, deleteAlone;
+};
+
+// Copies `from` to `to` and writes it out to the disk.
+void CopySynced(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  const int fd = ::open(to.c_str(), O_RDONLY);
+  ::fsync(fd);
+  ::close(fd);
+}
+
+ReportFigures ReportRuns(const fs::path& flowmark, const fs::path& device, int marks, int runs) {
   const fs::path timing = corvane::bench::PhonebookGenerator::Folder(device) / "Thruput.tmp";
-  std::string oneMark = corvane::Utf8ToUtf16LeBytes("3000000000 30000000\n");
-  std::string file;
-  file.reserve(oneMark.size() * static_cast<std::size_t>(marks));
-  for (int i = 0; i < marks; ++i) file += oneMark;
-  std::vector<double> ms;
+  const fs::path model = device / "timing-file";
+  {
+    const std::string oneMark = corvane::Utf8ToUtf16LeBytes("3000000000 30000000\n");
+    std::ofstream out(model, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < marks; ++i) out << oneMark;
+  }
+  ReportFigures figures;
   for (int i = 0; i < runs; ++i) {
-    {
-      std::ofstream out(timing, std::ios::binary | std::ios::trunc);
-      out << file;
-    }
+    // Written out to the disk before the run, as a timing file is that a
+    // dial attempt left behind.
+    CopySynced(model, timing);
     ChildRun run = Run({flowmark.string(), ""}, {{"CORVANE_ROOT", device.string()}}, false);
     if (!run.ok || fs::exists(timing)) {
       std::fprintf(stderr, "startup_bench: the report run failed\n");
       return {};
     }
-    ms.push_back((run.endNs - run.forkNs) / 1e6);
+    figures.run.push_back((run.endNs - run.forkNs) / 1e6);
+    // What the file system takes to delete such a file, which the run must.
+    const fs::path scratch = device / "timing-file-copy";
+    CopySynced(model, scratch);
+    const long long t0 = NowNs();
+    fs::remove(scratch);
+    figures.deleteAlone.push_back((NowNs() - t0) / 1e6);
   }
   fs::remove(corvane::bench::PhonebookGenerator::Folder(device) / "Thruput.dat");
-  return ms;
+  fs::remove(model);
+  return figures;
 }
 
 // The body as the agent converted it before: 260-byte pieces one by one.
@@ -361,9 +399,10 @@ int main(int argc, char** argv) {
   // The agent.
   const fs::path agentDevice = root / "agent";
   fs::create_directories(corvane::bench::PhonebookGenerator::Folder(agentDevice));
-  const std::vector<double> reportShort = ReportRuns(flowmark, agentDevice, 2, runs);
-  const std::vector<double> reportLong = ReportRuns(flowmark, agentDevice, 1'000'000, runs);
-  if (reportShort.empty() || reportLong.empty()) return 1;
+  const ReportFigures shortFile = ReportRuns(flowmark, agentDevice, 2, runs);
+  const ReportFigures longFile = ReportRuns(flowmark, agentDevice, 1'000'000, runs);
+  if (shortFile.run.empty() || longFile.run.empty()) return 1;
+  const std::vector<double>&reportShort = shortFile.run, &reportLong = longFile.run;
 
   std::string records;
   for (int i = 0; i < 10'000; ++i)
@@ -406,6 +445,8 @@ int main(int argc, char** argv) {
   std::printf("  report run, timing file of 2 lines (floor)       %8.2f ms\n", Median(reportShort));
   std::printf("  report run, timing file of 1,000,000 lines (%.1f MiB) %5.2f ms\n", 40e6 / 1048576.0,
               Median(reportLong));
+  std::printf("    deleting such a file alone (the file system's part) %5.2f ms (2 lines: %.2f ms)\n",
+              Median(longFile.deleteAlone), Median(shortFile.deleteAlone));
   std::printf("  upload of 10,000 records (%.1f MiB) to a loopback servlet %6.2f ms\n",
               fileBytes.size() / 1048576.0, Median(upload));
   std::printf("    its body converted in one pass                  %8.2f ms (in 260-byte pieces, as before: %.2f ms)\n",
@@ -425,6 +466,9 @@ int main(int argc, char** argv) {
   Ratio("growth: peak resident above the fixed cost's",
         (Median(large.peak) - Median(fixedPeak)) / (Median(small.peak) - Median(fixedPeak)), 11);
   Ratio("report run, 1,000,000-line / 2-line timing file", Median(reportLong) / Median(reportShort), 1.2);
+  Ratio("  the same, each without deleting its file",
+        (Median(reportLong) - Median(longFile.deleteAlone)) / (Median(reportShort) - Median(shortFile.deleteAlone)),
+        1.2);
   std::printf("%s\n", g_missed == 0 ? "All targets met." : corvane::Format("%d target(s) missed.", g_missed).c_str());
 
   std::error_code ec;
