@@ -241,8 +241,8 @@ void PrintSteps(const char* title, const std::vector<Steps>& runs) {
       {"services", "hive opened, handheld backend, bookmarks"},
       {"settings", "line devices, profile, policy, preferences from the hive"},
       {"phonebook", "LoadPhonebook"},
-      {"frame", "frame, form, pickers, list (filter and sort)"},
-      {"shown", "show and first paint"},
+      {"frame", "frame and form built (controls, style sheets, picture)"},
+      {"shown", "show: the form's first update (pickers, list filtered and sorted), paint"},
       {"first-window", "the event loop's first pass (layout)"},
   };
   std::printf("%s\n", title);
