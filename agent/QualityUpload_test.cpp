@@ -305,8 +305,7 @@ TEST(Upload, BodyInOnePassIsTheBodyInPieces) {
                 UploadOutcome::Delivered);
       ASSERT_TRUE(server.WaitForRequests(1));
       const std::string body = BodyInPieces(file.fileBytes, codePage);
-      EXPECT_EQ(server.Requests()[0],
-                Format("POST /p HTTP/1.0\r\nContent-Length: %zu\r\n\r\n", body.size()) + body);
+      EXPECT_EQ(server.Requests()[0], Format("POST /p HTTP/1.0\r\nContent-Length: %zu\r\n\r\n", body.size()) + body);
     }
   }
 }

@@ -64,8 +64,7 @@ std::vector<TimingCase> Cases() {
       // A line over 1023 characters goes on as the next line.
       {"LongFirstLineGoesOnAsTheSecond", w("1 2" + std::string(1020, ' ') + "3 4\n5 6\n")},
       {"LongLineOfPairs", w("1 2" + Repeat(emoji, 1020) + "7 8" + Repeat(emoji, 3000) + "\n9 9\n")},
-      {"SecondLineOfPairsAtTheLimit",
-       w("1 2\n" + std::string(1010, ' ') + "12345 678" + Repeat(emoji, 4000) + "\n")},
+      {"SecondLineOfPairsAtTheLimit", w("1 2\n" + std::string(1010, ' ') + "12345 678" + Repeat(emoji, 4000) + "\n")},
       {"PairsThenDigitsFarOut", w("1 2" + Repeat(emoji, 1020) + std::string(1020, ' ') + "5 6\n")},
       {"OddByteAtTheEnd", w("1 2\n3 4\n") + "\x35"},
       {"LoneSurrogates", std::string("\x3D\xD8\x31\x00\x20\x00\x32\x00\x0A\x00", 10) + w("5 6\n")},

@@ -19,11 +19,11 @@
 //   startup_bench --prepare DEVICE POPS   writes such a device and keeps it
 //                                         (for profiling by hand)
 // Needs corvane and flowmark beside it (bin/).
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <spawn.h>
-#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -389,8 +389,7 @@ int main(int argc, char** argv) {
   char base[] = "/tmp/corvane-startup-XXXXXX";
   if (!::mkdtemp(base)) return 1;
   const fs::path root(base);
-  std::printf("Start-up, memory and the agent (load average %s; %d runs each, medians)\n",
-              LoadAverage().c_str(), runs);
+  std::printf("Start-up, memory and the agent (load average %s; %d runs each, medians)\n", LoadAverage().c_str(), runs);
 
   const fs::path tiny = root / "tiny";
   if (!PrepareDevice(tiny, {.pops = 1, .countries = 1, .cities = 1, .regionsPerCountry = 1})) return 1;
@@ -488,8 +487,8 @@ int main(int argc, char** argv) {
     {
       OneUploadServlet server;
       t0 = NowNs();
-      outcome = corvane::UploadDataFile({corvane::Format("127.0.0.1:%u/servlet/SqmServlet", server.Port())},
-                                        dataFile, clock, {});
+      outcome = corvane::UploadDataFile({corvane::Format("127.0.0.1:%u/servlet/SqmServlet", server.Port())}, dataFile,
+                                        clock, {});
       t1 = NowNs();
     }
     if (outcome != corvane::UploadOutcome::Delivered) {
@@ -513,8 +512,8 @@ int main(int argc, char** argv) {
               Median(reportLong));
   std::printf("    then the file system freeing the file's blocks  %8.2f ms (2 lines: %.2f ms)\n",
               Median(longFile.deleteAlone), Median(shortFile.deleteAlone));
-  std::printf("  upload of 10,000 records (%.1f MiB) to a loopback servlet %6.2f ms\n",
-              fileBytes.size() / 1048576.0, Median(upload));
+  std::printf("  upload of 10,000 records (%.1f MiB) to a loopback servlet %6.2f ms\n", fileBytes.size() / 1048576.0,
+              Median(upload));
   std::printf("    its body converted in one pass                  %8.2f ms (in 260-byte pieces, as before: %.2f ms)\n",
               Median(onePass), Median(pieces));
 
@@ -532,9 +531,9 @@ int main(int argc, char** argv) {
   Ratio("growth: peak resident above the fixed cost's",
         (Median(large.peak) - Median(fixedPeak)) / (Median(small.peak) - Median(fixedPeak)), 11);
   Ratio("report run, 1,000,000-line / 2-line timing file", Median(reportLong) / Median(reportShort), 1.2);
-  std::printf("  %-58s %6.2f  (the file system's freeing of the blocks added)\n", "  the same with the blocks freed",
-              (Median(reportLong) + Median(longFile.deleteAlone)) /
-                  (Median(reportShort) + Median(shortFile.deleteAlone)));
+  std::printf(
+      "  %-58s %6.2f  (the file system's freeing of the blocks added)\n", "  the same with the blocks freed",
+      (Median(reportLong) + Median(longFile.deleteAlone)) / (Median(reportShort) + Median(shortFile.deleteAlone)));
   std::printf("%s\n", g_missed == 0 ? "All targets met." : corvane::Format("%d target(s) missed.", g_missed).c_str());
 
   std::error_code ec;

@@ -1,4 +1,5 @@
 // corvane: the dial-up roaming client.
+#include <unistd.h>
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
