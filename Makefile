@@ -2,8 +2,9 @@
 #             then a short run of each fuzz target
 # make check  build into build/ and run its tests once (no set-up, sanitizers or fuzzing)
 # make build  set-up and build into build/ (programs in build/bin/)
-# make bench  optimised build into build/, then the phonebook's and the collector's
-#             performance figures (make bench-collector: the collector's alone)
+# make bench  optimised build into build/, then the phonebook's, the start-up's (with
+#             the agent's) and the collector's performance figures (make
+#             bench-collector: the collector's alone)
 # make demo   build, then the sample device with the collector and the dialer (build/demo/)
 # make demo-reset  forget the demo's device, records and screenshots
 # make package  build, then the Debian package build/corvane_VERSION_ARCH.deb
@@ -64,8 +65,9 @@ clean:
 
 .PHONY: bench bench-collector
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target phonebook_bench collector_bench
+	cmake --build $(BUILD) -j $(JOBS) --target phonebook_bench startup_bench collector_bench
 	$(BUILD)/bin/phonebook_bench
+	$(BUILD)/bin/startup_bench
 	$(BUILD)/bin/collector_bench $(COLLECTOR_BENCH)
 
 # The collector under load alone (docs/PERFORMANCE.md). COLLECTOR_BENCH takes

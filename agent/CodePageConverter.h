@@ -18,6 +18,11 @@ class CodePageConverter {
   // nullopt when the code page is unknown.
   static std::optional<std::string> FromUtf8(std::string_view utf8, unsigned codePage);
 
+  // UTF-16LE bytes (whole units) into the code page in one pass, as
+  // FromUtf8 of their UTF-8 would give: a lone surrogate is U+FFFD, a
+  // character the code page lacks "?". nullopt when the code page is unknown.
+  static std::optional<std::string> FromUtf16Le(std::string_view utf16le, unsigned codePage);
+
   // Bytes of the code page into text; a byte sequence that is not valid in
   // it becomes U+FFFD. nullopt when the code page is unknown.
   static std::optional<std::string> ToUtf8(std::string_view bytes, unsigned codePage);

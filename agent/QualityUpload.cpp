@@ -25,7 +25,6 @@ namespace {
 constexpr std::size_t kAddressChars = 259;
 constexpr std::size_t kHostBytes = 255;
 constexpr std::size_t kSendBufferBytes = 2048;
-constexpr std::size_t kPieceBytes = 260;
 constexpr std::size_t kLineBytes = 1023;
 constexpr std::size_t kLineChars = 259;
 
@@ -115,29 +114,15 @@ bool ScanNumberAfterFirstWord(std::string_view text, std::int32_t& value) {
   return true;
 }
 
-// The body as it goes on the wire: pieces of at most 260 bytes of the file,
-// each cut after its last whole UTF-16 unit and converted on its own. A piece
-// never ends between the two halves of a surrogate pair, which would turn one
-// character into two "?".
-std::vector<std::string> BodyPieces(std::string_view fileBytes, unsigned oemCodePage) {
-  std::vector<std::string> pieces;
-  std::size_t units = fileBytes.size() / 2;
-  auto unitAt = [&](std::size_t i) {
-    return static_cast<char16_t>(static_cast<unsigned char>(fileBytes[2 * i]) |
-                                 (static_cast<unsigned char>(fileBytes[2 * i + 1]) << 8));
-  };
-  std::size_t first = 0;
-  while (first < units) {
-    std::size_t end = std::min(units, first + kPieceBytes / 2);
-    if (end < units && end - first > 1 && unitAt(end - 1) >= 0xD800 && unitAt(end - 1) <= 0xDBFF)
-      --end;
-    std::u16string text;
-    for (std::size_t i = first; i < end; ++i) text.push_back(unitAt(i));
-    auto bytes = CodePageConverter::FromUtf8(Utf16ToUtf8(text), oemCodePage);
-    pieces.push_back(bytes ? *bytes : std::string());
-    first = end;
-  }
-  return pieces;
+// The body as it goes on the wire: the file's whole UTF-16 units (a stray
+// last byte is not sent) in the OEM code page, converted in one pass
+// straight from UTF-16 (large texts through UTF-8 miss the caches). The
+// handheld converts pieces of 260 bytes, each cut after its last whole unit
+// and before a high surrogate, so a pair is never split and no piece ends in
+// a shift state (the OEM code pages have none): converting the pieces one by
+// one gives these same bytes.
+std::string Body(std::string_view fileBytes, unsigned oemCodePage) {
+  return CodePageConverter::FromUtf16Le(fileBytes, oemCodePage).value_or(std::string());
 }
 
 }  // namespace
@@ -309,20 +294,17 @@ UploadOutcome UploadDataFile(const std::vector<std::string>& addresses,
 
   // The announced length is the number of bytes that follow, which under a
   // multi-byte code page is not the file's count of UTF-16 units.
-  std::vector<std::string> pieces = BodyPieces(batch->Bytes(), settings.oemCodePage);
-  long long bodyBytes = 0;
-  for (const std::string& piece : pieces) bodyBytes += static_cast<long long>(piece.size());
+  const std::string body = Body(batch->Bytes(), settings.oemCodePage);
+  const auto bodyBytes = static_cast<long long>(body.size());
   if (bodyBytes > INT32_MAX) return UploadOutcome::SendFailed;
 
   const ExchangeDeadline deadline =
       MakeExchangeDeadline(clock, settings, static_cast<std::uint64_t>(bodyBytes) + address.size() + 64);
   auto connection = OpenPostRequest(address, static_cast<std::int32_t>(bodyBytes), settings, deadline);
   if (!connection) return UploadOutcome::NoConnection;
-  for (const std::string& piece : pieces) {
-    // A body cut short must not be answered with a 200 that deletes records
-    // the servlet never saw.
-    if (SendBytes(*connection, piece) != piece.size()) return UploadOutcome::SendFailed;
-  }
+  // A body cut short must not be answered with a 200 that deletes records
+  // the servlet never saw.
+  if (SendBytes(*connection, body) != body.size()) return UploadOutcome::SendFailed;
   const int lines = ReadResponseHeaders(*connection);
   if (connection->deadlinePassed && connection->status == 0) return UploadOutcome::TimedOut;
   if (lines == 0) return UploadOutcome::NoResponse;

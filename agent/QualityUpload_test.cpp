@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "agent/CodePageConverter.h"
 #include "agent/testsupport/CaptureServer.h"
 #include "platform/system/ManualClock.h"
 #include "platform/system/TextFiles.h"
@@ -247,6 +248,66 @@ TEST(Upload, SurrogatePairAcrossPiecesStaysWhole) {
   ASSERT_TRUE(server.WaitForRequests(1));
   EXPECT_EQ(server.Requests()[0],
             Format("POST /p HTTP/1.0\r\nContent-Length: %zu\r\n\r\n", record.size()) + record);
+}
+
+// The body as the handheld sends it: pieces of at most 260 bytes, each cut
+// after its last whole UTF-16 unit and before a high surrogate, converted one
+// by one.
+std::string BodyInPieces(const std::string& fileBytes, unsigned codePage) {
+  std::string body;
+  const std::size_t units = fileBytes.size() / 2;
+  auto unitAt = [&](std::size_t i) {
+    return static_cast<char16_t>(static_cast<unsigned char>(fileBytes[2 * i]) |
+                                 (static_cast<unsigned char>(fileBytes[2 * i + 1]) << 8));
+  };
+  for (std::size_t first = 0; first < units;) {
+    std::size_t end = std::min(units, first + 130);
+    if (end < units && end - first > 1 && unitAt(end - 1) >= 0xD800 && unitAt(end - 1) <= 0xDBFF) --end;
+    std::u16string text;
+    for (std::size_t i = first; i < end; ++i) text.push_back(unitAt(i));
+    body += CodePageConverter::FromUtf8(Utf16ToUtf8(text), codePage).value_or("");
+    first = end;
+  }
+  return body;
+}
+
+// The body converted in one pass is, byte for byte, the body sent in pieces:
+// pairs and lone surrogates at every piece boundary, characters a code page
+// lacks, and 10,000 records.
+TEST(Upload, BodyInOnePassIsTheBodyInPieces) {
+  const std::string pair = "\xF0\x9F\x98\x80";
+  std::string mixed;
+  for (int i = 0; i < 300; ++i) mixed += std::string(static_cast<std::size_t>(i % 7), 'a') + pair + "\"山\",\"é\"\r\n";
+  std::string lone = Utf8ToUtf16LeBytes(std::string(129, 'a'));
+  lone += std::string("\x3D\xD8\x3D\xD8\x00\xDE", 6);  // two high surrogates, then a low one
+  lone += std::string("\x00\xDE", 2) + Utf8ToUtf16LeBytes(std::string(126, 'b')) + std::string("\x3D\xD8", 2);
+  lone += Utf8ToUtf16LeBytes("\r\n");
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += Format("\"user%d\",\"WIN_CE 4.20.0\",\"Nxr_CE 3.01\",\"\"\r\n", i);
+  const struct {
+    const char* name;
+    std::string fileBytes;
+  } files[] = {
+      {"mixed", Utf8ToUtf16LeBytes(mixed)},
+      {"lone surrogates", lone},
+      {"10,000 records", Utf8ToUtf16LeBytes(many)},
+  };
+  for (const auto& file : files) {
+    for (unsigned codePage : {437u, 850u, 932u, 1252u, 65001u}) {
+      SCOPED_TRACE(Format("%s, code page %u", file.name, codePage));
+      TempDir dir;
+      const auto dataFile = dir.Write("Thruput.dat", file.fileBytes);
+      CaptureServer server;
+      UploadSettings settings;
+      settings.oemCodePage = codePage;
+      ManualClock clock;
+      ASSERT_EQ(UploadDataFile({Format("127.0.0.1:%u/p", server.Port())}, dataFile, clock, settings),
+                UploadOutcome::Delivered);
+      ASSERT_TRUE(server.WaitForRequests(1));
+      const std::string body = BodyInPieces(file.fileBytes, codePage);
+      EXPECT_EQ(server.Requests()[0], Format("POST /p HTTP/1.0\r\nContent-Length: %zu\r\n\r\n", body.size()) + body);
+    }
+  }
 }
 
 TEST(Upload, ResponseLinesAndHeaders) {

@@ -58,6 +58,28 @@ std::string_view NextLine(std::string_view& text) {
   return line;
 }
 
+// The two lines a report run uses are at most 1023 characters each, and a
+// character takes at most four bytes of UTF-16 (a surrogate pair). Whatever
+// follows them is never looked at, so it is never read: a timing file that
+// grew by many marks costs what a fresh one does. The count is even, so the
+// prefix never cuts a UTF-16 unit in two.
+constexpr std::size_t kMostBytesUsed = 2 * kMaxLineChars * 4;
+
+// Up to `limit` bytes from the start of the file, fewer only at its end.
+std::optional<std::string> ReadLeadingBytes(LockedFile& file, std::size_t limit) {
+  std::string bytes(limit, '\0');
+  std::size_t have = 0;
+  while (have < limit) {
+    ssize_t n = ::pread(file.Descriptor(), bytes.data() + have, limit - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
 }  // namespace
 
 std::string FormatTimeLine(FileTime time) {
@@ -94,7 +116,7 @@ std::optional<TimingMarks> TakeTimingMarks(const std::filesystem::path& timingFi
   auto file = LockedFile::Open(timingFile, O_RDONLY, LockedFile::Lock::Shared);
   if (!file) return std::nullopt;
   TimingMarks marks;
-  if (auto bytes = file->ReadAll()) {
+  if (auto bytes = ReadLeadingBytes(*file, kMostBytesUsed)) {
     std::string text = Utf16LeBytesToUtf8(*bytes);
     std::string_view rest = text;
     if (!rest.empty()) {

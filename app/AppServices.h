@@ -22,6 +22,9 @@ struct AppServices {
   // Ends the process through the runtime library's exit with the status, so
   // that static destructors (the application object's among them) run.
   std::function<void(int status)> endProcess;
+  // Called with the name of each start-up step as it ends ("settings",
+  // "phonebook", "frame", "shown"), when the start-up is being measured.
+  std::function<void(const char* step)> startupStep;
 };
 
 }  // namespace corvane

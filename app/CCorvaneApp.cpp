@@ -40,16 +40,24 @@ bool CCorvaneApp::InitInstance() {
   // Start-up goes on with whatever was found, also with no device at all.
   EnumerateLineDevices(lineDevices_, *services_.telephony, messages);
   settings_->Load();
+  Step("settings");
   messages.SetDisplayName(kDisplayName);
   if (phonebook_.LoadPhonebook(services_.root, settings_->prefs.location.fromCountryCode, messages) == 1)
     return false;  // the message has been shown
+  Step("phonebook");
   macroTable_.InitMacroTable(settings_->customer);
   cursor.End();
 
   if (!CreateDocumentAndFrame()) return false;
+  Step("frame");
   frame_->show();
   frame_->repaint();
+  Step("shown");
   return true;
+}
+
+void CCorvaneApp::Step(const char* step) {
+  if (services_.startupStep) services_.startupStep(step);
 }
 
 bool CCorvaneApp::CreateDocumentAndFrame() {

@@ -73,6 +73,7 @@ class CCorvaneApp : public CommandTarget {
 
  private:
   bool CreateDocumentAndFrame();
+  void Step(const char* step);
 
   AppServices services_;
   CMainFrame::ViewFactory viewFactory_;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTreeView>
+#include <QHeaderView>
+#include <QTableView>
 #include <vector>
 
 #include "ui/PopListModel.h"
@@ -12,7 +13,13 @@ class PopRecord;
 // The access-point list of the main form: a report view with full-row
 // selection in which several rows may be selected, over a PopListModel.
 // Its header's clicks and its selection are the owner's to follow.
-class CPopListCtrl final : public QTreeView {
+//
+// A table rather than a tree: a tree view lays out an item for every row
+// before its first paint (about 40 bytes each, with a model index), which for
+// a phonebook of a million access points is 40 MB that stay resident and
+// 30 to 50 ms of the start-up; a table with fixed row heights keeps nothing
+// per row but its vertical header's section sizes.
+class CPopListCtrl final : public QTableView {
   Q_OBJECT
  public:
   explicit CPopListCtrl(QWidget* parent = nullptr);
@@ -21,6 +28,8 @@ class CPopListCtrl final : public QTreeView {
   PopListModel& Model() { return model_; }
   const PopListModel& Model() const { return model_; }
   int RowCount() const { return model_.rowCount(); }
+  // The column header.
+  QHeaderView* header() const { return horizontalHeader(); }
 
   // Adds a left-aligned column `width` pixels wide.
   void InsertColumn(const QString& title, int width);

@@ -57,20 +57,31 @@ void PopListModel::SetRecords(std::vector<const PopRecord*> records) {
 void PopListModel::Sort(const ListSortState& state) {
   if (records_.size() < 2) return;
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  std::vector<const PopRecord*> sorted = records_;
-  SortPops(sorted, state);
-  // A record stands in the list once, so its pointer finds its new row.
-  std::unordered_map<const PopRecord*, int> newRow;
-  newRow.reserve(sorted.size());
-  for (std::size_t i = 0; i < sorted.size(); ++i) newRow.emplace(sorted[i], static_cast<int>(i));
+  // Only the persistent indexes (the selection, the current row: a handful)
+  // need their new rows, so only their records are looked for afterwards; a
+  // map of every row would cost a node per access point.
   const QModelIndexList before = persistentIndexList();
+  std::vector<const PopRecord*> held;
+  held.reserve(static_cast<std::size_t>(before.size()));
+  for (const QModelIndex& index : before) held.push_back(RecordAt(index.row()));
+  std::unordered_map<const PopRecord*, int> newRow;
+  for (const PopRecord* pop : held)
+    if (pop) newRow.emplace(pop, -1);
+  SortPops(records_, state);
+  // A record stands in the list once, so its pointer finds its new row.
+  for (std::size_t i = 0, found = 0; i < records_.size() && found < newRow.size(); ++i) {
+    auto it = newRow.find(records_[i]);
+    if (it != newRow.end()) {
+      it->second = static_cast<int>(i);
+      ++found;
+    }
+  }
   QModelIndexList after;
   after.reserve(before.size());
-  for (const QModelIndex& index : before) {
-    const PopRecord* pop = RecordAt(index.row());
-    after << (pop ? this->index(newRow[pop], index.column()) : QModelIndex());
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    const PopRecord* pop = held[static_cast<std::size_t>(i)];
+    after << (pop ? this->index(newRow[pop], before[i].column()) : QModelIndex());
   }
-  records_ = std::move(sorted);
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -1,7 +1,15 @@
 // corvane: the dial-up roaming client.
+#include <unistd.h>
 #include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "actions/PosixProcessLauncher.h"
 #include "app/CCorvaneApp.h"
@@ -27,12 +35,50 @@
 // runtime's exit processing, on every path that ends the process normally.
 corvane::CCorvaneApp theApp;
 
+namespace {
+
+// CORVANE_FIRST_WINDOW set: the start-up is being measured. The end of each
+// step is noted on the steady clock (CLOCK_MONOTONIC, shared with the
+// measuring process). Once the event loop has taken the first window's own
+// events, the notes go to standard output as "STEP NANOSECONDS" lines, the
+// last one "first-window", and the program ends at once without any exit
+// work; with the value "stop" it stops itself instead, so that its measurer
+// can read its memory before ending it.
+class StartupSteps {
+ public:
+  StartupSteps() : mode_(std::getenv("CORVANE_FIRST_WINDOW")) { Note("main"); }
+  bool Measuring() const { return mode_ != nullptr; }
+  void Note(const char* step) {
+    if (Measuring()) notes_.emplace_back(step, std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  [[noreturn]] void FirstWindow() {
+    Note("first-window");
+    std::string text;
+    for (const auto& [step, ns] : notes_) text += std::string(step) + " " + std::to_string(ns) + "\n";
+    for (std::size_t done = 0; done < text.size();) {
+      ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (std::strcmp(mode_, "stop") == 0) ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+
+ private:
+  const char* mode_;
+  std::vector<std::pair<const char*, long long>> notes_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace corvane;
+  StartupSteps steps;
   // The user's passwords are held in the clear during a call: no core file
   // of the dialer may carry them.
   DisableCoreDumps();
   QApplication qtApp(argc, argv);
+  steps.Note("toolkit");
 
   DeviceRoot root = DeviceRoot::FromEnvironment();
   if (!root.EnsureExists()) {
@@ -83,7 +129,9 @@ int main(int argc, char** argv) {
     delete automation;  // its socket goes with it
     std::exit(status);
   };
+  if (steps.Measuring()) services.startupStep = [&steps](const char* step) { steps.Note(step); };
   theApp.Attach(std::move(services));
+  steps.Note("services");
 
   // What the main form and the calls it starts work with. These outlive the
   // view: ExitInstance destroys the frame before main returns, and an exit
@@ -121,7 +169,10 @@ int main(int argc, char** argv) {
   });
 
   int status = 0;
-  if (theApp.InitInstance()) status = qtApp.exec();
+  if (theApp.InitInstance()) {
+    if (steps.Measuring()) QTimer::singleShot(0, &qtApp, [&steps] { steps.FirstWindow(); });
+    status = qtApp.exec();
+  }
   const int exitCode = theApp.ExitInstance();
   delete automation;
   return status != 0 ? status : exitCode;
