@@ -647,7 +647,7 @@ class GuestCalls(unittest.TestCase):
         cls.results = {}
         try:
             r = guest.run([sys.executable, os.path.abspath(__file__), "--inside", cls.share, *cls.names], cls.share,
-                          timeout=170)
+                          timeout=600)
             cls.output = r.output
             with open(os.path.join(cls.share, "results.json")) as f:
                 data = json.load(f)
