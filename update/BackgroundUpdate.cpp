@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/PhonebookUpdateState.h"
@@ -56,6 +59,11 @@ std::optional<pid_t> StartPhonebookUpdateIfDue(const DeviceRoot& root, RegistryH
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attr);
   if (r != 0) return std::nullopt;
+  // Reaped when it ends, so a long-running dialer keeps no zombie behind.
+  std::thread([pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
   return pid;
 }
 

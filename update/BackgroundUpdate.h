@@ -16,7 +16,7 @@ namespace corvane {
 // input and output on /dev/null, the dialer's standard error) for the device root, when the user's
 // AutoUpdatePhonebook is on and `frequencyDays` days have passed since the
 // last successful check recorded in the hive. The process id when one was
-// started.
+// started; a thread of the caller's reaps it when it ends.
 std::optional<pid_t> StartPhonebookUpdateIfDue(const DeviceRoot& root, RegistryHive& hive, bool autoUpdate,
                                                int frequencyDays, Clock& clock,
                                                const std::filesystem::path& ctlProgram);
