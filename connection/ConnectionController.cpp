@@ -33,6 +33,9 @@ constexpr std::uint32_t kAccessDenied = 5;
 constexpr std::uint32_t kUserDisconnection = 631;
 constexpr std::uint32_t kRequestDisconnect = 0xFFFFFFFFu;  // word parameter -1
 constexpr std::size_t kMaxListedConnections = 10;
+// A day: longer pauses and dial bounds are cut to it (the timers count
+// milliseconds in 32 bits).
+constexpr int kMaxTimerSeconds = 86400;
 
 constexpr std::uint32_t kIdsCancel = 126;
 constexpr std::uint32_t kIdsDisconnect = 129;
@@ -40,7 +43,9 @@ constexpr std::uint32_t kIdsAccessDenied = 120;
 
 std::string Text(std::string_view view) { return std::string(view); }
 
-std::string PopName(const PopRecord& pop) { return Format("%s (%s)", Text(pop.CITY()).c_str(), Text(pop.POP()).c_str()); }
+std::string PopName(const PopRecord& pop) {
+  return Format("%s (%s)", Text(pop.CITY()).c_str(), Text(pop.POP()).c_str());
+}
 
 }  // namespace
 
@@ -110,8 +115,7 @@ void ConnectionController::OnInitDialog() {
   vpnConnection_ = 0;
   if (user.smartRedial && !pops_.empty()) {
     const QualityFigures figures = QualityFigures::Load(context_.root);
-    plan_.emplace(pops_, context_.phonebook ? &context_.phonebook->Pops() : nullptr, &figures,
-                  user.redialAttempts);
+    plan_.emplace(pops_, context_.phonebook ? &context_.phonebook->Pops() : nullptr, &figures, user.redialAttempts);
   }
   DialNumber();
 }
@@ -186,8 +190,7 @@ void ConnectionController::DialEntry() {
   std::weak_ptr<std::uint32_t> serial = dialSerial_;
   const std::uint32_t thisDial = ++*dialSerial_;
   WindowMessagePort* port = &port_;
-  notifier.window = [alive, serial, thisDial, port](std::uint32_t message, std::uint32_t wParam,
-                                                   std::int32_t lParam) {
+  notifier.window = [alive, serial, thisDial, port](std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) {
     auto current = serial.lock();
     if (alive.lock() && *alive.lock() && current && *current == thisDial) port->Post({message, wParam, lParam});
   };
@@ -205,7 +208,8 @@ void ConnectionController::DialEntry() {
   } else {
     timers_.SetTimer(kDialingTimer, 1000);
     if (plan_ && user.dialTimeout > 0)
-      timers_.SetTimer(kDialTimeoutTimer, static_cast<std::uint32_t>(user.dialTimeout) * 1000);
+      timers_.SetTimer(kDialTimeoutTimer,
+                       static_cast<std::uint32_t>(std::min(user.dialTimeout, kMaxTimerSeconds)) * 1000);
   }
 }
 
@@ -232,23 +236,27 @@ bool ConnectionController::RedialAfter(std::uint32_t error) {
 void ConnectionController::StartPause() {
   ++*dialSerial_;
   pausing_ = true;
-  pauseLeft_ = std::max(0, context_.user.pauseBetweenDial);
+  pauseLeft_ = std::clamp(context_.user.pauseBetweenDial, 0, kMaxTimerSeconds);
   ShowPause();
   timers_.SetTimer(kRedialTimer, pauseLeft_ > 0 ? 1000 : 0);
 }
 
 void ConnectionController::ShowPause() {
-  const char* format = reconnecting_ ? "Reconnecting in %d seconds: attempt %d of %d, %s"
-                                     : "Next attempt in %d seconds: attempt %d of %d, %s";
-  window_.SetAttemptText(Format(format, pauseLeft_, plan_->Attempt() + 1, plan_->Attempts(),
-                                PopName(*plan_->Current()).c_str()));
+  const int attempt = plan_->Attempt() + 1;
+  const std::string pop = PopName(*plan_->Current());
+  window_.SetAttemptText(reconnecting_ ? Format("Reconnecting in %d seconds: attempt %d of %d, %s", pauseLeft_, attempt,
+                                                plan_->Attempts(), pop.c_str())
+                                       : Format("Next attempt in %d seconds: attempt %d of %d, %s", pauseLeft_, attempt,
+                                                plan_->Attempts(), pop.c_str()));
 }
 
 void ConnectionController::ShowAttempt() {
   if (!plan_) return;
-  const char* format = reconnecting_ ? "Reconnecting: attempt %d of %d, %s" : "Attempt %d of %d, %s";
-  window_.SetAttemptText(
-      Format(format, plan_->Attempt() + 1, plan_->Attempts(), PopName(*plan_->Current()).c_str()));
+  const int attempt = plan_->Attempt() + 1;
+  const std::string pop = PopName(*plan_->Current());
+  window_.SetAttemptText(reconnecting_
+                             ? Format("Reconnecting: attempt %d of %d, %s", attempt, plan_->Attempts(), pop.c_str())
+                             : Format("Attempt %d of %d, %s", attempt, plan_->Attempts(), pop.c_str()));
 }
 
 // The watch found the link of a connected call down: the same access point

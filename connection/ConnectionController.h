@@ -141,9 +141,9 @@ class ConnectionController {
   RasConnHandle vpnConnection_ = 0;
   bool windowGone_ = false;
   std::optional<RedialPlan> plan_;
-  int autoRedial_ = 0;        // automatic dials before the current attempt
+  int autoRedial_ = 0;  // automatic dials before the current attempt
   bool pausing_ = false;
-  int pauseLeft_ = 0;         // seconds
+  int pauseLeft_ = 0;          // seconds
   bool reconnecting_ = false;  // the sequence follows a drop
   // Identifies the current attempt's dial, so that notifications of an
   // earlier attempt's connection are dropped.

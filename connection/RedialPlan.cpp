@@ -1,19 +1,24 @@
 #include "connection/RedialPlan.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "phonebook/QualityFigures.h"
 
 namespace corvane {
 
+namespace {
+
+constexpr std::uint32_t kRedialableErrors[] = {
+    676, 677, 678, 679, 680,            // the line
+    630, 633, 651, 652, 660, 666, 692,  // the device
+    638,                                // the dial timeout
+};
+
+}  // namespace
+
 bool RedialPlan::IsRedialable(std::uint32_t error) {
-  switch (error) {
-    case 676: case 677: case 678: case 679: case 680:  // the line
-    case 630: case 633: case 651: case 652: case 660: case 666: case 692:  // the device
-    case 638:  // the dial timeout
-      return true;
-    default: return false;
-  }
+  return std::find(std::begin(kRedialableErrors), std::end(kRedialableErrors), error) != std::end(kRedialableErrors);
 }
 
 RedialPlan::RedialPlan(const std::vector<const PopRecord*>& selected, const std::vector<PopRecord>* phonebook,

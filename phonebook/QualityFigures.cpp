@@ -47,8 +47,7 @@ std::optional<std::pair<std::string, PopQuality>> ParseLine(std::string_view lin
   if (count != 4 || fields[0].empty()) return std::nullopt;
   PopQuality q;
   double median = 0;
-  if (!ParseWhole(fields[1], q.attempts) || !ParseDecimal(fields[2], q.successPercent) ||
-      q.successPercent > 100)
+  if (!ParseWhole(fields[1], q.attempts) || !ParseDecimal(fields[2], q.successPercent) || q.successPercent > 100)
     return std::nullopt;
   if (!fields[3].empty()) {
     if (!ParseDecimal(fields[3], median) || median > kMaxMedianSeconds) return std::nullopt;
@@ -102,8 +101,10 @@ std::vector<const PopRecord*> QualityFigures::Rank(const std::vector<const PopRe
   std::vector<const PopRecord*> others;
   for (const PopRecord* pop : pops) {
     const PopQuality* q = Find(pop->POP());
-    if (q && q->attempts >= kMinAttemptsToRank) ranked.emplace_back(pop, q);
-    else others.push_back(pop);
+    if (q && q->attempts >= kMinAttemptsToRank)
+      ranked.emplace_back(pop, q);
+    else
+      others.push_back(pop);
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
     if (a.second->successPercent != b.second->successPercent)

@@ -16,8 +16,8 @@ class PopRecord;
 // collector counts it over a recent window.
 struct PopQuality {
   std::uint32_t attempts = 0;
-  double successPercent = 0;                    // 0 to 100
-  std::optional<double> medianConnectSeconds;   // none when nothing connected
+  double successPercent = 0;                   // 0 to 100
+  std::optional<double> medianConnectSeconds;  // none when nothing connected
 };
 
 // The provider's quality figures, "\Program Files\Nomra\quality.txt"
