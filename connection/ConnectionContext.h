@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "connection/DialAttemptOutcome.h"
 #include "devices/LineDevice.h"
 
 namespace corvane {
@@ -60,6 +61,8 @@ struct ConnectionContext {
   std::uintptr_t moduleInstance = 0;
   // Called each time a call is connected (after event 4); may be empty.
   std::function<void()> onConnected;
+  // Called each time a dial attempt ends, connected or failed; may be empty.
+  std::function<void(const DialAttemptOutcome&)> onAttemptEnded;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "connection/ConnectionController.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "actions/MacroTable.h"
@@ -11,7 +12,9 @@
 #include "connection/RasErrorNames.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingLocationValue.h"
+#include "phonebook/Phonebook.h"
 #include "phonebook/PopRecord.h"
+#include "phonebook/QualityFigures.h"
 #include "platform/remote/RasErrors.h"
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/system/Clock.h"
@@ -31,12 +34,19 @@ namespace {
 constexpr std::uint32_t kAccessDenied = 5;
 constexpr std::uint32_t kRequestDisconnect = 0xFFFFFFFFu;  // word parameter -1
 constexpr std::size_t kMaxListedConnections = 10;
+// A day: longer pauses and dial bounds are cut to it (the timers count
+// milliseconds in 32 bits).
+constexpr int kMaxTimerSeconds = 86400;
 
 constexpr std::uint32_t kIdsCancel = 126;
 constexpr std::uint32_t kIdsDisconnect = 129;
 constexpr std::uint32_t kIdsAccessDenied = 120;
 
 std::string Text(std::string_view view) { return std::string(view); }
+
+std::string PopName(const PopRecord& pop) {
+  return Format("%s (%s)", Text(pop.CITY()).c_str(), Text(pop.POP()).c_str());
+}
 
 }  // namespace
 
@@ -79,6 +89,9 @@ void ConnectionController::StopTimers() {
   timers_.KillTimer(kDialTimer);
   timers_.KillTimer(kDurationTimer);
   timers_.KillTimer(kDialingTimer);
+  timers_.KillTimer(kRedialTimer);
+  timers_.KillTimer(kDialTimeoutTimer);
+  pausing_ = false;
 }
 
 void ConnectionController::RestoreLocation() { RestoreDialingLocation(context_.hive, call_.savedLocation); }
@@ -101,16 +114,23 @@ void ConnectionController::OnInitDialog() {
   cancelCaption_ = LoadResourceString(kIdsCancel);
   dialConnection_ = 0;
   vpnConnection_ = 0;
+  if (user.smartRedial && !pops_.empty()) {
+    const QualityFigures figures = QualityFigures::Load(context_.root);
+    plan_.emplace(pops_, context_.phonebook ? &context_.phonebook->Pops() : nullptr, &figures, user.redialAttempts);
+  }
   DialNumber();
 }
 
 void ConnectionController::DialNumber() {
   StopTimers();
-  call_.currentPop = pops_.empty() ? nullptr : pops_.front();
+  call_.currentPop = plan_ ? plan_->Current() : pops_.empty() ? nullptr : pops_.front();
   const PopRecord& pop = *call_.currentPop;
   const UserPreferences& user = context_.user;
-  call_.dialStringComposed = givenDialString_.empty();
-  if (!givenDialString_.empty()) {
+  // The given dial string is the first access point's; another one's is
+  // composed for it.
+  const bool given = !givenDialString_.empty() && &pop == pops_.front();
+  call_.dialStringComposed = !given;
+  if (given) {
     call_.dialString = givenDialString_;
   } else {
     DialRules rules(*context_.phonebook, context_.root, context_.messages);
@@ -132,7 +152,8 @@ void ConnectionController::DialNumber() {
   m.SetMacro("<ModemPhone>", Text(pop.AREA_CODE()) + "/" + Text(pop.PHONE_NUMBER()));
   m.SetMacro("<SqmDialString>", sqmDialString);
   m.SetMacro("<DialString>", call_.dialString);
-  m.SetMacroNumber("<AutoRedial>", 0);
+  m.SetMacroNumber("<AutoRedial>", autoRedial_);
+  ShowAttempt();
   RunEvent(0);
   HangUp("DialNumber");
   timers_.SetTimer(kDialTimer, 0);
@@ -168,26 +189,102 @@ void ConnectionController::DialEntry() {
 
   RasNotifier notifier;
   std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<std::uint32_t> serial = dialSerial_;
+  const std::uint32_t thisDial = ++*dialSerial_;
   WindowMessagePort* port = &port_;
-  notifier.window = [alive, port](std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) {
-    if (alive.lock() && *alive.lock()) port->Post({message, wParam, lParam});
+  notifier.window = [alive, serial, thisDial, port](std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) {
+    auto current = serial.lock();
+    if (alive.lock() && *alive.lock() && current && *current == thisDial) port->Post({message, wParam, lParam});
   };
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
   // The service keeps what it needs; the call's own copy goes at once.
   WipeString(params.password);
   context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(r));
-  if (r != 0) {
+  if (r != 0 && plan_ && RedialPlan::IsRedialable(r)) {
+    RunEvent(7);
+    RedialAfter(r);
+  } else if (r != 0) {
     SetCallState(kFailed);
     RunEvent(7);
+    ReportAttempt(r);
     ShowRasError(r);
     HangUp("rasdial");
   } else {
     timers_.SetTimer(kDialingTimer, 1000);
+    if (plan_ && user.dialTimeout > 0)
+      timers_.SetTimer(kDialTimeoutTimer,
+                       static_cast<std::uint32_t>(std::min(user.dialTimeout, kMaxTimerSeconds)) * 1000);
   }
+}
+
+bool ConnectionController::RedialAfter(std::uint32_t error) {
+  if (!plan_ || !RedialPlan::IsRedialable(error)) return false;
+  std::string text;
+  RasErrorText(static_cast<std::int32_t>(error), text);
+  if (!plan_->HasNext()) {
+    ReportAttempt(error);
+    SetCallState(kFailed);
+    ShowRasError(error);
+    HangUp("redial");
+    return true;
+  }
+  ReportAttempt(error);
+  // The failed connection stays listed through the pause, so that the
+  // agent's report of event 7 finds it; the next attempt hangs it up.
+  window_.SetStatusText(text);
+  plan_->Next();
+  StartPause();
+  return true;
+}
+
+void ConnectionController::StartPause() {
+  ++*dialSerial_;
+  pausing_ = true;
+  pauseLeft_ = std::clamp(context_.user.pauseBetweenDial, 0, kMaxTimerSeconds);
+  ShowPause();
+  timers_.SetTimer(kRedialTimer, pauseLeft_ > 0 ? 1000 : 0);
+}
+
+void ConnectionController::ShowPause() {
+  const int attempt = plan_->Attempt() + 1;
+  const std::string pop = PopName(*plan_->Current());
+  window_.SetAttemptText(reconnecting_ ? Format("Reconnecting in %d seconds: attempt %d of %d, %s", pauseLeft_, attempt,
+                                                plan_->Attempts(), pop.c_str())
+                                       : Format("Next attempt in %d seconds: attempt %d of %d, %s", pauseLeft_, attempt,
+                                                plan_->Attempts(), pop.c_str()));
+}
+
+void ConnectionController::ShowAttempt() {
+  if (!plan_) return;
+  const int attempt = plan_->Attempt() + 1;
+  const std::string pop = PopName(*plan_->Current());
+  window_.SetAttemptText(reconnecting_
+                             ? Format("Reconnecting: attempt %d of %d, %s", attempt, plan_->Attempts(), pop.c_str())
+                             : Format("Attempt %d of %d, %s", attempt, plan_->Attempts(), pop.c_str()));
+}
+
+// The watch found the link of a connected call down: the same access point
+// once more, then the plan's next ones.
+void ConnectionController::Reconnect() {
+  plan_->Restart();
+  reconnecting_ = true;
+  StartPause();
+}
+
+void ConnectionController::ReportAttempt(std::uint32_t error) {
+  if (!context_.onAttemptEnded) return;
+  DialAttemptOutcome outcome;
+  outcome.pop = call_.currentPop;
+  outcome.dialString = call_.dialString;
+  outcome.autoRedial = autoRedial_;
+  outcome.error = error;
+  outcome.redialled = error != 0 && plan_ && RedialPlan::IsRedialable(error) && plan_->HasNext();
+  context_.onAttemptEnded(outcome);
 }
 
 void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t error) {
   context_.diagnostics.Line(Format("RAS EVENT %s %d", RasStateName(state).c_str(), static_cast<int>(error)));
+  if (pausing_) return;
   context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(error));
   if (callState_ != kDialing) return;
   if (error != 0) {
@@ -195,7 +292,10 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
     if (error == kAccessDenied) error = kRasErrAuthenticationFailure;
     if (error != kRasErrUserDisconnection) {
       RunEvent(7);
-      ShowRasError(error);
+      if (!RedialAfter(error)) {
+        ReportAttempt(error);
+        ShowRasError(error);
+      }
     }
     return;
   }
@@ -207,6 +307,9 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
     case kRascsAllDevicesConnected: RunEvent(8); break;
     case kRascsAuthenticate: window_.SetStatusText(LoadResourceString(110)); break;
     case kRascsConnected: {
+      timers_.KillTimer(kDialTimeoutTimer);
+      reconnecting_ = false;
+      ReportAttempt(0);
       const RasPreferences& policy = context_.policy;
       const bool vpnStage =
           policy.vpnEnabled && (call_.currentPop->fromPhonebook() != 0 || policy.useVpnCustPop);
@@ -309,9 +412,32 @@ void ConnectionController::OnTimer(std::uint32_t id) {
         RunEvent(5);
         SetCallState(kTerminated);
         timers_.KillTimer(kDurationTimer);
+        if (plan_) Reconnect();
       }
       break;
     }
+    case kRedialTimer:
+      if (!pausing_) {
+        timers_.KillTimer(kRedialTimer);
+      } else if (pauseLeft_ > 1) {
+        --pauseLeft_;
+        ShowPause();
+      } else {
+        timers_.KillTimer(kRedialTimer);
+        pausing_ = false;
+        ++autoRedial_;
+        DialNumber();
+      }
+      break;
+    case kDialTimeoutTimer:
+      timers_.KillTimer(kDialTimeoutTimer);
+      if (callState_ != kDialing || pausing_) break;
+      StopTimers();
+      context_.diagnostics.Line(Format("Dial timeout after %d seconds", context_.user.dialTimeout));
+      context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(kDialTimeoutError));
+      RunEvent(7);
+      RedialAfter(kDialTimeoutError);
+      break;
     default: break;
   }
 }

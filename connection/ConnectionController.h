@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "connection/ConnectionCall.h"
+#include "connection/RedialPlan.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/window/WindowMessages.h"
 
@@ -23,12 +25,27 @@ struct ConnectionContext;
 // messages here; everything runs on the window's thread. The dial
 // parameters' copy of a password is wiped as soon as the service's Dial
 // returns; the user's passwords themselves stay in UserPreferences.
+//
+// With the user's "SmartRedial" on, a call may make several attempts
+// (RedialPlan): an attempt that fails with a line or device error is
+// followed, "PauseBetweenDial" seconds later, by the next one, and a
+// connected call whose link the watch finds down is dialled again. Each
+// attempt is a call of its own for the event actions (events 0 and 1 at
+// its start, 7 when it fails; "<AutoRedial>" counts the automatic dials
+// before it), "DialTimeout" seconds bound each dial, and the attempt line
+// of the window says which attempt of how many dials which access point.
+// With it off a call makes one attempt, the attempt line stays empty and
+// the dial has no time bound of its own.
 class ConnectionController {
  public:
   // Window timers.
   static constexpr std::uint32_t kDialTimer = 1128;      // 0 ms, one shot: DialEntry
   static constexpr std::uint32_t kDialingTimer = 1125;   // 1 s: the dialing text
   static constexpr std::uint32_t kDurationTimer = 1124;  // 1 s: duration and link check
+  static constexpr std::uint32_t kRedialTimer = 1131;    // 1 s: the pause before the next attempt
+  static constexpr std::uint32_t kDialTimeoutTimer = 1132;  // one shot: "DialTimeout" is up
+  // The error an attempt that ran out of "DialTimeout" ends with.
+  static constexpr std::uint32_t kDialTimeoutError = 638;  // ERROR_REQUEST_TIMEOUT
   // Messages of the window.
   static constexpr std::uint32_t kDialEntryMessage = kUserMessageBase + 104;       // 1128
   static constexpr std::uint32_t kVpnDialEventMessage = kUserMessageBase + 106;    // 1130
@@ -45,7 +62,8 @@ class ConnectionController {
   static constexpr int kIdle = 8;
 
   // `pops` is the opener's ordered list of chosen access points (not empty;
-  // only the first is dialled). Records the opening time. Takes over the
+  // without "SmartRedial" only the first is dialled; the given dial string
+  // belongs to the first). Records the opening time. Takes over the
   // handlers of `timers` and `port`; all of them must outlive the controller.
   ConnectionController(ConnectionContext& context, ConnectionWindow& window, WindowTimers& timers,
                        WindowMessagePort& port, std::string givenDialString,
@@ -77,9 +95,22 @@ class ConnectionController {
   const ConnectionCall& Call() const { return call_; }
   RasConnHandle DialConnection() const { return dialConnection_; }
   RasConnHandle VpnConnection() const { return vpnConnection_; }
+  // The attempts of the call; none without "SmartRedial".
+  const RedialPlan* Plan() const { return plan_ ? &*plan_ : nullptr; }
+  // Between a failed attempt (or a drop) and the next attempt.
+  bool Pausing() const { return pausing_; }
 
  private:
   void DialNumber();
+  // With "SmartRedial": after a failed attempt, the pause before the next
+  // one, or the end of the call when none is left; false when `error` ends
+  // the call as without it.
+  bool RedialAfter(std::uint32_t error);
+  void StartPause();
+  void ShowPause();
+  void Reconnect();
+  void ShowAttempt();
+  void ReportAttempt(std::uint32_t error);
   void DialEntry();
   void OnRasDialEvent(std::uint32_t state, std::uint32_t error);
   void ConnectVpn();
@@ -111,6 +142,14 @@ class ConnectionController {
   RasConnHandle dialConnection_ = 0;
   RasConnHandle vpnConnection_ = 0;
   bool windowGone_ = false;
+  std::optional<RedialPlan> plan_;
+  int autoRedial_ = 0;  // automatic dials before the current attempt
+  bool pausing_ = false;
+  int pauseLeft_ = 0;          // seconds
+  bool reconnecting_ = false;  // the sequence follows a drop
+  // Identifies the current attempt's dial, so that notifications of an
+  // earlier attempt's connection are dropped.
+  std::shared_ptr<std::uint32_t> dialSerial_ = std::make_shared<std::uint32_t>(0);
   // Notifications still due from the service find it gone with the controller.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

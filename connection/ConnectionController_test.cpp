@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "connection/RecordingConnectionWindow.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingTestWorld.h"
+#include "phonebook/Phonebook.h"
+#include "phonebook/PhonebookTestFiles.h"
 #include "platform/window/ManualWindowTimers.h"
 #include "platform/window/WindowTimers.h"
 #include "testing/ForwardingRemoteAccess.h"
@@ -687,6 +690,196 @@ TEST_F(CallScenario, TheLineIsDialledAsTheFormShowsTheDialString) {
     controller.reset();
     EXPECT_EQ(w.LocationValue(), EarlierLocation()) << "the user's location is back after the call";
   }
+}
+
+// Calls with "SmartRedial" on, over a small phonebook of Boston's access
+// points: US1 is busy, US4 refuses the login, US5 drops after 3 seconds;
+// the others connect. Every number is dialled as composed for Boston.
+class SmartRedial : public CallScenario {
+ protected:
+  static EmulatorConfig Config() {
+    EmulatorConfig c = DefaultEmulatorConfig();
+    EmulatorConfig::NumberRule busy, refused, drops;
+    busy.digits = "5550101";
+    busy.result = kRasErrLineBusy;
+    refused.digits = "5550104";
+    refused.result = kRasErrAuthenticationFailure;
+    drops.digits = "5550105";
+    drops.dropAfterSeconds = 3;
+    c.numbers = {busy, refused, drops};
+    return c;
+  }
+  SmartRedial() : CallScenario(Config()) {
+    w.dir.Write("Program Files/Nomra/cedr_country.txt", "United States,1,1,G,1FG,011EFG,*FG\n");
+    w.dir.Write("Program Files/Nomra/cedr_areacode.txt", "");
+    w.dir.Write("Program Files/Nomra/cecountry.txt", "US,1,United States,0\n");
+    std::string rows = "#VER 1\n";
+    for (int i = 1; i <= 5; ++i)
+      rows += testing::PopRow("US" + std::to_string(i), {{4, "555010" + std::to_string(i)}, {26, "MODEM"}});
+    rows += testing::PopRow("NY1", {{1, "NY"}, {2, "New York"}, {3, "212"}, {26, "MODEM"}});
+    w.dir.Write("Program Files/Nomra/cepbook.txt", rows);
+    EXPECT_EQ(book.ReadPopFile(w.root.Map("\\Program Files\\Nomra\\cepbook.txt")), 0);
+    book.LoadCountryList(w.root.Map("\\Program Files\\Nomra\\cecountry.txt"), "US");
+    EXPECT_EQ(book.Pops().size(), 6u);
+    context.phonebook = &book;
+    w.user.location.fromCountryCode = "US";
+    w.user.location.fromAreaCode = "617";
+    w.user.smartRedial = true;
+    w.user.redialAttempts = 2;
+    w.user.pauseBetweenDial = 3;
+    auto a = std::make_unique<EventAction>();
+    a->eventNumber = 0;
+    a->commandLine = "agent -r<AutoRedial> <PopID>";
+    w.user.Actions().List(0)->Append(std::move(a));
+    context.onAttemptEnded = [this](const DialAttemptOutcome& o) {
+      outcomes.push_back(std::string(o.pop->POP()) + " " + std::to_string(o.error) + (o.redialled ? " again" : ""));
+    };
+  }
+  const PopRecord& P(const char* id) {
+    for (const PopRecord& p : book.Pops())
+      if (p.POP() == id) return p;
+    throw std::runtime_error(id);
+  }
+  void OpenSelected(std::vector<const PopRecord*> selected) {
+    controller.reset();
+    window = RecordingConnectionWindow();
+    pops = std::move(selected);
+    controller = std::make_unique<C>(context, window, timers, port, "", pops);
+    window.onEnd = [this](int) { controller->OnWindowDestroyed(); };
+    controller->OnInitDialog();
+    Advance(0);
+  }
+  // The access points dialled, in order, with the attempt's "<AutoRedial>".
+  Texts Dialled() const {
+    Texts r;
+    for (const auto& e : Events())
+      if (e.starts_with("-r")) r.push_back(e.substr(2));
+    return r;
+  }
+  bool Shown(const Texts& texts, const std::string& text) const {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  Phonebook book;
+  Texts outcomes;
+};
+
+TEST_F(SmartRedial, ABusyAccessPointIsFollowedByTheNextSelectedOneAfterThePause) {
+  OpenSelected({&P("US1"), &P("US2")});
+  Advance(1000);
+  EXPECT_EQ(Events().back(), "-e7 676");
+  EXPECT_TRUE(controller->Pausing());
+  EXPECT_TRUE(w.messages.shown.empty()) << "no box between attempts";
+  EXPECT_EQ(window.statusText, "Ras Error 676 : ERROR_LINE_BUSY");
+  EXPECT_EQ(window.attemptText, "Next attempt in 3 seconds: attempt 2 of 3, Boston (US2)");
+  EXPECT_EQ(LiveConnections(), 1u) << "the failed call stays listed for the agent's report";
+  Advance(1000);
+  EXPECT_EQ(window.attemptText, "Next attempt in 2 seconds: attempt 2 of 3, Boston (US2)");
+  Advance(4000);
+
+  EXPECT_EQ(controller->CallState(), C::kConnected);
+  EXPECT_EQ(Dialled(), (Texts{"0 US1", "1 US2"}));
+  EXPECT_EQ(EventCount(0), 2);
+  EXPECT_EQ(EventCount(1), 2);
+  EXPECT_EQ(EventCount(7), 1);
+  EXPECT_EQ(window.mainText, "Connected to Boston  5550102");
+  EXPECT_TRUE(Shown(window.attemptTexts, "Attempt 1 of 3, Boston (US1)"));
+  EXPECT_EQ(window.attemptText, "Attempt 2 of 3, Boston (US2)");
+  EXPECT_EQ(outcomes, (Texts{"US1 676 again", "US2 0"}));
+  EXPECT_EQ(w.remote.Connections().at(0).dialled, "5550102");
+  EXPECT_TRUE(w.messages.shown.empty());
+}
+
+TEST_F(SmartRedial, OffACallDialsTheFirstAccessPointOnceAsBefore) {
+  w.user.smartRedial = false;
+  w.user.dialTimeout = 1;
+  OpenSelected({&P("US1"), &P("US2")});
+  Advance(12000);
+  EXPECT_EQ(Dialled(), Texts{"0 US1"});
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 676 : ERROR_LINE_BUSY"});
+  EXPECT_EQ(controller->CallState(), C::kDialing);
+  EXPECT_TRUE(window.attemptTexts.empty());
+  EXPECT_EQ(controller->Plan(), nullptr);
+
+  OpenSelected({&P("US2")});  // "DialTimeout" bounds nothing without SmartRedial
+  Advance(3000);
+  EXPECT_EQ(controller->CallState(), C::kConnected);
+}
+
+TEST_F(SmartRedial, ARefusedLoginIsNeverRedialled) {
+  OpenSelected({&P("US4"), &P("US2")});
+  Advance(12000);
+  EXPECT_EQ(Dialled(), Texts{"0 US4"});
+  EXPECT_EQ(w.messages.Texts(), Texts{kAccessDeniedText});
+  EXPECT_EQ(Events().back(), "-e7 691");
+  EXPECT_FALSE(controller->Pausing());
+  EXPECT_EQ(outcomes, Texts{"US4 691"});
+}
+
+TEST_F(SmartRedial, CancelDuringThePauseStopsAtOnce) {
+  OpenSelected({&P("US1"), &P("US2")});
+  Advance(1500);
+  ASSERT_TRUE(controller->Pausing());
+  controller->OnCancel();
+  EXPECT_EQ(Events().back(), "-e6");
+  ExpectClosedWithLocationBack();
+  EXPECT_FALSE(timers.IsRunning(C::kRedialTimer));
+  Advance(10000);
+  EXPECT_EQ(Dialled(), Texts{"0 US1"});
+}
+
+TEST_F(SmartRedial, WhenEveryAttemptFailsTheCallEndsUnableToConnect) {
+  w.user.pauseBetweenDial = 0;
+  OpenSelected({&P("US1")});
+  Advance(6000);
+  EXPECT_EQ(Dialled(), (Texts{"0 US1", "1 US1", "2 US1"}));
+  EXPECT_EQ(EventCount(7), 3);
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 676 : ERROR_LINE_BUSY"});
+  EXPECT_EQ(controller->CallState(), C::kFailed);
+  EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
+  EXPECT_EQ(LiveConnections(), 0u);
+}
+
+TEST_F(SmartRedial, QualityFiguresOrderTheOtherAccessPointsOfTheCity) {
+  w.dir.Write("Program Files/Nomra/quality.txt", "#quality 1\nUS2,40,60,30\nUS3,40,95,25\nNY1,40,100,1\n");
+  w.user.redialAttempts = 1;
+  OpenSelected({&P("US1")});
+  Advance(8000);
+  EXPECT_EQ(Dialled(), (Texts{"0 US1", "1 US3"}));
+  EXPECT_EQ(controller->CallState(), C::kConnected);
+  ASSERT_NE(controller->Plan(), nullptr);
+  Texts order;
+  for (const PopRecord* p : controller->Plan()->Order()) order.emplace_back(p->POP());
+  EXPECT_EQ(order, (Texts{"US1", "US3", "US2", "US4", "US5"}));
+}
+
+TEST_F(SmartRedial, TheDialTimeoutEndsAnAttempt) {
+  w.user.dialTimeout = 1;
+  w.user.redialAttempts = 1;
+  w.user.pauseBetweenDial = 1;
+  OpenSelected({&P("US2")});
+  Advance(6000);
+  EXPECT_EQ(Dialled(), (Texts{"0 US2", "1 US2"}));
+  EXPECT_EQ(EventCount(7), 2);
+  EXPECT_EQ(Events().back(), "-e7 638");
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 638 : ERROR_REQUEST_TIMEOUT"});
+  EXPECT_EQ(controller->CallState(), C::kFailed);
+  EXPECT_EQ(LiveConnections(), 0u);
+}
+
+TEST_F(SmartRedial, ADroppedLinkIsDialledAgain) {
+  OpenSelected({&P("US5"), &P("US2")});
+  Advance(3000);
+  ASSERT_EQ(controller->CallState(), C::kConnected);
+  Advance(4000);
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_TRUE(Shown(window.mainTexts, "The connection was terminated."));
+  EXPECT_TRUE(Shown(window.attemptTexts, "Reconnecting in 3 seconds: attempt 1 of 3, Boston (US5)"));
+  Advance(6000);
+  EXPECT_EQ(Dialled(), (Texts{"0 US5", "1 US5"}));
+  EXPECT_TRUE(Shown(window.attemptTexts, "Reconnecting: attempt 1 of 3, Boston (US5)"));
+  EXPECT_EQ(controller->CallState(), C::kConnected);
+  EXPECT_EQ(window.mainText, "Connected to Boston  5550105");
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ class ConnectionWindow {
   virtual std::uint32_t WindowHandle() = 0;
   virtual void SetMainText(std::string_view text) = 0;    // static 1010
   virtual void SetStatusText(std::string_view text) = 0;  // static 1011
+  // The attempt line below the status line (static 1012, shown only while
+  // it has text): which attempt of a redialling call runs, and where.
+  virtual void SetAttemptText(std::string_view text) = 0;
   virtual void SetCancelCaption(std::string_view text) = 0;  // button 2
   virtual std::string CancelCaption() = 0;
   virtual void ShowDialAnother(bool shown) = 0;  // button 1007

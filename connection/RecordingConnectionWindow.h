@@ -22,6 +22,10 @@ class RecordingConnectionWindow final : public ConnectionWindow {
     statusText = text;
     statusTexts.emplace_back(text);
   }
+  void SetAttemptText(std::string_view text) override {
+    attemptText = text;
+    attemptTexts.emplace_back(text);
+  }
   void SetCancelCaption(std::string_view text) override { cancelCaption = text; }
   std::string CancelCaption() override { return cancelCaption; }
   void ShowDialAnother(bool shown) override { dialAnotherShown = shown; }
@@ -33,11 +37,13 @@ class RecordingConnectionWindow final : public ConnectionWindow {
   std::uint32_t handle = 0x12345;
   std::string mainText = "Initializing...";
   std::string statusText;
+  std::string attemptText;
   std::string cancelCaption = "Cancel";
   bool dialAnotherShown = false;
   int endResult = 0;  // 0 while the dialog runs
   std::vector<std::string> mainTexts;
   std::vector<std::string> statusTexts;
+  std::vector<std::string> attemptTexts;
   std::function<void(int)> onEnd;
 };
 

@@ -37,6 +37,10 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   statusText_ = new QLabel(this);
   statusText_->setAlignment(Qt::AlignCenter);
   statusText_->setMinimumSize(du.Size(150, 10));
+  attemptText_ = new QLabel(this);
+  attemptText_->setAlignment(Qt::AlignCenter);
+  attemptText_->setWordWrap(true);
+  attemptText_->hide();
   cancel_ = new QPushButton("Cancel", this);
   dialAnother_ = new QPushButton("Dial Another", this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
@@ -46,6 +50,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   dialAnother_->hide();
   SetControlId(mainText_, kIdMainText);
   SetControlId(statusText_, kIdStatusText);
+  SetControlId(attemptText_, kIdAttemptText);
   SetControlId(cancel_, kIdCancel);
   SetControlId(dialAnother_, kIdDialAnother);
 
@@ -57,6 +62,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(mainText_);
   layout->addWidget(statusText_);
+  layout->addWidget(attemptText_);
   layout->addLayout(buttons);
 
   timers_ = new QtWindowTimers(this);
@@ -91,6 +97,10 @@ std::string CConnectionStatusDlg::ListenError() const { return listener_->Error(
 std::uint32_t CConnectionStatusDlg::WindowHandle() { return WindowHandleOf(this); }
 void CConnectionStatusDlg::SetMainText(std::string_view text) { mainText_->setText(ToQt(text)); }
 void CConnectionStatusDlg::SetStatusText(std::string_view text) { statusText_->setText(ToQt(text)); }
+void CConnectionStatusDlg::SetAttemptText(std::string_view text) {
+  attemptText_->setText(ToQt(text));
+  attemptText_->setVisible(!text.empty());
+}
 void CConnectionStatusDlg::SetCancelCaption(std::string_view text) { cancel_->setText(ToQt(text)); }
 std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().toStdString(); }
 void CConnectionStatusDlg::ShowDialAnother(bool shown) { dialAnother_->setVisible(shown); }

@@ -34,8 +34,12 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   static constexpr int kIdDialAnother = 1007;
   static constexpr int kIdMainText = 1010;
   static constexpr int kIdStatusText = 1011;
+  // Not in the template: the attempt line of a redialling call, hidden
+  // while empty, so that the template's controls stay as they are.
+  static constexpr int kIdAttemptText = 1012;
 
-  // `pops` (not empty) must outlive the dialog; only its first element is dialled.
+  // `pops` (not empty) must outlive the dialog; without "SmartRedial" only its first
+  // element is dialled.
   CConnectionStatusDlg(ConnectionContext& context, std::string givenDialString,
                        const std::vector<const PopRecord*>& pops, QWidget* parent = nullptr);
   ~CConnectionStatusDlg() override;
@@ -57,6 +61,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   std::uint32_t WindowHandle() override;
   void SetMainText(std::string_view text) override;
   void SetStatusText(std::string_view text) override;
+  void SetAttemptText(std::string_view text) override;
   void SetCancelCaption(std::string_view text) override;
   std::string CancelCaption() override;
   void ShowDialAnother(bool shown) override;
@@ -73,6 +78,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
  private:
   QLabel* mainText_;
   QLabel* statusText_;
+  QLabel* attemptText_;
   QPushButton* cancel_;
   QPushButton* dialAnother_;
   QtWindowTimers* timers_;

@@ -51,6 +51,14 @@ TEST(CConnectionStatusDlgTest, RunsACallAndTakesAnOutsideRequestThroughTheSocket
   EXPECT_TRUE(dialAnother->isHidden());
   EXPECT_EQ(TextOf(mainText), "Initializing...");
   EXPECT_EQ(TextOf(status), "");
+  // The attempt line of a redialling call shows only with text.
+  QWidget* attempt = FindControl(dlg.get(), 1012);
+  ASSERT_NE(attempt, nullptr);
+  EXPECT_TRUE(attempt->isHidden());
+  dlg->SetAttemptText("Attempt 2 of 3, Boston (US1006)");
+  EXPECT_FALSE(attempt->isHidden());
+  dlg->SetAttemptText("");
+  EXPECT_TRUE(attempt->isHidden());
   ASSERT_TRUE(dlg->ListensForOutsideRequests()) << dlg->ListenError();
 
   dlg->show();
