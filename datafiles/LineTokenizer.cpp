@@ -87,6 +87,71 @@ int SplitFields(char* line, char** fields, int capacity) {
   return count;
 }
 
+namespace {
+
+// CharBytes within [p, end).
+std::size_t CharBytes(const char* p, const char* end) {
+  std::size_t n = 1;
+  while (p + n < end && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80 && n < 4) ++n;
+  return n;
+}
+
+// CompactQuotes for the `size` bytes at `text`; returns the new size.
+std::size_t CompactQuotes(char* text, std::size_t size) {
+  char* out = text;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] == '"' && i > 0 && text[i - 1] == '"') continue;
+    *out++ = text[i];
+  }
+  *out = '\0';
+  return static_cast<std::size_t>(out - text);
+}
+
+}  // namespace
+
+int SplitFields(char* line, std::size_t length, FieldSpan* fields, int capacity) {
+  if (line == nullptr || fields == nullptr || capacity < 1) return 0;
+  char* const end = line + length;
+  char* start = line;
+  int count = 0;
+  while (start != nullptr) {
+    if (start == end) {
+      fields[count++] = {start, 0};
+      break;
+    }
+    if (*start == '"') {
+      char* close = start + 1;
+      for (;;) {
+        while (close < end && *close != '"') ++close;
+        if (close + 1 < end && close[1] == '"') {
+          close += 2;
+          continue;
+        }
+        break;
+      }
+      if (close >= end) {
+        fields[count++] = {start, static_cast<std::size_t>(end - start)};
+        break;
+      }
+      *close = '\0';
+      char* after = close + 1;
+      // Exactly one character after the closing quote is skipped, whatever it is.
+      char* next = after == end ? nullptr : after + CharBytes(after, end);
+      fields[count++] = {start + 1, CompactQuotes(start + 1, static_cast<std::size_t>(close - start - 1))};
+      start = next;
+    } else {
+      char* p = start;
+      while (p < end && *p != ',') ++p;
+      fields[count++] = {start, static_cast<std::size_t>(p - start)};
+      if (p == end) break;
+      *p = '\0';
+      start = p + 1;
+    }
+    if (count == capacity) break;
+  }
+  return count;
+}
+
 std::string CopyBounded(std::string_view source, std::size_t n) {
   return std::string(FirstChars(source, n));
 }

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace corvane {
 
@@ -110,44 +108,6 @@ int ComparePhone(const SortKey& a, const SortKey& b) {
   return c != kUndecided ? c : Sign(a.pop->PHONE_NUMBER().compare(b.pop->PHONE_NUMBER()));
 }
 
-// Sorts long lists in parts on several threads and merges them. The order
-// is total (the list position settles every tie), so the result is the one
-// a single sort gives.
-template <class Less>
-void SortKeys(std::vector<SortKey>& keys, Less less) {
-  constexpr std::size_t kMinPart = 25'000;
-  constexpr std::size_t kMaxParts = 4;
-  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t parts = std::min({kMaxParts, threads, keys.size() / kMinPart});
-  if (parts < 2) {
-    std::sort(keys.begin(), keys.end(), less);
-    return;
-  }
-  std::vector<std::size_t> bound(parts + 1);
-  for (std::size_t i = 0; i <= parts; ++i) bound[i] = keys.size() * i / parts;
-  auto sortPart = [&keys, &bound, less](std::size_t i) {
-    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(bound[i]),
-              keys.begin() + static_cast<std::ptrdiff_t>(bound[i + 1]), less);
-  };
-  std::vector<std::thread> workers;
-  for (std::size_t i = 1; i < parts; ++i) {
-    try {
-      workers.emplace_back(sortPart, i);
-    } catch (const std::system_error&) {
-      sortPart(i);  // no thread to be had: this one sorts the part
-    }
-  }
-  sortPart(0);
-  for (std::thread& worker : workers) worker.join();
-  for (std::size_t width = 1; width < parts; width *= 2) {
-    for (std::size_t i = 0; i + width < parts; i += 2 * width) {
-      std::inplace_merge(keys.begin() + static_cast<std::ptrdiff_t>(bound[i]),
-                         keys.begin() + static_cast<std::ptrdiff_t>(bound[i + width]),
-                         keys.begin() + static_cast<std::ptrdiff_t>(bound[std::min(i + 2 * width, parts)]), less);
-    }
-  }
-}
-
 }  // namespace
 
 void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state) {
@@ -172,7 +132,7 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state) {
   }
   // Ties keep the list order.
   if (column == kSortByCity) {
-    SortKeys(keys, [ascending](const SortKey& a, const SortKey& b) {
+    std::sort(keys.begin(), keys.end(), [ascending](const SortKey& a, const SortKey& b) {
       if (a.group != b.group) return a.group < b.group;
       if (int c = CompareCity(a, b)) return ascending ? c < 0 : c > 0;
       if (a.middle != b.middle) return a.middle < b.middle;
@@ -180,7 +140,7 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state) {
       return a.index < b.index;
     });
   } else {
-    SortKeys(keys, [ascending](const SortKey& a, const SortKey& b) {
+    std::sort(keys.begin(), keys.end(), [ascending](const SortKey& a, const SortKey& b) {
       if (a.middle != b.middle) return ascending ? a.middle < b.middle : a.middle > b.middle;
       if (int c = ComparePhone(a, b)) return ascending ? c < 0 : c > 0;
       return a.index < b.index;
