@@ -3,6 +3,7 @@
 // the growth from the smaller size to the larger.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,15 +60,26 @@ void BM_1_GetlineFloor(benchmark::State& state) {
   }
 }
 
+// Page faults of this process so far (first touches of fresh memory).
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void BM_2_ReadPopFile(benchmark::State& state) {
   const int s = static_cast<int>(state.range(0));
+  long faults = 0;
   for (auto _ : state) {
     auto pb = std::make_unique<Phonebook>();
+    const long before = MinorFaults();
     benchmark::DoNotOptimize(pb->ReadPopFile(PopFile(s)));
+    faults += MinorFaults() - before;
     state.PauseTiming();
     pb.reset();
     state.ResumeTiming();
   }
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 void BM_3_LoadDeriveCities(benchmark::State& state) {

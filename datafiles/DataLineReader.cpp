@@ -1,10 +1,6 @@
 #include "datafiles/DataLineReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -71,23 +67,23 @@ bool IsValidUtf8(const char* p, std::size_t size) {
 }  // namespace
 
 std::unique_ptr<DataLineReader> DataLineReader::Open(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<DataLineReader>(new DataLineReader(fd, static_cast<std::uint64_t>(st.st_size)));
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return nullptr;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return nullptr;
+  // The reader's own buffer is the only one: large reads go straight into it.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  const auto size = std::filesystem::file_size(path, ec);
+  return std::unique_ptr<DataLineReader>(new DataLineReader(f, ec ? 0 : static_cast<std::uint64_t>(size)));
 }
 
-DataLineReader::DataLineReader(int fd, std::uint64_t size) : fd_(fd), fileSize_(size) {
+DataLineReader::DataLineReader(std::FILE* file, std::uint64_t size) : file_(file), fileSize_(size) {
   // A small file needs no large buffer; one byte more for the terminator.
-  std::size_t chunk = size < kChunk ? std::max<std::size_t>(size, kPieceBytes * 2) : kChunk;
+  std::size_t chunk = size < kChunk ? std::max<std::size_t>(static_cast<std::size_t>(size), kPieceBytes * 2) : kChunk;
   buffer_.resize(chunk + 1);
 }
 
-DataLineReader::~DataLineReader() { ::close(fd_); }
+DataLineReader::~DataLineReader() { std::fclose(file_); }
 
 void DataLineReader::Refill() {
   if (atEnd_) return;
@@ -96,17 +92,10 @@ void DataLineReader::Refill() {
   shifted_ += begin_;
   begin_ = 0;
   end_ = left;
-  const std::size_t room = buffer_.size() - 1;
-  while (end_ < room) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, room - end_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      atEnd_ = true;
-      return;
-    }
-    end_ += static_cast<std::size_t>(n);
-    return;
-  }
+  const std::size_t room = buffer_.size() - 1 - end_;
+  const std::size_t got = std::fread(buffer_.data() + end_, 1, room, file_);
+  end_ += got;
+  if (got == 0) atEnd_ = true;
 }
 
 bool DataLineReader::Next(Line& line) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,7 +42,7 @@ class DataLineReader {
   std::uint64_t Consumed() const { return shifted_ + begin_; }
 
  private:
-  DataLineReader(int fd, std::uint64_t size);
+  DataLineReader(std::FILE* file, std::uint64_t size);
   // Moves the unread bytes to the front and reads more; sets atEnd_ when the
   // file has no more.
   void Refill();
@@ -51,7 +52,7 @@ class DataLineReader {
   // Decodes `size` bytes of a short line into scratch_.
   void Sanitize(const char* p, std::size_t size, Line& line);
 
-  int fd_;
+  std::FILE* file_;
   std::uint64_t fileSize_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;

@@ -46,6 +46,18 @@ bool ForEachDataLine(const std::filesystem::path& path, OnLine onLine) {
 
 std::string_view View(const FieldSpan& f) { return std::string_view(f.text, f.size); }
 
+// ReadLeadingInt, with a short way for the common field of a few digits.
+int ReadNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9 || static_cast<unsigned char>(text[0] - '0') > 9) return ReadLeadingInt(text);
+  // Nine digits or fewer cannot leave the integer's range.
+  int value = 0;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c - '0') > 9) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 }  // namespace
 
 int Phonebook::LoadPhonebook(const DeviceRoot& root, std::string_view fromCountryCode,
@@ -102,7 +114,7 @@ int Phonebook::ReadPopFile(const std::filesystem::path& path) {
     if (SplitFields(buf, line.size, fields, 29) < kPopColumnCount) continue;
 
     auto text = [&](PopColumn c) { return View(fields[columns_.Position(c)]); };
-    auto number = [&](PopColumn c) { return ReadLeadingInt(text(c)); };
+    auto number = [&](PopColumn c) { return ReadNumber(text(c)); };
     std::string_view pop = text(PopColumn::POP);
     if (!pops_.empty() && pops_.back().POP() == pop) continue;
 
