@@ -187,6 +187,42 @@ std::uint64_t BigEndianHead(const char* p, std::size_t size) {
   return v;
 }
 
+// Mixes a text into a hash, eight bytes at a time.
+std::uint64_t MixText(std::uint64_t h, std::string_view text) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  std::uint64_t w = 0;
+  if (i < text.size()) std::memcpy(&w, text.data() + i, text.size() - i);
+  h = (h ^ w ^ (static_cast<std::uint64_t>(text.size()) << 56)) * kMul;
+  return h ^ (h >> 32);
+}
+
+// The hash of an access point's city key: country, region and city.
+std::uint32_t CityKeyTag(const PopRecord& p) {
+  std::uint64_t h = MixText(MixText(MixText(0x51AFD7ED558CCD1Dull, p.COUNTRY()), p.REGION()), p.CITY());
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
+}
+
+// Whether a stored key (country, zero byte, region, zero byte, city) is the
+// access point's.
+bool IsCityKeyOf(std::string_view key, const PopRecord& p) {
+  const std::string_view country = p.COUNTRY(), region = p.REGION(), city = p.CITY();
+  if (key.size() != country.size() + region.size() + city.size() + 2) return false;
+  const char* k = key.data();
+  auto same = [](const char* a, std::string_view b) { return b.empty() || std::memcmp(a, b.data(), b.size()) == 0; };
+  return same(k, country) && k[country.size()] == '\0' && same(k + country.size() + 1, region) &&
+         k[country.size() + 1 + region.size()] == '\0' && same(k + country.size() + region.size() + 2, city);
+}
+
 }  // namespace
 
 void Phonebook::DeriveCityList() {
@@ -208,7 +244,7 @@ void Phonebook::DeriveCityList() {
   // ahead of its lookup, and the key a slot names halfway there: the lookups
   // then wait for memory together instead of one after the other.
   struct Slot {
-    std::uint32_t tag;     // the hash's upper half; it also places the slot
+    std::uint32_t tag;     // the key's hash; it also places the slot
     std::uint32_t offset;  // of the key in `keys` (its size first), kEmpty when free
   };
   constexpr std::uint32_t kEmpty = UINT32_MAX;
@@ -217,25 +253,19 @@ void Phonebook::DeriveCityList() {
   std::string keys;
   std::vector<Slot> table(1024, Slot{0, kEmpty});
   std::size_t distinct = 0;
-  std::string key;
-  auto keyOf = [&key](const PopRecord& p) -> std::string_view {
-    key.assign(p.COUNTRY());
-    key.push_back('\0');
-    key.append(p.REGION());
-    key.push_back('\0');
-    key.append(p.CITY());
-    return key;
-  };
   auto keyAt = [&keys](std::uint32_t offset) {
     std::uint32_t size;
     std::memcpy(&size, keys.data() + offset, sizeof size);
     return std::string_view(keys.data() + offset + sizeof size, size);
   };
-  const std::hash<std::string_view> hashOf;
   std::uint32_t tags[kAhead * 2];  // pop i's tag at i % (2 * kAhead)
   for (std::size_t i = 0; i < n + kAhead; ++i) {
+    // The records themselves come from memory too: each one and its texts
+    // are asked for ahead of their hash.
+    if (i + 4 * kAhead < n) __builtin_prefetch(&pops_[i + 4 * kAhead]);
+    if (i + 2 * kAhead < n) __builtin_prefetch(pops_[i + 2 * kAhead].COUNTRY().data());
     if (i < n) {
-      const std::uint32_t tag = static_cast<std::uint32_t>(hashOf(keyOf(pops_[i])) >> 32);
+      const std::uint32_t tag = CityKeyTag(pops_[i]);
       tags[i % (kAhead * 2)] = tag;
       __builtin_prefetch(&table[tag & (table.size() - 1)]);
     }
@@ -246,21 +276,26 @@ void Phonebook::DeriveCityList() {
     if (i < kAhead) continue;
     const std::size_t at = i - kAhead;
     const std::uint32_t tag = tags[at % (kAhead * 2)];
-    const std::string_view k = keyOf(pops_[at]);
+    const PopRecord& pop = pops_[at];
     std::size_t mask = table.size() - 1;
     std::size_t j = tag & mask;
     bool found = false;
     for (; table[j].offset != kEmpty; j = (j + 1) & mask) {
-      if (table[j].tag == tag && keyAt(table[j].offset) == k) {
+      if (table[j].tag == tag && IsCityKeyOf(keyAt(table[j].offset), pop)) {
         found = true;
         break;
       }
     }
     if (found) continue;
     table[j] = {tag, static_cast<std::uint32_t>(keys.size())};
-    const std::uint32_t size = static_cast<std::uint32_t>(k.size());
+    const std::uint32_t size =
+        static_cast<std::uint32_t>(pop.COUNTRY().size() + pop.REGION().size() + pop.CITY().size() + 2);
     keys.append(reinterpret_cast<const char*>(&size), sizeof size);
-    keys.append(k);
+    keys.append(pop.COUNTRY());
+    keys.push_back('\0');
+    keys.append(pop.REGION());
+    keys.push_back('\0');
+    keys.append(pop.CITY());
     if (++distinct * 2 > table.size()) {
       std::vector<Slot> bigger(table.size() * 2, Slot{0, kEmpty});
       mask = bigger.size() - 1;
