@@ -29,14 +29,22 @@ constexpr const char* kNoCountryFile = "Unable to open country file";
 
 // Runs `onLine` with the line buffer and its fields for every line of `path`
 // that is not a blank or comment line, split into at most `capacity` fields.
-// False when the file cannot be opened.
-template <int capacity, class OnLine>
-bool ForEachDataLine(const std::filesystem::path& path, OnLine onLine) {
+// False when the file cannot be opened. When `list` is given, it is
+// reserved for the whole file once the first lines have shown how long a
+// line is, so that it does not grow by copies.
+template <int capacity, class OnLine, class List = std::vector<int>>
+bool ForEachDataLine(const std::filesystem::path& path, OnLine onLine, List* list = nullptr) {
   auto reader = DataLineReader::Open(path);
   if (!reader) return false;
   DataLineReader::Line line;
   FieldSpan fields[capacity];
+  constexpr std::size_t kSampleLines = 1024;
+  std::size_t lines = 0;
   while (reader->Next(line)) {
+    if (list != nullptr && ++lines == kSampleLines) {
+      const double perLine = static_cast<double>(reader->Consumed()) / static_cast<double>(kSampleLines);
+      list->reserve(static_cast<std::size_t>(static_cast<double>(reader->FileSize()) / perLine * 1.1) + kSampleLines);
+    }
     if (IsSkippableCutLine(line.text)) continue;
     int n = SplitFields(line.text, line.size, fields, capacity);
     onLine(fields, n);
@@ -168,7 +176,7 @@ int Phonebook::LoadCityList(const std::filesystem::path& path) {
     if (n == 4)
       cities_.push_back({std::string(View(f[0])), std::string(View(f[1])), std::string(View(f[2])),
                          std::string(View(f[3]))});
-  });
+  }, &cities_);
   if (opened) return 0;
   DeriveCityList();
   // A failed write is silent: the derived list serves this run.
