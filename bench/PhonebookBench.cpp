@@ -1,12 +1,15 @@
-// The phonebook's performance figures at 100,000 access points, with the
-// floors they are measured against and the ratios to the targets.
+// The phonebook's performance figures at 100,000 and 1,000,000 access points,
+// with the floors they are measured against, the ratios to the targets and
+// the growth from the smaller size to the larger.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,97 +22,103 @@
 #include "phonebook/Phonebook.h"
 #include "phonebook/PopFilter.h"
 #include "platform/system/DeviceRoot.h"
-#include "platform/system/TextFiles.h"
-#include "platform/window/MessageBoxService.h"
 #include "platform/window/RecordingMessageBox.h"
 
 namespace corvane::bench {
 namespace {
 
-std::filesystem::path g_root;
+// The two generated phonebooks: the index is the benchmarks' argument.
+const int kSizes[] = {100'000, 1'000'000};
+std::filesystem::path g_roots[2];
 
-std::filesystem::path PopFile() { return PhonebookGenerator::Folder(g_root) / "cepbook.txt"; }
-std::filesystem::path CityFile() { return PhonebookGenerator::Folder(g_root) / "cecity.txt"; }
+std::filesystem::path PopFile(int s) { return PhonebookGenerator::Folder(g_roots[s]) / "cepbook.txt"; }
+std::filesystem::path CityFile(int s) { return PhonebookGenerator::Folder(g_roots[s]) / "cecity.txt"; }
 
-// Resident set size of this process in bytes.
-long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
-void Load(Phonebook& pb) {
+void Load(Phonebook& pb, int s) {
   RecordingMessageBox messages;
-  if (pb.LoadPhonebook(DeviceRoot(g_root), "US", messages) != 0) {
+  if (pb.LoadPhonebook(DeviceRoot(g_roots[s]), "US", messages) != 0) {
     std::fprintf(stderr, "LoadPhonebook failed\n");
     std::exit(1);
   }
 }
 
-void BM_1_ReadLinesFloor(benchmark::State& state) {
+// Floor 1: std::getline over the same file, each line kept in a string and
+// every byte of it looked at.
+void BM_1_GetlineFloor(benchmark::State& state) {
+  const int s = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    auto reader = TextLineReader::Open(PopFile());
+    std::ifstream in(PopFile(s), std::ios::binary);
     std::string line;
     std::size_t bytes = 0;
-    while (reader->ReadLine(line)) bytes += line.size();
+    unsigned sum = 0;
+    while (std::getline(in, line)) {
+      bytes += line.size();
+      for (char c : line) sum += static_cast<unsigned char>(c);
+    }
     benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(sum);
   }
+}
+
+// Page faults of this process so far (first touches of fresh memory).
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 void BM_2_ReadPopFile(benchmark::State& state) {
-  std::size_t pops = 0;
+  const int s = static_cast<int>(state.range(0));
+  long faults = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     auto pb = std::make_unique<Phonebook>();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(pb->ReadPopFile(PopFile()));
+    const long before = MinorFaults();
+    benchmark::DoNotOptimize(pb->ReadPopFile(PopFile(s)));
+    faults += MinorFaults() - before;
     state.PauseTiming();
-    pops = pb->Pops().size();
     pb.reset();
     state.ResumeTiming();
   }
-  state.counters["pops"] = static_cast<double>(pops);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
-void BM_3_LoadPhonebookDeriveCities(benchmark::State& state) {
+void BM_3_LoadDeriveCities(benchmark::State& state) {
+  const int s = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove(CityFile());
+    std::filesystem::remove(CityFile(s));
     auto pb = std::make_unique<Phonebook>();
     state.ResumeTiming();
-    Load(*pb);
-    state.PauseTiming();
-    state.counters["cities"] = static_cast<double>(pb->Cities().size());
-    pb.reset();
-    state.ResumeTiming();
-  }
-}
-
-void BM_4_LoadPhonebookWithCityFile(benchmark::State& state) {
-  { Phonebook pb; Load(pb); }  // makes sure the city file exists
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto pb = std::make_unique<Phonebook>();
-    state.ResumeTiming();
-    Load(*pb);
+    Load(*pb, s);
     state.PauseTiming();
     pb.reset();
     state.ResumeTiming();
   }
 }
 
-const Phonebook& Loaded() {
-  static Phonebook* pb = [] {
-    auto* p = new Phonebook;
-    Load(*p);
-    return p;
-  }();
-  return *pb;
+void BM_4_LoadWithCityFile(benchmark::State& state) {
+  const int s = static_cast<int>(state.range(0));
+  { Phonebook pb; Load(pb, s); }  // makes sure the city file exists
+  for (auto _ : state) {
+    auto pb = std::make_unique<Phonebook>();
+    Load(*pb, s);
+    state.PauseTiming();
+    pb.reset();
+    state.ResumeTiming();
+  }
 }
 
-void BM_5_BuildAndSortByCity(benchmark::State& state) {
-  const Phonebook& pb = Loaded();
+const Phonebook& Loaded(int s) {
+  static Phonebook* books[2] = {};
+  if (books[s] == nullptr) {
+    books[s] = new Phonebook;
+    Load(*books[s], s);
+  }
+  return *books[s];
+}
+
+void BM_5_RebuildAndSortByCity(benchmark::State& state) {
+  const Phonebook& pb = Loaded(static_cast<int>(state.range(0)));
   const PopFilter filter;
   const ListSortState sort;
   for (auto _ : state) {
@@ -123,8 +132,9 @@ void BM_5_BuildAndSortByCity(benchmark::State& state) {
   }
 }
 
+// Floor 4: one thread's std::sort of the same rows by CITY alone.
 void BM_6_StdSortByCityFloor(benchmark::State& state) {
-  const Phonebook& pb = Loaded();
+  const Phonebook& pb = Loaded(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::vector<const PopRecord*> list;
     list.reserve(pb.Pops().size());
@@ -135,48 +145,69 @@ void BM_6_StdSortByCityFloor(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_1_ReadLinesFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_2_ReadPopFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_3_LoadPhonebookDeriveCities)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_4_LoadPhonebookWithCityFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_5_BuildAndSortByCity)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_6_StdSortByCityFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_1_GetlineFloor)->Apply(Sizes);
+BENCHMARK(BM_2_ReadPopFile)->Apply(Sizes);
+BENCHMARK(BM_3_LoadDeriveCities)->Apply(Sizes);
+BENCHMARK(BM_4_LoadWithCityFile)->Apply(Sizes);
+BENCHMARK(BM_5_RebuildAndSortByCity)->Apply(Sizes);
+BENCHMARK(BM_6_StdSortByCityFloor)->Apply(Sizes);
 
-// Keeps the real time per iteration of every benchmark for the ratios.
+// Keeps the median real and CPU time per iteration of every benchmark.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  struct Times {
+    double real = 0, cpu = 0;
+  };
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
       if (run.error_occurred) continue;
-      // The median of the repetitions when there are some, else the one run.
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};  // in the run's unit (ms)
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        ms[run.run_name.function_name] = run.GetAdjustedRealTime();  // in the run's unit (ms)
-      } else if (run.run_type == Run::RT_Iteration && !ms.count(run.run_name.function_name)) {
-        ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+        times[name] = t;
+      } else if (run.run_type == Run::RT_Iteration && !times.count(name)) {
+        times[name] = t;
       }
     }
   }
-  std::map<std::string, double> ms;
+  std::map<std::string, Times> times;
 };
 
-struct MemoryFigure {
-  long before, after, fileBytes;
+// The bytes the loaded phonebook holds: records, their texts, and the city,
+// region and country lists with their strings.
+struct Footprint {
+  double records = 0, texts = 0, lists = 0;
 };
 
-// Measured first, in a fresh process, so no earlier benchmark's freed memory
-// hides the phonebook's.
-MemoryFigure MeasureMemory() {
-  MemoryFigure m{};
-  m.fileBytes = static_cast<long>(std::filesystem::file_size(PopFile()));
-  m.before = ResidentBytes();
-  Loaded();
-  m.after = ResidentBytes();
-  return m;
+std::size_t Heap(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
+
+Footprint FootprintOf(const Phonebook& pb) {
+  Footprint f;
+  f.records = static_cast<double>(pb.Pops().capacity() * sizeof(PopRecord));
+  f.texts = static_cast<double>(pb.PopTextBytes());
+  double lists = 0;
+  lists += static_cast<double>(pb.Cities().capacity() * sizeof(CityEntry));
+  for (const auto& c : pb.Cities())
+    lists += static_cast<double>(Heap(c.countryCode) + Heap(c.regionCode) + Heap(c.cityName) + Heap(c.regionKey));
+  lists += static_cast<double>(pb.Regions().capacity() * sizeof(RegionEntry));
+  for (const auto& r : pb.Regions())
+    lists += static_cast<double>(Heap(r.countryCode) + Heap(r.regionCode) + Heap(r.name) + Heap(r.regionKey));
+  lists += static_cast<double>(pb.Countries().capacity() * sizeof(CountryEntry));
+  f.lists = lists;
+  return f;
 }
 
-void PrintRatio(const char* what, double value, double target) {
-  std::printf("  %-44s %6.2f   (target <= %.1f)  %s\n", what, value, target, value <= target ? "met" : "MISSED");
+int g_held = 0, g_missed = 0;
+
+void Check(const char* what, double value, double target, const char* unit = "") {
+  const bool met = value <= target;
+  (met ? g_held : g_missed)++;
+  std::printf("  %-58s %8.2f%s  (target <= %.1f%s)  %s\n", what, value, unit, target, unit,
+              met ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -184,45 +215,98 @@ void PrintRatio(const char* what, double value, double target) {
 
 int main(int argc, char** argv) {
   using namespace corvane::bench;
-  char tmpl[] = "/tmp/corvane-bench-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return 1;
-  g_root = tmpl;
-  if (!PhonebookGenerator(PhonebookGenerator::Sizes{}).Write(g_root)) {
-    std::fprintf(stderr, "cannot write the generated phonebook\n");
-    return 1;
+  std::vector<std::string> cleanup;
+  for (int s = 0; s < 2; ++s) {
+    char tmpl[] = "/tmp/corvane-bench-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return 1;
+    g_roots[s] = tmpl;
+    cleanup.push_back(tmpl);
+    PhonebookGenerator::Sizes sizes;
+    sizes.pops = kSizes[s];
+    sizes.cities = kSizes[s] / 5;  // five access points a city at every size
+    if (!PhonebookGenerator(sizes).Write(g_roots[s])) {
+      std::fprintf(stderr, "cannot write the generated phonebook\n");
+      return 1;
+    }
   }
-  MemoryFigure mem = MeasureMemory();
+  std::printf("load average before: ");
+  std::fflush(stdout);
+  std::system("cat /proc/loadavg");
 
   benchmark::Initialize(&argc, argv);
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  auto t = [&](const char* name) { return reporter.ms.count(name) ? reporter.ms[name] : 0.0; };
-  double floorRead = t("BM_1_ReadLinesFloor"), read = t("BM_2_ReadPopFile");
-  double derive = t("BM_3_LoadPhonebookDeriveCities"), load = t("BM_4_LoadPhonebookWithCityFile");
-  double build = t("BM_5_BuildAndSortByCity"), floorSort = t("BM_6_StdSortByCityFloor");
-  const double mb = 1024.0 * 1024.0;
+  auto t = [&](const char* name, int s) {
+    auto it = reporter.times.find(std::string(name) + "/" + std::to_string(s));
+    return it != reporter.times.end() ? it->second : RecordingReporter::Times{};
+  };
+  const double mib = 1024.0 * 1024.0;
+  struct Figures {
+    double floorRead, read, derived, load, derive, sortWall, sortCpu, floorWall, floorCpu;
+  } f[2];
+  for (int s = 0; s < 2; ++s) {
+    f[s].floorRead = t("BM_1_GetlineFloor", s).real;
+    f[s].read = t("BM_2_ReadPopFile", s).real;
+    f[s].derived = t("BM_3_LoadDeriveCities", s).real;
+    f[s].load = t("BM_4_LoadWithCityFile", s).real;
+    f[s].derive = f[s].derived - f[s].load;
+    f[s].sortWall = t("BM_5_RebuildAndSortByCity", s).real;
+    f[s].sortCpu = t("BM_5_RebuildAndSortByCity", s).cpu;
+    f[s].floorWall = t("BM_6_StdSortByCityFloor", s).real;
+    f[s].floorCpu = t("BM_6_StdSortByCityFloor", s).cpu;
+  }
 
-  std::printf("\nPhonebook: %zu access points, %zu cities, %zu countries; cepbook.txt %.1f MiB\n",
-              Loaded().Pops().size(), Loaded().Cities().size(), Loaded().Countries().size(),
-              mem.fileBytes / mb);
-  std::printf("  1 read lines (floor)              %8.1f ms\n", floorRead);
-  std::printf("  2 ReadPopFile                     %8.1f ms\n", read);
-  std::printf("  3 LoadPhonebook, cecity.txt absent %7.1f ms\n", derive);
-  std::printf("  4 LoadPhonebook, cecity.txt present %6.1f ms\n", load);
-  std::printf("  5 whole list sorted by city       %8.1f ms\n", build);
-  std::printf("  6 std::sort by CITY (floor)       %8.1f ms\n", floorSort);
-  std::printf("  7 resident after LoadPhonebook    %8.1f MiB (process %.1f MiB, before load %.1f MiB)\n",
-              (mem.after - mem.before) / mb, mem.after / mb, mem.before / mb);
-  std::printf("Ratios:\n");
-  if (floorRead > 0 && read > 0) PrintRatio("2 / 1  (ReadPopFile / read floor)", read / floorRead, 3.0);
-  if (read > 0 && derive > 0) PrintRatio("(3 - 4) / 2  (derivation and write / read)", (derive - load) / read, 1.0);
-  if (floorSort > 0 && build > 0) PrintRatio("5 / 6  (list and sort / std::sort floor)", build / floorSort, 2.0);
-  PrintRatio("7 / file size  (memory the load added)", static_cast<double>(mem.after - mem.before) / mem.fileBytes,
-             2.0);
+  for (int s = 0; s < 2; ++s) {
+    const auto& pb = Loaded(s);
+    const double file = static_cast<double>(std::filesystem::file_size(PopFile(s)));
+    const Footprint fp = FootprintOf(pb);
+    const Figures& x = f[s];
+    std::printf("\nPhonebook of %d access points: %zu kept, %zu cities, %zu countries; cepbook.txt %.1f MiB\n",
+                kSizes[s], pb.Pops().size(), pb.Cities().size(), pb.Countries().size(), file / mib);
+    std::printf("  1 floor: getline loop over cepbook.txt      %8.1f ms\n", x.floorRead);
+    std::printf("  2 ReadPopFile                               %8.1f ms\n", x.read);
+    std::printf("    LoadPhonebook, cecity.txt absent          %8.1f ms\n", x.derived);
+    std::printf("    LoadPhonebook, cecity.txt present         %8.1f ms\n", x.load);
+    std::printf("  3 city derivation (absent - present)        %8.1f ms\n", x.derive);
+    std::printf("  4 whole list rebuilt and sorted by city     %8.1f ms wall, %8.1f ms CPU\n", x.sortWall,
+                x.sortCpu);
+    std::printf("    floor: std::sort by CITY, one thread      %8.1f ms wall, %8.1f ms CPU\n", x.floorWall,
+                x.floorCpu);
+    std::printf("    loaded phonebook in memory: records %.1f MiB, texts %.1f MiB, location lists %.1f MiB;"
+                " %.2f x the file\n",
+                fp.records / mib, fp.texts / mib, fp.lists / mib, (fp.records + fp.texts + fp.lists) / file);
+  }
 
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
+  std::printf("\nTargets:\n");
+  for (int s = 0; s < 2; ++s) {
+    const Figures& x = f[s];
+    char what[100];
+    std::snprintf(what, sizeof what, "2  ReadPopFile / floor 1, %d", kSizes[s]);
+    Check(what, x.read / x.floorRead, 3.0);
+    std::snprintf(what, sizeof what, "3  derivation / load with cecity.txt, %d", kSizes[s]);
+    Check(what, x.derive / x.load, 0.5);
+    std::snprintf(what, sizeof what, "4  rebuild and sort / std::sort, wall, %d", kSizes[s]);
+    Check(what, x.sortWall / x.floorWall, 1.0);
+    std::snprintf(what, sizeof what, "4  rebuild and sort / std::sort, CPU, %d", kSizes[s]);
+    Check(what, x.sortCpu / x.floorCpu, 1.0);
+  }
+  Check("7  growth 100,000 -> 1,000,000: read", f[1].read / f[0].read, 11.0, "x");
+  Check("7  growth: city derivation", f[1].derive / f[0].derive, 11.0, "x");
+  Check("7  growth: load with cecity.txt", f[1].load / f[0].load, 11.0, "x");
+  Check("7  growth: rebuild and sort, wall", f[1].sortWall / f[0].sortWall, 13.0, "x");
+  Check("7  growth: rebuild and sort, CPU", f[1].sortCpu / f[0].sortCpu, 13.0, "x");
+  std::printf("    (floors grow: getline %.2fx, std::sort %.2fx)\n", f[1].floorRead / f[0].floorRead,
+              f[1].floorWall / f[0].floorWall);
+  std::printf("%d targets met, %d missed\n", g_held, g_missed);
+  std::printf("load average after: ");
+  std::fflush(stdout);
+  std::system("cat /proc/loadavg");
+
+  for (const auto& dir : cleanup) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
   return 0;
 }

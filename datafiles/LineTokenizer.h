@@ -31,6 +31,23 @@ char* NextField(char* line, FieldCursor& cursor);
 // Splits `line` into at most `capacity` (>= 1) fields; returns how many.
 int SplitFields(char* line, char** fields, int capacity);
 
+// A field of a line split with its length known.
+struct FieldSpan {
+  char* text;
+  std::size_t size;
+};
+
+// SplitFields for a line of `length` bytes that holds no terminator before
+// `length`: the same fields, each with its size, found without measuring any
+// text again. Like SplitFields it writes a terminator after every field and
+// compacts quoted fields in place.
+int SplitFields(char* line, std::size_t length, FieldSpan* fields, int capacity);
+
+// IsSkippableLine for a line whose line end is already cut.
+inline bool IsSkippableCutLine(const char* line) {
+  return line[0] == '\0' || line[0] == '#' || line[0] == ' ';
+}
+
 // At most `n` characters of `source`.
 std::string CopyBounded(std::string_view source, std::size_t n);
 

@@ -115,5 +115,44 @@ TEST(CopyBounded, BoundsAndTerminates) {
   EXPECT_EQ(CopyBounded("a", 3), "a");
 }
 
+// The splitter that knows the line's length against the one that measures
+// it: the same fields, byte for byte, for every line of up to seven
+// characters over commas, quotes, a letter and a two-byte character, and for
+// lines long enough for the comma search that takes 64 bytes at a time.
+TEST(SplitFieldsWithLengths, AgreesWithTheZeroTerminatedSplitter) {
+  auto check = [](const std::string& line) {
+    for (int capacity : {1, 2, 3, 4, 28, 29}) {
+      std::vector<char> a(line.begin(), line.end()), b(line.begin(), line.end());
+      a.push_back('\0');
+      b.push_back('\0');
+      std::vector<char*> plain(static_cast<std::size_t>(capacity));
+      std::vector<FieldSpan> spans(static_cast<std::size_t>(capacity));
+      const int n = SplitFields(a.data(), plain.data(), capacity);
+      ASSERT_EQ(SplitFields(b.data(), line.size(), spans.data(), capacity), n) << line << " / " << capacity;
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(std::string(spans[i].text, spans[i].size), std::string(plain[i])) << line << " / " << i;
+        ASSERT_EQ(spans[i].text - b.data(), plain[i] - a.data()) << line << " / " << i;
+        ASSERT_EQ(spans[i].text[spans[i].size], '\0');
+      }
+    }
+  };
+  const char* alphabet[] = {"a", ",", "\"", "\xC3\xA9"};
+  std::vector<std::string> lines = {""};
+  for (int length = 1; length <= 7; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& l : lines) {
+      for (const char* c : alphabet) longer.push_back(l + c);
+    }
+    for (const std::string& l : longer) check(l);
+    lines.swap(longer);
+  }
+  std::string row;
+  for (int i = 0; i < 40; ++i) row += std::string(static_cast<std::size_t>(i % 9), 'x') + ",";
+  check(row);
+  check(row + "\"q,\"\"\",tail");
+  check(std::string(63, 'y') + "," + std::string(64, 'z') + ",,");
+  check(std::string(200, ','));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace corvane {
 
@@ -44,18 +42,11 @@ int ComparePops(const PopRecord& a, const PopRecord& b, int column, const ListSo
 
 namespace {
 
-// The leading bytes of a text as two numbers that order like those bytes
+// The leading bytes of a text as numbers that order like those bytes
 // (missing bytes count as 0), and its length: equal heads of two texts that
 // both fit in them are told apart by the length alone, as the shorter text
-// is then the longer one's beginning.
-constexpr std::size_t kHeadBytes = 16;
-constexpr int kUndecided = 2;
-
-struct TextHead {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  std::uint32_t size = 0;
-};
+// is then the longer one's beginning. (A record's texts are shorter than
+// 65536 bytes together.)
 
 std::uint64_t BigEndianBytes(std::string_view text) {
   unsigned char bytes[8] = {};
@@ -65,87 +56,38 @@ std::uint64_t BigEndianBytes(std::string_view text) {
   return v;
 }
 
-TextHead HeadOf(std::string_view text) {
-  TextHead head;
-  head.high = BigEndianBytes(text);
-  if (text.size() > 8) head.low = BigEndianBytes(text.substr(8));
-  head.size = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
-  return head;
-}
-
-// The sign of the texts' comparison, or kUndecided when only the whole texts
-// can tell.
-int CompareHeads(const TextHead& a, const TextHead& b) {
-  if (a.high != b.high) return a.high < b.high ? -1 : 1;
-  if (a.low != b.low) return a.low < b.low ? -1 : 1;
-  if (a.size > kHeadBytes || b.size > kHeadBytes) return kUndecided;
-  return (a.size > b.size) - (a.size < b.size);
+std::uint16_t SizeOf(std::string_view text) {
+  return static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), UINT16_MAX));
 }
 
 // A 32-bit value as an unsigned number of the same order.
 std::uint64_t Biased(std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; }
 
 // Everything the sort compares, taken from the record once, so that the
-// comparisons read the records only for texts longer than their heads.
-// City order: the all-city group, CITY, then SORT_ORDER (already turned for
-// the direction) above the area code's value in `middle`, then
-// PHONE_NUMBER. Number order: the area code's value in `middle`, then
-// PHONE_NUMBER.
+// comparisons read the records only for texts longer than their heads:
+// CITY's first 24 bytes (most city names fit), then SORT_ORDER (already turned for the direction)
+// above the area code's value in `middle`, then PHONE_NUMBER's first 8
+// bytes. Number order: the area code's value in `middle`, then
+// PHONE_NUMBER. 56 bytes.
 struct SortKey {
-  TextHead city;
-  std::uint64_t middle;
-  TextHead phone;
+  std::uint64_t cityHigh, cityMiddle, cityLow, middle, phoneHead;
   const PopRecord* pop;
   std::uint32_t index;
-  std::int32_t group;
+  std::uint16_t citySize, phoneSize;
 };
 
 int CompareCity(const SortKey& a, const SortKey& b) {
-  const int c = CompareHeads(a.city, b.city);
-  return c != kUndecided ? c : Sign(a.pop->CITY().compare(b.pop->CITY()));
+  if (a.cityHigh != b.cityHigh) return a.cityHigh < b.cityHigh ? -1 : 1;
+  if (a.cityMiddle != b.cityMiddle) return a.cityMiddle < b.cityMiddle ? -1 : 1;
+  if (a.cityLow != b.cityLow) return a.cityLow < b.cityLow ? -1 : 1;
+  if (a.citySize > 24 || b.citySize > 24) return Sign(a.pop->CITY().compare(b.pop->CITY()));
+  return (a.citySize > b.citySize) - (a.citySize < b.citySize);
 }
 
 int ComparePhone(const SortKey& a, const SortKey& b) {
-  const int c = CompareHeads(a.phone, b.phone);
-  return c != kUndecided ? c : Sign(a.pop->PHONE_NUMBER().compare(b.pop->PHONE_NUMBER()));
-}
-
-// Sorts long lists in parts on several threads and merges them. The order
-// is total (the list position settles every tie), so the result is the one
-// a single sort gives.
-template <class Less>
-void SortKeys(std::vector<SortKey>& keys, Less less) {
-  constexpr std::size_t kMinPart = 25'000;
-  constexpr std::size_t kMaxParts = 4;
-  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t parts = std::min({kMaxParts, threads, keys.size() / kMinPart});
-  if (parts < 2) {
-    std::sort(keys.begin(), keys.end(), less);
-    return;
-  }
-  std::vector<std::size_t> bound(parts + 1);
-  for (std::size_t i = 0; i <= parts; ++i) bound[i] = keys.size() * i / parts;
-  auto sortPart = [&keys, &bound, less](std::size_t i) {
-    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(bound[i]),
-              keys.begin() + static_cast<std::ptrdiff_t>(bound[i + 1]), less);
-  };
-  std::vector<std::thread> workers;
-  for (std::size_t i = 1; i < parts; ++i) {
-    try {
-      workers.emplace_back(sortPart, i);
-    } catch (const std::system_error&) {
-      sortPart(i);  // no thread to be had: this one sorts the part
-    }
-  }
-  sortPart(0);
-  for (std::thread& worker : workers) worker.join();
-  for (std::size_t width = 1; width < parts; width *= 2) {
-    for (std::size_t i = 0; i + width < parts; i += 2 * width) {
-      std::inplace_merge(keys.begin() + static_cast<std::ptrdiff_t>(bound[i]),
-                         keys.begin() + static_cast<std::ptrdiff_t>(bound[i + width]),
-                         keys.begin() + static_cast<std::ptrdiff_t>(bound[std::min(i + 2 * width, parts)]), less);
-    }
-  }
+  if (a.phoneHead != b.phoneHead) return a.phoneHead < b.phoneHead ? -1 : 1;
+  if (a.phoneSize > 8 || b.phoneSize > 8) return Sign(a.pop->PHONE_NUMBER().compare(b.pop->PHONE_NUMBER()));
+  return (a.phoneSize > b.phoneSize) - (a.phoneSize < b.phoneSize);
 }
 
 }  // namespace
@@ -155,32 +97,52 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state) {
   if (column != kSortByCity && column != kSortByNumber) return;
   const int placement = state.allCityPlacement;
   const bool ascending = state.direction > 0;
-  std::vector<SortKey> keys;
-  keys.reserve(pops.size());
+  std::vector<SortKey> keys(pops.size());
+  // City order puts the all-city group first or last whatever the direction:
+  // the keys are laid out in that group order and each part sorted alone.
+  const int allCityGroup = column == kSortByCity ? (placement > 0) - (placement < 0) : 0;
+  std::size_t firstOthers = 0, firstLast = pops.size();
+  if (allCityGroup != 0) {
+    std::size_t allCity = 0;
+    for (const PopRecord* p : pops) allCity += p->ALL_CITY() != 0;
+    firstOthers = allCityGroup < 0 ? allCity : 0;
+    firstLast = allCityGroup < 0 ? pops.size() : pops.size() - allCity;
+  }
+  std::size_t nextFirst = 0, nextOther = firstOthers, nextLast = firstLast;
   for (std::size_t i = 0; i < pops.size(); ++i) {
     const PopRecord* p = pops[i];
-    SortKey k{{}, 0, HeadOf(p->PHONE_NUMBER()), p, static_cast<std::uint32_t>(i), 0};
+    const std::string_view phone = p->PHONE_NUMBER();
+    SortKey k{0, 0, 0, 0, BigEndianBytes(phone), p, static_cast<std::uint32_t>(i), 0, SizeOf(phone)};
     if (column == kSortByCity) {
-      k.city = HeadOf(p->CITY());
-      if (p->ALL_CITY() != 0) k.group = (placement > 0) - (placement < 0);
+      const std::string_view city = p->CITY();
+      k.cityHigh = BigEndianBytes(city);
+      k.cityMiddle = city.size() > 8 ? BigEndianBytes(city.substr(8)) : 0;
+      k.cityLow = city.size() > 16 ? BigEndianBytes(city.substr(16)) : 0;
+      k.citySize = SizeOf(city);
       const std::uint64_t order = Biased(p->SORT_ORDER());
       k.middle = (ascending ? order : order ^ 0xFFFFFFFFu) << 32 | Biased(p->AreaCodeValue());
     } else {
       k.middle = Biased(p->AreaCodeValue());
     }
-    keys.push_back(k);
+    std::size_t& at = allCityGroup == 0 || p->ALL_CITY() == 0 ? nextOther : allCityGroup < 0 ? nextFirst : nextLast;
+    keys[at++] = k;
   }
   // Ties keep the list order.
+  auto sortParts = [&](auto less) {
+    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(firstOthers), less);
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(firstOthers),
+              keys.begin() + static_cast<std::ptrdiff_t>(firstLast), less);
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(firstLast), keys.end(), less);
+  };
   if (column == kSortByCity) {
-    SortKeys(keys, [ascending](const SortKey& a, const SortKey& b) {
-      if (a.group != b.group) return a.group < b.group;
+    sortParts([ascending](const SortKey& a, const SortKey& b) {
       if (int c = CompareCity(a, b)) return ascending ? c < 0 : c > 0;
       if (a.middle != b.middle) return a.middle < b.middle;
       if (int c = ComparePhone(a, b)) return c < 0;
       return a.index < b.index;
     });
   } else {
-    SortKeys(keys, [ascending](const SortKey& a, const SortKey& b) {
+    sortParts([ascending](const SortKey& a, const SortKey& b) {
       if (a.middle != b.middle) return ascending ? a.middle < b.middle : a.middle > b.middle;
       if (int c = ComparePhone(a, b)) return ascending ? c < 0 : c > 0;
       return a.index < b.index;

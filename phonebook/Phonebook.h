@@ -69,6 +69,9 @@ class Phonebook {
   // the run (a later ReadPopFile starts from it).
   const ColumnMap& Columns() const { return columns_; }
 
+  // Bytes reserved for the access points' texts.
+  std::size_t PopTextBytes() const { return popTexts_.Capacity(); }
+
  private:
   struct LookupCache {
     std::string key;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "phonebook/PhonebookTestFiles.h"
@@ -55,6 +58,45 @@ TEST(ReadPopFileTest, FileShapesAndRows) {
     Phonebook pb;
     EXPECT_EQ(pb.ReadPopFile(dir.Write("cepbook.txt", c.content)), c.result);
     EXPECT_EQ(PopIds(pb), c.pops);
+  }
+}
+
+// Rows the reader takes apart in place or decodes: the texts kept, byte for
+// byte.
+TEST(ReadPopFileTest, TrickyLinesKeepTheirTexts) {
+  auto row = [](std::string city, std::string pop) { return PopRow(std::move(pop), {{2, std::move(city)}}); };
+  std::string cut = row("X", "L1");
+  cut.pop_back();
+  // A physical line of more than 1023 characters: its first 1023 are one row
+  // (the long BILL_CODE cut there), the rest is a line of its own.
+  std::string longLine = PopRow("P5", {{27, std::string(1100, 'b')}});
+  const std::size_t billCodeKept = 1023 - (longLine.size() - 1 - 1100);
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::vector<std::pair<std::string, std::string>> popAndCity;
+  };
+  const std::vector<Case> cases = {
+      {"non-ASCII kept", row("Z\xC3\xBCrich", "P1"), {{"P1", "Z\xC3\xBCrich"}}},
+      {"invalid bytes become U+FFFD", row("A\xFF" "B\xC3", "P1"), {{"P1", "A\xEF\xBF\xBD" "B\xEF\xBF\xBD"}}},
+      {"CRLF and a final row without its end", row("Boston", "P1").insert(row("Boston", "P1").size() - 1, "\r") + cut,
+       {{"P1", "Boston"}, {"L1", "X"}}},
+      {"carriage return inside a row cuts it", "US,MA,Bo\rston" + row("X", "P2").substr(0), {}},
+      {"empty fields", PopRow("P1", {{0, ""}, {1, ""}, {2, ""}}), {{"P1", ""}}},
+      {"zero byte ends the row", std::string("US,MA,B\0", 9) + row("X", "P3"), {}},
+      {"a line longer than 1023 characters", longLine + row("After", "P4"), {{"P5", "Boston"}, {"P4", "After"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Phonebook pb;
+    ASSERT_EQ(pb.ReadPopFile(dir.Write("cepbook.txt", "#VER\n" + c.rows)), 0);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& p : pb.Pops()) {
+      got.emplace_back(p.POP(), p.CITY());
+      if (p.POP() == "P5") EXPECT_EQ(p.BILL_CODE(), std::string(billCodeKept, 'b'));
+    }
+    EXPECT_EQ(got, c.popAndCity);
   }
 }
 
@@ -258,6 +300,45 @@ TEST(LoadPhonebookTest, DerivationKeysAndOrder) {
             "US,MA,boston,MA\n"
             "US,NY,Springfield,NY\n"
             "US,ZZ,Nowhere,\n");
+}
+
+// Thousands of access points with keys that share beginnings, differ only
+// in case or length, hold non-ASCII text or an empty region: the derived list
+// is the one the insertion into a sorted list gives.
+TEST(LoadPhonebookTest, DerivationOfManyAccessPointsEqualsSortedInsertion) {
+  const std::vector<std::string> countries = {"US", "U", "USA", "CA", "\xC3\x9CK"};
+  const std::vector<std::string> regions = {"", "MA", "M", "MA1", "\xC3\xA9"};
+  const std::vector<std::string> cities = {"Boston",      "boston",       "Bost",     "Boston Harbour 1",
+                                           "Boston Harbour 2", "Z\xC3\xBCrich", "Zurich", "",
+                                           "Springfield Village North", "Springfield Village South"};
+  std::uint64_t state = 99;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::string file = "#VER\n";
+  std::vector<std::tuple<std::string, std::string, std::string>> expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string c = countries[next() % countries.size()], r = regions[next() % regions.size()],
+                y = cities[next() % cities.size()] + (next() % 3 == 0 ? std::to_string(next() % 40) : "");
+    file += PopAt(c, r, y, "1", "P" + std::to_string(i));
+    // The insertion the derivation stands for.
+    auto key = std::make_tuple(c, r, y);
+    auto at = std::lower_bound(expected.begin(), expected.end(), key);
+    if (at == expected.end() || *at != key) expected.insert(at, key);
+  }
+  Device d;
+  d.Write("ceregion.txt", kRegions);
+  d.Write("cepbook.txt", file);
+  d.Write("cecountry.txt", kCountries);
+  ASSERT_EQ(d.Load(), 0);
+  ASSERT_EQ(d.pb.Cities().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const CityEntry& e = d.pb.Cities()[i];
+    ASSERT_EQ(std::make_tuple(e.countryCode, e.regionCode, e.cityName), expected[i]) << i;
+  }
 }
 
 TEST(LoadPhonebookTest, AwkwardCityNamesSurviveDeriveWriteRead) {

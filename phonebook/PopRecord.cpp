@@ -1,11 +1,37 @@
 #include "phonebook/PopRecord.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {
+
+namespace {
+
+// memcpy for the short texts of a record, without a call for each.
+inline void CopyText(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+}  // namespace
 
 PopRecord::PopRecord(const PopFields& f, TextArena& arena)
     : maxSpeed_(f.MAX_SPEED),
@@ -35,7 +61,7 @@ PopRecord::PopRecord(const PopFields& f, TextArena& arena)
   text_ = p;
   std::size_t end = 0;
   for (unsigned i = 0; i < kTextCount; ++i) {
-    if (!texts[i].empty()) std::memcpy(p + end, texts[i].data(), texts[i].size());
+    CopyText(p + end, texts[i].data(), texts[i].size());
     end += texts[i].size();
     ends_[i] = static_cast<std::uint16_t>(end);
   }
