@@ -223,6 +223,18 @@ class Device:
                               for w in last)
             raise DriveError("%s; windows: %s" % (e, shown))
 
+    def wait_status_dialog(self, device, timeout=30):
+        """Waits for the Connection Status dialog after Connect, choosing the line
+        `device` when the dialer first asks for one."""
+        def opened(tree):
+            classes = [w.get("class") for w in tree]
+            if "CDeviceSelectDlg" in classes:
+                self.ui("select", "CDeviceSelectDlg", "1011", device)
+                self.ui("click", "CDeviceSelectDlg", "1")
+                return False
+            return STATUS_DIALOG in classes
+        self.wait_for(opened, timeout, "the Connection Status dialog")
+
     def wait_text(self, cls, control_id, pattern, timeout):
         def match(tree):
             for w in tree:

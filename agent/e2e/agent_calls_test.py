@@ -126,15 +126,7 @@ class AgentCallTest(unittest.TestCase):
     def connect(self, row):
         self.dev.ui("select-rows", self.form, str(cd.MAIN_FORM_LIST), str(row))
         self.dev.ui("click", self.form, str(cd.MAIN_FORM_CONNECT))
-
-        def opened(tree):
-            classes = [w.get("class") for w in tree]
-            if "CDeviceSelectDlg" in classes:
-                self.dev.ui("select", "CDeviceSelectDlg", "1011", DEVICE)
-                self.dev.ui("click", "CDeviceSelectDlg", "1")
-                return False
-            return cd.STATUS_DIALOG in classes
-        self.dev.wait_for(opened, 30, "the Connection Status dialog")
+        self.dev.wait_status_dialog(DEVICE)
 
     def test_a_pop_id_with_options_reports_to_the_configured_servlet_only(self):
         trap = Servlet()

@@ -56,15 +56,7 @@ class RedialCallTest(unittest.TestCase):
             self.dev.ui("select", self.form, str(control), text)
         self.dev.ui("select-rows", self.form, str(cd.MAIN_FORM_LIST), ",".join(str(r) for r in rows))
         self.dev.ui("click", self.form, str(cd.MAIN_FORM_CONNECT))
-
-        def opened(tree):
-            classes = [w.get("class") for w in tree]
-            if "CDeviceSelectDlg" in classes:
-                self.dev.ui("select", "CDeviceSelectDlg", "1011", DEVICE)
-                self.dev.ui("click", "CDeviceSelectDlg", "1")
-                return False
-            return cd.STATUS_DIALOG in classes
-        self.dev.wait_for(opened, 30, "the Connection Status dialog")
+        self.dev.wait_status_dialog(DEVICE)
 
     def wait_connected(self):
         return self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Connected to ", 40)

@@ -390,15 +390,7 @@ class PhonebookUpdateTest(unittest.TestCase):
             self.dev.ui("select", form, str(control), text)
         self.dev.ui("select-rows", form, str(cd.MAIN_FORM_LIST), "0")
         self.dev.ui("click", form, str(cd.MAIN_FORM_CONNECT))
-
-        def opened(tree):
-            classes = [w.get("class") for w in tree]
-            if "CDeviceSelectDlg" in classes:
-                self.dev.ui("select", "CDeviceSelectDlg", "1011", DEVICE)
-                self.dev.ui("click", "CDeviceSelectDlg", "1")
-                return False
-            return cd.STATUS_DIALOG in classes
-        self.dev.wait_for(opened, 30, "the Connection Status dialog")
+        self.dev.wait_status_dialog(DEVICE)
         self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Connected to ", 30)
         if wait_for_update:
             staged = os.path.join(self.program, "..", "Nomra.update", "READY")
