@@ -43,8 +43,9 @@ constexpr const char kUsage[] =
     "          from the published folder). Existing files are not overwritten.\n"
     "manifest  writes DIR/bundle.manifest, signed with SECRET-FILE: the version\n"
     "          (default: the time, YYYYMMDDhhmmss UTC) and the name, size and SHA-256\n"
-    "          of every file of DIR except bundle.manifest, provider.pub and the\n"
-    "          provisioning files (.reg, .md, .py, emulator.ini). File names must\n"
+    "          of every file of DIR except bundle.manifest, provider.pub, the quality\n"
+    "          figures (quality.txt) and the provisioning files (.reg, .md, .py,\n"
+    "          emulator.ini). File names must\n"
     "          be plain: A-Z a-z 0-9 . _ + - and not starting with a dot.\n"
     "sync      checks the profile's PhonebookURL1, PhonebookURL2, ... in order: each\n"
     "          is the address of the published folder (http://host[:port]/path or\n"
@@ -104,7 +105,7 @@ bool IsProvisioningOnly(const fs::path& file) {
   const std::string ext = file.extension().string();
   const std::string name = file.filename().string();
   return ext == ".reg" || ext == ".md" || ext == ".py" || name == "emulator.ini" || name == "provider.pub" ||
-         name == BundleManifest::kFileName;
+         name == BundleManifest::kFileName || name == BundleManifest::kQualityFiguresName;
 }
 
 std::string TimeVersion() {
