@@ -174,9 +174,12 @@ void PhonebookSync::FetchQualityFigures(const std::string& base, bool sameAddres
   if (!body.starts_with(kHeader) ||
       (body.size() > kHeader.size() && body[kHeader.size()] != '\r' && body[kHeader.size()] != '\n'))
     return keep(std::string(BundleManifest::kQualityFiguresName) + " does not start with \"#quality 1\"");
-  if (!WriteFileAtomically(installed, r.body, 0644)) return keep("cannot write " + installed.string());
+  std::string current;
+  if (!(ReadFileBytes(installed, current) && current == r.body)) {
+    if (!WriteFileAtomically(installed, r.body, 0644)) return keep("cannot write " + installed.string());
+    result.figuresInstalled = true;
+  }
   state_.qualityEtag = r.etag;
-  result.figuresInstalled = true;
 }
 
 bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions& options,
