@@ -6,9 +6,8 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view kUpdateKeys[] = {"ProviderKey", "LastCheck", "LastVersion",
-                                            "ManifestURL", "ManifestETag", "ManifestLastModified",
-                                            "QualityETag"};
+constexpr std::string_view kUpdateKeys[] = {
+    "ProviderKey", "LastCheck", "LastVersion", "ManifestURL", "ManifestETag", "ManifestLastModified", "QualityETag"};
 constexpr SettingsSection kSections[] = {{"Update", kUpdateKeys}};
 constexpr SettingsSchema kSchema{kPhonebookUpdateStore, kSections};
 

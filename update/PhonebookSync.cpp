@@ -146,8 +146,8 @@ PhonebookSyncResult PhonebookSync::Run(const PhonebookSyncOptions& options) {
   return result;
 }
 
-void PhonebookSync::FetchQualityFigures(const std::string& base, bool sameAddress,
-                                        const PhonebookSyncOptions& options, PhonebookSyncResult& result) {
+void PhonebookSync::FetchQualityFigures(const std::string& base, bool sameAddress, const PhonebookSyncOptions& options,
+                                        PhonebookSyncResult& result) {
   const fs::path installed = BundleSwap(root_).ProgramDir() / BundleManifest::kQualityFiguresName;
   HttpRequest request;
   request.url = base + "/" + BundleManifest::kQualityFiguresName;

@@ -315,8 +315,10 @@ TEST_F(PhonebookSyncTest, QualityFiguresAreFetchedBesideTheBundleAndNeverBreakAS
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.present) http.resources[url] = c.resource;
-    else http.resources.erase(url);
+    if (c.present)
+      http.resources[url] = c.resource;
+    else
+      http.resources.erase(url);
     published["login.scp"] = std::string("expect ") + c.what + "\n";
     Publish(std::string("4") + std::to_string(&c - cases), "\"m" + std::to_string(&c - cases + 10) + "\"");
     const std::int64_t checkBefore = state.lastCheck;

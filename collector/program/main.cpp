@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,7 +154,7 @@ int Serve(const std::vector<std::string>& args) {
   std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
   int figuresDays = corvane::QualityFiguresFile::kDefaultDays;
-  bool figuresDaysGiven = false;
+  std::string figuresDaysText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
     if (args[i] == "--listen" && value) listen = args[++i];
@@ -164,16 +164,17 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--dashboard" && value) dashboard = args[++i];
     else if (args[i] == "--dashboard-token-file" && value) tokenFile = args[++i];
     else if (args[i] == "--phonebook" && value) phonebookDir = args[++i];
-    else if (args[i] == "--figures-days" && value) {
-      const std::string& n = args[++i];
-      char* end = nullptr;
-      const long days = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end != '\0' || days < 0 || days > corvane::QualityFiguresFile::kMaxDays) return Usage();
-      figuresDays = static_cast<int>(days);
-      figuresDaysGiven = true;
-    } else return Usage();
+    else if (args[i] == "--figures-days" && value) figuresDaysText = args[++i];
+    else return Usage();
   }
-  if (listen.empty() || db.empty() || codePage <= 0 || (figuresDaysGiven && phonebookDir.empty())) return Usage();
+  if (!figuresDaysText.empty()) {
+    char* end = nullptr;
+    const long days = std::strtol(figuresDaysText.c_str(), &end, 10);
+    if (*end != '\0' || days < 0 || days > corvane::QualityFiguresFile::kMaxDays || phonebookDir.empty())
+      return Usage();
+    figuresDays = static_cast<int>(days);
+  }
+  if (listen.empty() || db.empty() || codePage <= 0) return Usage();
   corvane::DashboardAccess access;
   if (!DashboardToken(tokenFile, access.token)) return 1;
   std::error_code folderError;
