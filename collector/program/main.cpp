@@ -154,7 +154,7 @@ int Serve(const std::vector<std::string>& args) {
   std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
   int figuresDays = corvane::QualityFiguresFile::kDefaultDays;
-  std::string figuresDaysText;
+  std::optional<std::string> figuresDaysText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
     if (args[i] == "--listen" && value) listen = args[++i];
@@ -167,10 +167,10 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--figures-days" && value) figuresDaysText = args[++i];
     else return Usage();
   }
-  if (!figuresDaysText.empty()) {
+  if (figuresDaysText) {
     char* end = nullptr;
-    const long days = std::strtol(figuresDaysText.c_str(), &end, 10);
-    if (*end != '\0' || days < 0 || days > corvane::QualityFiguresFile::kMaxDays || phonebookDir.empty())
+    const long days = std::strtol(figuresDaysText->c_str(), &end, 10);
+    if (figuresDaysText->empty() || *end != '\0' || days < 0 || days > corvane::QualityFiguresFile::kMaxDays || phonebookDir.empty())
       return Usage();
     figuresDays = static_cast<int>(days);
   }
