@@ -6,8 +6,8 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view kUpdateKeys[] = {"ProviderKey", "LastCheck", "LastVersion",
-                                            "ManifestURL", "ManifestETag", "ManifestLastModified"};
+constexpr std::string_view kUpdateKeys[] = {
+    "ProviderKey", "LastCheck", "LastVersion", "ManifestURL", "ManifestETag", "ManifestLastModified", "QualityETag"};
 constexpr SettingsSection kSections[] = {{"Update", kUpdateKeys}};
 constexpr SettingsSchema kSchema{kPhonebookUpdateStore, kSections};
 
@@ -32,6 +32,7 @@ void PhonebookUpdateState::Load() {
   manifestUrl = ReadString(Key("ManifestURL"), "");
   manifestEtag = ReadString(Key("ManifestETag"), "");
   manifestLastModified = ReadString(Key("ManifestLastModified"), "");
+  qualityEtag = ReadString(Key("QualityETag"), "");
 }
 
 void PhonebookUpdateState::Save() {
@@ -42,6 +43,7 @@ void PhonebookUpdateState::Save() {
   WriteString(Key("ManifestURL"), manifestUrl);
   WriteString(Key("ManifestETag"), manifestEtag);
   WriteString(Key("ManifestLastModified"), manifestLastModified);
+  WriteString(Key("QualityETag"), qualityEtag);
 }
 
 }  // namespace corvane

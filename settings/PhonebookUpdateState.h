@@ -12,7 +12,8 @@ inline constexpr const char* kPhonebookUpdateStore = "pbupdate.ini";
 // What the phonebook update keeps on the device between runs: the provider's
 // public key (set at provisioning), the time of the last successful check and
 // the version of the last update put in place, and the validators of the
-// manifest last accepted, for the next conditional request.
+// manifest last accepted and of the quality figures last installed, for the
+// next conditional requests.
 class PhonebookUpdateState : public SettingsStore {
  public:
   PhonebookUpdateState(RegistryHive& hive, SettingsProfile& profile);
@@ -30,6 +31,7 @@ class PhonebookUpdateState : public SettingsStore {
   std::string manifestUrl;     // "ManifestURL": where the validators below came from
   std::string manifestEtag;    // "ManifestETag"
   std::string manifestLastModified;  // "ManifestLastModified"
+  std::string qualityEtag;           // "QualityETag": of the quality.txt installed, from manifestUrl
 };
 
 }  // namespace corvane

@@ -43,20 +43,26 @@ constexpr const char kUsage[] =
     "          from the published folder). Existing files are not overwritten.\n"
     "manifest  writes DIR/bundle.manifest, signed with SECRET-FILE: the version\n"
     "          (default: the time, YYYYMMDDhhmmss UTC) and the name, size and SHA-256\n"
-    "          of every file of DIR except bundle.manifest, provider.pub and the\n"
-    "          provisioning files (.reg, .md, .py, emulator.ini). File names must\n"
+    "          of every file of DIR except bundle.manifest, provider.pub, the quality\n"
+    "          figures (quality.txt) and the provisioning files (.reg, .md, .py,\n"
+    "          emulator.ini). File names must\n"
     "          be plain: A-Z a-z 0-9 . _ + - and not starting with a dot.\n"
     "sync      checks the profile's PhonebookURL1, PhonebookURL2, ... in order: each\n"
     "          is the address of the published folder (http://host[:port]/path or\n"
     "          https://...; without a scheme https:// is taken), which holds\n"
     "          bundle.manifest and the files it names. An unchanged phonebook costs\n"
-    "          one conditional request; changed files are fetched into\n"
+    "          two conditional requests (the manifest, the quality figures\n"
+    "          quality.txt); changed files are fetched into\n"
     "          \\Program Files\\Nomra.download, checked against the manifest (signed by\n"
     "          the device's provider key) and the dialer's loaders, and put in place\n"
     "          all at once; while a dialer runs on the device they wait in\n"
     "          \\Program Files\\Nomra.update for its next start. PhonebookUserID and\n"
     "          PhonebookPassword (plain or protected) are sent as Basic credentials,\n"
-    "          never over plain HTTP except to a loopback address.\n"
+    "          never over plain HTTP except to a loopback address. The quality\n"
+    "          figures published beside the bundle (not signed; they only order\n"
+    "          fallback access points) go to \\Program Files\\Nomra\\quality.txt\n"
+    "          when they begin with \"#quality 1\"; a missing or faulty one keeps\n"
+    "          the figures there and fails no sync.\n"
     "  --force            fetch the manifest and every file anew\n"
     "  --cacert FILE      trust these certificate authorities (also CURL_CA_BUNDLE)\n"
     "  --connect-timeout  seconds to connect (default 30)\n"
@@ -104,7 +110,7 @@ bool IsProvisioningOnly(const fs::path& file) {
   const std::string ext = file.extension().string();
   const std::string name = file.filename().string();
   return ext == ".reg" || ext == ".md" || ext == ".py" || name == "emulator.ini" || name == "provider.pub" ||
-         name == BundleManifest::kFileName;
+         name == BundleManifest::kFileName || name == BundleManifest::kQualityFiguresName;
 }
 
 std::string TimeVersion() {

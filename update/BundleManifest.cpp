@@ -54,9 +54,9 @@ bool BundleManifest::IsPlainBundleName(std::string_view name) {
                     c == '_' || c == '-' || c == '+';
     if (!ok) return false;
   }
-  for (std::string_view reserved : {std::string_view(kFileName), std::string_view("provider.pub"),
-                                    std::string_view("Flowmark.exe"), std::string_view("Thruput.dat"),
-                                    std::string_view("Thruput.tmp")}) {
+  for (std::string_view reserved :
+       {std::string_view(kFileName), std::string_view("provider.pub"), std::string_view(kQualityFiguresName),
+        std::string_view("Flowmark.exe"), std::string_view("Thruput.dat"), std::string_view("Thruput.tmp")}) {
     if (EqualsNoCaseAscii(name, reserved)) return false;
   }
   return !StartsNoCase(name, "Thruput.dat.");

@@ -25,6 +25,9 @@ namespace corvane {
 class BundleManifest {
  public:
   static constexpr const char* kFileName = "bundle.manifest";
+  // The quality figures published beside the bundle: never part of it (they
+  // change daily and need no signature), so no manifest may name them.
+  static constexpr const char* kQualityFiguresName = "quality.txt";
   // No bundle file is larger.
   static constexpr std::uint64_t kMaxFileBytes = 64ull * 1024 * 1024;
   static constexpr std::size_t kMaxFiles = 256;
@@ -44,7 +47,8 @@ class BundleManifest {
 
   // A plain file name: 1 to 100 of [A-Za-z0-9._+-], not starting with "." (so
   // no "..", no folder, nothing absolute), and none of the names the bundle
-  // may never replace: the manifest itself, the provider's key, the agent's
+  // may never replace: the manifest itself, the provider's key, the quality
+  // figures, the agent's
   // link and its files ("Thruput.dat", "Thruput.tmp" and every
   // "Thruput.dat.*"). Compared without regard to case.
   static bool IsPlainBundleName(std::string_view name);

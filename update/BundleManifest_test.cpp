@@ -12,8 +12,8 @@ TEST(BundleManifest, OnlyPlainNamesOfTheBundleAreAccepted) {
     EXPECT_TRUE(BundleManifest::IsPlainBundleName(name)) << name;
   }
   for (const char* name : {"", "..", "../x", "./x", "a/b", "/etc/passwd", "a\\b", "C:x", ".hidden", "a b",
-                           "bundle.manifest", "provider.pub", "Flowmark.exe", "Thruput.dat", "thruput.TMP",
-                           "Thruput.dat.sending", "Thruput.dat.lock", "Thruput.dat.late.7"}) {
+                           "bundle.manifest", "provider.pub", "quality.txt", "Flowmark.exe", "Thruput.dat",
+                           "thruput.TMP", "Thruput.dat.sending", "Thruput.dat.lock", "Thruput.dat.late.7"}) {
     EXPECT_FALSE(BundleManifest::IsPlainBundleName(name)) << name;
   }
 }

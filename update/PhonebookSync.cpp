@@ -128,7 +128,12 @@ PhonebookSyncResult PhonebookSync::Run(const PhonebookSyncOptions& options) {
     const std::string base = NormalizeUrl(url);
     if (base.empty()) {
       Fail(result, "not an http or https address: " + Shown(url));
-    } else if (Attempt(base, options, result)) {
+      reasons += (reasons.empty() ? "" : "; ") + result.reason;
+      continue;
+    }
+    const bool sameAddress = state_.manifestUrl == base;
+    if (Attempt(base, options, result)) {
+      FetchQualityFigures(base, sameAddress, options, result);
       result.ok = true;
       result.url = Shown(base);
       state_.lastCheck = UnixSeconds(clock_.Now());
@@ -139,6 +144,42 @@ PhonebookSyncResult PhonebookSync::Run(const PhonebookSyncOptions& options) {
   }
   result.reason = reasons;
   return result;
+}
+
+void PhonebookSync::FetchQualityFigures(const std::string& base, bool sameAddress, const PhonebookSyncOptions& options,
+                                        PhonebookSyncResult& result) {
+  const fs::path installed = BundleSwap(root_).ProgramDir() / BundleManifest::kQualityFiguresName;
+  HttpRequest request;
+  request.url = base + "/" + BundleManifest::kQualityFiguresName;
+  request.user = options.user;
+  request.password = options.password;
+  request.maxBytes = kMaxQualityFiguresBytes;
+  request.connectTimeoutSeconds = options.connectTimeoutSeconds;
+  request.transferTimeoutSeconds = options.transferTimeoutSeconds;
+  request.caFile = options.caFile;
+  std::error_code ec;
+  if (!options.force && sameAddress && !state_.qualityEtag.empty() && fs::is_regular_file(installed, ec))
+    request.ifNoneMatch = state_.qualityEtag;
+  ++result.requests;
+  const HttpResponse r = http_.Get(request);
+  auto keep = [&](std::string why) {
+    result.figuresNote = std::move(why);
+    diagnostics_.Line("phonebook update: quality figures kept as they were: " + result.figuresNote);
+  };
+  if (!r.complete) return keep(r.error);
+  if (r.status == 304 && !request.ifNoneMatch.empty()) return;
+  if (r.status != 200) return keep(Format("HTTP %ld for %s", r.status, BundleManifest::kQualityFiguresName));
+  constexpr std::string_view kHeader = "#quality 1";
+  const std::string_view body = r.body;
+  if (!body.starts_with(kHeader) ||
+      (body.size() > kHeader.size() && body[kHeader.size()] != '\r' && body[kHeader.size()] != '\n'))
+    return keep(std::string(BundleManifest::kQualityFiguresName) + " does not start with \"#quality 1\"");
+  std::string current;
+  if (!(ReadFileBytes(installed, current) && current == r.body)) {
+    if (!WriteFileAtomically(installed, r.body, 0644)) return keep("cannot write " + installed.string());
+    result.figuresInstalled = true;
+  }
+  state_.qualityEtag = r.etag;
 }
 
 bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions& options,

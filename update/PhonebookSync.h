@@ -39,6 +39,8 @@ struct PhonebookSyncResult {
   std::string url;         // the address that answered
   std::string reason;      // why not, when !ok
   int requests = 0;
+  bool figuresInstalled = false;  // a new quality.txt is in the program folder
+  std::string figuresNote;        // why the quality figures stayed as they were, when they did not come
 };
 
 // One check of the provider's phonebook: a conditional request for the
@@ -48,8 +50,21 @@ struct PhonebookSyncResult {
 // runs (BundleSwap). On any failure the program folder stays as it was. A
 // success, an unchanged bundle included, sets the last check time; a set
 // put in place sets the last update's version.
+//
+// After a successful check of the manifest, the quality figures published
+// beside it ("quality.txt", outside the signed manifest) are fetched from the
+// same folder with one more conditional request (If-None-Match with the ETag
+// kept from the last one installed, while the manifest comes from the same
+// address) and, when they start with the line "#quality 1" and are at most
+// kMaxQualityFiguresBytes, put in place as "\Program Files\Nomra\quality.txt"
+// atomically. They order fallback access points only, so they need no
+// signature; a missing (404), failing or malformed file keeps the one in
+// place, never fails the sync and never touches the bundle. An unchanged
+// phonebook thus costs two conditional requests.
 class PhonebookSync {
  public:
+  static constexpr std::uint64_t kMaxQualityFiguresBytes = 4ull * 1024 * 1024;
+
   PhonebookSync(const DeviceRoot& root, HttpClient& http, PhonebookUpdateState& state, Clock& clock,
                 DiagnosticSink& diagnostics);
   PhonebookSyncResult Run(const PhonebookSyncOptions& options);
@@ -65,6 +80,8 @@ class PhonebookSync {
  private:
   bool Attempt(const std::string& base, const PhonebookSyncOptions& options, PhonebookSyncResult& result);
   bool Fail(PhonebookSyncResult& result, std::string reason);
+  void FetchQualityFigures(const std::string& base, bool sameAddress, const PhonebookSyncOptions& options,
+                           PhonebookSyncResult& result);
 
   DeviceRoot root_;
   HttpClient& http_;

@@ -129,7 +129,8 @@ TEST_F(PhonebookSyncTest, PutsExactlyTheBundleInPlaceAndRemovesTheDerivedCityFil
   EXPECT_FALSE(fs::exists(BundleSwap(root).DownloadDir()));
 }
 
-TEST_F(PhonebookSyncTest, AnUnchangedPhonebookCostsOneConditionalRequestAndRewritesNothing) {
+TEST_F(PhonebookSyncTest, AnUnchangedPhonebookCostsTwoConditionalRequestsAndRewritesNothing) {
+  http.resources[std::string(kBase) + "/quality.txt"] = {200, "#quality 1\r\nNEW,4,75.0,31\r\n", "\"q1\""};
   ASSERT_TRUE(Sync().ok);
   const auto stamp = fs::last_write_time(program / "cepbook.txt");
   const FileSet installed = Snapshot(program);
@@ -138,9 +139,12 @@ TEST_F(PhonebookSyncTest, AnUnchangedPhonebookCostsOneConditionalRequestAndRewri
   PhonebookSyncResult r = Sync();
   ASSERT_TRUE(r.ok) << r.reason;
   EXPECT_TRUE(r.unchanged);
-  ASSERT_EQ(http.requests.size(), 1u);
+  ASSERT_EQ(http.requests.size(), 2u);
   EXPECT_EQ(http.requests[0].ifNoneMatch, "\"m1\"");
   EXPECT_EQ(http.requests[0].ifModifiedSince, "Fri, 18 Dec 2026 10:00:00 GMT");
+  EXPECT_EQ(http.requests[1].url, std::string(kBase) + "/quality.txt");
+  EXPECT_EQ(http.requests[1].ifNoneMatch, "\"q1\"");
+  EXPECT_EQ(r.requests, 2);
   EXPECT_EQ(Snapshot(program), installed);
   EXPECT_EQ(fs::last_write_time(program / "cepbook.txt"), stamp);
   EXPECT_EQ(state.lastCheck, PhonebookSync::UnixSeconds(clock.Now()));
@@ -150,7 +154,7 @@ TEST_F(PhonebookSyncTest, AnUnchangedPhonebookCostsOneConditionalRequestAndRewri
   http.requests.clear();
   r = Sync();
   EXPECT_TRUE(r.ok && r.unchanged) << r.reason;
-  EXPECT_EQ(http.requests.size(), 1u);
+  EXPECT_EQ(http.requests.size(), 2u);
   EXPECT_EQ(fs::last_write_time(program / "cepbook.txt"), stamp);
 }
 
@@ -161,7 +165,7 @@ TEST_F(PhonebookSyncTest, FetchesOnlyTheFilesWhoseHashChanged) {
   http.requests.clear();
   PhonebookSyncResult r = Sync();
   ASSERT_TRUE(r.ok) << r.reason;
-  ASSERT_EQ(http.requests.size(), 2u);
+  ASSERT_EQ(http.requests.size(), 3u);  // the manifest, login.scp, the quality figures
   EXPECT_EQ(http.requests[1].url, std::string(kBase) + "/login.scp");
   EXPECT_EQ(state.lastVersion, "3");
   EXPECT_EQ(Snapshot(program)["login.scp"], "expect name:\n");
@@ -269,6 +273,74 @@ TEST_F(PhonebookSyncTest, EveryFailureLeavesTheOldFilesAsTheyWere) {
       for (const auto& line : diagnostics.lines) EXPECT_EQ(line.find("secret"), std::string::npos);
     }
   }
+}
+
+// The figures beside the bundle: installed, revalidated, and on any fault
+// kept as they were without failing the sync or touching the bundle.
+TEST_F(PhonebookSyncTest, QualityFiguresAreFetchedBesideTheBundleAndNeverBreakASync) {
+  const std::string url = std::string(kBase) + "/quality.txt";
+  const std::string good = "#quality 1\r\nNEW,8,87.5,42\r\nOLD,3,0.0,\r\n";
+  http.resources[url] = {200, good, "\"q1\""};
+  PhonebookSyncResult r = Sync();
+  ASSERT_TRUE(r.ok && r.swapped) << r.reason;
+  EXPECT_TRUE(r.figuresInstalled);
+  EXPECT_EQ(http.requests.back().url, url);
+  EXPECT_TRUE(http.requests.back().ifNoneMatch.empty());
+  EXPECT_EQ(http.requests.back().maxBytes, PhonebookSync::kMaxQualityFiguresBytes);
+  EXPECT_EQ(Snapshot(program)["quality.txt"], good);
+  EXPECT_EQ(state.qualityEtag, "\"q1\"");
+
+  // A new bundle put in place leaves the figures; the figures' request is conditional.
+  published["login.scp"] = "expect name:\n";
+  Publish("3", "\"m2\"");
+  http.requests.clear();
+  r = Sync();
+  ASSERT_TRUE(r.ok && r.swapped) << r.reason;
+  EXPECT_FALSE(r.figuresInstalled);
+  EXPECT_EQ(http.requests.back().ifNoneMatch, "\"q1\"");
+  EXPECT_EQ(Snapshot(program)["quality.txt"], good);
+
+  struct Case {
+    const char* what;
+    FakeHttpClient::Resource resource;
+    bool present;
+  };
+  const Case cases[] = {
+      {"404", {}, false},
+      {"500", {500, "#quality 1\r\n"}, true},
+      {"not figures", {200, "<html>not found</html>", "\"q2\""}, true},
+      {"a later format", {200, "#quality 10\r\nNEW,1,0.0,\r\n", "\"q3\""}, true},
+      {"larger than the bound", {200, "#quality 1\r\n" + std::string(5 << 20, 'x'), "\"q4\""}, true},
+      {"a transfer that fails", {200, "", "", "", "Operation timed out after 3000 milliseconds"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.present)
+      http.resources[url] = c.resource;
+    else
+      http.resources.erase(url);
+    published["login.scp"] = std::string("expect ") + c.what + "\n";
+    Publish(std::string("4") + std::to_string(&c - cases), "\"m" + std::to_string(&c - cases + 10) + "\"");
+    const std::int64_t checkBefore = state.lastCheck;
+    clock.Advance(1000);
+    r = Sync();
+    ASSERT_TRUE(r.ok && r.swapped) << r.reason;
+    EXPECT_GT(state.lastCheck, checkBefore);
+    EXPECT_EQ(Snapshot(program)["login.scp"], published["login.scp"]);
+    EXPECT_FALSE(r.figuresInstalled);
+    EXPECT_FALSE(r.figuresNote.empty());
+    EXPECT_EQ(Snapshot(program)["quality.txt"], good);
+    EXPECT_EQ(state.qualityEtag, "\"q1\"");
+  }
+
+  // An ETag kept from another address is not sent.
+  http.resources[url] = {200, good, "\"q1\""};
+  state.manifestUrl = "https://elsewhere.test/pb";
+  http.requests.clear();
+  r = Sync();
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(http.requests.back().url, url);
+  EXPECT_TRUE(http.requests.back().ifNoneMatch.empty());
 }
 
 TEST_F(PhonebookSyncTest, TriesTheNextAddressWhenOneFails) {

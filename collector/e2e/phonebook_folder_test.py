@@ -30,7 +30,12 @@ class PhonebookFolderTest(unittest.TestCase):
         with open(os.path.join(self.dir, "secret"), "w") as f:
             f.write("not for the dialers\n")
         self.publish("phonebook.pbk", b"[Phonebook]\r\nVersion=42\r\n")
+        self.start()
+
+    def start(self):
         ready = os.path.join(self.dir, "port")
+        if os.path.exists(ready):
+            os.remove(ready)
         self.log = open(os.path.join(self.dir, "collector.log"), "w+")
         self.collector = subprocess.Popen(
             [COLLECTOR, "--listen", "127.0.0.1:0", "--db", os.path.join(self.dir, "records.db"),
@@ -44,10 +49,13 @@ class PhonebookFolderTest(unittest.TestCase):
         with open(ready) as f:
             self.port = int(f.readline())
 
-    def tearDown(self):
+    def stop(self):
         self.collector.terminate()
         self.assertEqual(self.collector.wait(timeout=60), 0, self.read_log())
         self.log.close()
+
+    def tearDown(self):
+        self.stop()
         self.scratch.cleanup()
 
     def read_log(self):
@@ -110,6 +118,44 @@ class PhonebookFolderTest(unittest.TestCase):
             connection.close()
             self.assertEqual(answer.status, 404, target)
             self.assertNotIn(b"dialers", body, target)
+
+    def upload(self, records):
+        body = "".join('"' + '","'.join(r) + '"\r\n' for r in records)
+        request = urllib.request.Request("http://127.0.0.1:%d/servlet/SqmServlet" % self.port,
+                                         data=body.encode(), method="POST")
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            self.assertEqual(answer.status, 200)
+
+    def test_the_quality_figures_are_served_beside_the_bundle(self):
+        # Written at start (no records yet), served as any file of the folder.
+        status, headers, body = self.fetch("quality.txt")
+        self.assertEqual((status, body), (200, b"#quality 1\r\n"))
+        etag = headers["ETag"]
+        self.assertEqual(self.fetch("quality.txt", **{"If-None-Match": etag})[0], 304)
+        self.assertEqual(self.fetch("phonebook.pbk")[2], b"[Phonebook]\r\nVersion=42\r\n")
+
+        today = time.strftime("%Y-%m-%d %H:%M:%S.00", time.gmtime())
+
+        def record(pop, error, seconds):
+            fields = [""] * 39
+            fields[0], fields[12], fields[17], fields[19], fields[29] = "ann" + error + seconds, pop, today, seconds, error
+            return fields
+        self.upload([record("US1001", "0", "30"), record("US1001", "676", ""), record("US1002", "678", "")])
+        # Refreshed at most once a day: the running collector keeps the file.
+        self.assertEqual(self.fetch("quality.txt")[2], b"#quality 1\r\n")
+        # A day-old file is written anew at the next start.
+        self.stop()
+        old = time.time() - 2 * 86400
+        os.utime(os.path.join(self.folder, "quality.txt"), (old, old))
+        self.start()
+        status, headers, body = self.fetch("quality.txt")
+        self.assertEqual((status, body), (200, b"#quality 1\r\nUS1001,2,50.0,30\r\nUS1002,1,0.0,\r\n"))
+        self.assertNotEqual(headers["ETag"], etag)
+        self.assertEqual([n for n in os.listdir(self.folder) if n.startswith(".")], [])
+        for args in (["--figures-days", "7"], ["--phonebook", self.folder, "--figures-days", "-1"],
+                     ["--phonebook", self.folder, "--figures-days", "x"]):
+            run = subprocess.run([COLLECTOR, "--db", os.path.join(self.dir, "other.db")] + args, capture_output=True)
+            self.assertEqual(run.returncode, 2, args)
 
     def test_the_agents_uploads_are_served_as_before(self):
         record = '"' + '","'.join(["ann"] + [""] * 11 + ["US1001"] + [""] * 26) + '"\r\n'

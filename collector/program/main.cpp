@@ -2,26 +2,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collector/CollectorReport.h"
 #include "collector/CollectorServer.h"
 #include "collector/PhonebookFolder.h"
+#include "collector/QualityFiguresFile.h"
 #include "collector/RecordStore.h"
+#include "platform/system/Clock.h"
 
 namespace {
 
 constexpr const char kUsage[] =
     "usage: flowmark-collector [--listen HOST:PORT] --db DB [--codepage N] [--ready-file FILE]\n"
     "                          [--dashboard HOST:PORT] [--dashboard-token-file FILE]\n"
-    "                          [--phonebook DIR]\n"
+    "                          [--phonebook DIR [--figures-days N]]\n"
     "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
@@ -57,6 +64,12 @@ constexpr const char kUsage[] =
     "304. The folder's address, printed as\n"
     "\"phonebook on http://HOST:PORT/phonebook/\", is what a profile's\n"
     "PhonebookURL names.\n"
+    "The collector also writes the quality figures of the last N days of dial\n"
+    "start (--figures-days, default 30; 0 writes none) into DIR as quality.txt,\n"
+    "outside the signed manifest: \"#quality 1\", then a line per access point\n"
+    "POPID,ATTEMPTS,SUCCESS_PERCENT,MEDIAN_CONNECT_SECONDS. It is written at\n"
+    "start when missing or a day old, then once a day, under a dot-name renamed\n"
+    "into place.\n"
     "\n"
     "report prints the number of stored records (with --records the records\n"
     "themselves), then the attempts, failure rate and median connection time per\n"
@@ -140,6 +153,8 @@ bool DashboardToken(const std::string& file, std::string& token) {
 int Serve(const std::vector<std::string>& args) {
   std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
+  int figuresDays = corvane::QualityFiguresFile::kDefaultDays;
+  std::optional<std::string> figuresDaysText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
     if (args[i] == "--listen" && value) listen = args[++i];
@@ -149,7 +164,15 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--dashboard" && value) dashboard = args[++i];
     else if (args[i] == "--dashboard-token-file" && value) tokenFile = args[++i];
     else if (args[i] == "--phonebook" && value) phonebookDir = args[++i];
+    else if (args[i] == "--figures-days" && value) figuresDaysText = args[++i];
     else return Usage();
+  }
+  if (figuresDaysText) {
+    char* end = nullptr;
+    const long days = std::strtol(figuresDaysText->c_str(), &end, 10);
+    if (figuresDaysText->empty() || *end != '\0' || days < 0 || days > corvane::QualityFiguresFile::kMaxDays || phonebookDir.empty())
+      return Usage();
+    figuresDays = static_cast<int>(days);
   }
   if (listen.empty() || db.empty() || codePage <= 0) return Usage();
   corvane::DashboardAccess access;
@@ -169,6 +192,14 @@ int Serve(const std::vector<std::string>& args) {
   corvane::CollectorServer server(*store, codePage, {}, access);
   corvane::PhonebookFolder phonebook(phonebookDir);
   if (!phonebookDir.empty()) server.ServePhonebook(phonebook);
+  // The figures file: written now when due, then looked at every ten minutes.
+  corvane::SystemClock clock;
+  std::optional<corvane::QualityFiguresFile> figures;
+  if (!phonebookDir.empty() && figuresDays > 0) {
+    figures.emplace(*store, phonebookDir, figuresDays, clock);
+    if (figures->RefreshIfDue(error) == corvane::QualityFiguresFile::Outcome::kFailed)
+      std::fprintf(stderr, "flowmark-collector: quality figures: %s\n", error.c_str());
+  }
   if (!server.Listen(listen, error) || (!dashboard.empty() && !server.ListenDashboard(dashboard, error))) {
     std::fprintf(stderr, "flowmark-collector: %s\n", error.c_str());
     return 1;
@@ -202,7 +233,29 @@ int Serve(const std::vector<std::string>& args) {
     }
     std::rename(temp.c_str(), readyFile.c_str());
   }
+  std::mutex figuresMutex;
+  std::condition_variable figuresWake;
+  bool stopping = false;
+  std::thread refresher;
+  if (figures) {
+    refresher = std::thread([&] {
+      std::unique_lock lock(figuresMutex);
+      while (!figuresWake.wait_for(lock, std::chrono::minutes(10), [&] { return stopping; })) {
+        std::string why;
+        if (figures->RefreshIfDue(why) == corvane::QualityFiguresFile::Outcome::kFailed)
+          std::fprintf(stderr, "flowmark-collector: quality figures: %s\n", why.c_str());
+      }
+    });
+  }
   server.Serve(stopRequested, stderr);
+  if (refresher.joinable()) {
+    {
+      std::lock_guard lock(figuresMutex);
+      stopping = true;
+    }
+    figuresWake.notify_all();
+    refresher.join();
+  }
   return 0;
 }
 

@@ -198,9 +198,10 @@ class PhonebookUpdateTest(unittest.TestCase):
         server = self.serve()
         r = self.sync()
         self.assertIn("version 2", r.stdout)
-        self.assertIn("(%d requests)" % (1 + len(BUNDLE_FILES)), r.stdout)
+        # The manifest, every file, the quality figures (404 here).
+        self.assertIn("(%d requests)" % (2 + len(BUNDLE_FILES)), r.stdout)
         if server.kind == "stock":
-            self.assertEqual(len(server.requests()), 1 + len(BUNDLE_FILES))
+            self.assertEqual(len(server.requests()), 2 + len(BUNDLE_FILES))
         for name in BUNDLE_FILES:
             with open(os.path.join(self.folder, name), "rb") as a, open(os.path.join(self.program, name), "rb") as b:
                 self.assertEqual(a.read(), b.read(), name)
@@ -219,18 +220,29 @@ class PhonebookUpdateTest(unittest.TestCase):
         self.assertEqual([r[0] for r in rows], ["Salem"])
 
     def test_an_unchanged_phonebook_is_one_conditional_request(self):
+        # The quality figures beside the bundle, never in its manifest.
+        figures = b"#quality 1\r\nUS1001,4,75.0,31\r\n"
+        with open(os.path.join(self.folder, "quality.txt"), "wb") as f:
+            f.write(figures)
+        self.publish("2")
+        with open(os.path.join(self.folder, "bundle.manifest")) as f:
+            self.assertNotIn("quality.txt", f.read())
         server = self.serve()
-        # Only cepbook.txt differs from what device init put there.
-        self.assertIn("(2 requests)", self.sync().stdout)
+        # Only cepbook.txt differs from what device init put there; then the figures.
+        self.assertIn("(3 requests)", self.sync().stdout)
+        with open(os.path.join(self.program, "quality.txt"), "rb") as f:
+            self.assertEqual(f.read(), figures)
         first = len(server.requests())
         before = {n: os.stat(os.path.join(self.program, n)).st_mtime_ns for n in os.listdir(self.program)}
         r = self.sync()
         self.assertIn("unchanged", r.stdout)
-        self.assertIn("1 request)", r.stdout)
+        # The manifest's conditional request and the figures' (the stock server sends no ETag).
+        self.assertIn("; 2 requests)", r.stdout)
         if server.kind == "stock":
-            (again,) = server.requests()[first:]
-            self.assertIn("GET /phonebook/bundle.manifest", again)
-            self.assertIn(" 304 ", again)
+            manifest, quality = server.requests()[first:]
+            self.assertIn("GET /phonebook/bundle.manifest", manifest)
+            self.assertIn(" 304 ", manifest)
+            self.assertIn("GET /phonebook/quality.txt", quality)
         after = {n: os.stat(os.path.join(self.program, n)).st_mtime_ns for n in os.listdir(self.program)}
         self.assertEqual(after, before)
 
@@ -356,7 +368,7 @@ class PhonebookUpdateTest(unittest.TestCase):
         r = self.sync()
         self.assertNotIn("demo", r.stdout + r.stderr)
         self.assertEqual(good.httpd.authorizations,
-                         ["Basic " + base64.b64encode(b"pbsync:demo").decode()] * 2)
+                         ["Basic " + base64.b64encode(b"pbsync:demo").decode()] * 3)
         with open(os.path.join(self.folder, "cepbook.txt"), "rb") as a, \
                 open(os.path.join(self.program, "cepbook.txt"), "rb") as b:
             self.assertEqual(a.read(), b.read())

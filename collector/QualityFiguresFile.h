@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collector/RecordStore.h"
+#include "platform/system/Clock.h"
+
+namespace corvane {
+
+// The quality figures published beside the phonebook bundle: "quality.txt" in
+// the folder --phonebook serves, never named in the signed manifest.
+//
+//   #quality 1
+//   POPID,ATTEMPTS,SUCCESS_PERCENT,MEDIAN_CONNECT_SECONDS
+//   ...
+//
+// One line per access point with attempts in the window, ordered by POPID
+// (bytewise, so unchanged figures give the same bytes and the same ETag);
+// ATTEMPTS an integer, SUCCESS_PERCENT the share of attempts with error code
+// 0 with one digit after the point, MEDIAN_CONNECT_SECONDS the median
+// connection time of the connected calls rounded to a whole second, empty
+// without one. Lines end in "\r\n". An access point whose POPID is empty or
+// holds a comma, CR or LF is left out.
+//
+// The window is the last `days` UTC dates of dial start, today's included.
+// The file is written atomically (a dot-name, which the folder never serves,
+// renamed into place) and at most once a day: when missing, when its
+// modification time is a day or more old (or ahead of the clock), else a day
+// after the last write.
+class QualityFiguresFile {
+ public:
+  static constexpr const char* kFileName = "quality.txt";
+  static constexpr int kDefaultDays = 30;
+  static constexpr int kMaxDays = 3660;
+  static constexpr std::int64_t kRefreshSeconds = 86400;
+  // After a failed write.
+  static constexpr std::int64_t kRetrySeconds = 3600;
+
+  QualityFiguresFile(const RecordStore& store, std::filesystem::path dir, int days, Clock& clock);
+
+  static std::string Text(std::vector<AccessPointFigures> figures);
+  // The window's filter for the clock's present date.
+  QualityFilter Window();
+  std::filesystem::path Path() const { return dir_ / kFileName; }
+
+  enum class Outcome { kNotDue, kWritten, kFailed };
+  // Writes the file when due; `error` says why a write failed.
+  Outcome RefreshIfDue(std::string& error);
+
+ private:
+  bool Due(std::int64_t now) const;
+
+  const RecordStore& store_;
+  std::filesystem::path dir_;
+  int days_;
+  Clock& clock_;
+  std::optional<std::int64_t> written_;  // Unix seconds of the last write by this process
+  std::int64_t retryAt_ = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,140 @@
+#include "collector/QualityFiguresFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "collector/RecordStoreColumns.h"
+#include "platform/system/ManualClock.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+QualityRecordFields Rec(const std::string& pop, const char* error, const char* seconds, const char* dialStart) {
+  static int serial = 0;
+  QualityRecordFields f;
+  f[FieldIndex("user_name")] = "u" + std::to_string(++serial);  // every record its own
+  f[FieldIndex("pop_id")] = pop;
+  f[FieldIndex("error_code")] = error;
+  f[FieldIndex("connection_time")] = seconds;
+  f[FieldIndex("dial_start")] = dialStart;
+  return f;
+}
+
+std::int64_t Unix(FileTime t) { return static_cast<std::int64_t>((t - 116444736000000000ull) / 10000000ull); }
+
+void SetModified(const fs::path& file, std::int64_t unixSeconds) {
+  const timespec times[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+std::vector<std::string> DotFiles(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().front() == '.') out.push_back(e.path().filename().string());
+  return out;
+}
+
+class QualityFiguresFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    store_ = OpenRecordStore((dir_ / "records.db").string(), error);
+    ASSERT_TRUE(store_) << error;
+    fs::create_directories(dir_ / "phonebook");
+  }
+  void Add(const std::vector<QualityRecordFields>& records) {
+    ASSERT_TRUE(store_->Add(records, "/servlet/SqmServlet", "2026-12-18 10:00:00").ok);
+  }
+  std::string File() const { return dir_.Read("phonebook/quality.txt"); }
+
+  testing::TempDir dir_;
+  std::unique_ptr<RecordStore> store_;
+  ManualClock clock_{ToFileTime({2026, 12, 5, 18, 12, 0, 0, 0})};
+};
+
+TEST_F(QualityFiguresFileTest, WritesTheWindowsFiguresPerAccessPoint) {
+  const char* in = "2026-12-01 09:30:00.00";
+  std::vector<QualityRecordFields> records;
+  // 7 of 8 connected, 10 to 70 s: 87.5%, median 40.
+  for (const char* s : {"10", "20", "30", "40", "50", "60", "70"}) records.push_back(Rec("US1001", "0", s, in));
+  records.push_back(Rec("US1001", "676", "", in));
+  // Before the window (30 dates ending 2026-12-18 start at 2026-11-19): not counted.
+  records.push_back(Rec("US1001", "678", "", "2026-11-18 23:59:59.00"));
+  records.push_back(Rec("US1005", "0", "5", "2026-10-01 08:00:00.00"));
+  // No connected call: an empty median.
+  records.push_back(Rec("US1002", "676", "", "2026-11-19 00:00:00.00"));
+  records.push_back(Rec("US1002", "691", "", "2026-12-18 11:59:00.00"));
+  // Two of three connected, 10 and 11 s: 66.7%, the median 10.5 rounded.
+  records.push_back(Rec("GB0007", "0", "10", in));
+  records.push_back(Rec("GB0007", "0", "11", in));
+  records.push_back(Rec("GB0007", "-103", "4", in));
+  // A POPID the line could not carry.
+  records.push_back(Rec("US,1003", "0", "20", in));
+  records.push_back(Rec("US1003\r\n", "0", "20", in));
+  Add(records);
+
+  QualityFiguresFile figures(*store_, dir_ / "phonebook", 30, clock_);
+  EXPECT_EQ(figures.Window().fromDate, "2026-11-19");
+  std::string error;
+  ASSERT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+  EXPECT_EQ(File(),
+            "#quality 1\r\n"
+            "GB0007,3,66.7,11\r\n"
+            "US1001,8,87.5,40\r\n"
+            "US1002,2,0.0,\r\n");
+  EXPECT_EQ(fs::status(figures.Path()).permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_TRUE(DotFiles(dir_ / "phonebook").empty());
+
+  QualityFiguresFile oneDay(*store_, dir_ / "other", 1, clock_);
+  EXPECT_EQ(oneDay.Window().fromDate, "2026-12-18");
+  EXPECT_EQ(QualityFiguresFile::Text({}), "#quality 1\r\n");
+}
+
+TEST_F(QualityFiguresFileTest, RefreshesAtMostOnceADay) {
+  const fs::path file = dir_ / "phonebook" / "quality.txt";
+  std::string error;
+  {
+    QualityFiguresFile figures(*store_, dir_ / "phonebook", 30, clock_);
+    ASSERT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;  // missing
+    EXPECT_EQ(File(), "#quality 1\r\n");
+    Add({Rec("US1001", "0", "30", "2026-12-18 11:00:00.00")});
+    clock_.Advance((86400 - 60) * 1000ull);
+    EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kNotDue);
+    EXPECT_EQ(File(), "#quality 1\r\n");
+    clock_.Advance(60 * 1000ull);
+    ASSERT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+    EXPECT_EQ(File(), "#quality 1\r\nUS1001,1,100.0,30\r\n");
+  }
+  // At start: a file written less than a day ago stays; an older one, or one
+  // from the future, is written anew.
+  struct Case {
+    std::int64_t age;
+    QualityFiguresFile::Outcome outcome;
+  } cases[] = {{2 * 3600, QualityFiguresFile::Outcome::kNotDue},
+               {25 * 3600, QualityFiguresFile::Outcome::kWritten},
+               {-2 * 3600, QualityFiguresFile::Outcome::kWritten}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.age);
+    dir_.Write("phonebook/quality.txt", "#quality 1\r\nOLD,1,0.0,\r\n");
+    SetModified(file, Unix(clock_.Now()) - c.age);
+    QualityFiguresFile restarted(*store_, dir_ / "phonebook", 30, clock_);
+    EXPECT_EQ(restarted.RefreshIfDue(error), c.outcome);
+    EXPECT_EQ(File().find("OLD") == std::string::npos, c.outcome == QualityFiguresFile::Outcome::kWritten);
+  }
+
+  // A folder it cannot write to: said, and tried again an hour later, not at once.
+  QualityFiguresFile nowhere(*store_, dir_ / "missing", 30, clock_);
+  EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kFailed);
+  EXPECT_NE(error.find("missing/quality.txt"), std::string::npos) << error;
+  EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kNotDue);
+  fs::create_directories(dir_ / "missing");
+  clock_.Advance(3600 * 1000ull);
+  EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+}
+
+}  // namespace
+}  // namespace corvane
