@@ -1,5 +1,7 @@
 #include "phonebook/QualityFigures.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -119,6 +121,16 @@ std::vector<const PopRecord*> QualityFigures::Rank(const std::vector<const PopRe
   for (const auto& [pop, q] : ranked) order.push_back(pop);
   order.insert(order.end(), others.begin(), others.end());
   return order;
+}
+
+std::string QualityFiguresText(const PopQuality& quality) {
+  char text[96];
+  const unsigned calls = quality.attempts;
+  int n = std::snprintf(text, sizeof text, "%.1f%% of %u call%s connected", quality.successPercent, calls,
+                        calls == 1 ? "" : "s");
+  if (quality.medianConnectSeconds && n > 0 && static_cast<std::size_t>(n) < sizeof text)
+    std::snprintf(text + n, sizeof text - n, ", in %.0f s (median)", *quality.medianConnectSeconds);
+  return text;
 }
 
 }  // namespace corvane

@@ -61,4 +61,9 @@ class QualityFigures {
   std::unordered_map<std::string, PopQuality> byPop_;
 };
 
+// The line an access point's row shows of its figures, as "87.5% of 40
+// calls connected, in 12 s (median)"; without connected calls the median
+// part is left out.
+std::string QualityFiguresText(const PopQuality& quality);
+
 }  // namespace corvane

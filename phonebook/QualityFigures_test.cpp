@@ -76,5 +76,17 @@ TEST(QualityFiguresTest, RanksByRateThenMedianAndPutsTheUncountedLastInTheirOrde
   EXPECT_EQ(order, (std::vector<std::string>{"best", "fast", "slow", "noMedian", "tieA", "tieB", "none", "few"}));
 }
 
+TEST(QualityFiguresTest, TheRowTextGivesTheRateTheCallsAndTheMedian) {
+  struct Case {
+    PopQuality quality;
+    const char* text;
+  } cases[] = {
+      {{40, 87.5, 12.0}, "87.5% of 40 calls connected, in 12 s (median)"},
+      {{1, 100, 30.4}, "100.0% of 1 call connected, in 30 s (median)"},
+      {{7, 0, std::nullopt}, "0.0% of 7 calls connected"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QualityFiguresText(c.quality), c.text);
+}
+
 }  // namespace
 }  // namespace corvane

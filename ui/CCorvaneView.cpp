@@ -49,7 +49,8 @@ CCorvaneView::CCorvaneView(CorvaneViewContext context, QWidget* parent)
     : QWidget(parent),
       dialogs_(context.dialogs),
       beeper_(context.beeper),
-      model_(ModelContext(context, ownTimers_), *this) {
+      model_(ModelContext(context, ownTimers_), *this),
+      figures_(QualityFigures::Load(context.root)) {
   SetWindowClass(this, "CCorvaneView");
   CreateControls();
 }
@@ -122,6 +123,7 @@ void CCorvaneView::CreateControls() {
 
   list_ = new CPopListCtrl(this);
   SetControlId(list_, IDC_POP_LIST);
+  list_->Model().SetQualityFigures(&figures_);
   list_->setGeometry(units.Rect(0, 69, 131, 46));
 
   dialProperties_ = button(IDC_DIAL_PROPERTIES, " Dial Properties...", 2, 118, 62, 12);

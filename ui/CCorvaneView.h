@@ -10,6 +10,7 @@
 
 #include "dialogs/MainFormModel.h"
 #include "dialogs/MainFormWindow.h"
+#include "phonebook/QualityFigures.h"
 #include "platform/window/CommandTarget.h"
 
 class QComboBox;
@@ -162,6 +163,9 @@ class CCorvaneView : public QWidget, public CommandTarget, private MainFormWindo
   Beeper& beeper_;
   std::unique_ptr<WindowTimers> ownTimers_;
   MainFormModel model_;
+  // The provider's quality figures, read once at start like the phonebook:
+  // the access points' tooltips show them.
+  QualityFigures figures_;
 
   QGroupBox* locationGroup_ = nullptr;
   QComboBox* country_ = nullptr;

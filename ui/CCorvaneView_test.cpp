@@ -78,6 +78,18 @@ TEST_F(MainFormTest, FirstStartListsEverythingWithTheFirstRowSelected) {
   EXPECT_EQ(List().ColumnWidth(1), 100);
 }
 
+// A row's tooltip adds the provider's figures of its access point, read at
+// start from the device; the columns stay as they are.
+TEST_F(MainFormTest, ARowsTooltipShowsItsAccessPointsFigures) {
+  world.dir.Write("Program Files/Nomra/quality.txt", "#quality 1\r\nP2,40,87.5,12\r\n");
+  Start();
+  ASSERT_EQ(RowPops(List())[2], "P2");
+  EXPECT_EQ(List().Model().index(2, 1).data().toString(), "(212) 5550111");
+  EXPECT_EQ(List().Model().index(2, 1).data(Qt::ToolTipRole).toString(),
+            "(212) 5550111\n87.5% of 40 calls connected, in 12 s (median)");
+  EXPECT_EQ(List().Model().index(0, 0).data(Qt::ToolTipRole).toString(), "Boston");
+}
+
 // The pickers follow the user's language, not the texts' bytes, and the
 // restore's prefix match goes by the same order.
 TEST_F(MainFormTest, PickersSortForTheUsersLanguageAndTheRestoreFollows) {

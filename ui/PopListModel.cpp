@@ -4,6 +4,7 @@
 
 #include "phonebook/PopRecord.h"
 #include "phonebook/PopRowText.h"
+#include "phonebook/QualityFigures.h"
 
 namespace corvane {
 
@@ -23,16 +24,24 @@ QVariant PopListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const PopRecord* pop = RecordAt(index.row());
   if (!pop || index.parent().isValid()) return {};
+  QString text;
   switch (index.column()) {
     case 0: {
       const std::string_view city = CityColumnText(*pop);
-      return QString::fromUtf8(city.data(), static_cast<qsizetype>(city.size()));
+      text = QString::fromUtf8(city.data(), static_cast<qsizetype>(city.size()));
+      break;
     }
     case 1:
-      return QString::fromStdString(NumberColumnText(*pop));
+      text = QString::fromStdString(NumberColumnText(*pop));
+      break;
     default:
       return {};
   }
+  if (role == Qt::ToolTipRole && figures_) {
+    if (const PopQuality* quality = figures_->Find(pop->POP()))
+      text += QLatin1Char('\n') + QString::fromStdString(QualityFiguresText(*quality));
+  }
+  return text;
 }
 
 QVariant PopListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -9,6 +9,7 @@
 namespace corvane {
 
 class PopRecord;
+class QualityFigures;
 
 // The rows of the access-point list: one record pointer each, nothing else.
 // The column texts are made when the view asks for them (City: CITY;
@@ -34,6 +35,10 @@ class PopListModel final : public QAbstractTableModel {
   // with their records.
   void Sort(const ListSortState& state);
 
+  // The provider's figures, shown in a row's tooltip under its texts; null:
+  // none. Not owned; they must outlive the model's use of them.
+  void SetQualityFigures(const QualityFigures* figures) { figures_ = figures; }
+
   // The record of a row, nullptr outside the list.
   const PopRecord* RecordAt(int row) const;
   const std::vector<const PopRecord*>& Records() const { return records_; }
@@ -41,6 +46,7 @@ class PopListModel final : public QAbstractTableModel {
  private:
   QStringList titles_;
   std::vector<const PopRecord*> records_;
+  const QualityFigures* figures_ = nullptr;
 };
 
 }  // namespace corvane
