@@ -163,6 +163,82 @@ TEST(ComparePopsTest, SortAgreesWithComparePopsOnLongTextsOfOneBeginning) {
        "12345678901234560000"});
 }
 
+// Long lists in shuffled order against a stable sort with ComparePops:
+// cities that agree beyond their first 8, 16 and 24 bytes (thousands of
+// records in one such group), empty cities, texts beyond ASCII, zero bytes,
+// extreme area codes, the all-city group placed first and last, and a list
+// order that is not the records' order (ties keep the list order).
+TEST(ComparePopsTest, SortMatchesComparisonOrderOnShuffledLists) {
+  const std::string longBeginning(40, 'S');
+  const std::vector<std::string> cities = {"",
+                                           "A",
+                                           "Saint",
+                                           "Saint Jean",
+                                           "Saint Jean de Luz",
+                                           "Saint Jean de Luz Nord",
+                                           "Saint Jean de Luz Nord Ouest",
+                                           "Saint Jean de Luz Nord Ouesu",
+                                           longBeginning,
+                                           longBeginning + "a",
+                                           longBeginning + "b",
+                                           longBeginning + "\xC3\xA9",
+                                           "\xC3\x89vry",
+                                           "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+                                           std::string("Ab\0c", 4),
+                                           std::string("Ab\0", 3),
+                                           "Ab",
+                                           "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
+  const std::vector<std::string> areas = {"617", "", "99", "100", "-5", "2147483647", "-2147483648"};
+  const std::vector<std::string> numbers = {"555", "5550", "", "12345678", "123456789", "1234567890123456",
+                                            "12345678901234567"};
+  struct Case {
+    std::size_t count;
+    std::size_t firstCity, cityChoices;  // the cities drawn from
+  };
+  // Few choices put thousands of records into one run.
+  for (const Case c : {Case{3'000, 0, cities.size()}, Case{9'000, 8, 3}, Case{6'000, 4, 4}, Case{5'000, 14, 3}}) {
+    TextArena arena;
+    std::vector<PopRecord> records;
+    std::vector<std::string> ids;
+    records.reserve(c.count);
+    ids.reserve(c.count);
+    unsigned seed = 11;
+    auto next = [&](std::size_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % static_cast<unsigned>(n);
+    };
+    for (std::size_t i = 0; i < c.count; ++i) {
+      ids.push_back(std::to_string(i));
+      const std::string& city = cities[c.firstCity + next(c.cityChoices)];
+      records.emplace_back(PopFields{.POP = ids.back(), .CITY = city, .AREA_CODE = areas[next(areas.size())],
+                                     .PHONE_NUMBER = numbers[next(numbers.size())],
+                                     .ALL_CITY = next(7) == 0 ? static_cast<int>(next(3)) - 1 : 0,
+                                     .SORT_ORDER = static_cast<int>(next(3)) - 1},
+                           arena);
+    }
+    std::vector<const PopRecord*> list;
+    for (const auto& r : records) list.push_back(&r);
+    for (std::size_t i = list.size(); i > 1; --i) std::swap(list[i - 1], list[next(i)]);
+    for (int column : {kSortByCity, kSortByNumber}) {
+      for (int d : {1, -1}) {
+        for (int k : {-1, 1}) {
+          const ListSortState state{column, d, k};
+          std::vector<const PopRecord*> want = list;
+          std::stable_sort(want.begin(), want.end(), [&](const PopRecord* a, const PopRecord* b) {
+            return ComparePops(*a, *b, column, state) < 0 && ComparePops(*b, *a, column, state) > 0;
+          });
+          std::vector<const PopRecord*> got = list;
+          SortPops(got, state);
+          std::size_t firstDifference = 0;
+          while (firstDifference < got.size() && got[firstDifference] == want[firstDifference]) ++firstDifference;
+          EXPECT_EQ(firstDifference, got.size()) << c.count << " records, column " << column << " direction " << d
+                                                 << " K " << k;
+        }
+      }
+    }
+  }
+}
+
 TEST(ClickColumnTest, SameColumnReversesOtherColumnStartsAscending) {
   struct Case {
     ListSortState before;
