@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "connection/CallLog.h"
 #include "devices/LineDevice.h"
 
 namespace corvane {
@@ -60,6 +61,10 @@ struct ConnectionContext {
   std::uintptr_t moduleInstance = 0;
   // Called each time a call is connected (after event 4); may be empty.
   std::function<void()> onConnected;
+  // Called when a dial attempt ends, with its call-log line; may be empty.
+  std::function<void(const CallLogEntry&)> onAttemptEnded;
+  // Called after each change of the call state; may be empty.
+  std::function<void(int callState)> onCallState;
 };
 
 }  // namespace corvane

@@ -58,6 +58,7 @@ ConnectionController::ConnectionController(ConnectionContext& context, Connectio
 ConnectionController::~ConnectionController() {
   *alive_ = false;
   HangUp("destructor");
+  EndAttempt("ended", 0, "ended");
   // A window that closed without EndCall (the OK command while not
   // connected) still gets the user's dialing location back.
   RestoreLocation();
@@ -68,6 +69,13 @@ ConnectionController::~ConnectionController() {
 // The call's elapsed times count on the monotonic clock: setting the
 // wall clock during a call must not move them.
 std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.SteadyMs() / 1000; }
+
+void ConnectionController::EndAttempt(const char* result, std::uint32_t error, const char* reason) {
+  std::optional<CallLogEntry> entry = attempt_.Finish(result, error, reason, context_.clock.SteadyMs());
+  if (!entry) return;
+  if (!windowGone_) window_.SetTrafficText("");
+  if (context_.onAttemptEnded) context_.onAttemptEnded(*entry);
+}
 
 void ConnectionController::RunEvent(int eventNumber) {
   const ActionLaunchServices services{context_.macros, context_.launcher, context_.waitCursor,
@@ -157,6 +165,7 @@ void ConnectionController::DialEntry() {
   params.password = user.password;
   if (!fromPhonebook && policy.useNTDomain) params.domain = user.ntDomain;
   context_.macros.SetMacro("<Login>", params.userName);
+  if (user.useIdleTimeout && user.idleTimeout > 0) params.idleMinutes = static_cast<std::uint32_t>(user.idleTimeout);
 
   if (std::uint32_t r = context_.remote.SetDialParams(params, true); r != 0) {
     WipeString(params.password);
@@ -172,6 +181,10 @@ void ConnectionController::DialEntry() {
   notifier.window = [alive, port](std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) {
     if (alive.lock() && *alive.lock()) port->Post({message, wParam, lParam});
   };
+  constexpr FileTime kUnixEpoch = 116444736000000000ull;
+  const FileTime now = context_.clock.Now();
+  attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString,
+                 context_.clock.SteadyMs());
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
   // The service keeps what it needs; the call's own copy goes at once.
   WipeString(params.password);
@@ -181,6 +194,7 @@ void ConnectionController::DialEntry() {
     RunEvent(7);
     ShowRasError(r);
     HangUp("rasdial");
+    EndAttempt("failed", r, "");
   } else {
     timers_.SetTimer(kDialingTimer, 1000);
   }
@@ -193,6 +207,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
   if (error != 0) {
     StopTimers();
     if (error == kAccessDenied) error = kRasErrAuthenticationFailure;
+    EndAttempt(error == kUserDisconnection ? "cancelled" : "failed", error, "");
     if (error != kUserDisconnection) {
       RunEvent(7);
       ShowRasError(error);
@@ -216,6 +231,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
         ConnectVpn();
       } else {
         connectedAt_ = NowSeconds();
+        attempt_.Connected(context_.clock.SteadyMs());
         RunEvent(3);
         timers_.KillTimer(kDialingTimer);
         timers_.SetTimer(kDurationTimer, 1000);
@@ -258,6 +274,7 @@ void ConnectionController::ConnectVpn() {
     RunEvent(7);
     ShowRasError(r);
     HangUp("ConnectVpn");
+    EndAttempt("failed", r, "");
   }
 }
 
@@ -270,6 +287,7 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
     context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(error));
     RunEvent(7);
     HangUp("PPTP Failed");
+    EndAttempt("failed", error, "");
     SetCallState(kFailed);
     ShowRasError(error);
   } else if (state == kRascsAuthenticate) {
@@ -277,6 +295,7 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
   } else if (state == kRascsConnected) {
     SetCallState(kConnected);
     connectedAt_ = NowSeconds();
+    attempt_.Connected(context_.clock.SteadyMs());
     RunEvent(4);
     timers_.KillTimer(kDialingTimer);
     timers_.SetTimer(kDurationTimer, 1000);
@@ -302,10 +321,21 @@ void ConnectionController::OnTimer(std::uint32_t id) {
       const std::string duration = Format("%02d:%02d:%02d", static_cast<int>(elapsed / 3600),
                                           static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
       window_.SetStatusText(Format("Duration: %s", duration.c_str()));
+      window_.SetTrafficText(attempt_.Sample(context_.remote, dialConnection_, context_.clock.SteadyMs()));
       RasConnStatus status;
       const std::uint32_t r = context_.remote.GetConnectStatus(dialConnection_, status);
-      if (r != 0 || status.state != kRascsConnected) {
+      if (r == 0 && status.state != kRascsConnected && status.error == kRasErrIdleDisconnected) {
+        // The service ended an idle line, as the dial asked.
+        HangUp("Idle");
+        EndAttempt("connected", 0, "idle");
+        RunEvent(5);
+        SetCallState(kIdle);
+        window_.SetEndReasonText(
+            Format("The connection was idle for %d minutes and was ended.", context_.user.idleTimeout));
+        timers_.KillTimer(kDurationTimer);
+      } else if (r != 0 || status.state != kRascsConnected) {
         HangUp("Server terminated");
+        EndAttempt("connected", r != 0 ? r : status.error, "terminated");
         RunEvent(5);
         SetCallState(kTerminated);
         timers_.KillTimer(kDurationTimer);
@@ -335,6 +365,7 @@ void ConnectionController::OnAskDisconnectEvent(std::uint32_t request, std::int3
   } else if (request == kRequestDisconnect) {
     StopTimers();
     HangUp("OnAskDisconnectEvent");
+    EndAttempt("cancelled", 0, state == kIdle ? "idle" : state == kLimit ? "limit" : "ended");
     SetCallState(state);
   }
 }
@@ -371,6 +402,7 @@ void ConnectionController::EndCall(bool userEnded) {
   if (callState_ == kDialing) RunEvent(6);
   RestoreLocation();
   HangUp("onCancel");
+  EndAttempt("cancelled", 0, "user");
   if (userEnded) userEnded_ = true;
   else SetCallState(kTerminated);
   window_.EndDialog(kDialogResultCancel);
@@ -412,6 +444,7 @@ void ConnectionController::SetCallState(int state) {
       window_.SetMainText("");
       break;
   }
+  if (context_.onCallState) context_.onCallState(state);
 }
 
 void ConnectionController::ShowRasError(std::uint32_t error) {
@@ -424,6 +457,8 @@ void ConnectionController::ShowRasError(std::uint32_t error) {
 
 void ConnectionController::HangUp(const char* reason) {
   RemoteAccessService& remote = context_.remote;
+  // The log keeps the link's last counters, read while it is still up.
+  if (attempt_.IsConnected()) attempt_.Sample(remote, dialConnection_, context_.clock.SteadyMs());
   if (vpnConnection_ != 0) {
     remote.HangUpConnection(vpnConnection_);
     context_.diagnostics.Line(Format("HangUp - HANDLE %s", reason));

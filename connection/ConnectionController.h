@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/CallAttempt.h"
 #include "connection/ConnectionCall.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/window/WindowMessages.h"
@@ -94,6 +95,8 @@ class ConnectionController {
   void RestoreLocation();
   void PostClose();
   std::uint64_t NowSeconds() const;
+  // Ends the running attempt (if any) and hands its log line on.
+  void EndAttempt(const char* result, std::uint32_t error, const char* reason);
 
   ConnectionContext& context_;
   ConnectionWindow& window_;
@@ -111,6 +114,7 @@ class ConnectionController {
   RasConnHandle dialConnection_ = 0;
   RasConnHandle vpnConnection_ = 0;
   bool windowGone_ = false;
+  CallAttempt attempt_;
   // Notifications still due from the service find it gone with the controller.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -118,6 +118,8 @@ inline constexpr std::uint32_t kRasErrInvalidSize = 632;
 inline constexpr std::uint32_t kRasErrPortNotAvailable = 633;
 inline constexpr std::uint32_t kRasErrDeviceNameNotFound = 659;
 inline constexpr std::uint32_t kRasErrNoConnection = 668;
+// The link was ended after its idle time without traffic.
+inline constexpr std::uint32_t kRasErrIdleDisconnected = 828;
 inline constexpr std::uint32_t kRasErrLineBusy = 676;
 inline constexpr std::uint32_t kRasErrNoAnswer = 678;
 inline constexpr std::uint32_t kRasErrNoCarrier = 679;
@@ -163,6 +165,10 @@ struct RasDialParams {
   std::string userName;        // at most kRasMaxUserName
   std::string password;        // at most kRasMaxPassword; never logged or shown
   std::string domain;          // at most kRasMaxDomain
+  // Beyond the platform's record: hang the link up after this many minutes
+  // without traffic (the service ends it with kRasErrIdleDisconnected);
+  // 0 never. Not stored by SetDialParams.
+  std::uint32_t idleMinutes = 0;
 
   bool operator==(const RasDialParams&) const = default;
 };
@@ -184,6 +190,12 @@ struct RasConnStatus {
   std::uint32_t error = 0;               // the RAS error that ended it, else 0
   std::string deviceType;                // at most kRasMaxDeviceType
   std::string deviceName;                // at most kRasMaxStatusDeviceName
+};
+
+// A connection's traffic since it came up, as the link counts it.
+struct RasStatistics {
+  std::uint64_t bytesSent = 0;
+  std::uint64_t bytesReceived = 0;
 };
 
 // The telephony service's variable-size blocks (device configuration,
