@@ -59,6 +59,7 @@ ConnectionController::~ConnectionController() {
   *alive_ = false;
   HangUp("destructor");
   EndAttempt("ended", 0, "ended");
+  if (context_.onCallState) context_.onCallState(kNotStarted);
   // A window that closed without EndCall (the OK command while not
   // connected) still gets the user's dialing location back.
   RestoreLocation();

@@ -37,6 +37,15 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   statusText_ = new QLabel(this);
   statusText_->setAlignment(Qt::AlignCenter);
   statusText_->setMinimumSize(du.Size(150, 10));
+  trafficText_ = new QLabel(this);
+  trafficText_->setAlignment(Qt::AlignCenter);
+  trafficText_->hide();
+  endReasonText_ = new QLabel(this);
+  endReasonText_->setAlignment(Qt::AlignCenter);
+  endReasonText_->setWordWrap(true);
+  endReasonText_->hide();
+  SetControlId(trafficText_, kIdTrafficText);
+  SetControlId(endReasonText_, kIdEndReasonText);
   cancel_ = new QPushButton("Cancel", this);
   dialAnother_ = new QPushButton("Dial Another", this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
@@ -57,6 +66,8 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(mainText_);
   layout->addWidget(statusText_);
+  layout->addWidget(trafficText_);
+  layout->addWidget(endReasonText_);
   layout->addLayout(buttons);
 
   timers_ = new QtWindowTimers(this);
@@ -94,6 +105,14 @@ void CConnectionStatusDlg::SetStatusText(std::string_view text) { statusText_->s
 void CConnectionStatusDlg::SetCancelCaption(std::string_view text) { cancel_->setText(ToQt(text)); }
 std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().toStdString(); }
 void CConnectionStatusDlg::ShowDialAnother(bool shown) { dialAnother_->setVisible(shown); }
+void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
+  trafficText_->setText(ToQt(text));
+  trafficText_->setVisible(!text.empty());
+}
+void CConnectionStatusDlg::SetEndReasonText(std::string_view text) {
+  endReasonText_->setText(ToQt(text));
+  endReasonText_->setVisible(!text.empty());
+}
 void CConnectionStatusDlg::EndDialog(int result) {
   done(result == kDialogResultOk ? QDialog::Accepted : QDialog::Rejected);
 }

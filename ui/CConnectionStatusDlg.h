@@ -34,6 +34,9 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   static constexpr int kIdDialAnother = 1007;
   static constexpr int kIdMainText = 1010;
   static constexpr int kIdStatusText = 1011;
+  // Beyond the template, below the status line.
+  static constexpr int kIdTrafficText = 1020;
+  static constexpr int kIdEndReasonText = 1021;
 
   // `pops` (not empty) must outlive the dialog; only its first element is dialled.
   CConnectionStatusDlg(ConnectionContext& context, std::string givenDialString,
@@ -60,6 +63,8 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   void SetCancelCaption(std::string_view text) override;
   std::string CancelCaption() override;
   void ShowDialAnother(bool shown) override;
+  void SetTrafficText(std::string_view text) override;
+  void SetEndReasonText(std::string_view text) override;
   void EndDialog(int result) override;
 
   void reject() override;
@@ -73,6 +78,8 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
  private:
   QLabel* mainText_;
   QLabel* statusText_;
+  QLabel* trafficText_;
+  QLabel* endReasonText_;
   QPushButton* cancel_;
   QPushButton* dialAnother_;
   QtWindowTimers* timers_;
