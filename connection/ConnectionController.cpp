@@ -331,8 +331,9 @@ void ConnectionController::OnTimer(std::uint32_t id) {
         EndAttempt("connected", 0, "idle");
         RunEvent(5);
         SetCallState(kIdle);
-        window_.SetEndReasonText(
-            Format("The connection was idle for %d minutes and was ended.", context_.user.idleTimeout));
+        const int minutes = context_.user.idleTimeout;
+        window_.SetEndReasonText(minutes == 1 ? std::string("The connection was idle for 1 minute and was ended.")
+                                              : Format("The connection was idle for %d minutes and was ended.", minutes));
         timers_.KillTimer(kDurationTimer);
       } else if (r != 0 || status.state != kRascsConnected) {
         HangUp("Server terminated");
