@@ -21,8 +21,8 @@ struct CallLogEntry {
   // "connected" (the line came up; `reason` says how it ended), "failed",
   // "cancelled".
   std::string result;
-  std::uint32_t error = 0;        // the RAS error of a failed attempt, else 0
-  std::string reason;             // how a connected call ended: "user", "terminated", "idle", "limit", ...
+  std::uint32_t error = 0;            // the RAS error of a failed attempt, else 0
+  std::string reason;                 // how a connected call ended: "user", "terminated", "idle", "limit", ...
   std::uint64_t durationSeconds = 0;  // connected time, 0 when the line never came up
   std::uint64_t bytesSent = 0;
   std::uint64_t bytesReceived = 0;

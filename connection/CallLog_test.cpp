@@ -26,8 +26,8 @@ CallLogEntry Sample(std::uint64_t at) {
 
 bool Same(const CallLogEntry& a, const CallLogEntry& b) {
   return a.startedAt == b.startedAt && a.popId == b.popId && a.city == b.city && a.dialString == b.dialString &&
-         a.result == b.result && a.error == b.error && a.reason == b.reason &&
-         a.durationSeconds == b.durationSeconds && a.bytesSent == b.bytesSent && a.bytesReceived == b.bytesReceived;
+         a.result == b.result && a.error == b.error && a.reason == b.reason && a.durationSeconds == b.durationSeconds &&
+         a.bytesSent == b.bytesSent && a.bytesReceived == b.bytesReceived;
 }
 
 TEST(CallLog, LinesComeBackAsWrittenAndACutLineIsDropped) {

@@ -332,8 +332,9 @@ void ConnectionController::OnTimer(std::uint32_t id) {
         RunEvent(5);
         SetCallState(kIdle);
         const int minutes = context_.user.idleTimeout;
-        window_.SetEndReasonText(minutes == 1 ? std::string("The connection was idle for 1 minute and was ended.")
-                                              : Format("The connection was idle for %d minutes and was ended.", minutes));
+        window_.SetEndReasonText(minutes == 1
+                                     ? std::string("The connection was idle for 1 minute and was ended.")
+                                     : Format("The connection was idle for %d minutes and was ended.", minutes));
         timers_.KillTimer(kDurationTimer);
       } else if (r != 0 || status.state != kRascsConnected) {
         HangUp("Server terminated");

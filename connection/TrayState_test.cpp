@@ -13,10 +13,14 @@ TEST(TrayState, EveryCallStateHasItsIcon) {
   const struct {
     int callState;
     TrayState tray;
-  } cases[] = {{C::kNotStarted, TrayState::Disconnected}, {C::kDialing, TrayState::Dialing},
-               {C::kVpn, TrayState::Dialing},            {C::kConnected, TrayState::Connected},
-               {C::kFailed, TrayState::Disconnected},    {C::kTerminated, TrayState::Disconnected},
-               {C::kLimit, TrayState::Disconnected},     {C::kIdle, TrayState::Disconnected},
+  } cases[] = {{C::kNotStarted, TrayState::Disconnected},
+               {C::kDialing, TrayState::Dialing},
+               {C::kVpn, TrayState::Dialing},
+               {C::kConnected, TrayState::Connected},
+               {C::kFailed, TrayState::Disconnected},
+               {C::kTerminated, TrayState::Disconnected},
+               {C::kLimit, TrayState::Disconnected},
+               {C::kIdle, TrayState::Disconnected},
                {42, TrayState::Disconnected}};
   for (const auto& c : cases) EXPECT_EQ(TrayStateForCallState(c.callState), c.tray) << c.callState;
   EXPECT_EQ(TrayToolTip(TrayState::Connected), "Corvane: connected");
