@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "connection/CallLog.h"
 #include "connection/DialAttemptOutcome.h"
 #include "devices/LineDevice.h"
 
@@ -63,6 +64,11 @@ struct ConnectionContext {
   std::function<void()> onConnected;
   // Called each time a dial attempt ends, connected or failed; may be empty.
   std::function<void(const DialAttemptOutcome&)> onAttemptEnded;
+  // Called when a dial attempt's line is over (each attempt of a redialling
+  // call on its own), with its call-log line; may be empty.
+  std::function<void(const CallLogEntry&)> onCallLogged;
+  // Called after each change of the call state; may be empty.
+  std::function<void(int callState)> onCallState;
 };
 
 }  // namespace corvane

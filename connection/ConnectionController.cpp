@@ -68,6 +68,8 @@ ConnectionController::ConnectionController(ConnectionContext& context, Connectio
 ConnectionController::~ConnectionController() {
   *alive_ = false;
   HangUp("destructor");
+  EndAttempt("ended", 0, "ended");
+  if (context_.onCallState) context_.onCallState(kNotStarted);
   // A window that closed without EndCall (the OK command while not
   // connected) still gets the user's dialing location back.
   RestoreLocation();
@@ -78,6 +80,13 @@ ConnectionController::~ConnectionController() {
 // The call's elapsed times count on the monotonic clock: setting the
 // wall clock during a call must not move them.
 std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.SteadyMs() / 1000; }
+
+void ConnectionController::EndAttempt(const char* result, std::uint32_t error, const char* reason) {
+  std::optional<CallLogEntry> entry = attempt_.Finish(result, error, reason, context_.clock.SteadyMs());
+  if (!entry) return;
+  if (!windowGone_) window_.SetTrafficText("");
+  if (context_.onCallLogged) context_.onCallLogged(*entry);
+}
 
 void ConnectionController::RunEvent(int eventNumber) {
   const ActionLaunchServices services{context_.macros, context_.launcher, context_.waitCursor,
@@ -178,6 +187,7 @@ void ConnectionController::DialEntry() {
   params.password = user.password;
   if (!fromPhonebook && policy.useNTDomain) params.domain = user.ntDomain;
   context_.macros.SetMacro("<Login>", params.userName);
+  if (user.useIdleTimeout && user.idleTimeout > 0) params.idleMinutes = static_cast<std::uint32_t>(user.idleTimeout);
 
   if (std::uint32_t r = context_.remote.SetDialParams(params, true); r != 0) {
     WipeString(params.password);
@@ -196,11 +206,16 @@ void ConnectionController::DialEntry() {
     auto current = serial.lock();
     if (alive.lock() && *alive.lock() && current && *current == thisDial) port->Post({message, wParam, lParam});
   };
+  constexpr FileTime kUnixEpoch = 116444736000000000ull;
+  const FileTime now = context_.clock.Now();
+  attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString,
+                 context_.clock.SteadyMs());
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
   // The service keeps what it needs; the call's own copy goes at once.
   WipeString(params.password);
   context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(r));
   if (r != 0 && plan_ && RedialPlan::IsRedialable(r)) {
+    EndAttempt("failed", r, "");
     RunEvent(7);
     RedialAfter(r);
   } else if (r != 0) {
@@ -209,6 +224,7 @@ void ConnectionController::DialEntry() {
     ReportAttempt(r);
     ShowRasError(r);
     HangUp("rasdial");
+    EndAttempt("failed", r, "");
   } else {
     timers_.SetTimer(kDialingTimer, 1000);
     if (plan_ && user.dialTimeout > 0)
@@ -290,6 +306,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
   if (error != 0) {
     StopTimers();
     if (error == kAccessDenied) error = kRasErrAuthenticationFailure;
+    EndAttempt(error == kRasErrUserDisconnection ? "cancelled" : "failed", error, "");
     if (error != kRasErrUserDisconnection) {
       RunEvent(7);
       if (!RedialAfter(error)) {
@@ -319,6 +336,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
         ConnectVpn();
       } else {
         connectedAt_ = NowSeconds();
+        attempt_.Connected(context_.clock.SteadyMs());
         RunEvent(3);
         timers_.KillTimer(kDialingTimer);
         timers_.SetTimer(kDurationTimer, 1000);
@@ -361,6 +379,7 @@ void ConnectionController::ConnectVpn() {
     RunEvent(7);
     ShowRasError(r);
     HangUp("ConnectVpn");
+    EndAttempt("failed", r, "");
   }
 }
 
@@ -373,6 +392,7 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
     context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(error));
     RunEvent(7);
     HangUp("PPTP Failed");
+    EndAttempt("failed", error, "");
     SetCallState(kFailed);
     ShowRasError(error);
   } else if (state == kRascsAuthenticate) {
@@ -380,6 +400,7 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
   } else if (state == kRascsConnected) {
     SetCallState(kConnected);
     connectedAt_ = NowSeconds();
+    attempt_.Connected(context_.clock.SteadyMs());
     RunEvent(4);
     timers_.KillTimer(kDialingTimer);
     timers_.SetTimer(kDurationTimer, 1000);
@@ -405,10 +426,23 @@ void ConnectionController::OnTimer(std::uint32_t id) {
       const std::string duration = Format("%02d:%02d:%02d", static_cast<int>(elapsed / 3600),
                                           static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
       window_.SetStatusText(Format("Duration: %s", duration.c_str()));
+      window_.SetTrafficText(attempt_.Sample(context_.remote, dialConnection_, context_.clock.SteadyMs()));
       RasConnStatus status;
       const std::uint32_t r = context_.remote.GetConnectStatus(dialConnection_, status);
-      if (r != 0 || status.state != kRascsConnected) {
+      if (r == 0 && status.state != kRascsConnected && status.error == kRasErrIdleDisconnected) {
+        // The service ended an idle line, as the dial asked.
+        HangUp("Idle");
+        EndAttempt("connected", 0, "idle");
+        RunEvent(5);
+        SetCallState(kIdle);
+        const int minutes = context_.user.idleTimeout;
+        window_.SetEndReasonText(minutes == 1
+                                     ? std::string("The connection was idle for 1 minute and was ended.")
+                                     : Format("The connection was idle for %d minutes and was ended.", minutes));
+        timers_.KillTimer(kDurationTimer);
+      } else if (r != 0 || status.state != kRascsConnected) {
         HangUp("Server terminated");
+        EndAttempt("connected", r != 0 ? r : status.error, "terminated");
         RunEvent(5);
         SetCallState(kTerminated);
         timers_.KillTimer(kDurationTimer);
@@ -435,6 +469,7 @@ void ConnectionController::OnTimer(std::uint32_t id) {
       StopTimers();
       context_.diagnostics.Line(Format("Dial timeout after %d seconds", context_.user.dialTimeout));
       context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(kDialTimeoutError));
+      EndAttempt("failed", kDialTimeoutError, "");
       RunEvent(7);
       RedialAfter(kDialTimeoutError);
       break;
@@ -461,6 +496,7 @@ void ConnectionController::OnAskDisconnectEvent(std::uint32_t request, std::int3
   } else if (request == kRequestDisconnect) {
     StopTimers();
     HangUp("OnAskDisconnectEvent");
+    EndAttempt("cancelled", 0, state == kIdle ? "idle" : state == kLimit ? "limit" : "ended");
     SetCallState(state);
   }
 }
@@ -497,6 +533,7 @@ void ConnectionController::EndCall(bool userEnded) {
   if (callState_ == kDialing) RunEvent(6);
   RestoreLocation();
   HangUp("onCancel");
+  EndAttempt("cancelled", 0, "user");
   if (userEnded) userEnded_ = true;
   else SetCallState(kTerminated);
   window_.EndDialog(kDialogResultCancel);
@@ -538,6 +575,7 @@ void ConnectionController::SetCallState(int state) {
       window_.SetMainText("");
       break;
   }
+  if (context_.onCallState) context_.onCallState(state);
 }
 
 void ConnectionController::ShowRasError(std::uint32_t error) {
@@ -550,6 +588,8 @@ void ConnectionController::ShowRasError(std::uint32_t error) {
 
 void ConnectionController::HangUp(const char* reason) {
   RemoteAccessService& remote = context_.remote;
+  // The log keeps the link's last counters, read while it is still up.
+  if (attempt_.IsConnected()) attempt_.Sample(remote, dialConnection_, context_.clock.SteadyMs());
   if (vpnConnection_ != 0) {
     remote.HangUpConnection(vpnConnection_);
     context_.diagnostics.Line(Format("HangUp - HANDLE %s", reason));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/CallAttempt.h"
 #include "connection/ConnectionCall.h"
 #include "connection/RedialPlan.h"
 #include "platform/remote/RasRecords.h"
@@ -125,6 +126,8 @@ class ConnectionController {
   void RestoreLocation();
   void PostClose();
   std::uint64_t NowSeconds() const;
+  // Ends the running attempt (if any) and hands its log line on.
+  void EndAttempt(const char* result, std::uint32_t error, const char* reason);
 
   ConnectionContext& context_;
   ConnectionWindow& window_;
@@ -150,6 +153,7 @@ class ConnectionController {
   // Identifies the current attempt's dial, so that notifications of an
   // earlier attempt's connection are dropped.
   std::shared_ptr<std::uint32_t> dialSerial_ = std::make_shared<std::uint32_t>(0);
+  CallAttempt attempt_;
   // Notifications still due from the service find it gone with the controller.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

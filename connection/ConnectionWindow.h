@@ -29,6 +29,11 @@ class ConnectionWindow {
   virtual void SetCancelCaption(std::string_view text) = 0;  // button 2
   virtual std::string CancelCaption() = 0;
   virtual void ShowDialAnother(bool shown) = 0;  // button 1007
+  // The traffic line below the status line (bytes and rate while
+  // connected; empty otherwise). A window without one ignores it.
+  virtual void SetTrafficText(std::string_view text) { (void)text; }
+  // Why a connected call ended, below the main text (empty otherwise).
+  virtual void SetEndReasonText(std::string_view text) { (void)text; }
   // Ends the modal run with `result`; the window goes away after it.
   virtual void EndDialog(int result) = 0;
 };

@@ -29,6 +29,8 @@ class RecordingConnectionWindow final : public ConnectionWindow {
   void SetCancelCaption(std::string_view text) override { cancelCaption = text; }
   std::string CancelCaption() override { return cancelCaption; }
   void ShowDialAnother(bool shown) override { dialAnotherShown = shown; }
+  void SetTrafficText(std::string_view text) override { trafficText = text; }
+  void SetEndReasonText(std::string_view text) override { endReasonText = text; }
   void EndDialog(int result) override {
     endResult = result;
     if (onEnd) onEnd(result);
@@ -40,6 +42,8 @@ class RecordingConnectionWindow final : public ConnectionWindow {
   std::string attemptText;
   std::string cancelCaption = "Cancel";
   bool dialAnotherShown = false;
+  std::string trafficText;
+  std::string endReasonText;
   int endResult = 0;  // 0 while the dialog runs
   std::vector<std::string> mainTexts;
   std::vector<std::string> statusTexts;

@@ -37,6 +37,9 @@ class ForwardingRemoteAccess : public RemoteAccessService {
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override {
     return target_.GetConnectStatus(handle, status);
   }
+  std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override {
+    return target_.GetConnectionStatistics(handle, stats);
+  }
 
   RemoteAccessService& Target() { return target_; }
 

@@ -41,6 +41,13 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   attemptText_->setAlignment(Qt::AlignCenter);
   attemptText_->setWordWrap(true);
   attemptText_->hide();
+  trafficText_ = new QLabel(this);
+  trafficText_->setAlignment(Qt::AlignCenter);
+  trafficText_->hide();
+  endReasonText_ = new QLabel(this);
+  endReasonText_->setAlignment(Qt::AlignCenter);
+  endReasonText_->setWordWrap(true);
+  endReasonText_->hide();
   cancel_ = new QPushButton("Cancel", this);
   dialAnother_ = new QPushButton("Dial Another", this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
@@ -51,6 +58,8 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   SetControlId(mainText_, kIdMainText);
   SetControlId(statusText_, kIdStatusText);
   SetControlId(attemptText_, kIdAttemptText);
+  SetControlId(trafficText_, kIdTrafficText);
+  SetControlId(endReasonText_, kIdEndReasonText);
   SetControlId(cancel_, kIdCancel);
   SetControlId(dialAnother_, kIdDialAnother);
 
@@ -63,6 +72,8 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   layout->addWidget(mainText_);
   layout->addWidget(statusText_);
   layout->addWidget(attemptText_);
+  layout->addWidget(trafficText_);
+  layout->addWidget(endReasonText_);
   layout->addLayout(buttons);
 
   timers_ = new QtWindowTimers(this);
@@ -104,6 +115,14 @@ void CConnectionStatusDlg::SetAttemptText(std::string_view text) {
 void CConnectionStatusDlg::SetCancelCaption(std::string_view text) { cancel_->setText(ToQt(text)); }
 std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().toStdString(); }
 void CConnectionStatusDlg::ShowDialAnother(bool shown) { dialAnother_->setVisible(shown); }
+void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
+  trafficText_->setText(ToQt(text));
+  trafficText_->setVisible(!text.empty());
+}
+void CConnectionStatusDlg::SetEndReasonText(std::string_view text) {
+  endReasonText_->setText(ToQt(text));
+  endReasonText_->setVisible(!text.empty());
+}
 void CConnectionStatusDlg::EndDialog(int result) {
   done(result == kDialogResultOk ? QDialog::Accepted : QDialog::Rejected);
 }

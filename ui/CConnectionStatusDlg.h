@@ -37,6 +37,9 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   // Not in the template: the attempt line of a redialling call, hidden
   // while empty, so that the template's controls stay as they are.
   static constexpr int kIdAttemptText = 1012;
+  // Beyond the template, below the status line.
+  static constexpr int kIdTrafficText = 1020;
+  static constexpr int kIdEndReasonText = 1021;
 
   // `pops` (not empty) must outlive the dialog; without "SmartRedial" only its first
   // element is dialled.
@@ -65,6 +68,8 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   void SetCancelCaption(std::string_view text) override;
   std::string CancelCaption() override;
   void ShowDialAnother(bool shown) override;
+  void SetTrafficText(std::string_view text) override;
+  void SetEndReasonText(std::string_view text) override;
   void EndDialog(int result) override;
 
   void reject() override;
@@ -79,6 +84,8 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   QLabel* mainText_;
   QLabel* statusText_;
   QLabel* attemptText_;
+  QLabel* trafficText_;
+  QLabel* endReasonText_;
   QPushButton* cancel_;
   QPushButton* dialAnother_;
   QtWindowTimers* timers_;

@@ -13,12 +13,14 @@
 
 #include "actions/PosixProcessLauncher.h"
 #include "app/CCorvaneApp.h"
+#include "connection/CallLog.h"
 #include "connection/ConnectionContext.h"
 #include "platform/qt/QtBeeper.h"
 #include "platform/system/Clock.h"
 #include "platform/system/CoreDumps.h"
 #include "platform/system/DiagnosticSink.h"
 #include "ui/CCorvaneView.h"
+#include "ui/ConnectionTrayIcon.h"
 #include "ui/QtMainFormDialogs.h"
 #include "platform/qt/AutomationServer.h"
 #include "platform/qt/QtLineConfigEditor.h"
@@ -158,6 +160,14 @@ int main(int argc, char** argv) {
                                                 DefaultCtlProgram())
                           .has_value();
     };
+    // Every dial attempt goes to the device's call log.
+    connection->onCallLogged = [log = CallLog(CallLog::DevicePath(app.Services().root))](const CallLogEntry& e) {
+      if (!log.Append(e)) DefaultDiagnostics().Line("call log: cannot write " + log.Path().string());
+    };
+    if (ConnectionTrayIcon::Wanted()) {
+      static ConnectionTrayIcon* tray = new ConnectionTrayIcon(qApp);
+      connection->onCallState = [](int state) { tray->SetCallState(state); };
+    }
     dialogs = std::make_unique<QtMainFormDialogs>(*connection, app.GetUserPreferences(), app.GetLineDevices(),
                                                   app.GetBookmarks(), app.GetPhonebook(), app.Services().root,
                                                   beeper);

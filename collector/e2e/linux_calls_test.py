@@ -49,7 +49,7 @@ STATUS_LINE = 1011  # the Connection Status dialog's status line
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
              "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line",
-             "login_script"]
+             "login_script", "idle_hang_up"]
 
 
 # --------------------------------------------------------------------------
@@ -559,6 +559,29 @@ class Inside(unittest.TestCase):
         self.assertEqual(self.ppp_addresses(), (CALLER, PROVIDER))
         self.disconnect()
         self.check_nothing_left()
+
+    def test_idle_hang_up(self):
+        # "UseIdleTimeout" on with one minute, a minute of five seconds: pppd's
+        # own idle option ends the silent link and the dialog says why.
+        def prepare():
+            connect = "software\\Nomra\\NomraDialer\\userpref.ini\\Connect"
+            self.dev.ctl("reg", "set", connect, "UseIdleTimeout", "1")
+            self.dev.ctl("reg", "set", connect, "IdleTimeout", "1")
+            path = os.path.join(self.dev.root, "Windows", "linux.ini")
+            sh(*guest.as_user(["sh", "-c", 'cat >> "$0"', path]), input="[Ppp]\nIdleMinuteSeconds=5\n")
+        pppd = self.good_call(prepare=prepare)
+        t0 = time.monotonic()
+        self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Your connection was ended because it was idle\.$",
+                           40)
+        self.figure("idle_after_seconds", round(time.monotonic() - t0, 1))
+        reason = self.dev.control(cd.STATUS_DIALOG, 1021)["text"]
+        self.assertEqual(reason, "The connection was idle for 1 minute and was ended.")
+        self.wait_until(lambda: pppd not in pppd_pids(), 10, "the caller's pppd to end")
+        entries = json.loads(self.dev.ctl("log", "--json").stdout)
+        self.figure("log", entries[-1])
+        self.assertEqual((entries[-1]["result"], entries[-1]["reason"]), ("connected", "idle"))
+        self.assertGreater(entries[-1]["bytesSent"] + entries[-1]["bytesReceived"], 0)
+        self.assertEqual(self.lock_files(), [])
 
     def test_location_on_the_line(self):
         """A traveller dialling out of a New York hotel: prefix 9, call waiting

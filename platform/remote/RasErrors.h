@@ -38,5 +38,7 @@ inline constexpr std::uint32_t kRasErrRasmanCannotInitialize = 711;
 inline constexpr std::uint32_t kRasErrPppTimeout = 718;
 inline constexpr std::uint32_t kRasErrPppLoopbackDetected = 737;
 inline constexpr std::uint32_t kRasErrBadPhoneNumber = 749;
+// The link was ended after its idle time without traffic.
+inline constexpr std::uint32_t kRasErrIdleDisconnected = 828;
 
 }  // namespace corvane

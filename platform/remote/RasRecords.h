@@ -144,6 +144,10 @@ struct RasDialParams {
   std::string userName;        // at most kRasMaxUserName
   std::string password;        // at most kRasMaxPassword; never logged or shown
   std::string domain;          // at most kRasMaxDomain
+  // Beyond the platform's record: hang the link up after this many minutes
+  // without traffic (the service ends it with kRasErrIdleDisconnected);
+  // 0 never. Not stored by SetDialParams.
+  std::uint32_t idleMinutes = 0;
 
   bool operator==(const RasDialParams&) const = default;
 };
@@ -165,6 +169,12 @@ struct RasConnStatus {
   std::uint32_t error = 0;               // the RAS error that ended it, else 0
   std::string deviceType;                // at most kRasMaxDeviceType
   std::string deviceName;                // at most kRasMaxStatusDeviceName
+};
+
+// A connection's traffic since it came up, as the link counts it.
+struct RasStatistics {
+  std::uint64_t bytesSent = 0;
+  std::uint64_t bytesReceived = 0;
 };
 
 // The telephony service's variable-size blocks (device configuration,

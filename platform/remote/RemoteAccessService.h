@@ -87,6 +87,15 @@ class RemoteAccessService {
   // remote end dropped the line, or a dialling state), error, device type and
   // device name. kRasErrNoConnection when the handle is not an active connection.
   virtual std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) = 0;
+
+  // The bytes the connection's link has sent and received so far.
+  // kRasErrNoConnection when the handle is not an active connection or the
+  // service counts no traffic.
+  virtual std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) {
+    (void)handle;
+    (void)stats;
+    return kRasErrNoConnection;
+  }
 };
 
 }  // namespace corvane

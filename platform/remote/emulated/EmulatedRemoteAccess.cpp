@@ -1,6 +1,7 @@
 #include "platform/remote/emulated/EmulatedRemoteAccess.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/RasConnectionRecord.h"
@@ -33,6 +34,8 @@ EmulatedRemoteAccess::EmulatedRemoteAccess(const EmulatorConfig& config, Registr
 EmulatedRemoteAccess::~EmulatedRemoteAccess() {
   for (auto& [h, call] : calls_) scheduler_.Cancel(call.task);
   calls_.clear();
+  for (auto& [h, traffic] : traffic_) scheduler_.Cancel(traffic.task);
+  traffic_.clear();
   const std::vector<RasConnHandle> owned = owned_;  // RemoveConnection prunes owned_
   for (RasConnHandle h : owned) RemoveConnection(h);
 }
@@ -62,7 +65,65 @@ std::uint32_t EmulatedRemoteAccess::GetConnectStatus(RasConnHandle handle, RasCo
 
 // ---- calls ----------------------------------------------------------------
 
+void EmulatedRemoteAccess::StartTraffic(RasConnHandle handle, const Call& call) {
+  Traffic& t = traffic_[handle];
+  t.sendRate = call.sendRate;
+  t.receiveRate = call.receiveRate;
+  t.trafficMs = call.trafficMs;
+  t.idleMs = call.idleMs;
+  // A line without traffic or idle time counts nothing: its counters stay 0.
+  if (t.sendRate == 0 && t.receiveRate == 0 && t.idleMs == 0) return;
+  t.task = scheduler_.Schedule(1000, [this, handle] { TrafficTick(handle); });
+}
+
+void EmulatedRemoteAccess::TrafficTick(RasConnHandle handle) {
+  auto it = traffic_.find(handle);
+  if (it == traffic_.end()) return;
+  Traffic& t = it->second;
+  t.task = 0;
+  const std::string key = RasConnectionKey(handle);
+  // A line another process dropped or hung up counts nothing more.
+  if (!hive_.OpenKey(key, false) || Dword(hive_, key, "State") != kRascsConnected) return;
+  t.elapsedMs += 1000;
+  const bool flowing = (t.trafficMs == 0 || t.elapsedMs <= t.trafficMs) && (t.sendRate != 0 || t.receiveRate != 0);
+  if (flowing) {
+    t.counters.bytesSent += t.sendRate;
+    t.counters.bytesReceived += t.receiveRate;
+    t.idleForMs = 0;
+  } else {
+    t.idleForMs += 1000;
+  }
+  if (t.idleMs > 0 && t.idleForMs >= t.idleMs) {
+    RegistryHive::Transaction tx(hive_);
+    for (const std::string& name : hive_.EnumSubkeys(kRasConnectionsKey)) {
+      RasConnHandle h = static_cast<RasConnHandle>(std::strtoul(name.c_str(), nullptr, 10));
+      if (h == handle || (h != 0 && Dword(hive_, RasConnectionKey(h), "Over") == handle)) {
+        hive_.SetValue(RasConnectionKey(h), "State", RegValue::Dword(kRascsDisconnected));
+        hive_.SetValue(RasConnectionKey(h), "Error", RegValue::Dword(kRasErrIdleDisconnected));
+      }
+    }
+    tx.Commit();
+    return;
+  }
+  t.task = scheduler_.Schedule(1000, [this, handle] { TrafficTick(handle); });
+}
+
+void EmulatedRemoteAccess::StopTraffic(RasConnHandle handle) {
+  auto it = traffic_.find(handle);
+  if (it == traffic_.end()) return;
+  scheduler_.Cancel(it->second.task);
+  traffic_.erase(it);
+}
+
+std::uint32_t EmulatedRemoteAccess::GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) {
+  auto it = traffic_.find(handle);
+  if (it == traffic_.end() || !hive_.OpenKey(RasConnectionKey(handle), false)) return kRasErrNoConnection;
+  stats = it->second.counters;
+  return 0;
+}
+
 void EmulatedRemoteAccess::RemoveConnection(RasConnHandle handle) {
+  StopTraffic(handle);
   store_.RemoveConnectionAndTunnels(handle);
   for (auto it = calls_.begin(); it != calls_.end();) {
     bool tunnelOver = false;  // the tunnels' hive records are gone; forget their steps too
@@ -154,6 +215,12 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
     }
     call.dropAfterMs = rule->dropAfterSeconds * 1000;
   }
+  if (const EmulatorConfig::NumberRule* rule = tunnel ? nullptr : config_.RuleFor(number)) {
+    call.sendRate = rule->sendBytesPerSecond;
+    call.receiveRate = rule->receiveBytesPerSecond;
+    call.trafficMs = rule->trafficSeconds * 1000;
+  }
+  call.idleMs = tunnel ? 0 : params.idleMinutes * config_.idleMinuteMs;
   if (config_.accounts) {
     std::string password = params.password;
     if (password.empty()) password = store_.StoredPassword(params.entryName).value_or("");
@@ -220,6 +287,7 @@ void EmulatedRemoteAccess::RunStep(RasConnHandle handle) {
     t.Commit();
   }
   if (state == kRascsConnected) {
+    if (!Dword(hive_, key, "Over")) StartTraffic(handle, call);
     if (call.dropAfterMs > 0) {
       call.task = scheduler_.Schedule(call.dropAfterMs, [this, handle] {
         calls_.erase(handle);

@@ -48,6 +48,8 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
   std::uint32_t EnumConnections(std::span<RasConn> room, std::uint32_t& neededBytes,
                                 std::uint32_t& count) override;
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override;
+  // The simulated traffic of a connection this instance dialled.
+  std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override;
 
   // Beyond the platform's operations, for the administration tool (RasStore.h).
   RasStore& Store() { return store_; }
@@ -71,16 +73,35 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
     std::uint32_t failError = 0;  // 0: the call connects
     std::uint32_t dropAfterMs = 0;
     Scheduler::TaskId task = 0;
+    std::uint32_t sendRate = 0;
+    std::uint32_t receiveRate = 0;
+    std::uint32_t trafficMs = 0;
+    std::uint32_t idleMs = 0;
+  };
+  // A connected line's simulated traffic, counted once a second.
+  struct Traffic {
+    RasStatistics counters;
+    std::uint32_t sendRate = 0;
+    std::uint32_t receiveRate = 0;
+    std::uint32_t trafficMs = 0;  // 0: traffic for the whole call
+    std::uint32_t idleMs = 0;     // 0: never idle-disconnected
+    std::uint64_t elapsedMs = 0;
+    std::uint64_t idleForMs = 0;
+    Scheduler::TaskId task = 0;
   };
 
   void RemoveConnection(RasConnHandle handle);
   void RunStep(RasConnHandle handle);
+  void StartTraffic(RasConnHandle handle, const Call& call);
+  void TrafficTick(RasConnHandle handle);
+  void StopTraffic(RasConnHandle handle);
 
   const EmulatorConfig& config_;
   RegistryHive& hive_;
   Scheduler& scheduler_;
   RasStore store_;
   std::map<RasConnHandle, Call> calls_;
+  std::map<RasConnHandle, Traffic> traffic_;
   std::vector<RasConnHandle> owned_;
 };
 

@@ -185,6 +185,7 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
         if (EqualsNoCase(key, "StepMs")) number(cfg.stepMs);
         else if (EqualsNoCase(key, "DialMs")) number(cfg.dialMs);
         else if (EqualsNoCase(key, "AuthMs")) number(cfg.authMs);
+        else if (EqualsNoCase(key, "IdleMinuteMs")) number(cfg.idleMinuteMs);
         else unknownKey();
         break;
       case Kind::Number:
@@ -197,6 +198,12 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
           else warn("FailAt must be a state of the dial: 0, 1, 2, 3, 4, 5, 14 or 8192");
         } else if (EqualsNoCase(key, "DropAfter")) {
           number(rule->dropAfterSeconds);
+        } else if (EqualsNoCase(key, "SendBytesPerSecond")) {
+          number(rule->sendBytesPerSecond);
+        } else if (EqualsNoCase(key, "ReceiveBytesPerSecond")) {
+          number(rule->receiveBytesPerSecond);
+        } else if (EqualsNoCase(key, "TrafficSeconds")) {
+          number(rule->trafficSeconds);
         } else {
           unknownKey();
         }

@@ -27,6 +27,11 @@ struct EmulatorConfig {
     std::uint32_t result = 0;              // 0: connect; else a RAS error code
     std::optional<std::uint32_t> failAt;   // the state that reports `result`
     std::uint32_t dropAfterSeconds = 0;    // 0: the remote end never drops
+    // The connected line's simulated traffic: bytes a second each way, for
+    // the first `trafficSeconds` after Connected (0: the whole call).
+    std::uint32_t sendBytesPerSecond = 0;
+    std::uint32_t receiveBytesPerSecond = 0;
+    std::uint32_t trafficSeconds = 0;
 
     // The state at which a failing result is reported.
     std::uint32_t FailState() const;
@@ -39,6 +44,8 @@ struct EmulatorConfig {
   std::uint32_t stepMs = 400;
   std::uint32_t dialMs = 2000;
   std::uint32_t authMs = 800;
+  // How long one minute of a dial's idle time lasts (tests shorten it).
+  std::uint32_t idleMinuteMs = 60000;
   std::vector<NumberRule> numbers;
   std::optional<std::map<std::string, std::string>> accounts;  // user name -> password
   std::map<std::string, std::uint32_t> vpnResults;             // server address -> result

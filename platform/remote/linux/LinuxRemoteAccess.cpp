@@ -107,6 +107,16 @@ struct LinuxRemoteAccess::Worker {
     std::lock_guard<std::mutex> lock(mutex);
     events.push_back(e);
   }
+  // The link's interface as pppd named it (empty until then).
+  std::string linkInterface;
+  void SetInterface(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    linkInterface = name;
+  }
+  std::string Interface() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return linkInterface;
+  }
   std::deque<Event> Take() {
     std::lock_guard<std::mutex> lock(mutex);
     return std::exchange(events, {});
@@ -182,6 +192,7 @@ struct LinuxRemoteAccess::Worker {
 
     PppdCallProgress progress(tunnel, state);
     auto reached = [&](const std::vector<std::uint32_t>& states) {
+      if (!states.empty() && !progress.Interface().empty()) SetInterface(progress.Interface());
       for (std::uint32_t s : states) step(s);
     };
     bool lineLost = false;
@@ -262,6 +273,24 @@ std::uint32_t LinuxRemoteAccess::GetConnectStatus(RasConnHandle handle, RasConnS
   return store_.GetConnectStatus(handle, status);
 }
 
+std::uint32_t LinuxRemoteAccess::GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) {
+  RasConnStatus status;
+  if (store_.GetConnectStatus(handle, status) != 0 || status.state != kRascsConnected) return kRasErrNoConnection;
+  auto value = hive_.QueryValue(RasConnectionKey(handle), "Interface");
+  std::optional<std::string> name = value ? value->AsString() : std::nullopt;
+  if (!name || name->empty()) return kRasErrNoConnection;
+  auto counter = [&](const char* file, std::uint64_t& out) {
+    std::string text;
+    if (!ReadFileBytes(options_.sysNetDir / *name / "statistics" / file, text)) return false;
+    out = std::strtoull(text.c_str(), nullptr, 10);
+    return true;
+  };
+  RasStatistics s;
+  if (!counter("tx_bytes", s.bytesSent) || !counter("rx_bytes", s.bytesReceived)) return kRasErrNoConnection;
+  stats = s;
+  return 0;
+}
+
 std::filesystem::path LinuxRemoteAccess::FindProgram(const std::string& program) {
   if (program.empty()) return {};
   if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0 ? program : "";
@@ -304,6 +333,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   std::string deviceName;
   PppdLink link;
   link.lcpEcho = ReadLcpEcho(root_);
+  if (!worker->tunnel && params.idleMinutes > 0) link.idleSeconds = params.idleMinutes * ReadIdleMinuteSeconds(root_);
 
   if (worker->tunnel) {
     // A tunnel runs over the newest connected dial-up link.
@@ -422,6 +452,10 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
         continue;
       }
       case Worker::Kind::State:
+        if (e.state == kRascsConnected) {
+          if (std::string name = worker->Interface(); !name.empty())
+            hive_.SetValue(key, "Interface", RegValue::String(name));
+        }
         hive_.SetValue(key, "State", RegValue::Dword(e.state));
         NotifyRasEvent(notifier, e.state, 0);
         break;

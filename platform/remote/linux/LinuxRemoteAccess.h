@@ -49,6 +49,8 @@ class LinuxRemoteAccess final : public RemoteAccessService {
     std::uint32_t scriptTimeoutMs = 45000;  // a script's expects before its first TIMEOUT
     std::uint32_t killAfterMs = 3000;
     std::uint32_t pollMs = 100;
+    // Where the kernel lists network interfaces and their traffic counters.
+    std::filesystem::path sysNetDir = "/sys/class/net";
   };
 
   // `root` maps the entries' script paths. The telephony service gives the
@@ -73,6 +75,8 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   std::uint32_t EnumConnections(std::span<RasConn> room, std::uint32_t& neededBytes,
                                 std::uint32_t& count) override;
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override;
+  // From the link interface's counters under Options::sysNetDir.
+  std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override;
 
   // The hive storage shared with the emulator: entry names, dial
   // parameters and connections for the administration tool.

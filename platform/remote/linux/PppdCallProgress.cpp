@@ -33,6 +33,16 @@ void PppdCallProgress::Step(std::uint32_t state, std::vector<std::uint32_t>& rea
 }
 
 void PppdCallProgress::Line(std::string_view line, std::vector<std::uint32_t>& reached) {
+  // The name goes into a path under /sys/class/net: a plain name only.
+  constexpr std::string_view kUsing = "Using interface ";
+  if (std::size_t at = line.find(kUsing); at != std::string_view::npos && interface_.empty()) {
+    std::string_view name = line.substr(at + kUsing.size());
+    while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
+    const bool plain = !name.empty() && name.size() < 16 && name != "." && name != ".." &&
+                       name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") ==
+                           std::string_view::npos;
+    if (plain) interface_ = name;
+  }
   switch (ClassifyPppdLine(line)) {
     case PppdProgress::LinkStarted:
       if (connected_) break;

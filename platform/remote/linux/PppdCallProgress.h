@@ -28,6 +28,8 @@ class PppdCallProgress {
 
   std::uint32_t State() const { return state_; }
   bool Connected() const { return connected_; }
+  // The link's network interface ("ppp0") once pppd has named it, else empty.
+  const std::string& Interface() const { return interface_; }
 
   // The call's RAS error once pppd has ended with wait status `waitStatus`:
   // its exit status mapped, 631 for a pppd ended by a signal. `lineLost`
@@ -48,6 +50,7 @@ class PppdCallProgress {
   bool authFailed_ = false;
   bool connected_ = false;
   std::string pending_;
+  std::string interface_;
 };
 
 }  // namespace corvane

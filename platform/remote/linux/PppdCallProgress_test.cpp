@@ -54,6 +54,16 @@ TEST(PppdCallProgress, LinesGiveTheStates) {
   }
 }
 
+TEST(PppdCallProgress, TheLinksInterfaceOnlyWhenItIsAPlainName) {
+  for (const auto& [line, name] :
+       {std::pair{"Using interface ppp3", "ppp3"}, std::pair{"Using interface ../../etc", ""},
+        std::pair{"Using interface a/b", ""}, std::pair{"Connect: ppp0 <--> /dev/ttyS0", ""}}) {
+    PppdCallProgress progress(false, kRascsAllDevicesConnected);
+    progress.Feed(std::string(line) + "\n");
+    EXPECT_EQ(progress.Interface(), name) << line;
+  }
+}
+
 TEST(PppdCallProgress, OutputInAnyPiecesAndALastLineWithoutItsEnd) {
   const std::string output = std::string(kConnect) + "\n" + kAuthOk + "\n" + kIpUp;
   PppdCallProgress progress(false, kRascsAllDevicesConnected);

@@ -21,7 +21,7 @@ constexpr PppdExitCode kCodes[] = {
     {9, "the pty command could not be run", kRasErrServerNotResponding},
     {10, "PPP negotiation failed", kRasErrPppTimeout},
     {11, "the peer failed to authenticate itself", kRasErrPppTimeout},
-    {12, "the link was idle too long", kRasErrRemoteDisconnection},
+    {12, "the link was idle too long", kRasErrIdleDisconnected},
     {13, "the connect time limit was reached", kRasErrRemoteDisconnection},
     {14, "callback negotiated", kRasErrRemoteDisconnection},
     {15, "the peer stopped answering echo requests", kRasErrPppTimeout},

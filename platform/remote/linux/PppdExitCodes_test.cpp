@@ -11,7 +11,7 @@ TEST(PppdExitCodes, StatusesBecomeRasErrors) {
   struct Case {
     int status;
     std::uint32_t error;
-  } cases[] = {{19, 691}, {10, 718}, {15, 718}, {16, 629}, {4, 711}, {7, 633}, {6, 633}, {99, 629}};
+  } cases[] = {{19, 691}, {10, 718}, {15, 718}, {16, 629}, {12, 828}, {4, 711}, {7, 633}, {6, 633}, {99, 629}};
   for (const Case& c : cases) EXPECT_EQ(PppdExitToRasError(c.status), c.error) << c.status;
   int expected = 0;
   for (const auto& c : PppdExitCodes()) EXPECT_EQ(c.status, expected++) << "every status 0 to 21 in order";

@@ -55,6 +55,10 @@ std::vector<std::string> BuildPppdArguments(const RasEntry& e, std::string_view 
   a.push_back(std::to_string(link.lcpEcho.interval));
   a.push_back("lcp-echo-failure");
   a.push_back(std::to_string(link.lcpEcho.failure));
+  if (link.idleSeconds > 0) {
+    a.push_back("idle");
+    a.push_back(std::to_string(link.idleSeconds));
+  }
 
   if (!userName.empty()) {
     a.push_back("user");

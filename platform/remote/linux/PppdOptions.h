@@ -20,6 +20,7 @@ struct PppdLink {
   SerialLineSettings::Flow flow = SerialLineSettings::Flow::Hardware;
   LcpEcho lcpEcho;
   std::string peer;  // the peers file pppd calls; empty: kDialPeer, or kTunnelPeer for a tunnel
+  std::uint32_t idleSeconds = 0;  // pppd's "idle": hang up after this long without traffic; 0 never
 };
 
 // True for a server address that may stand in pppd's pty command (which a

@@ -84,6 +84,17 @@ TEST(PppdOptions, PeersFileFirstAndTheLcpEchoOfTheLink) {
   }
 }
 
+TEST(PppdOptions, IdleOnlyWhenTheDialAsksForIt) {
+  RasEntry e;
+  PppdLink link{"/dev/ttyUSB0", 57600};
+  EXPECT_FALSE(Has(BuildPppdArguments(e, "u", 3, link), "idle"));
+  link.idleSeconds = 120;
+  auto args = BuildPppdArguments(e, "u", 3, link);
+  auto at = std::find(args.begin(), args.end(), "idle");
+  ASSERT_NE(at, args.end());
+  EXPECT_EQ(*(at + 1), "120");
+}
+
 TEST(PppdOptions, TunnelServerMustBeAHostName) {
   EXPECT_TRUE(IsSafeTunnelServer("vpn.example.net"));
   EXPECT_TRUE(IsSafeTunnelServer("192.0.2.7"));

@@ -92,6 +92,38 @@ PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::str
   return r;
 }
 
+namespace {
+
+// Calls `setting` with each key and value of the [Ppp] section of linux.ini.
+template <typename Fn>
+void ForEachPppSetting(const DeviceRoot& root, Fn setting) {
+  auto reader = TextLineReader::Open(root.Map(kLinuxLinesIniPath));
+  if (!reader) return;
+  std::string line;
+  bool inPpp = false;
+  while (reader->ReadLine(line)) {
+    std::string_view t = TrimLine(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#') continue;
+    if (t.front() == '[') {
+      inPpp = t.back() == ']' && EqualsNoCase(TrimLine(t.substr(1, t.size() - 2)), "Ppp");
+      continue;
+    }
+    std::size_t eq = t.find('=');
+    if (!inPpp || eq == std::string_view::npos) continue;
+    setting(TrimLine(t.substr(0, eq)), TrimLine(t.substr(eq + 1)));
+  }
+}
+
+}  // namespace
+
+std::uint32_t ReadIdleMinuteSeconds(const DeviceRoot& root) {
+  std::uint32_t seconds = 60;
+  ForEachPppSetting(root, [&](std::string_view key, std::string_view value) {
+    if (EqualsNoCase(key, "IdleMinuteSeconds")) seconds = Bounded(value, 1, 3600).value_or(seconds);
+  });
+  return seconds;
+}
+
 LcpEcho ReadLcpEcho(const DeviceRoot& root) {
   LcpEcho e;
   auto reader = TextLineReader::Open(root.Map(kLinuxLinesIniPath));

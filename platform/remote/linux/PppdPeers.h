@@ -54,4 +54,8 @@ struct LcpEcho {
 // its default.
 LcpEcho ReadLcpEcho(const DeviceRoot& root);
 
+// The [Ppp] section's IdleMinuteSeconds= (1..3600, default 60): how many
+// seconds one minute of a dial's idle time is given to pppd (tests shorten it).
+std::uint32_t ReadIdleMinuteSeconds(const DeviceRoot& root);
+
 }  // namespace corvane

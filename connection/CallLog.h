@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+class DeviceRoot;
+
+// One dial attempt as the call log keeps it. Never a password: only what the
+// Connection Status dialog shows and the figures of the link.
+struct CallLogEntry {
+  std::uint64_t startedAt = 0;  // seconds since 1970-01-01 UTC
+  std::string popId;            // the access point's POP
+  std::string city;             // its CITY
+  std::string dialString;       // what was dialled
+  // "connected" (the line came up; `reason` says how it ended), "failed",
+  // "cancelled".
+  std::string result;
+  std::uint32_t error = 0;            // the RAS error of a failed attempt, else 0
+  std::string reason;                 // how a connected call ended: "user", "terminated", "idle", "limit", ...
+  std::uint64_t durationSeconds = 0;  // connected time, 0 when the line never came up
+  std::uint64_t bytesSent = 0;
+  std::uint64_t bytesReceived = 0;
+};
+
+// The device's call log: one line per attempt, appended; when the file
+// reaches `maxBytes` it becomes the one old file ("<name>.1", replacing an
+// older one) and a new file begins. Lines are tab-separated fields with
+// backslash escapes for tab, line end and backslash, each field ended by a
+// tab, so that a line cut short is recognised and dropped.
+class CallLog {
+ public:
+  static constexpr std::uint64_t kDefaultMaxBytes = 256 * 1024;
+  static constexpr const char* kPath = "\\Windows\\calls.log";
+
+  explicit CallLog(std::filesystem::path path, std::uint64_t maxBytes = kDefaultMaxBytes);
+  // The device's log.
+  static std::filesystem::path DevicePath(const DeviceRoot& root);
+
+  // False when the line could not be written.
+  bool Append(const CallLogEntry& entry) const;
+  // The old file's attempts, then the current file's, oldest first; lines
+  // that do not parse are skipped.
+  std::vector<CallLogEntry> Read() const;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path OldPath() const;
+
+  static std::string FormatLine(const CallLogEntry& entry);
+  static std::optional<CallLogEntry> ParseLine(std::string_view line);
+
+ private:
+  std::filesystem::path path_;
+  std::uint64_t maxBytes_;
+};
+
+}  // namespace corvane
