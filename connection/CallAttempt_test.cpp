@@ -58,8 +58,9 @@ class LoggedCall {
   ManualWindowTimers timers;
   QueuedMessagePort port;
   std::vector<const PopRecord*> pops;
-  std::unique_ptr<C> controller;
+  // Before the controller: its destructor may still log the open attempt.
   std::vector<CallLogEntry> lines;
+  std::unique_ptr<C> controller;
 };
 
 constexpr std::uint64_t kStart = 1797588000;  // the world's clock, 2026-12-18 10:00:00 UTC
