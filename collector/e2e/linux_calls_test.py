@@ -39,16 +39,18 @@ PROVIDER, CALLER = "169.254.0.1", "169.254.0.2"
 TUNNEL_SERVER, TUNNEL_CALLER = "169.254.1.1", "169.254.1.2"
 DEVICE = "Hayes Compatible on COM1:"
 USERPREF_MAIN = "software\\Nomra\\NomraDialer\\userpref.ini\\Main"
+USERPREF_CONNECT = "software\\Nomra\\NomraDialer\\userpref.ini\\Connect"
 ACTIONS_KEY = cd.ACTIONS_KEY
 VPN_KEY = "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn"
 ACCESS_DENIED = ("Access denied because your username/password is invalid.  "
                  "Please confirm your username/password was input correctly.\"")
 TERMINATED = r"^The connection was terminated\.$"
 STATUS_LINE = 1011  # the Connection Status dialog's status line
+ATTEMPT_LINE = 1012  # and its attempt line
 
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
-             "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line",
+             "reconnect_after_the_provider_hangs_up", "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line",
              "login_script", "idle_hang_up"]
 
 
@@ -128,10 +130,9 @@ class Modem:
         return [l[3:] for l in self.lines() if l.startswith("AT ATD")]
 
     def bridge_pid(self):
-        for l in self.lines():
-            if l.startswith("BRIDGE "):
-                return int(l.split()[1])
-        return None
+        """The provider pppd of the latest call."""
+        pids = [int(l.split()[1]) for l in self.lines() if l.startswith("BRIDGE ")]
+        return pids[-1] if pids else None
 
     def stop(self):
         if self.proc.poll() is None:
@@ -254,9 +255,10 @@ class Inside(unittest.TestCase):
     def wait_connected(self):
         return self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Connected to ", 40)
 
-    def texts_seen(self, until, timeout, status_lines=None):
-        """The status texts shown until one matches `until`; the status line's
-        texts meanwhile go to `status_lines` when given."""
+    def texts_seen(self, until, timeout, status_lines=None, line_id=STATUS_LINE):
+        """The status texts shown until one matches `until`; the texts of the
+        status line (or of control `line_id`) meanwhile go to `status_lines`
+        when given."""
         seen = []
 
         def probe(tree):
@@ -265,7 +267,7 @@ class Inside(unittest.TestCase):
                     c = self.dev.find_control(w, cd.STATUS_MAIN_TEXT)
                     if c is not None and (not seen or seen[-1] != c.get("text")):
                         seen.append(c.get("text"))
-                    line = self.dev.find_control(w, STATUS_LINE)
+                    line = self.dev.find_control(w, line_id)
                     if status_lines is not None and line is not None and line.get("text") not in status_lines:
                         status_lines.append(line.get("text"))
             return seen and re.search(until, seen[-1])
@@ -327,9 +329,10 @@ class Inside(unittest.TestCase):
         for check in ("kernel PPP", "/dev/ppp", "pppd", "group dip", "peers file", "line " + DEVICE):
             self.assertRegex(r.stdout, r"(?m)^ok +%s: " % re.escape(check))
 
-    def good_call(self, lcp=None, prepare=lambda: None):
+    def good_call(self, lcp=None, prepare=lambda: None, modem_options=()):
         self.install()
-        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
+        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")),
+                           modem_options)
         self.provision(lcp)
         prepare()
         self.start_collector()
@@ -420,6 +423,37 @@ class Inside(unittest.TestCase):
         def fall_silent():
             os.kill(self.modem.bridge_pid(), signal.SIGSTOP)
         self.dropped(fall_silent, lcp=(1, 2))
+
+    def test_reconnect_after_the_provider_hangs_up(self):
+        def prepare():
+            for name, value in (("SmartRedial", "yes"), ("PauseBetweenDial", "1")):
+                self.dev.ctl("reg", "set", USERPREF_CONNECT, name, value)
+            self.add_action(8, 5, "-o EV5 -e <RasErrorCode>")
+            self.record_agent_runs()
+        # The modem answers again on the same line, with a new provider pppd.
+        pppd = self.good_call(prepare=prepare, modem_options=("--answer-again",))
+        first = self.modem.bridge_pid()
+        t0 = time.monotonic()
+        os.kill(first, signal.SIGTERM)
+        self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, TERMINATED, 40)
+        attempts = []
+        texts = self.texts_seen(r"^Connected to ", 60, status_lines=attempts, line_id=ATTEMPT_LINE)
+        self.figure("reconnected_after_seconds", round(time.monotonic() - t0, 1))
+        self.figure("texts", texts)
+        self.figure("attempt_lines", attempts)
+        self.assertRegex(texts[-1], r"^Connected to Boston")
+        self.assertTrue([a for a in attempts if a and a.startswith("Reconnecting")], attempts)
+        self.assertEqual(self.modem.dialled(), ["ATDT" + self.dial_string.replace(" ", "")] * 2)
+        self.assertEqual(self.ppp_addresses(), (CALLER, PROVIDER))
+        self.assertNotEqual(self.modem.bridge_pid(), first)
+        self.assertNotIn(pppd, pppd_pids(user=True))
+        self.assertEqual(len(pppd_pids(user=True)), 1)
+        self.assertEqual(len(self.lock_files()), 1)
+        ev5 = [r for r in self.agent_runs() if "-o EV5" in r]
+        self.figure("event5_runs", ev5)
+        self.assertEqual(len(ev5), 1, "event 5 runs once, for the drop")
+        self.disconnect()
+        self.check_nothing_left()
 
     def test_cancel_while_negotiating(self):
         self.install()

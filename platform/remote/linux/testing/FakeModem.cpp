@@ -12,11 +12,17 @@
 //                       ends the modem hangs up ("DROP provider"), and when every
 //                       holder of the line has closed it, "CLOSED line" is logged,
 //                       the command is ended and the modem ends
+//   --answer-again      with --bridge: when the command ends, the modem drops
+//                       the carrier of every holder of the line (a hang-up of
+//                       the terminal) and waits for the next call on the same
+//                       line instead of ending; "BRIDGE <pid>" is logged for
+//                       each call
 //   --lifetime-s N      ends after N seconds (default 30)
 // It ends when its standard input closes, or after its lifetime in any case.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <stdlib.h>
@@ -33,6 +39,7 @@ namespace {
 std::string initReply = "OK";
 std::string dialReply = "CONNECT 33600";
 bool login = false;
+bool answerAgain = false;
 int dropAfterMs = -1;
 std::string bridge;
 int lifetimeS = 30;
@@ -60,6 +67,7 @@ int main(int argc, char** argv) {
     if (a == "--init-reply") initReply = next();
     else if (a == "--dial-reply") dialReply = next();
     else if (a == "--login") login = true;
+    else if (a == "--answer-again") answerAgain = true;
     else if (a == "--drop-after-ms") dropAfterMs = std::atoi(next().c_str());
     else if (a == "--log") logFile = std::fopen(next().c_str(), "a");
     else if (a == "--bridge") bridge = next();
@@ -70,11 +78,15 @@ int main(int argc, char** argv) {
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return 1;
   const char* slaveName = ::ptsname(master);
   // Holding the slave open keeps the master readable before the dialer opens it.
-  int slave = ::open(slaveName, O_RDWR | O_NOCTTY);
-  termios t{};
-  ::tcgetattr(slave, &t);
-  ::cfmakeraw(&t);
-  ::tcsetattr(slave, TCSANOW, &t);
+  auto holdSlave = [&] {
+    int fd = ::open(slaveName, O_RDWR | O_NOCTTY);
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    return fd;
+  };
+  int slave = holdSlave();
   std::printf("%s\n", slaveName);
   std::fflush(stdout);
 
@@ -128,7 +140,30 @@ int main(int argc, char** argv) {
       } else if (n <= 0) {
         ::close(bridgeFd);
         bridgeFd = -1;
-        if (master >= 0) hangUp("provider");
+        if (answerAgain && master >= 0) {
+          // The carrier drops for whoever holds the line; the master stays, so
+          // the same terminal answers the next call.
+          Log("DROP", "provider");
+          if (slave < 0) slave = ::open(slaveName, O_RDWR | O_NOCTTY);
+          ::ioctl(slave, TIOCVHANGUP);
+          ::close(slave);
+          // What the old call still had on its way is no command of the next.
+          for (pollfd d{master, POLLIN, 0}; ::poll(&d, 1, 0) > 0 && (d.revents & POLLIN);) {
+            char junk[4096];
+            if (::read(master, junk, sizeof junk) <= 0) break;
+          }
+          slave = holdSlave();
+          // The old holder's exclusive use outlives the hang-up while the master stays.
+          ::ioctl(slave, TIOCNXCL);
+          slaveHeld = true;
+          int status;
+          ::waitpid(bridgePid, &status, 0);
+          bridgePid = 0;
+          phase = Phase::Command;
+          line.clear();
+        } else if (master >= 0) {
+          hangUp("provider");
+        }
       }
     }
     if (master >= 0 && !bridge.empty() && !slaveHeld && (p[1].revents & POLLHUP) && !(p[1].revents & POLLIN)) {
