@@ -1,6 +1,5 @@
 #include "collector/CollectorServer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "collector/testsupport/MemoryRecordStore.h"
+#include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
 
@@ -273,39 +273,24 @@ TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
 class CollectorProgramTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (collector_ > 0) {
-      kill(collector_, SIGKILL);
-      waitpid(collector_, nullptr, 0);
+    if (collector_.pid > 0) {
+      kill(collector_.pid, SIGKILL);
+      waitpid(collector_.pid, nullptr, 0);
     }
   }
 
-  pid_t Spawn(std::vector<std::string> args, const fs::path& out, const fs::path& root = {}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!root.empty()) setenv("CORVANE_ROOT", root.c_str(), 1);
-      unsetenv("FLOWMARK_ARGS");
-      int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
-  }
-
-  int Wait(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The agent's run against the device at `root`, as the dialer starts it.
+  int RunAgent(const std::string& arguments, const fs::path& root) {
+    return testing::RunProgram(dir_.path(), {FLOWMARK_PATH, arguments},
+                               {{"CORVANE_ROOT", root.string()}, {"FLOWMARK_ARGS", std::nullopt}})
+        .status;
   }
 
   // Starts the collector on a free port; the port, or 0.
   int StartCollector(const std::string& address = "127.0.0.1:0") {
-    collector_ = Spawn({COLLECTOR_PATH, "--listen", address, "--db", (dir_ / "records.db").string(), "--ready-file",
-                        (dir_ / "port").string()},
-                       dir_ / "collector.log");
+    collector_ = testing::StartProgram(dir_.path(), "collector",
+                                       {COLLECTOR_PATH, "--listen", address, "--db", (dir_ / "records.db").string(),
+                                        "--ready-file", (dir_ / "port").string()});
     testing::WaitUntil([this] { return fs::exists(dir_ / "port"); }, {.boundMs = 10000});
     return std::atoi(dir_.Read("port").c_str());
   }
@@ -315,18 +300,18 @@ class CollectorProgramTest : public ::testing::Test {
   bool AgentUpload(const std::string& servlet, const std::string& user) {
     const fs::path root = dir_ / "device";
     fs::create_directories(root / "Program Files" / "Nomra");
-    if (Wait(Spawn({FLOWMARK_PATH, "-b"}, dir_ / "agent.log", root)) != 1) return false;
+    if (RunAgent("-b", root) != 1) return false;
     const std::string report =
         "-h " + servlet + " -u \"" + user + "\" -o US1001 -m 617/5550100 -l \"US,MA,Boston\" -e 0";
-    if (Wait(Spawn({FLOWMARK_PATH, report}, dir_ / "agent.log", root)) != 1) return false;
+    if (RunAgent(report, root) != 1) return false;
     return !fs::exists(DataFile());
   }
   fs::path DataFile() const { return dir_ / "device" / "Program Files" / "Nomra" / "Thruput.dat"; }
 
   std::vector<StoredRecord> Stored() {
-    kill(collector_, SIGTERM);
-    EXPECT_EQ(Wait(collector_), 0);
-    collector_ = -1;
+    kill(collector_.pid, SIGTERM);
+    EXPECT_EQ(testing::FinishProgram(collector_).status, 0);
+    collector_.pid = -1;
     std::string error;
     auto store = OpenRecordStore((dir_ / "records.db").string(), error);
     std::vector<StoredRecord> out;
@@ -340,14 +325,14 @@ class CollectorProgramTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  pid_t collector_ = -1;
+  testing::StartedProgram collector_;
 };
 
 TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
   const int port = StartCollector();
-  ASSERT_GT(port, 0) << dir_.Read("collector.log");
+  ASSERT_GT(port, 0) << dir_.Read("collector.err");
   EXPECT_TRUE(AgentUpload("127.0.0.1:" + std::to_string(port) + "/servlet/SqmServlet", "Jos\xC3\xA9"))
-      << dir_.Read("collector.log");
+      << dir_.Read("collector.err");
 
   EXPECT_TRUE(Send(port, "POST /x HTTP/1.0\r\nContent-Length: 5\r\n\r\n\"a\"\r\n").starts_with("HTTP/1.0 400 "));
   EXPECT_TRUE(Send(port, "garbage\r\n\r\n").starts_with("HTTP/1.0 400 "));
@@ -366,8 +351,10 @@ TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
   EXPECT_EQ(f[33], "617/5550100");
   EXPECT_EQ(f[36] + "," + f[37] + "," + f[38], "US,MA,Boston");
 
-  ASSERT_EQ(Wait(Spawn({COLLECTOR_PATH, "report", "--db", (dir_ / "records.db").string()}, dir_ / "report.txt")), 0);
-  const std::string text = dir_.Read("report.txt");
+  const testing::ProgramRun report =
+      testing::RunProgram(dir_.path(), {COLLECTOR_PATH, "report", "--db", (dir_ / "records.db").string()});
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string& text = report.out;
   EXPECT_NE(text.find("1 record received"), std::string::npos) << text;
   EXPECT_NE(text.find("US, MA, Boston"), std::string::npos) << text;
   EXPECT_NE(text.find("failures by error code\n  -100    1\n"), std::string::npos) << text;
@@ -375,18 +362,18 @@ TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
 
 TEST_F(CollectorProgramTest, ListensOnIPv6) {
   const int port = StartCollector("[::1]:0");
-  ASSERT_GT(port, 0) << dir_.Read("collector.log");
+  ASSERT_GT(port, 0) << dir_.Read("collector.err");
   EXPECT_TRUE(Send(port, AgentRequest(Record("ann", "US1001", "0", "12")), "::1").starts_with("HTTP/1.0 200 OK\r\n"));
   EXPECT_EQ(Stored().size(), 1u);
-  EXPECT_NE(dir_.Read("collector.log").find("listening on [::1]:" + std::to_string(port) + "\n"), std::string::npos);
+  EXPECT_NE(dir_.Read("collector.out").find("listening on [::1]:" + std::to_string(port) + "\n"), std::string::npos);
 }
 
 TEST_F(CollectorProgramTest, TakesTheAgentsAbsoluteFormAndARetriedUploadOnce) {
   const int port = StartCollector();
-  ASSERT_GT(port, 0) << dir_.Read("collector.log");
+  ASSERT_GT(port, 0) << dir_.Read("collector.err");
   const std::string servlet = "127.0.0.1:" + std::to_string(port);
   // "HOST:PORT//proxy/path" sends "POST http://proxy/path HTTP/1.1" and no Host.
-  ASSERT_TRUE(AgentUpload(servlet + "//collector.example/servlet/SqmServlet", "ann")) << dir_.Read("collector.log");
+  ASSERT_TRUE(AgentUpload(servlet + "//collector.example/servlet/SqmServlet", "ann")) << dir_.Read("collector.err");
 
   // An upload that fails leaves the agent's file; it is sent again with the
   // next record. Sending that same file once more, as after an answer that
@@ -404,7 +391,7 @@ TEST_F(CollectorProgramTest, TakesTheAgentsAbsoluteFormAndARetriedUploadOnce) {
   ASSERT_FALSE(kept.empty());
   ASSERT_TRUE(AgentUpload(servlet + "/servlet/SqmServlet", "carl"));
   dir_.Write("device/Program Files/Nomra/Thruput.dat", kept);
-  ASSERT_TRUE(AgentUpload(servlet + "/servlet/SqmServlet", "dora")) << dir_.Read("collector.log");
+  ASSERT_TRUE(AgentUpload(servlet + "/servlet/SqmServlet", "dora")) << dir_.Read("collector.err");
 
   auto all = Stored();
   std::vector<std::string> users;
