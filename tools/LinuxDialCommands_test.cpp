@@ -93,8 +93,8 @@ TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
 
 TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
-  if (!std::filesystem::exists(doubles / "fake_modem") || !std::filesystem::exists(doubles / "fake_pppd"))
-    GTEST_SKIP() << "the test doubles of platform_remote_linux_tests are not built";
+  ASSERT_TRUE(std::filesystem::exists(doubles / "fake_modem") && std::filesystem::exists(doubles / "fake_pppd"))
+      << "the test doubles of platform_remote_linux_tests are not built in " << doubles;
   testing::TempDir dir;
   corvane::testing::FakeModemProcess modem({}, dir / "modem.log", (doubles / "fake_modem").string());
   ASSERT_FALSE(modem.Path().empty());
