@@ -355,7 +355,9 @@ TEST_F(LinuxDialTest, TheSampleBundlesScriptsRunAndAHandheldScriptIsRefusedAtOnc
   ASSERT_TRUE(PumpUntilFinal());
   EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
   EXPECT_TRUE(Contains(ModemLog(), "LOGIN traveller@net"));
-  EXPECT_TRUE(Contains(ModemLog(), std::string("PASSWORD ") + kPassword));
+  // The script ends on sending the password, so pppd may start before the
+  // test modem has read and logged it.
+  EXPECT_TRUE(PumpUntil([this] { return Contains(ModemLog(), std::string("PASSWORD ") + kPassword); }));
   EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
 
   // The form the bundle used to ship: refused at Dial, before the line is touched.
