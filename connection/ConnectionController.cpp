@@ -528,6 +528,10 @@ void ConnectionController::EndCall(bool userEnded) {
   if (callState_ == kConnected) {
     if (context_.messages.Show("Do you really want to disconnect?", MessageButtons::YesNo) != MessageAnswer::Yes)
       return;
+    // The box runs the window's messages and timers: the link watch or an
+    // outside request may have ended the call (and run its event 5) while
+    // the question was open. The dialog then stays with the end it shows.
+    if (callState_ != kConnected) return;
     RunEvent(5);
   }
   if (callState_ == kDialing) RunEvent(6);
