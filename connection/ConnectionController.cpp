@@ -208,8 +208,7 @@ void ConnectionController::DialEntry() {
   };
   constexpr FileTime kUnixEpoch = 116444736000000000ull;
   const FileTime now = context_.clock.Now();
-  attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString,
-                 context_.clock.SteadyMs());
+  attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString);
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
   // The service keeps what it needs; the call's own copy goes at once.
   WipeString(params.password);
@@ -336,7 +335,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
         ConnectVpn();
       } else {
         connectedAt_ = NowSeconds();
-        attempt_.Connected(context_.clock.SteadyMs());
+        attempt_.Connected(context_.remote, dialConnection_, context_.clock.SteadyMs());
         RunEvent(3);
         timers_.KillTimer(kDialingTimer);
         timers_.SetTimer(kDurationTimer, 1000);
@@ -400,7 +399,7 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
   } else if (state == kRascsConnected) {
     SetCallState(kConnected);
     connectedAt_ = NowSeconds();
-    attempt_.Connected(context_.clock.SteadyMs());
+    attempt_.Connected(context_.remote, dialConnection_, context_.clock.SteadyMs());
     RunEvent(4);
     timers_.KillTimer(kDialingTimer);
     timers_.SetTimer(kDurationTimer, 1000);
