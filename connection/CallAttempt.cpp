@@ -6,8 +6,7 @@
 
 namespace corvane {
 
-void CallAttempt::Begin(std::uint64_t wallSeconds, const PopRecord& pop, const std::string& dialString,
-                        std::uint64_t steadyMs) {
+void CallAttempt::Begin(std::uint64_t wallSeconds, const PopRecord& pop, const std::string& dialString) {
   entry_ = CallLogEntry{};
   entry_->startedAt = wallSeconds;
   entry_->popId = std::string(pop.POP());
@@ -15,14 +14,14 @@ void CallAttempt::Begin(std::uint64_t wallSeconds, const PopRecord& pop, const s
   entry_->dialString = dialString;
   connectedAtMs_.reset();
   last_.reset();
-  lastAtMs_ = steadyMs;
-  rate_ = 0;
+  readings_.clear();
 }
 
-void CallAttempt::Connected(std::uint64_t steadyMs) {
+void CallAttempt::Connected(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs) {
   if (!entry_) return;
   connectedAtMs_ = steadyMs;
-  lastAtMs_ = steadyMs;
+  readings_.clear();
+  Read(remote, handle, steadyMs);
 }
 
 std::string CallAttempt::FormatBytes(std::uint64_t bytes) {
@@ -31,18 +30,30 @@ std::string CallAttempt::FormatBytes(std::uint64_t bytes) {
   return Format("%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
 }
 
-std::string CallAttempt::Sample(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs) {
+bool CallAttempt::Read(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs) {
   RasStatistics now;
-  if (handle == 0 || remote.GetConnectionStatistics(handle, now) != 0) return {};
-  const RasStatistics before = last_.value_or(RasStatistics{});
-  if (steadyMs > lastAtMs_) {
-    const std::uint64_t moved = (now.bytesSent - before.bytesSent) + (now.bytesReceived - before.bytesReceived);
-    rate_ = static_cast<double>(moved) * 1000.0 / static_cast<double>(steadyMs - lastAtMs_);
-  }
+  if (handle == 0 || remote.GetConnectionStatistics(handle, now) != 0) return false;
   last_ = now;
-  lastAtMs_ = steadyMs;
-  return Format("Sent: %s  Received: %s  Rate: %s/s", FormatBytes(now.bytesSent).c_str(),
-                FormatBytes(now.bytesReceived).c_str(), FormatBytes(static_cast<std::uint64_t>(rate_)).c_str());
+  const Reading reading{steadyMs, now.bytesSent + now.bytesReceived};
+  // Counters that went back belong to a link that started again: the rate
+  // starts again with them.
+  if (!readings_.empty() && (reading.bytes < readings_.back().bytes || reading.atMs < readings_.back().atMs))
+    readings_.clear();
+  if (!readings_.empty() && readings_.back().atMs == reading.atMs) readings_.pop_back();
+  readings_.push_back(reading);
+  while (readings_.size() > 1 && readings_[1].atMs + kRateWindowMs <= steadyMs) readings_.pop_front();
+  return true;
+}
+
+std::string CallAttempt::Sample(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs) {
+  if (!Read(remote, handle, steadyMs)) return {};
+  std::string line = Format("Sent: %s  Received: %s", FormatBytes(last_->bytesSent).c_str(),
+                            FormatBytes(last_->bytesReceived).c_str());
+  if (readings_.size() < 2) return line;
+  const Reading& from = readings_.front();
+  const Reading& to = readings_.back();
+  const std::uint64_t rate = (to.bytes - from.bytes) * 1000 / (to.atMs - from.atMs);
+  return line + Format("  Rate: %s/s", FormatBytes(rate).c_str());
 }
 
 std::optional<CallLogEntry> CallAttempt::Finish(const std::string& result, std::uint32_t error,

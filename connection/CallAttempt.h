@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -17,13 +18,23 @@ class RemoteAccessService;
 // Times are the controller's: `wallSeconds` since 1970, `steadyMs` monotonic.
 class CallAttempt {
  public:
-  void Begin(std::uint64_t wallSeconds, const PopRecord& pop, const std::string& dialString, std::uint64_t steadyMs);
-  void Connected(std::uint64_t steadyMs);
+  // How far back the traffic line's rate looks: long enough that a second
+  // in which the counters happened not to move does not read as a silent line.
+  static constexpr std::uint64_t kRateWindowMs = 5000;
+
+  void Begin(std::uint64_t wallSeconds, const PopRecord& pop, const std::string& dialString);
+  // The call is up (the tunnel's connect when there is one). The link's
+  // counters, which may have run since the link came up, are read now as
+  // the rate's starting point.
+  void Connected(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs);
   bool Open() const { return entry_.has_value(); }
   bool IsConnected() const { return connectedAtMs_.has_value(); }
 
   // Asks the service for the link's counters; keeps the last good answer.
   // Returns the dialog's traffic line, empty when the link counts nothing.
+  // Its rate is the counters' growth over the last kRateWindowMs of
+  // readings (over what there is before that), counters and times both
+  // from the readings; a line with one reading so far has no rate yet.
   std::string Sample(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs);
 
   // Ends the attempt; nullopt when none is open.
@@ -34,11 +45,18 @@ class CallAttempt {
   static std::string FormatBytes(std::uint64_t bytes);
 
  private:
+  struct Reading {
+    std::uint64_t atMs;
+    std::uint64_t bytes;  // both ways
+  };
+  bool Read(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs);
+
   std::optional<CallLogEntry> entry_;
   std::optional<std::uint64_t> connectedAtMs_;
   std::optional<RasStatistics> last_;
-  std::uint64_t lastAtMs_ = 0;
-  double rate_ = 0;  // bytes per second, both ways
+  // Oldest first; the first one at least kRateWindowMs before the newest
+  // once the call is that old.
+  std::deque<Reading> readings_;
 };
 
 }  // namespace corvane

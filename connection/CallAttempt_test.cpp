@@ -1,11 +1,16 @@
 #include "connection/CallAttempt.h"
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "connection/ConnectionController.h"
 #include "connection/ConnectionTestWorld.h"
 #include "connection/RecordingConnectionWindow.h"
+#include "platform/remote/RasErrors.h"
 #include "platform/window/ManualWindowTimers.h"
+#include "testing/ForwardingRemoteAccess.h"
 
 namespace corvane {
 namespace {
@@ -74,7 +79,9 @@ TEST(CallAttempt, AGoodCallShowsMovingTrafficAndLogsItsFiguresOnDisconnect) {
   const std::string early = call.window.trafficText;
   call.Advance(2000);
   EXPECT_NE(call.window.trafficText, early);
-  EXPECT_EQ(call.window.trafficText, "Sent: 400 B  Received: 3.9 KB  Rate: 1.1 KB/s");
+  // 4400 B counted in the 4.9 s since the line came up (the counters move
+  // at the end of each of the line's seconds).
+  EXPECT_EQ(call.window.trafficText, "Sent: 400 B  Received: 3.9 KB  Rate: 897 B/s");
   EXPECT_TRUE(call.lines.empty());
 
   call.controller->OnCancel();  // Disconnect, answered Yes
@@ -91,6 +98,89 @@ TEST(CallAttempt, AGoodCallShowsMovingTrafficAndLogsItsFiguresOnDisconnect) {
   EXPECT_EQ(e.bytesSent, 500u);  // read at hang-up, a tick after the dialog's line
   EXPECT_EQ(e.bytesReceived, 5000u);
   EXPECT_EQ(call.window.trafficText, "");
+}
+
+// The link's counters as a test sets them; every other call goes to the
+// emulated service.
+class ScriptedCounters final : public testing::ForwardingRemoteAccess {
+ public:
+  using ForwardingRemoteAccess::ForwardingRemoteAccess;
+  std::uint32_t GetConnectionStatistics(RasConnHandle, RasStatistics& stats) override {
+    if (!counters) return kRasErrNoConnection;
+    stats = *counters;
+    return 0;
+  }
+  std::optional<RasStatistics> counters;
+};
+
+// The rate is the counters' growth over the last five seconds of readings,
+// the connect's reading the first of them: counters that ran before the call
+// came up (the link's, under a tunnel) count nothing, a second without a
+// count does not read as a silent line, and a line that went silent reads 0
+// once its last count is five seconds old.
+TEST(CallAttempt, TheRateIsTheCountersGrowthOverTheLastFiveSecondsOfReadings) {
+  struct Reading {
+    std::uint64_t atMs;
+    std::optional<RasStatistics> counters;
+    const char* line;  // null: the connect's reading
+  };
+  const struct {
+    const char* name;
+    std::vector<Reading> readings;
+  } cases[] = {
+      {"connected after 40 s of the link's traffic",
+       {{10000, RasStatistics{4000, 40000}, nullptr},
+        {11000, RasStatistics{4100, 41000}, "Sent: 4.0 KB  Received: 40.0 KB  Rate: 1.1 KB/s"},
+        {12000, RasStatistics{4100, 41000}, "Sent: 4.0 KB  Received: 40.0 KB  Rate: 550 B/s"},
+        {13000, RasStatistics{4300, 43000}, "Sent: 4.2 KB  Received: 42.0 KB  Rate: 1.1 KB/s"},
+        {14000, RasStatistics{4400, 44000}, "Sent: 4.3 KB  Received: 43.0 KB  Rate: 1.1 KB/s"},
+        {15000, RasStatistics{4500, 45000}, "Sent: 4.4 KB  Received: 43.9 KB  Rate: 1.1 KB/s"},
+        {16000, RasStatistics{4600, 46000}, "Sent: 4.5 KB  Received: 44.9 KB  Rate: 1.1 KB/s"},
+        {19000, RasStatistics{4600, 46000}, "Sent: 4.5 KB  Received: 44.9 KB  Rate: 440 B/s"},
+        {21000, RasStatistics{4600, 46000}, "Sent: 4.5 KB  Received: 44.9 KB  Rate: 0 B/s"}}},
+      {"no counters at the connect, and counters that start again",
+       {{0, std::nullopt, nullptr},
+        {1000, RasStatistics{100, 1000}, "Sent: 100 B  Received: 1000 B"},
+        {2000, RasStatistics{200, 2000}, "Sent: 200 B  Received: 2.0 KB  Rate: 1.1 KB/s"},
+        {3000, RasStatistics{50, 500}, "Sent: 50 B  Received: 500 B"},
+        {4000, RasStatistics{150, 1500}, "Sent: 150 B  Received: 1.5 KB  Rate: 1.1 KB/s"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectionWorld w;
+    ScriptedCounters remote(w.remote);
+    CallAttempt attempt;
+    attempt.Begin(kStart, w.ProviderPop(), "9, 555 1234");
+    for (const Reading& r : c.readings) {
+      SCOPED_TRACE(r.atMs);
+      remote.counters = r.counters;
+      if (!r.line) {
+        attempt.Connected(remote, 7, r.atMs);
+      } else {
+        EXPECT_EQ(attempt.Sample(remote, 7, r.atMs), r.line);
+      }
+    }
+  }
+}
+
+// Under a tunnel the line's counters have run since the dial-up link came
+// up; the rate after the tunnel's connect counts only what moved since.
+TEST(CallAttempt, TheRateUnderATunnelCountsFromTheTunnelsConnect) {
+  LoggedCall call(Line(0, 0));
+  call.w.policy.vpnEnabled = true;
+  call.Open();
+  std::vector<std::string> lines;
+  for (int second = 0; second < 12; ++second) {
+    call.Advance(1000);
+    if (!call.window.trafficText.empty()) lines.push_back(call.window.trafficText);
+  }
+  ASSERT_EQ(call.controller->CallState(), C::kConnected);
+  ASSERT_NE(call.controller->VpnConnection(), 0u);
+  ASSERT_GE(lines.size(), 6u);
+  // The link had counted 1100 B before the tunnel came up; the first reading
+  // after it, 0.9 s later, has one more count of 1100 B.
+  EXPECT_EQ(lines[0], "Sent: 200 B  Received: 2.0 KB  Rate: 1.2 KB/s");
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with("  Rate: 1.1 KB/s")) << lines[i];
 }
 
 TEST(CallAttempt, ABusyLineLogsItsErrorOnce) {

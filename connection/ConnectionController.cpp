@@ -208,8 +208,7 @@ void ConnectionController::DialEntry() {
   };
   constexpr FileTime kUnixEpoch = 116444736000000000ull;
   const FileTime now = context_.clock.Now();
-  attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString,
-                 context_.clock.SteadyMs());
+  attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString);
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
   // The service keeps what it needs; the call's own copy goes at once.
   WipeString(params.password);
@@ -336,7 +335,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
         ConnectVpn();
       } else {
         connectedAt_ = NowSeconds();
-        attempt_.Connected(context_.clock.SteadyMs());
+        attempt_.Connected(context_.remote, dialConnection_, context_.clock.SteadyMs());
         RunEvent(3);
         timers_.KillTimer(kDialingTimer);
         timers_.SetTimer(kDurationTimer, 1000);
@@ -400,7 +399,7 @@ void ConnectionController::OnVpnDialEvent(std::uint32_t state, std::uint32_t err
   } else if (state == kRascsConnected) {
     SetCallState(kConnected);
     connectedAt_ = NowSeconds();
-    attempt_.Connected(context_.clock.SteadyMs());
+    attempt_.Connected(context_.remote, dialConnection_, context_.clock.SteadyMs());
     RunEvent(4);
     timers_.KillTimer(kDialingTimer);
     timers_.SetTimer(kDurationTimer, 1000);
@@ -528,6 +527,10 @@ void ConnectionController::EndCall(bool userEnded) {
   if (callState_ == kConnected) {
     if (context_.messages.Show("Do you really want to disconnect?", MessageButtons::YesNo) != MessageAnswer::Yes)
       return;
+    // The box runs the window's messages and timers: the link watch or an
+    // outside request may have ended the call (and run its event 5) while
+    // the question was open. The dialog then stays with the end it shows.
+    if (callState_ != kConnected) return;
     RunEvent(5);
   }
   if (callState_ == kDialing) RunEvent(6);

@@ -1,6 +1,7 @@
 #include "connection/ConnectionController.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -529,6 +530,44 @@ TEST_F(DroppedLink, TheTerminatedCallRunsEventFiveOnce) {
   EXPECT_EQ(EventCount(5), 1);
   EXPECT_FALSE(controller->UserEnded());
   ExpectClosedWithLocationBack();
+}
+
+// The question's box still runs the window's timers and messages: a call
+// that ends while it is open is not ended a second time by the Yes.
+TEST_F(DroppedLink, ACallEndedWhileTheQuestionIsOpenIsNotEndedAgainByTheYes) {
+  const auto dropTheLink = [this] { Advance(6000); };
+  const auto askToEndIdle = [this] { port.Send({C::kAskDisconnectMessage, 0xFFFFFFFFu, C::kIdle}); };
+  const struct {
+    const char* name;
+    std::function<void()> whileAsked;
+    int state;
+    int eventFive;  // the runs of event 5 the call's own end made
+    const char* mainText;
+  } cases[] = {
+      {"the link drops", dropTheLink, C::kTerminated, 1, "The connection was terminated."},
+      {"an outside request ends the call", askToEndIdle, C::kIdle, 0, "Your connection was ended because it was idle."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect(w.ProviderPop());
+    const std::size_t eventsBefore = Events().size();
+    w.messages.shown.clear();
+    w.messages.onShow = [&](std::string_view) { c.whileAsked(); };
+    controller->OnCancel();  // Disconnect, answered Yes
+    w.messages.onShow = nullptr;
+    EXPECT_EQ(w.messages.Texts(), Texts{"Do you really want to disconnect?"});
+    EXPECT_EQ(EventCount(5), c.eventFive);
+    EXPECT_EQ(Events().size(), eventsBefore + static_cast<std::size_t>(c.eventFive));
+    EXPECT_FALSE(controller->UserEnded());
+    EXPECT_EQ(controller->CallState(), c.state);
+    EXPECT_EQ(window.mainText, c.mainText);
+    EXPECT_EQ(window.endResult, 0);
+    controller->OnCancel();  // the end stays on screen until the user closes it
+    EXPECT_EQ(Events().size(), eventsBefore + static_cast<std::size_t>(c.eventFive));
+    EXPECT_FALSE(controller->UserEnded());
+    ExpectClosedWithLocationBack();
+    w.launcher.started.clear();
+  }
 }
 
 TEST_F(CallScenario, DialAnotherWhileConnectedAsksAndEndsInStateFive) {

@@ -351,6 +351,9 @@ void MainFormModel::ComputeDialString() {
 void MainFormModel::OnColumnClick(int column) {
   ClickColumn(sortState_, column);
   window_.SortListRows(sortState_);
+  // The selected records stay, but another of them may now be the first:
+  // the dial string and the number part Connect hands over are its.
+  RefreshSelection(false);
   int first = -1;
   if (window_.ListSelectedCount(&first) > 0) window_.EnsureListRowVisible(first);
 }

@@ -218,6 +218,37 @@ TEST_F(MainFormModelTest, ColumnClickSortsAndScrollsToTheFirstSelectedRow) {
   EXPECT_EQ(form.visibleRow, 0);
 }
 
+// A click that makes another selected row the first one moves the dial
+// string, the number part and the location with it: Connect hands the new
+// first record its own number.
+TEST_F(MainFormModelTest, AColumnClickThatReordersTheSelectionFollowsTheNewFirstRow) {
+  world.Load();
+  StoreEverythingForACall(world.prefs);
+  model = world.MakeModel();
+  model->OnInitialUpdate();
+  form.SelectRows({1});  // P3 alone: what its row shows as the first
+  const std::string brooklyn = model->DialString();
+  const std::string brooklynNumber = model->NumberPart();
+  form.SelectRows({0, 1});  // P1, P3
+  ASSERT_EQ(model->SelectedPop()->POP(), "P1");
+  ASSERT_NE(model->DialString(), brooklyn);
+  ASSERT_EQ(world.prefs.location.fromAreaCode, "617");
+
+  model->OnColumnClick(0);  // the City column again: the order reverses
+  ASSERT_EQ(form.SelectedPops(), (Pops{"P3", "P1"}));
+  EXPECT_EQ(model->SelectedPop()->POP(), "P3");
+  EXPECT_EQ(model->DialString(), brooklyn);
+  EXPECT_EQ(form.dialStringBox, brooklyn);
+  EXPECT_EQ(model->NumberPart(), brooklynNumber);
+  EXPECT_EQ(world.prefs.location.fromAreaCode, "718");  // "Same location" follows it too
+  EXPECT_FALSE(form.Enabled(IDC_DIAL_STRING));
+
+  model->OnConnect();
+  ASSERT_EQ(form.connectionCalls.size(), 1u);
+  EXPECT_EQ(form.connectionCalls[0].numberPart, brooklynNumber);
+  EXPECT_EQ(form.connectionCalls[0].pops, (Pops{"P3", "P1"}));
+}
+
 TEST_F(MainFormModelTest, DialPropertiesRereadsTheLocationAndRecomputes) {
   Start();
   form.onDialProperties = [&] { world.prefs.location.access = "9"; };

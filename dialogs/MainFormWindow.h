@@ -63,7 +63,7 @@ class MainFormWindow {
   // Replaces every row; the selection goes with the old rows.
   virtual void SetListRows(std::vector<const PopRecord*> rows) = 0;
   // Orders the rows by the state; selected and focused rows stay with their
-  // records.
+  // records. No selection notice need follow: the model looks again itself.
   virtual void SortListRows(const ListSortState& state) = 0;
   virtual int ListRowCount() = 0;
   // Null outside the list.

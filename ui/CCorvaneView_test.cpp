@@ -8,8 +8,14 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "connection/ConnectionController.h"
+#include "connection/ConnectionTestWorld.h"
+#include "connection/PrepareRasEntries.h"
+#include "connection/RecordingConnectionWindow.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/window/ManualWindowTimers.h"
 #include "platform/window/ResourceIds.h"
+#include "platform/window/WindowMessages.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
 #include "ui/LocalePickerOrder.h"
@@ -205,6 +211,54 @@ TEST_F(MainFormTest, ColumnClickReordersAndKeepsTheSelectionWithItsRecord) {
   emit List().header()->sectionClicked(1);
   EXPECT_EQ(RowPops(List()), (Pops{"P3", "P1", "P2", "P5", "P4"}));
   EXPECT_EQ(view->SortState().direction, -1);
+}
+
+// With two rows selected, a click that reverses their order makes the other
+// one the first: the box shows its dial string, and the call it starts
+// dials its number and reports it as the access point dialled.
+TEST_F(MainFormTest, AColumnClickThatReordersTheSelectionDialsTheNewFirstRowsNumber) {
+  world.Load();
+  world.prefs.userName = "ann";
+  world.prefs.domain = "example.net";
+  world.prefs.password = "secret";
+  world.prefs.device = "Hayes Modem";
+  world.prefs.deviceType = "MODEM";
+  view = world.MakeView();
+  view->show();
+  SelectRows(List(), {0, 1});  // P1 Boston, P3 Brooklyn
+  ASSERT_EQ(view->SelectedPop()->POP(), "P1");
+  ASSERT_EQ(view->DialStringBox()->text().toStdString(), " 5550100");
+
+  emit List().header()->sectionClicked(0);  // the City column again: the order reverses
+  ASSERT_EQ(SelectedPops(List()), (Pops{"P3", "P1"}));
+  EXPECT_EQ(view->SelectedPop()->POP(), "P3");
+  EXPECT_EQ(view->DialStringBox()->text().toStdString(), " 5550122");
+
+  // The call itself, on the emulated handheld, with what the form hands over.
+  connection_testing::ConnectionWorld line;
+  auto action = std::make_unique<EventAction>();
+  action->commandLine = "agent -e0 <PopID> <ModemPhone> <DialString>";
+  line.user.Actions().List(0)->Append(std::move(action));
+  RecordingConnectionWindow statusWindow;
+  ManualWindowTimers timers;
+  QueuedMessagePort port;
+  std::string dialled;
+  world.dialogs.onConnection = [&](QWidget*) {
+    const auto& handed = world.dialogs.connectionCalls.back();
+    std::vector<const PopRecord*> pops;
+    for (const std::string& id : handed.pops)
+      for (const PopRecord& pop : world.phonebook.Pops())
+        if (pop.POP() == id) pops.push_back(&pop);
+    ConnectionController call(line.context, statusWindow, timers, port, handed.numberPart, pops);
+    call.OnInitDialog();
+    timers.Advance(0);
+    dialled = line.Entry(kDialEntryName).localPhoneNumber;
+  };
+  Click(CCorvaneView::IDC_CONNECT);
+  ASSERT_EQ(world.dialogs.connectionCalls.size(), 1u);
+  EXPECT_EQ(world.dialogs.connectionCalls[0].pops, (Pops{"P3", "P1"}));
+  EXPECT_EQ(dialled, "5550122");
+  EXPECT_EQ(line.launcher.Arguments(), std::vector<std::string>{"-e0 P3 718/5550122  5550122"});
 }
 
 TEST_F(MainFormTest, DialPropertiesRereadsTheLocationAndRecomputes) {

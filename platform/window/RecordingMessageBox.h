@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ class RecordingMessageBox final : public MessageBoxService {
   };
   MessageAnswer Show(std::string_view text, MessageButtons buttons = MessageButtons::Ok) override {
     shown.push_back({caption, std::string(text), buttons});
+    if (onShow) onShow(text);
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     if (answers.empty()) return MessageAnswer::Yes;
     MessageAnswer a = answers.front();
@@ -36,6 +38,9 @@ class RecordingMessageBox final : public MessageBoxService {
   std::string caption;
   std::vector<Shown> shown;
   std::deque<MessageAnswer> answers;
+  // Runs while a box is open, as the window's messages and timers still do
+  // under a real modal box.
+  std::function<void(std::string_view text)> onShow;
 };
 
 }  // namespace corvane
