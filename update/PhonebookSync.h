@@ -18,7 +18,9 @@ struct PhonebookSyncOptions {
   // published folder ("bundle.manifest" and the files are fetched below it);
   // one without a scheme is taken as https://.
   std::vector<std::string> urls;
-  // Sent with every request; never over plain HTTP except to a loopback address.
+  // Sent with every request; never over plain HTTP except to a loopback
+  // address (the host as the HTTP client reads the URL), and then never
+  // through a proxy.
   std::string user;
   std::string password;
   // Fetches the manifest unconditionally and every file anew.
@@ -72,7 +74,8 @@ class PhonebookSync {
   // The folder address with its scheme ("https://" added when missing) and
   // without a trailing "/"; empty for a scheme other than http and https.
   static std::string NormalizeUrl(const std::string& url);
-  // Whether the URL's host is 127.0.0.0/8, ::1 or localhost.
+  // Whether the URL's host, as the HTTP client reads it, is 127.0.0.0/8, ::1
+  // or localhost.
   static bool IsLoopbackUrl(const std::string& url);
   // Unix seconds of a clock's time.
   static std::int64_t UnixSeconds(FileTime t);

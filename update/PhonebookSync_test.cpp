@@ -443,11 +443,62 @@ TEST(PhonebookSyncUrls, SchemesAndLoopback) {
   EXPECT_EQ(PhonebookSync::NormalizeUrl("pb.example.net/pb/"), "https://pb.example.net/pb");
   EXPECT_EQ(PhonebookSync::NormalizeUrl("HTTP://127.0.0.1:8931/phonebook"), "http://127.0.0.1:8931/phonebook");
   EXPECT_EQ(PhonebookSync::NormalizeUrl("ftp://pb.example.net/pb"), "");
-  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://127.0.0.1:8931/x"));
-  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://[::1]:8931/x"));
-  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://localhost/x"));
-  EXPECT_FALSE(PhonebookSync::IsLoopbackUrl("http://127.0.0.1.evil.test/x"));
-  EXPECT_FALSE(PhonebookSync::IsLoopbackUrl("http://pb.example.net/127.0.0.1"));
+  // The host as the HTTP client reads it: it ends at "/", "?" or "#".
+  struct Case {
+    const char* url;
+    bool loopback;
+  } cases[] = {
+      {"http://127.0.0.1:8931/x", true},
+      {"http://127.9.9.9/x", true},
+      {"http://[::1]:8931/x", true},
+      {"http://LocalHost/x", true},
+      {"http://pbsync@127.0.0.1/x", true},
+      {"http://127.0.0.1.evil.test/x", false},
+      {"http://pb.example.net/127.0.0.1", false},
+      {"http://phonebook.example.net#@127.0.0.1/phonebook", false},
+      {"http://phonebook.example.net?@127.0.0.1/phonebook", false},
+      {"http://phonebook.example.net/@127.0.0.1/phonebook", false},
+      {"http://[::2]/x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PhonebookSync::IsLoopbackUrl(c.url), c.loopback) << c.url;
+}
+
+// Credentials go over plain HTTP only to the host the client really connects
+// to when that is this machine, and then not through a proxy.
+TEST_F(PhonebookSyncTest, CredentialsGoOverPlainHttpOnlyStraightToThisMachine) {
+  user = "pbsync";
+  password = "secret";
+  for (const char* url : {"http://phonebook.example.net#@127.0.0.1/phonebook",
+                          "http://phonebook.example.net?@127.0.0.1/phonebook"}) {
+    SCOPED_TRACE(url);
+    http.requests.clear();
+    PhonebookSyncResult r = Sync({url});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(http.requests.empty());
+    EXPECT_TRUE(r.reason.starts_with("http://phonebook.example.net/")) << r.reason;
+    EXPECT_NE(r.reason.find("never sent over plain HTTP"), std::string::npos) << r.reason;
+  }
+
+  const std::string loopback = "http://127.0.0.1:8931/phonebook";
+  for (const auto& [name, bytes] : published) http.resources[loopback + "/" + name] = {200, bytes};
+  http.resources[loopback + "/bundle.manifest"] = http.resources.at(std::string(kBase) + "/bundle.manifest");
+  http.requests.clear();
+  PhonebookSyncResult r = Sync({loopback});
+  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_EQ(http.requests.size(), 4u);  // the manifest, the two changed files, the figures
+  for (const HttpRequest& request : http.requests) {
+    EXPECT_EQ(request.user, "pbsync") << request.url;
+    EXPECT_TRUE(request.noProxy) << request.url;
+  }
+  // Over HTTPS the proxy variables apply as usual.
+  published["login.scp"] = "expect name:\n";
+  Publish("3", "\"m2\"");
+  http.requests.clear();
+  ASSERT_TRUE(Sync().ok);
+  for (const HttpRequest& request : http.requests) {
+    EXPECT_EQ(request.password, "secret") << request.url;
+    EXPECT_FALSE(request.noProxy) << request.url;
+  }
 }
 
 }  // namespace
