@@ -200,12 +200,25 @@ bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions&
 
   BundleSwap swap(root_);
   const fs::path program = swap.ProgramDir();
+  // The manifest of the set on the device: the staged one, else the one in place.
   std::string current;
+  bool inPlace = false;
   if (!ReadFileBytes(swap.StagingDir() / BundleManifest::kFileName, current) ||
       !swap.StagedVersion().has_value()) {
     current.clear();
-    if (!ReadFileBytes(program / BundleManifest::kFileName, current)) current.clear();
+    inPlace = ReadFileBytes(program / BundleManifest::kFileName, current);
+    if (!inPlace) current.clear();
   }
+  std::string ignored;
+  const std::optional<BundleManifest> onDevice =
+      current.empty() ? std::nullopt : BundleManifest::ParseTrusted(current, ignored);
+  // The version in place is that of the manifest there, also when the swap
+  // that put it there ended before it could say so.
+  auto unchanged = [&] {
+    if (inPlace && onDevice) state_.lastVersion = onDevice->version;
+    result.unchanged = true;
+    return true;
+  };
 
   HttpRequest request;
   request.url = base + "/" + BundleManifest::kFileName;
@@ -222,10 +235,7 @@ bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions&
   ++result.requests;
   HttpResponse manifestResponse = http_.Get(request);
   if (!manifestResponse.complete) return Fail(result, shown + ": " + manifestResponse.error);
-  if (manifestResponse.status == 304 && conditional) {
-    result.unchanged = true;
-    return true;
-  }
+  if (manifestResponse.status == 304 && conditional) return unchanged();
   if (manifestResponse.status != 200)
     return Fail(result, Format("%s: HTTP %ld for %s", shown.c_str(), manifestResponse.status,
                                BundleManifest::kFileName));
@@ -240,8 +250,24 @@ bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions&
   };
   if (!options.force && manifestResponse.body == current) {
     keepValidators();
-    result.unchanged = true;
-    return true;
+    return unchanged();
+  }
+  // A set published earlier never replaces a later one (a stale mirror, a
+  // replayed manifest), unless the operator forces it.
+  if (!options.force && onDevice) {
+    const auto describe = [](const BundleManifest& m) {
+      return m.sequence == 0
+                 ? "version " + m.version + ", no sequence"
+                 : Format("version %s, sequence %llu", m.version.c_str(), static_cast<unsigned long long>(m.sequence));
+    };
+    if (manifest->sequence < onDevice->sequence)
+      return Fail(result, shown + ": the published phonebook (" + describe(*manifest) +
+                              ") is older than the one on the device (" + describe(*onDevice) +
+                              "); sync --force takes it");
+    if (manifest->sequence == onDevice->sequence && manifest->sequence != 0)
+      return Fail(result, shown + ": the published phonebook (" + describe(*manifest) +
+                              ") has the sequence of the one on the device (" + describe(*onDevice) +
+                              ") but other content; sync --force takes it");
   }
 
   const fs::path work = swap.DownloadDir();

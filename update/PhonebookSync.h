@@ -23,7 +23,8 @@ struct PhonebookSyncOptions {
   // through a proxy.
   std::string user;
   std::string password;
-  // Fetches the manifest unconditionally and every file anew.
+  // Fetches the manifest unconditionally and every file anew, and takes a
+  // validly signed manifest whatever its sequence.
   bool force = false;
   long connectTimeoutSeconds = 30;
   long transferTimeoutSeconds = 300;
@@ -49,7 +50,9 @@ struct PhonebookSyncResult {
 // manifest, its signature checked with the device's provider key, the
 // changed files fetched into the download folder and checked (size, hash,
 // the dialer's own loaders), then staged, and put in place unless a dialer
-// runs (BundleSwap). On any failure the program folder stays as it was. A
+// runs (BundleSwap). A manifest published before the one on the device (a
+// lower sequence, or none when the device's has one) is refused, and so is
+// one with the device's sequence but other content. On any failure the program folder stays as it was. A
 // success, an unchanged bundle included, sets the last check time; a set
 // put in place sets the last update's version.
 //
