@@ -1,10 +1,8 @@
 #include "collector/PhonebookFolder.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sodium.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <utility>  // before Asio, whose coroutine header needs std::exchange
@@ -93,21 +91,70 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
 };
 
-// `name` in the folder `dir`, for reading, never leaving the folder: with
-// openat2's RESOLVE_BENEATH where the kernel has it, else no symbolic link
-// at all. O_NONBLOCK: a FIFO planted in the folder must not hold the thread.
+// The link `at` (an O_PATH descriptor of it) reads as; nullopt when it cannot
+// be read.
+std::optional<std::string> LinkTarget(int at) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = readlinkat(at, "", target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    if (target.size() >= 4096) return std::nullopt;
+    target.resize(target.size() * 2);
+  }
+}
+
+// `name` in the folder `dir`, for reading. Every name on the way, those that
+// symbolic links lead through included, must be plain (PlainFileName): so no
+// "..", no absolute link and no dot-file, and the walk never leaves the
+// folder. Each step is opened without following a link, so a name replaced
+// by a link meanwhile is refused rather than followed. O_NONBLOCK: a FIFO
+// planted in the folder must not hold the thread. -1 when refused.
 int OpenBeneath(int dir, const std::string& name) {
-  open_how how{};
-  how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const long fd = syscall(SYS_openat2, dir, name.c_str(), &how, sizeof how);
-  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-  return openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  constexpr int kMaxLinks = 40;
+  std::vector<std::string> rest{name};  // the names still to walk, last first
+  Descriptor at(fcntl(dir, F_DUPFD_CLOEXEC, 0));
+  int links = 0;
+  while (at.get() >= 0 && !rest.empty()) {
+    const std::string step = std::move(rest.back());
+    rest.pop_back();
+    if (!PlainFileName(step)) return -1;
+    Descriptor node(openat(at.get(), step.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (node.get() < 0 || fstat(node.get(), &st) != 0) return -1;
+    if (S_ISLNK(st.st_mode)) {
+      auto target = LinkTarget(node.get());
+      if (!target || target->empty() || target->front() == '/' || ++links > kMaxLinks) return -1;
+      // Its names go first, from the folder holding the link.
+      std::vector<std::string> names;
+      for (std::size_t from = 0;;) {
+        const std::size_t slash = target->find('/', from);
+        names.push_back(target->substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+      }
+      rest.insert(rest.end(), names.rbegin(), names.rend());
+    } else if (rest.empty()) {
+      return openat(at.get(), step.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    } else if (S_ISDIR(st.st_mode)) {
+      at.Reset(openat(at.get(), step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    } else {
+      return -1;
+    }
+  }
+  return -1;
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }

@@ -38,9 +38,10 @@ struct PhonebookAnswer {
 // NAME, once its %XX escapes are decoded, must be a plain file name: no "/",
 // no NUL, not empty, not starting with "." (so no "..", and no dot-file such as
 // the temporary file of a writer that renames its result into place). It must
-// name a regular file in the folder; a symbolic link is followed only while it
-// stays inside the folder. Anything else, the folder's own address
-// ("/phonebook/") included, is 404.
+// name a regular file in the folder; a symbolic link is followed only while
+// every name it leads through is plain in the same way (so it never leaves
+// the folder and never reaches a dot-file). Anything else, the folder's own
+// address ("/phonebook/") included, is 404.
 //
 // The folder and the file are opened afresh for each request, so a folder
 // republished (its files renamed into place, or the folder itself replaced)

@@ -105,6 +105,17 @@ class PhonebookFolderTest : public ::testing::Test {
     fs::create_symlink(dir_ / "secret", Folder() / "out");
     fs::create_symlink("../secret", Folder() / "up");
     fs::create_symlink("phonebook.pbk", Folder() / "alias.pbk");
+    // Links within the folder: plain names all the way, or a dot-name somewhere on it.
+    dir_.Write("pb/.provider.key", "not for the dialers either\n");
+    dir_.Write("pb/.git/config", "not for the dialers at all\n");
+    fs::create_symlink("alias.pbk", Folder() / "chain.pbk");
+    fs::create_symlink("sub/inner.pbk", Folder() / "inner-link");
+    fs::create_symlink(".provider.key", Folder() / "dot-link");
+    fs::create_symlink("dot-link", Folder() / "dot-chain");
+    fs::create_symlink(".git/config", Folder() / "into-dot-folder");
+    fs::create_symlink("sub/../phonebook.pbk", Folder() / "via-dot-dot");
+    fs::create_symlink("sub/", Folder() / "to-a-folder");
+    fs::create_symlink("loop", Folder() / "loop");
     ASSERT_EQ(mkfifo((Folder() / "fifo").c_str(), 0600), 0);
 
     folder_ = std::make_unique<PhonebookFolder>(Folder());
@@ -155,6 +166,14 @@ TEST_F(PhonebookFolderTest, AnswersFilesOfTheFolderOnlyAndConditionalRequestsWit
       {"an absolute URI, HTTP/1.0", "GET http://pb.example" + pb + " HTTP/1.0\r\n\r\n", 200, kPhonebook},
       {"an escaped name", Get("/phonebook/phone%62ook.pbk"), 200, kPhonebook},
       {"a link inside the folder", Get("/phonebook/alias.pbk"), 200, kPhonebook},
+      {"a link to a link", Get("/phonebook/chain.pbk"), 200, kPhonebook},
+      {"a link into a subfolder", Get("/phonebook/inner-link"), 200, "inner\n"},
+      {"a link to a dot-file", Get("/phonebook/dot-link"), 404, nullptr},
+      {"a link to a link to a dot-file", Get("/phonebook/dot-chain"), 404, nullptr},
+      {"a link through a dot-folder", Get("/phonebook/into-dot-folder"), 404, nullptr},
+      {"a link through ..", Get("/phonebook/via-dot-dot"), 404, nullptr},
+      {"a link to a folder", Get("/phonebook/to-a-folder"), 404, nullptr},
+      {"a link to itself", Get("/phonebook/loop"), 404, nullptr},
       {"HEAD", Get(pb, "", "HEAD"), 200, ""},
       {"the same ETag", Get(pb, "If-None-Match: " + etag + "\r\n"), 304, ""},
       {"among others, weak", Get(pb, "If-None-Match: \"x\", W/" + etag + "\r\n"), 304, ""},

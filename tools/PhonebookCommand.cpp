@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ namespace fs = std::filesystem;
 constexpr const char kUsage[] =
     "usage: corvane-ctl phonebook keygen PUBLIC-FILE SECRET-FILE\n"
     "       corvane-ctl phonebook manifest DIR --key SECRET-FILE [--version VERSION]\n"
+    "                                      [--sequence N]\n"
     "       corvane-ctl phonebook sync [--force] [--cacert FILE] [--connect-timeout SECONDS]\n"
     "                                  [--timeout SECONDS]\n"
     "\n"
@@ -42,11 +45,14 @@ constexpr const char kUsage[] =
     "          the bundle as provider.pub) and SECRET-FILE (mode 0600; keep it away\n"
     "          from the published folder). Existing files are not overwritten.\n"
     "manifest  writes DIR/bundle.manifest, signed with SECRET-FILE: the version\n"
-    "          (default: the time, YYYYMMDDhhmmss UTC) and the name, size and SHA-256\n"
-    "          of every file of DIR except bundle.manifest, provider.pub, the quality\n"
-    "          figures (quality.txt) and the provisioning files (.reg, .md, .py,\n"
-    "          emulator.ini). File names must\n"
-    "          be plain: A-Z a-z 0-9 . _ + - and not starting with a dot.\n"
+    "          (free text; default: the time, YYYYMMDDhhmmss UTC), the sequence (the\n"
+    "          sequence of the DIR/bundle.manifest there plus one, 1 without one;\n"
+    "          --sequence N sets it) and the name, size and SHA-256 of every file of\n"
+    "          DIR except bundle.manifest, provider.pub, the quality figures\n"
+    "          (quality.txt) and the provisioning files (.reg, .md, .py,\n"
+    "          emulator.ini). File names must be plain: A-Z a-z 0-9 . _ + - and not\n"
+    "          starting with a dot. Devices take a manifest only when its sequence\n"
+    "          is above that of the one they hold.\n"
     "sync      checks the profile's PhonebookURL1, PhonebookURL2, ... in order: each\n"
     "          is the address of the published folder (http://host[:port]/path or\n"
     "          https://...; without a scheme https:// is taken), which holds\n"
@@ -56,14 +62,18 @@ constexpr const char kUsage[] =
     "          \\Program Files\\Nomra.download, checked against the manifest (signed by\n"
     "          the device's provider key) and the dialer's loaders, and put in place\n"
     "          all at once; while a dialer runs on the device they wait in\n"
-    "          \\Program Files\\Nomra.update for its next start. PhonebookUserID and\n"
+    "          \\Program Files\\Nomra.update for its next start. A manifest with a\n"
+    "          lower sequence than the device's (or none when the device's has one),\n"
+    "          or with its sequence but other content, is refused; files the old set\n"
+    "          listed and the new one does not are removed. PhonebookUserID and\n"
     "          PhonebookPassword (plain or protected) are sent as Basic credentials,\n"
-    "          never over plain HTTP except to a loopback address. The quality\n"
-    "          figures published beside the bundle (not signed; they only order\n"
-    "          fallback access points) go to \\Program Files\\Nomra\\quality.txt\n"
-    "          when they begin with \"#quality 1\"; a missing or faulty one keeps\n"
-    "          the figures there and fails no sync.\n"
-    "  --force            fetch the manifest and every file anew\n"
+    "          never over plain HTTP except straight to a loopback address (never\n"
+    "          through a proxy). The quality figures published beside the bundle\n"
+    "          (not signed; they only order fallback access points) go to\n"
+    "          \\Program Files\\Nomra\\quality.txt when they begin with \"#quality 1\";\n"
+    "          a missing or faulty one keeps the figures there and fails no sync.\n"
+    "  --force            fetch the manifest and every file anew, and take it even\n"
+    "                     when its sequence is not above the device's\n"
     "  --cacert FILE      trust these certificate authorities (also CURL_CA_BUNDLE)\n"
     "  --connect-timeout  seconds to connect (default 30)\n"
     "  --timeout          seconds for each whole transfer (default 300)\n"
@@ -122,14 +132,32 @@ std::string TimeVersion() {
   return text;
 }
 
+// A sequence given on the command line: 1 or more, decimal.
+std::optional<std::uint64_t> Sequence(const std::string& text) {
+  std::uint64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || at != end || v == 0) return std::nullopt;
+  return v;
+}
+
 int Manifest(const std::vector<std::string>& w) {
   std::optional<fs::path> dir, keyFile;
   std::string version;
+  std::optional<std::uint64_t> sequence;
   for (std::size_t i = 0; i < w.size(); ++i) {
-    if (w[i] == "--key" && i + 1 < w.size()) keyFile = w[++i];
-    else if (w[i] == "--version" && i + 1 < w.size()) version = w[++i];
-    else if (!w[i].empty() && w[i][0] != '-' && !dir) dir = w[i];
-    else return Usage();
+    if (w[i] == "--key" && i + 1 < w.size()) {
+      keyFile = w[++i];
+    } else if (w[i] == "--version" && i + 1 < w.size()) {
+      version = w[++i];
+    } else if (w[i] == "--sequence" && i + 1 < w.size()) {
+      sequence = Sequence(w[++i]);
+      if (!sequence) return Usage();
+    } else if (!w[i].empty() && w[i][0] != '-' && !dir) {
+      dir = w[i];
+    } else {
+      return Usage();
+    }
   }
   if (!dir || !keyFile) return Usage();
   std::error_code ec;
@@ -140,8 +168,25 @@ int Manifest(const std::vector<std::string>& w) {
   std::string secret;
   if (!ReadFileBytes(*keyFile, secret)) return UserError("cannot read " + keyFile->string());
 
+  const fs::path out = *dir / BundleManifest::kFileName;
+  if (!sequence) {
+    // The folder's last publication, whoever signed it; none starts at 1.
+    std::string previous, error;
+    if (!ReadFileBytes(out, previous)) {
+      if (fs::exists(out, ec)) return UserError("cannot read " + out.string());
+      sequence = 1;
+    } else if (auto last = BundleManifest::ParseTrusted(previous, error)) {
+      if (last->sequence == std::numeric_limits<std::uint64_t>::max())
+        return UserError(out.string() + " has the highest sequence there is");
+      sequence = last->sequence + 1;
+    } else {
+      return UserError(out.string() + " holds no sequence to follow (" + error + "); give --sequence N");
+    }
+  }
+
   BundleManifest m;
   m.version = version.empty() ? TimeVersion() : version;
+  m.sequence = *sequence;
   std::vector<fs::path> entries;
   for (const auto& e : fs::directory_iterator(*dir, ec)) entries.push_back(e.path());
   if (ec) return UserError("cannot read " + dir->string());
@@ -160,9 +205,9 @@ int Manifest(const std::vector<std::string>& w) {
   std::string error;
   auto text = m.Sign(TrimKeyText(secret), error);
   if (!text) return UserError(error + " (" + keyFile->string() + ")");
-  const fs::path out = *dir / BundleManifest::kFileName;
   if (!WriteFileAtomically(out, *text, 0644)) return UserError("cannot write " + out.string());
-  std::printf("%s: version %s, %zu files\n", out.c_str(), m.version.c_str(), m.files.size());
+  std::printf("%s: version %s, sequence %llu, %zu files\n", out.c_str(), m.version.c_str(),
+              static_cast<unsigned long long>(m.sequence), m.files.size());
   return kExitOk;
 }
 

@@ -33,6 +33,14 @@ bool IsHex64(std::string_view s) {
   return true;
 }
 
+bool IsDecimal(std::string_view s) {
+  if (s.empty() || s.size() > 20) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> out;
   std::size_t pos = 0;
@@ -99,10 +107,23 @@ std::optional<BundleManifest> BundleManifest::Parse(std::string_view text, std::
     return std::nullopt;
   }
 
+  return ParseBody(body, error);
+}
+
+std::optional<BundleManifest> BundleManifest::ParseTrusted(std::string_view text, std::string& error) {
+  const std::size_t sigAt = text.rfind("\nsignature ");
+  if (sigAt == std::string_view::npos) {
+    error = "the manifest has no signature";
+    return std::nullopt;
+  }
+  return ParseBody(text.substr(0, sigAt + 1), error);
+}
+
+std::optional<BundleManifest> BundleManifest::ParseBody(std::string_view body, std::string& error) {
   BundleManifest m;
   std::size_t pos = 0;
   int lineNo = 0;
-  bool haveVersion = false;
+  bool haveVersion = false, haveSequence = false;
   while (pos < body.size()) {
     const std::size_t nl = body.find('\n', pos);
     const std::string_view line = body.substr(pos, nl - pos);
@@ -117,6 +138,13 @@ std::optional<BundleManifest> BundleManifest::Parse(std::string_view text, std::
     } else if (w.size() == 2 && w[0] == "version" && !haveVersion && IsValidVersion(w[1])) {
       m.version = std::string(w[1]);
       haveVersion = true;
+    } else if (w.size() == 2 && w[0] == "sequence" && !haveSequence && IsDecimal(w[1])) {
+      auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), m.sequence);
+      if (ec != std::errc() || end != w[1].data() + w[1].size()) {
+        error = Format("line %d of the manifest is malformed", lineNo);
+        return std::nullopt;
+      }
+      haveSequence = true;
     } else if (w.size() == 4 && w[0] == "file") {
       File f;
       if (!IsPlainBundleName(w[1])) {
@@ -160,6 +188,7 @@ std::optional<std::string> BundleManifest::Sign(std::string_view secretKeyHex, s
     return std::nullopt;
   }
   std::string body = std::string(kHeader) + "\nversion " + version + "\n";
+  if (sequence != 0) body += "sequence " + std::to_string(sequence) + "\n";
   for (const File& f : files) {
     if (!IsPlainBundleName(f.name)) {
       error = "not a plain bundle file name: " + f.name;

@@ -22,12 +22,14 @@ TEST(BundleManifest, ASignedTextRoundTripsAndAMalformedOneIsRefusedWhole) {
   const BundleKeyPair keys = *GenerateBundleKeyPair();
   BundleManifest m;
   m.version = "2027.01";
+  m.sequence = 18446744073709551615ull;
   m.files = {{"cepbook.txt", 5, Sha256Hex("hello")}};
   std::string error;
   const std::string text = *m.Sign(keys.secretHex, error);
   auto back = BundleManifest::Parse(text, keys.publicHex, error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->version, "2027.01");
+  EXPECT_EQ(back->sequence, m.sequence);
   ASSERT_EQ(back->files.size(), 1u);
   EXPECT_EQ(back->files[0].sha256, Sha256Hex("hello"));
 
@@ -43,6 +45,10 @@ TEST(BundleManifest, ASignedTextRoundTripsAndAMalformedOneIsRefusedWhole) {
       {"corvane-bundle 1\nversion 1\nfile a.txt 1 " + hash.substr(1) + "\n", "malformed"},
       {"corvane-bundle 1\nversion 1\nfile a.txt 1 " + hash + "\r\n", "malformed"},
       {"corvane-bundle 1\nversion ../1\n", "malformed"},
+      {"corvane-bundle 1\nversion 1\nsequence 2\nsequence 3\n", "malformed"},
+      {"corvane-bundle 1\nversion 1\nsequence -2\n", "malformed"},
+      {"corvane-bundle 1\nversion 1\nsequence 0x10\n", "malformed"},
+      {"corvane-bundle 1\nversion 1\nsequence 18446744073709551616\n", "malformed"},
   };
   for (const Case& c : cases) {
     const std::string signedText = c.body + "signature " + *SignBundleText(c.body, keys.secretHex) + "\n";
@@ -50,6 +56,17 @@ TEST(BundleManifest, ASignedTextRoundTripsAndAMalformedOneIsRefusedWhole) {
     EXPECT_FALSE(BundleManifest::Parse(signedText, keys.publicHex, error)) << c.body;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+  // Without a sequence line, as earlier publishers signed them: the oldest.
+  m.sequence = 0;
+  const std::string legacy = *m.Sign(keys.secretHex, error);
+  EXPECT_EQ(legacy.find("sequence"), std::string::npos);
+  EXPECT_EQ(BundleManifest::Parse(legacy, keys.publicHex, error)->sequence, 0u);
+  // The device's own copy is read without its signature.
+  auto trusted = BundleManifest::ParseTrusted(text, error);
+  ASSERT_TRUE(trusted) << error;
+  EXPECT_EQ(trusted->sequence, 18446744073709551615ull);
+  EXPECT_EQ(trusted->files.size(), 1u);
+
   EXPECT_FALSE(BundleManifest::Parse(text.substr(0, text.size() - 1), keys.publicHex, error));
   EXPECT_FALSE(BundleManifest::Parse(text, "", error));
   EXPECT_NE(error.find("no provider key"), std::string::npos);

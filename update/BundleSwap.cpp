@@ -1,8 +1,10 @@
 #include "update/BundleSwap.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/system/TextFiles.h"
+#include "update/BundleManifest.h"
 
 namespace corvane {
 namespace {
@@ -101,6 +103,19 @@ bool BundleSwap::Swap(std::string& error, const std::function<void(int step)>& a
     entries.push_back({Exists(program / name) ? Entry::Old : Entry::New, name});
   }
   if (!shipsCity && Exists(program / kCityFile)) entries.push_back({Entry::Drop, kCityFile});
+  // The files of the set in place that the new one no longer lists go with
+  // it; never a name a bundle may not hold (the agent's files, the quality
+  // figures), so nothing else of the folder.
+  std::string oldManifest, ignored;
+  if (ReadFileBytes(program / BundleManifest::kFileName, oldManifest)) {
+    if (auto old = BundleManifest::ParseTrusted(oldManifest, ignored)) {
+      for (const BundleManifest::File& f : old->files) {
+        const bool listed = std::find(lines.begin() + 1, lines.end(), f.name) != lines.end();
+        if (!listed && f.name != kCityFile && BundleManifest::IsPlainBundleName(f.name) && Exists(program / f.name))
+          entries.push_back({Entry::Drop, f.name});
+      }
+    }
+  }
 
   std::string journal = std::string(kJournalHeader) + "\n";
   for (const Entry& e : entries) journal += (e.kind == Entry::Old ? "old " : e.kind == Entry::New ? "new " : "drop ") + e.name + "\n";
@@ -174,24 +189,46 @@ bool BundleSwap::Recover(std::string& error) const {
     error = "the swap journal " + JournalPath().string() + " is damaged";
     return false;
   }
-  // Roll back; every step may be repeated after another kill.
+  // Roll back, the staged files going back to the staged set so that it is
+  // put in place again (the update state keeps the validators of its
+  // manifest: a set lost here would be answered "not modified" from then on).
+  // Every step may be repeated after another kill: a name in the program
+  // folder is the staged file while its old one waits in the backup, or
+  // when it is a new name.
+  const fs::path staging = StagingDir();
+  const bool staged = Exists(staging);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const auto sp = line.find(' ');
     if (sp == std::string::npos) continue;
     const std::string kind = line.substr(0, sp), name = line.substr(sp + 1);
     if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') continue;
-    if (kind == "new") {
-      fs::remove(program / name, ec);
-    } else if (Exists(backup / name)) {
+    const bool replaced = kind == "new" || (kind == "old" && Exists(backup / name));
+    if (replaced && Exists(program / name)) {
+      if (staged && !Exists(staging / name)) {
+        if (!Rename(program / name, staging / name, error)) return false;
+      } else {
+        fs::remove(program / name, ec);
+      }
+    }
+    if (kind != "new" && Exists(backup / name)) {
       if (!Rename(backup / name, program / name, error)) return false;
     }
   }
-  // The staged set is half moved: a later sync fetches it again.
-  RemoveAll(StagingDir());
+  if (!StagedSetIsWhole()) RemoveAll(staging);
   RemoveAll(backup);
   fs::remove(JournalPath(), ec);
   return !ec;
+}
+
+bool BundleSwap::StagedSetIsWhole() const {
+  std::string ready;
+  if (!StagedVersion() || !ReadFileBytes(StagingDir() / kReadyFile, ready)) return false;
+  const auto lines = Lines(ready);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (!Exists(StagingDir() / lines[i])) return false;
+  }
+  return true;
 }
 
 std::unique_ptr<FileLock> EnterDialerRun(const DeviceRoot& root, std::optional<std::string>& swappedVersion,

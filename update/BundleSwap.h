@@ -17,11 +17,14 @@ namespace corvane {
 // Beside "\Program Files\Nomra" live "Nomra.download" (a sync's work),
 // "Nomra.update" (a staged, verified set with its "READY" list),
 // "Nomra.backup" and "Nomra.journal" (a swap in progress). A swap replaces
-// exactly the files the READY list names, and moves the derived city file
-// away so that the next start derives it anew; every other file of the
-// program folder (the agent's link and data files among them) stays. The
+// exactly the files the READY list names, removes the files that the
+// manifest in place lists and the new set does not, and moves the derived
+// city file away so that the next start derives it anew; every other file
+// of the program folder (the agent's link and data files and the quality
+// figures among them, which no manifest may name) stays. The
 // journal, written before the first rename, lets Recover roll back a swap
-// that was killed part way, or finish one that was committed.
+// that was killed part way (the staged set staying for the next swap), or
+// finish one that was committed.
 //
 // Locks (files of the device root): "dialer.lock" is held shared by every
 // running dialer; "phonebook-swap.lock" is held exclusive by whoever swaps or
@@ -51,14 +54,19 @@ class BundleSwap {
   // The staged set's version, when a complete one waits.
   std::optional<std::string> StagedVersion() const;
 
-  // Finishes or rolls back an interrupted swap; true when none is left. Hold
-  // the swap lock.
+  // Finishes or rolls back an interrupted swap; true when none is left. A
+  // rollback puts the staged files back into the staged set, which then
+  // waits, whole, to be put in place again (it is dropped only when it cannot
+  // be made whole). Hold the swap lock.
   bool Recover(std::string& error) const;
   // Puts the staged set in place. Hold the swap lock and the exclusive dialer
   // lock. `afterStep` (for tests) runs after each rename and journal write.
   bool Swap(std::string& error, const std::function<void(int step)>& afterStep = {}) const;
 
  private:
+  // Whether the staged set holds every file its READY list names.
+  bool StagedSetIsWhole() const;
+
   DeviceRoot root_;
 };
 

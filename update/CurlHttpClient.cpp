@@ -115,6 +115,8 @@ HttpResponse CurlHttpClient::Get(const HttpRequest& request) {
     if (const char* env = std::getenv("CURL_CA_BUNDLE"); env != nullptr) caFile = env;
   }
   if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+  // The empty proxy turns the proxy variables off.
+  if (request.noProxy) curl_easy_setopt(curl, CURLOPT_PROXY, "");
   if (!request.user.empty() || !request.password.empty()) {
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());

@@ -6,7 +6,8 @@ namespace corvane {
 
 // HttpClient through libcurl: certificates are verified against the system's
 // authorities (CURL_CA_BUNDLE or the request's caFile in their place), the
-// usual proxy variables (http_proxy, https_proxy, no_proxy, ALL_PROXY) apply.
+// usual proxy variables (http_proxy, https_proxy, no_proxy, ALL_PROXY) apply,
+// except to a request with noProxy.
 class CurlHttpClient final : public HttpClient {
  public:
   CurlHttpClient();

@@ -17,6 +17,8 @@ struct HttpRequest {
   // Basic credentials; the caller decides whether they may go over this URL.
   std::string user;
   std::string password;
+  // Connects to the URL's host itself, whatever the proxy variables say.
+  bool noProxy = false;
   // The body goes to this file (created 0600, replaced) when given, else to
   // HttpResponse::body. A body longer than maxBytes ends the transfer.
   std::optional<std::filesystem::path> bodyFile;

@@ -1,7 +1,5 @@
 #include "update/PhonebookSync.h"
 
-#include <arpa/inet.h>
-
 #include <filesystem>
 
 #include "phonebook/Phonebook.h"
@@ -10,6 +8,7 @@
 #include "update/BundleManifest.h"
 #include "update/BundleSigning.h"
 #include "update/BundleSwap.h"
+#include "update/HttpUrl.h"
 
 namespace corvane {
 namespace {
@@ -18,23 +17,37 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMaxManifestBytes = 1024 * 1024;
 
-// The address as shown: without user information.
+// The address as shown: the host the request goes to, without user
+// information.
 std::string Shown(const std::string& url) {
+  if (auto parsed = ParseHttpUrl(url)) return parsed->shown;
+  // Not an address the client takes: at least no user information.
   const auto scheme = url.find("://");
   const auto start = scheme == std::string::npos ? 0 : scheme + 3;
-  const auto slash = url.find('/', start);
-  const auto at = url.rfind('@', slash == std::string::npos ? url.size() : slash);
+  const auto at = url.rfind('@');
   if (at == std::string::npos || at < start) return url;
-  return url.substr(0, start) + url.substr(at + 1);
+  return url.substr(0, start) + "…" + url.substr(at);
 }
 
-std::string Host(const std::string& url) {
-  const auto scheme = url.find("://");
-  std::string rest = url.substr(scheme == std::string::npos ? 0 : scheme + 3);
-  rest = rest.substr(0, rest.find('/'));
-  if (const auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
-  if (!rest.empty() && rest[0] == '[') return rest.substr(1, rest.find(']') - 1);
-  return rest.substr(0, rest.find(':'));
+bool HasCredentials(const PhonebookSyncOptions& options) {
+  return !options.user.empty() || !options.password.empty();
+}
+
+// Whether the credentials may go with a request for `url`: over HTTPS, or
+// over plain HTTP to this machine only.
+bool CredentialsMayGo(const std::string& url) {
+  const auto parsed = ParseHttpUrl(url);
+  return parsed && (parsed->scheme == "https" || parsed->IsLoopback());
+}
+
+// The credentials on a request that CredentialsMayGo allows; over plain HTTP
+// never through a proxy, which would read them (and reach its own loopback,
+// not this machine's).
+void AddCredentials(HttpRequest& request, const PhonebookSyncOptions& options) {
+  if (!HasCredentials(options) || !CredentialsMayGo(request.url)) return;
+  request.user = options.user;
+  request.password = options.password;
+  request.noProxy = ParseHttpUrl(request.url)->scheme == "http";
 }
 
 bool SameFile(const fs::path& file, const BundleManifest::File& f) {
@@ -69,15 +82,13 @@ std::string PhonebookSync::NormalizeUrl(const std::string& url) {
     u = s + u.substr(scheme);
   }
   while (!u.empty() && u.back() == '/') u.pop_back();
-  if (Host(u).empty()) return {};
+  if (!ParseHttpUrl(u)) return {};
   return u;
 }
 
 bool PhonebookSync::IsLoopbackUrl(const std::string& url) {
-  const std::string host = Host(url);
-  in_addr v4{};
-  if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  return host == "localhost" || host == "::1";
+  const auto parsed = ParseHttpUrl(url);
+  return parsed && parsed->IsLoopback();
 }
 
 bool PhonebookUpdateDue(bool autoUpdate, int frequencyDays, std::int64_t lastCheck, std::int64_t now) {
@@ -151,8 +162,7 @@ void PhonebookSync::FetchQualityFigures(const std::string& base, bool sameAddres
   const fs::path installed = BundleSwap(root_).ProgramDir() / BundleManifest::kQualityFiguresName;
   HttpRequest request;
   request.url = base + "/" + BundleManifest::kQualityFiguresName;
-  request.user = options.user;
-  request.password = options.password;
+  AddCredentials(request, options);
   request.maxBytes = kMaxQualityFiguresBytes;
   request.connectTimeoutSeconds = options.connectTimeoutSeconds;
   request.transferTimeoutSeconds = options.transferTimeoutSeconds;
@@ -185,25 +195,34 @@ void PhonebookSync::FetchQualityFigures(const std::string& base, bool sameAddres
 bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions& options,
                             PhonebookSyncResult& result) {
   const std::string shown = Shown(base);
-  const bool credentials = !options.user.empty() || !options.password.empty();
-  if (credentials && base.rfind("http://", 0) == 0 && !IsLoopbackUrl(base))
+  if (HasCredentials(options) && !CredentialsMayGo(base + "/" + BundleManifest::kFileName))
     return Fail(result, shown + ": the phonebook credentials are never sent over plain HTTP; use https://");
 
   BundleSwap swap(root_);
   const fs::path program = swap.ProgramDir();
+  // The manifest of the set on the device: the staged one, else the one in place.
   std::string current;
+  bool inPlace = false;
   if (!ReadFileBytes(swap.StagingDir() / BundleManifest::kFileName, current) ||
       !swap.StagedVersion().has_value()) {
     current.clear();
-    if (!ReadFileBytes(program / BundleManifest::kFileName, current)) current.clear();
+    inPlace = ReadFileBytes(program / BundleManifest::kFileName, current);
+    if (!inPlace) current.clear();
   }
+  std::string ignored;
+  const std::optional<BundleManifest> onDevice =
+      current.empty() ? std::nullopt : BundleManifest::ParseTrusted(current, ignored);
+  // The version in place is that of the manifest there, also when the swap
+  // that put it there ended before it could say so.
+  auto unchanged = [&] {
+    if (inPlace && onDevice) state_.lastVersion = onDevice->version;
+    result.unchanged = true;
+    return true;
+  };
 
   HttpRequest request;
   request.url = base + "/" + BundleManifest::kFileName;
-  if (credentials) {
-    request.user = options.user;
-    request.password = options.password;
-  }
+  AddCredentials(request, options);
   request.maxBytes = kMaxManifestBytes;
   request.connectTimeoutSeconds = options.connectTimeoutSeconds;
   request.transferTimeoutSeconds = options.transferTimeoutSeconds;
@@ -216,10 +235,7 @@ bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions&
   ++result.requests;
   HttpResponse manifestResponse = http_.Get(request);
   if (!manifestResponse.complete) return Fail(result, shown + ": " + manifestResponse.error);
-  if (manifestResponse.status == 304 && conditional) {
-    result.unchanged = true;
-    return true;
-  }
+  if (manifestResponse.status == 304 && conditional) return unchanged();
   if (manifestResponse.status != 200)
     return Fail(result, Format("%s: HTTP %ld for %s", shown.c_str(), manifestResponse.status,
                                BundleManifest::kFileName));
@@ -234,8 +250,24 @@ bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions&
   };
   if (!options.force && manifestResponse.body == current) {
     keepValidators();
-    result.unchanged = true;
-    return true;
+    return unchanged();
+  }
+  // A set published earlier never replaces a later one (a stale mirror, a
+  // replayed manifest), unless the operator forces it.
+  if (!options.force && onDevice) {
+    const auto describe = [](const BundleManifest& m) {
+      return m.sequence == 0
+                 ? "version " + m.version + ", no sequence"
+                 : Format("version %s, sequence %llu", m.version.c_str(), static_cast<unsigned long long>(m.sequence));
+    };
+    if (manifest->sequence < onDevice->sequence)
+      return Fail(result, shown + ": the published phonebook (" + describe(*manifest) +
+                              ") is older than the one on the device (" + describe(*onDevice) +
+                              "); sync --force takes it");
+    if (manifest->sequence == onDevice->sequence && manifest->sequence != 0)
+      return Fail(result, shown + ": the published phonebook (" + describe(*manifest) +
+                              ") has the sequence of the one on the device (" + describe(*onDevice) +
+                              ") but other content; sync --force takes it");
   }
 
   const fs::path work = swap.DownloadDir();
@@ -257,6 +289,9 @@ bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions&
     }
     HttpRequest get = request;
     get.url = base + "/" + f.name;
+    get.user.clear();
+    get.password.clear();
+    AddCredentials(get, options);
     get.ifNoneMatch.clear();
     get.ifModifiedSince.clear();
     get.bodyFile = work / f.name;

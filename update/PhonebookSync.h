@@ -18,10 +18,13 @@ struct PhonebookSyncOptions {
   // published folder ("bundle.manifest" and the files are fetched below it);
   // one without a scheme is taken as https://.
   std::vector<std::string> urls;
-  // Sent with every request; never over plain HTTP except to a loopback address.
+  // Sent with every request; never over plain HTTP except to a loopback
+  // address (the host as the HTTP client reads the URL), and then never
+  // through a proxy.
   std::string user;
   std::string password;
-  // Fetches the manifest unconditionally and every file anew.
+  // Fetches the manifest unconditionally and every file anew, and takes a
+  // validly signed manifest whatever its sequence.
   bool force = false;
   long connectTimeoutSeconds = 30;
   long transferTimeoutSeconds = 300;
@@ -47,7 +50,9 @@ struct PhonebookSyncResult {
 // manifest, its signature checked with the device's provider key, the
 // changed files fetched into the download folder and checked (size, hash,
 // the dialer's own loaders), then staged, and put in place unless a dialer
-// runs (BundleSwap). On any failure the program folder stays as it was. A
+// runs (BundleSwap). A manifest published before the one on the device (a
+// lower sequence, or none when the device's has one) is refused, and so is
+// one with the device's sequence but other content. On any failure the program folder stays as it was. A
 // success, an unchanged bundle included, sets the last check time; a set
 // put in place sets the last update's version.
 //
@@ -72,7 +77,8 @@ class PhonebookSync {
   // The folder address with its scheme ("https://" added when missing) and
   // without a trailing "/"; empty for a scheme other than http and https.
   static std::string NormalizeUrl(const std::string& url);
-  // Whether the URL's host is 127.0.0.0/8, ::1 or localhost.
+  // Whether the URL's host, as the HTTP client reads it, is 127.0.0.0/8, ::1
+  // or localhost.
   static bool IsLoopbackUrl(const std::string& url);
   // Unix seconds of a clock's time.
   static std::int64_t UnixSeconds(FileTime t);

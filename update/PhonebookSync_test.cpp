@@ -69,10 +69,11 @@ class PhonebookSyncTest : public ::testing::Test {
 
   void Put(const std::string& name, const std::string& bytes) { std::ofstream(program / name, std::ios::binary) << bytes; }
 
-  // Serves `published` with a manifest of `version` signed by the provider.
-  void Publish(const std::string& version, const std::string& etag = "\"m1\"") {
+  // Serves `published` with a manifest of `version` (and `sequence`, 0 none) signed by the provider.
+  void Publish(const std::string& version, const std::string& etag = "\"m1\"", std::uint64_t sequence = 0) {
     BundleManifest m;
     m.version = version;
+    m.sequence = sequence;
     for (const auto& [name, bytes] : published) {
       m.files.push_back({name, bytes.size(), Sha256Hex(bytes)});
       http.resources[std::string(kBase) + "/" + name] = {200, bytes};
@@ -376,12 +377,21 @@ TEST_F(PhonebookSyncTest, WhileADialerRunsTheSetWaitsForTheNextStart) {
 
 // A kill after any step of the swap leaves, after recovery, the old or the new set whole.
 TEST_F(PhonebookSyncTest, AKillDuringTheSwapLeavesTheOldOrTheNewSet) {
+  // The set in place lists a file that the new one does not: it goes with the swap.
+  const std::string gone = "expect gone:\n";
+  Put("gone.scp", gone);
+  BundleManifest inPlace;
+  inPlace.version = "1";
+  inPlace.files = {{"gone.scp", gone.size(), Sha256Hex(gone)}};
+  std::string error;
+  Put("bundle.manifest", *inPlace.Sign(keys.secretHex, error));
   before = Snapshot(program);
   {
     auto dialer = FileLock::Acquire(root.Root() / "dialer.lock", FileLock::Mode::Shared, true);
     ASSERT_TRUE(Sync().staged);
   }
-  const FileSet newSet = NewSet();
+  FileSet newSet = NewSet();
+  newSet.erase("gone.scp");
   const fs::path staged = dir / "staged-copy";
   fs::copy(BundleSwap(root).StagingDir(), staged);
   bool sawOld = false, sawNew = false;
@@ -420,6 +430,127 @@ TEST_F(PhonebookSyncTest, AKillDuringTheSwapLeavesTheOldOrTheNewSet) {
   EXPECT_TRUE(sawNew);
 }
 
+// The set in place is replaced only by one published later: a lower
+// sequence (or none) is older, an equal one must be the same manifest;
+// --force takes any validly signed set.
+TEST_F(PhonebookSyncTest, AnOlderManifestNeverReplacesANewerOne) {
+  Publish("2027.05", "\"m5\"", 5);
+  ASSERT_TRUE(Sync().swapped);
+  const FileSet installed = Snapshot(program);
+  struct Case {
+    const char* what;
+    std::uint64_t sequence;
+    bool force;
+    const char* reason;  // nullptr: taken
+  } cases[] = {
+      {"a lower sequence", 4, false, "is older than the one on the device (version 2027.05, sequence 5)"},
+      {"no sequence", 0, false, "(version old, no sequence) is older"},
+      {"the same sequence, other files", 5, false, "has the sequence of the one on the device"},
+      {"a lower sequence, forced", 4, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    published["login.scp"] = std::string("expect ") + c.what + "\n";
+    Publish(c.sequence == 0 ? "old" : "2027.0" + std::to_string(c.sequence), "\"other\"", c.sequence);
+    PhonebookSyncOptions options;
+    options.urls = {kBase};
+    options.force = c.force;
+    const std::int64_t checked = state.lastCheck;
+    clock.Advance(1000);
+    PhonebookSyncResult r = PhonebookSync(root, http, state, clock, diagnostics).Run(options);
+    if (c.reason == nullptr) {
+      ASSERT_TRUE(r.ok && r.swapped) << r.reason;
+      EXPECT_EQ(Snapshot(program)["login.scp"], published["login.scp"]);
+      continue;
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+    EXPECT_EQ(Snapshot(program), installed);
+    EXPECT_EQ(state.lastVersion, "2027.05");
+    EXPECT_EQ(state.lastCheck, checked);
+  }
+  // A later one is taken; the same one again is unchanged.
+  published["login.scp"] = "expect name:\n";
+  Publish("2027.06", "\"m6\"", 6);
+  ASSERT_TRUE(Sync().swapped);
+  http.resources[std::string(kBase) + "/bundle.manifest"].etag.clear();
+  PhonebookSyncResult r = Sync();
+  EXPECT_TRUE(r.ok && r.unchanged) << r.reason;
+  EXPECT_EQ(state.lastVersion, "2027.06");
+}
+
+// The files of the old set that the new one no longer lists go; the agent's
+// files and link, the quality figures and every file no manifest listed stay.
+TEST_F(PhonebookSyncTest, TheSwapRemovesTheFilesTheNewSetNoLongerLists) {
+  published["pppmenu.scp"] = "expect menu:\n";
+  Publish("2", "\"m2\"", 2);
+  ASSERT_TRUE(Sync().swapped);
+  Put("quality.txt", "#quality 1\r\n");
+  Put("notes.txt", "the device's own\n");
+  before = Snapshot(program);
+  published.erase("pppmenu.scp");
+  published.erase("login.scp");
+  Publish("3", "\"m3\"", 3);
+  ASSERT_TRUE(Sync().swapped);
+  FileSet expected = NewSet();
+  expected.erase("pppmenu.scp");
+  expected.erase("login.scp");
+  EXPECT_EQ(Snapshot(program), expected);
+}
+
+// A swap killed after any step and rolled back keeps the staged set, so the
+// next sync puts version 2 in place although the server, asked with version
+// 2's ETag, answers 304.
+TEST_F(PhonebookSyncTest, ASwapKilledAfterAnyStepEndsOnTheStagedVersion) {
+  Publish("1", "\"m1\"");
+  ASSERT_TRUE(Sync().swapped);
+  before = Snapshot(program);
+  published["login.scp"] = "expect name:\n";
+  Publish("2", "\"m2\"");
+  {
+    auto dialer = FileLock::Acquire(root.Root() / "dialer.lock", FileLock::Mode::Shared, true);
+    ASSERT_TRUE(Sync().staged);
+  }
+  ASSERT_EQ(state.manifestEtag, "\"m2\"");
+  const FileSet newSet = NewSet();
+  const fs::path staged = dir / "staged-copy";
+  fs::copy(BundleSwap(root).StagingDir(), staged);
+  for (int killAt = 1;; ++killAt) {
+    SCOPED_TRACE(killAt);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string error;
+      BundleSwap(root).Swap(error, [killAt](int step) {
+        if (step == killAt) raise(SIGKILL);
+      });
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const bool killed = WIFSIGNALED(status);
+    http.requests.clear();
+    PhonebookSyncResult r = Sync();
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(r.unchanged);
+    EXPECT_EQ(http.requests.front().ifNoneMatch, "\"m2\"");
+    EXPECT_EQ(Snapshot(program), newSet);
+    EXPECT_EQ(state.lastVersion, "2");
+    EXPECT_FALSE(fs::exists(BundleSwap(root).StagingDir()));
+    if (!killed) break;
+    // The old set in place and version 2 staged again for the next kill.
+    for (const auto& e : fs::directory_iterator(program)) fs::remove(e.path());
+    for (const auto& [name, bytes] : before) {
+      if (name == "Flowmark.exe")
+        fs::create_symlink("/usr/bin/flowmark", program / name);
+      else
+        Put(name, bytes);
+    }
+    fs::copy(staged, BundleSwap(root).StagingDir());
+    state.lastVersion = "1";
+  }
+}
+
 TEST(PhonebookUpdateDue, FollowsTheSwitchAndTheFrequency) {
   constexpr std::int64_t day = 86400, now = 1797600000;
   struct Case {
@@ -443,11 +574,62 @@ TEST(PhonebookSyncUrls, SchemesAndLoopback) {
   EXPECT_EQ(PhonebookSync::NormalizeUrl("pb.example.net/pb/"), "https://pb.example.net/pb");
   EXPECT_EQ(PhonebookSync::NormalizeUrl("HTTP://127.0.0.1:8931/phonebook"), "http://127.0.0.1:8931/phonebook");
   EXPECT_EQ(PhonebookSync::NormalizeUrl("ftp://pb.example.net/pb"), "");
-  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://127.0.0.1:8931/x"));
-  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://[::1]:8931/x"));
-  EXPECT_TRUE(PhonebookSync::IsLoopbackUrl("http://localhost/x"));
-  EXPECT_FALSE(PhonebookSync::IsLoopbackUrl("http://127.0.0.1.evil.test/x"));
-  EXPECT_FALSE(PhonebookSync::IsLoopbackUrl("http://pb.example.net/127.0.0.1"));
+  // The host as the HTTP client reads it: it ends at "/", "?" or "#".
+  struct Case {
+    const char* url;
+    bool loopback;
+  } cases[] = {
+      {"http://127.0.0.1:8931/x", true},
+      {"http://127.9.9.9/x", true},
+      {"http://[::1]:8931/x", true},
+      {"http://LocalHost/x", true},
+      {"http://pbsync@127.0.0.1/x", true},
+      {"http://127.0.0.1.evil.test/x", false},
+      {"http://pb.example.net/127.0.0.1", false},
+      {"http://phonebook.example.net#@127.0.0.1/phonebook", false},
+      {"http://phonebook.example.net?@127.0.0.1/phonebook", false},
+      {"http://phonebook.example.net/@127.0.0.1/phonebook", false},
+      {"http://[::2]/x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PhonebookSync::IsLoopbackUrl(c.url), c.loopback) << c.url;
+}
+
+// Credentials go over plain HTTP only to the host the client really connects
+// to when that is this machine, and then not through a proxy.
+TEST_F(PhonebookSyncTest, CredentialsGoOverPlainHttpOnlyStraightToThisMachine) {
+  user = "pbsync";
+  password = "secret";
+  for (const char* url : {"http://phonebook.example.net#@127.0.0.1/phonebook",
+                          "http://phonebook.example.net?@127.0.0.1/phonebook"}) {
+    SCOPED_TRACE(url);
+    http.requests.clear();
+    PhonebookSyncResult r = Sync({url});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(http.requests.empty());
+    EXPECT_TRUE(r.reason.starts_with("http://phonebook.example.net/")) << r.reason;
+    EXPECT_NE(r.reason.find("never sent over plain HTTP"), std::string::npos) << r.reason;
+  }
+
+  const std::string loopback = "http://127.0.0.1:8931/phonebook";
+  for (const auto& [name, bytes] : published) http.resources[loopback + "/" + name] = {200, bytes};
+  http.resources[loopback + "/bundle.manifest"] = http.resources.at(std::string(kBase) + "/bundle.manifest");
+  http.requests.clear();
+  PhonebookSyncResult r = Sync({loopback});
+  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_EQ(http.requests.size(), 4u);  // the manifest, the two changed files, the figures
+  for (const HttpRequest& request : http.requests) {
+    EXPECT_EQ(request.user, "pbsync") << request.url;
+    EXPECT_TRUE(request.noProxy) << request.url;
+  }
+  // Over HTTPS the proxy variables apply as usual.
+  published["login.scp"] = "expect name:\n";
+  Publish("3", "\"m2\"");
+  http.requests.clear();
+  ASSERT_TRUE(Sync().ok);
+  for (const HttpRequest& request : http.requests) {
+    EXPECT_EQ(request.password, "secret") << request.url;
+    EXPECT_FALSE(request.noProxy) << request.url;
+  }
 }
 
 }  // namespace
