@@ -688,6 +688,13 @@ std::unique_ptr<RegistryHive> OpenSqliteRegistryHiveCopy(const std::filesystem::
   }
   const std::filesystem::path copied = copy.path() / name;
   sqlite3* db = OpenDatabase(copied);
+  // The copy has one reader: an exclusive connection keeps the log's index in
+  // its own memory, so that no shared-memory file is mapped wherever the
+  // temporary folder is.
+  if (db != nullptr && !Exec(db, "PRAGMA locking_mode = EXCLUSIVE")) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
   if (db == nullptr) {
     error = "cannot read the copy of " + file.string();
     return nullptr;
