@@ -2,7 +2,9 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry/SqliteRegistryHive.h"
@@ -17,20 +19,24 @@ namespace corvane::ctl {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: corvane-ctl linux install [--ppp-dir DIR] [--pptp PROGRAM]\n"
+    "usage: corvane-ctl linux install [--ppp-dir DIR] [--pptp PROGRAM] [--tunnel SERVER | --no-tunnel]\n"
     "Run once by root on a machine that dials for real: writes pppd's peers files\n"
     "that hold what pppd takes only from root, so that a user in groups dip and\n"
     "dialout dials with \"pppd call NAME\" and unprivileged options alone:\n"
     "  DIR/peers/corvane          noauth, the passwordfd plugin (dial-up links)\n"
-    "  DIR/peers/corvane-tunnel   the same and the pptp client to the tunnel server of\n"
-    "                             the device's connection policy (raspref.ini, Vpn\n"
-    "                             ServerIp) as pppd's pty command, when the policy has a\n"
-    "                             tunnel; a changed server needs a new install\n"
+    "  DIR/peers/corvane-tunnel   the same and the pptp client to the tunnel server\n"
+    "                             as pppd's pty command: SERVER, else the one of the\n"
+    "                             device's connection policy (raspref.ini, Vpn\n"
+    "                             ServerIp) when the policy has a tunnel; none with\n"
+    "                             --no-tunnel; a changed server needs a new install\n"
     "  DIR/options                empty, when missing (pppd needs it for a user)\n"
     "DIR is /etc/ppp unless given; PROGRAM the pptp client (found on PATH unless\n"
     "given). pppd runs it as the dialling user, and the tunnel's GRE socket needs\n"
     "CAP_NET_RAW: \"sudo setcap cap_net_raw+ep PROGRAM\" (corvane-ctl ras doctor checks\n"
-    "it). Prints what it did.\n"
+    "it). Without --tunnel or --no-tunnel the device (CORVANE_ROOT, else\n"
+    "$XDG_DATA_HOME/corvane/device) is read and never changed: its hive is copied,\n"
+    "not opened in place, and a symbolic link on its path is refused.\n"
+    "Prints what it did.\n"
     "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n";
 
 // Letters, digits and "/._-" only, not starting with "-".
@@ -41,20 +47,44 @@ bool IsSafeProgramPath(const std::string& p) {
   return true;
 }
 
+// `text` quoted for root's terminal: printable ASCII as it stands, every
+// other byte as \xNN, so that a value from the user's device can neither
+// drive the terminal nor forge a line.
+std::string Shown(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out + '"';
+}
+
 int UserError(const std::string& message) {
   std::fprintf(stderr, "corvane-ctl linux: %s\n", message.c_str());
   return kExitUserError;
 }
 
-// The tunnel server of the device's policy; empty without a tunnel.
+// The tunnel server of the device's policy; empty without a tunnel. The
+// device is the user's and this runs as root: the hive is read from a copy
+// made without following a link, so nothing of the user's is created,
+// changed or reached through a link.
 bool PolicyTunnelServer(std::string& server, std::string& error) {
   const DeviceRoot root = DeviceRoot::FromEnvironment();
   server.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(root.HivePath(), ec)) return true;  // no device: dial-up only
-  auto hive = OpenSqliteRegistryHive(root.HivePath());
+  std::string why;
+  auto hive = OpenSqliteRegistryHiveCopy(root.HivePath(), why);
   if (!hive) {
-    error = "cannot open the registry hive " + root.HivePath().string();
+    if (why.empty()) return true;  // no device: dial-up only
+    error = "cannot read the device's registry hive: " + why;
     return false;
   }
   SettingsProfile profile;
@@ -62,7 +92,7 @@ bool PolicyTunnelServer(std::string& server, std::string& error) {
   policy.LoadRasPreferences();
   if (!policy.vpnEnabled || policy.vpnEntry.localPhoneNumber.empty()) return true;
   if (!IsSafeTunnelServer(policy.vpnEntry.localPhoneNumber)) {
-    error = "the policy's tunnel server is not a host name or address: " + policy.vpnEntry.localPhoneNumber;
+    error = "the policy's tunnel server is not a host name or address: " + Shown(policy.vpnEntry.localPhoneNumber);
     return false;
   }
   server = policy.vpnEntry.localPhoneNumber;
@@ -80,22 +110,37 @@ int Run(const std::vector<std::string>& args) {
   }
   std::filesystem::path pppDir = "/etc/ppp";
   std::string pptp = "pptp";
-  bool usage = args.empty() || args[0] != "install" || args.size() % 2 != 1;
-  for (std::size_t i = 1; !usage && i + 1 < args.size(); i += 2) {
-    if (args[i + 1].empty()) usage = true;
-    else if (args[i] == "--ppp-dir") pppDir = args[i + 1];
-    else if (args[i] == "--pptp") pptp = args[i + 1];
-    else usage = true;
+  std::optional<std::string> tunnel;  // given: the device is not read
+  bool usage = args.empty() || args[0] != "install";
+  for (std::size_t i = 1; !usage && i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--no-tunnel") {
+      usage = tunnel.has_value();
+      tunnel = "";
+      continue;
+    }
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      usage = true;
+    } else if (word == "--ppp-dir") {
+      pppDir = args[++i];
+    } else if (word == "--pptp") {
+      pptp = args[++i];
+    } else if (word == "--tunnel") {
+      usage = tunnel.has_value() || !IsSafeTunnelServer(args[i + 1]);
+      tunnel = args[++i];
+    } else {
+      usage = true;
+    }
   }
-  // The program stands in pppd's pty command, which a shell runs.
+  // The program and the server stand in pppd's pty command, which a shell runs.
   if (usage || !IsSafeProgramPath(pptp)) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
   if (std::filesystem::path found = LinuxRemoteAccess::FindProgram(pptp); !found.empty()) pptp = found.string();
-  std::string server;
+  std::string server = tunnel.value_or("");
   std::string error;
-  if (!PolicyTunnelServer(server, error)) return UserError(error);
+  if (!tunnel && !PolicyTunnelServer(server, error)) return UserError(error);
   PeerInstall r = InstallPppdPeers(pppDir, server, pptp);
   for (const std::string& line : r.done) std::printf("%s\n", line.c_str());
   if (!r.error.empty()) return UserError(r.error);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/remote/linux/testing/FakeModemProcess.h"
 #include "testing/ProgramRun.h"
@@ -89,6 +90,81 @@ TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
   EXPECT_EQ(Ctl(dir, {"linux", "install", "--ppp-dir", (dir / "ppp/options").string()}).status, 1);
   EXPECT_EQ(Ctl(dir, {"linux", "remove"}).status, 2);
   EXPECT_EQ(Ctl(dir, {"linux", "install", "--help"}).status, 0);
+}
+
+// The documented root step reads a user's device: whatever links the user
+// placed there, nothing is made, changed or read through them, and a value
+// of the device reaches root's terminal escaped.
+TEST(LinuxDialCommands, LinuxInstallOnlyReadsTheDeviceAndFollowsNoLink) {
+  testing::TempDir dir;
+  const std::string ppp = (dir / "ppp").string();
+  const auto outside = dir / "outside";
+  std::filesystem::create_directories(outside);
+  dir.Write("outside/empty", "");
+  auto listing = [](const std::filesystem::path& folder) {
+    std::map<std::string, std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      std::error_code ec;
+      names[e.path().filename().string()] =
+          e.is_symlink() ? "link" : std::to_string(std::filesystem::file_size(e.path(), ec));
+    }
+    return names;
+  };
+
+  // Both names of the hive linked out of the device.
+  for (const char* target : {"made.hive", "empty"}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove_all(dir / "device");
+    std::filesystem::create_directories(dir / "device");
+    std::filesystem::create_symlink(outside / target, dir / "device/registry.hive");
+    std::filesystem::create_symlink(outside / "made.lock", dir / "device/registry.hive.lock");
+    const auto before = listing(outside);
+    ProgramRun run = Ctl(dir, {"linux", "install", "--ppp-dir", ppp});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.err.find("registry.hive is a symbolic link"), std::string::npos) << run.err;
+    EXPECT_EQ(listing(outside), before) << "nothing made or rewritten through the links";
+    EXPECT_FALSE(std::filesystem::exists(dir / "ppp/peers/corvane"));
+  }
+  // The server from the arguments: the device is not read at all.
+  ProgramRun run = Ctl(dir, {"linux", "install", "--ppp-dir", ppp, "--tunnel", "169.254.9.9"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(dir.Read("ppp/peers/corvane-tunnel").find(" 169.254.9.9 --nolaunchpppd"), std::string::npos);
+  run = Ctl(dir, {"linux", "install", "--ppp-dir", ppp, "--no-tunnel"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ppp/peers/corvane-tunnel"));
+  for (std::vector<std::string> words : {std::vector<std::string>{"--tunnel", "a;reboot"},
+                                         {"--tunnel", "169.254.9.9", "--no-tunnel"},
+                                         {"--no-tunnel", "--no-tunnel"},
+                                         {"--tunnel"}}) {
+    words.insert(words.begin(), {"linux", "install", "--ppp-dir", ppp});
+    EXPECT_EQ(Ctl(dir, words).status, 2) << words[4];
+  }
+
+  // A real hive whose lock name is a link: read, and the link left alone.
+  const std::string vpn = "software\\Nomra\\NomraDialer\\raspref.ini\\Vpn";
+  struct Case {
+    const char* server;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"a\x1b]0;owned\x07\nb", 1, "not a host name or address: \"a\\x1b]0;owned\\x07\\x0ab\"\n"},
+      {"169.254.0.1", 0, "the tunnel to 169.254.0.1"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir / "device");
+    ASSERT_EQ(Ctl(dir, {"reg", "set", vpn, "Enabled", "yes"}).status, 0);
+    ASSERT_EQ(Ctl(dir, {"reg", "set", vpn, "ServerIp", c.server}).status, 0);
+    std::filesystem::remove(dir / "device/registry.hive.lock");
+    std::filesystem::create_symlink(outside / "made.lock", dir / "device/registry.hive.lock");
+    const auto device = listing(dir / "device");
+    const std::string hive = dir.Read("device/registry.hive");
+    run = Ctl(dir, {"linux", "install", "--ppp-dir", ppp});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(listing(dir / "device"), device);
+    EXPECT_EQ(dir.Read("device/registry.hive"), hive);
+    EXPECT_FALSE(std::filesystem::exists(outside / "made.lock"));
+  }
 }
 
 TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {

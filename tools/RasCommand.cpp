@@ -1,20 +1,28 @@
-// corvane-ctl ras: the emulated handheld's remote access service.
+// corvane-ctl ras: the device's remote access service. dial and hangup go
+// through the device's backend (emulated or Linux alike); the other commands
+// work on the hive storage both backends keep.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection/RasErrorNames.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/PollScheduler.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/ProtectedData.h"
+#include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
 #include "tools/CtlVerb.h"
 #include "tools/JsonText.h"
 #include "tools/LinuxDialCommands.h"
@@ -24,7 +32,9 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: corvane-ctl ras COMMAND ...\n"
-    "The emulated handheld's remote access service (entries, dialling, connections).\n"
+    "The device's remote access service (entries, dialling, connections): the\n"
+    "emulated handheld, or on a device whose \\Windows\\device.ini says Kind=linux\n"
+    "the machine's modem, script and pppd.\n"
     "  entries                         the entry names, as JSON\n"
     "  entry NAME                      every field of an entry and its dial parameters, as JSON\n"
     "  new-entry NAME --device NAME [--type TYPE] [--phone N] [--script PATH]\n"
@@ -33,13 +43,14 @@ constexpr const char kUsage[] =
     "                                  record (TYPE modem by default; vpn for a tunnel,\n"
     "                                  whose --phone is the server address)\n"
     "  dial NAME [--user U] [--password -] [--domain D] [--hold SECONDS]\n"
-    "                                  dials with the emulator's timing and prints each\n"
-    "                                  notification as a JSON line; with --hold keeps the\n"
+    "                                  dials (with the emulator's timing, or for real on\n"
+    "                                  a Linux device) and prints each notification as a\n"
+    "                                  JSON line; with --hold (0 to 4294967295) keeps the\n"
     "                                  connection that long, then hangs up (--password -:\n"
     "                                  the password is the first line of standard input)\n"
     "  connections                     the active connections of every process, as JSON\n"
-    "  drop HANDLE                     the remote end drops the line\n"
-    "  hangup HANDLE                   ends a connection\n"
+    "  drop HANDLE                     the remote end drops the line (emulator)\n"
+    "  hangup HANDLE                   ends a connection of any process of the device\n"
     "  doctor                          what real dialling on this machine still needs\n"
     "Exit 0 done, 1 an error (message on standard error), 2 bad usage.\n"
     "The device root is CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device; its\n"
@@ -86,6 +97,8 @@ bool ParseOptions(const std::vector<std::string>& words, std::size_t from, const
   return true;
 }
 
+// The device's services: the emulated one over the hive storage, or for
+// dial and hangup the device's own backend.
 struct Device {
   DeviceRoot root = DeviceRoot::FromEnvironment();
   std::unique_ptr<RegistryHive> hive;
@@ -94,8 +107,9 @@ struct Device {
   PollScheduler scheduler{clock};
   EmulatorConfig config;
   std::unique_ptr<EmulatedRemoteAccess> ras;
+  std::unique_ptr<RemoteBackend> backend;
 
-  bool Open() {
+  bool Open(bool throughBackend) {
     if (!root.EnsureExists()) {
       UserError("cannot create the device root " + root.Root().string());
       return false;
@@ -105,11 +119,112 @@ struct Device {
       UserError("cannot open the registry hive " + root.HivePath().string());
       return false;
     }
+    if (throughBackend) {
+      backend = std::make_unique<RemoteBackend>(root, *hive, protector, scheduler);
+      return true;
+    }
     config = EmulatorConfig::Load(root);
     ras = std::make_unique<EmulatedRemoteAccess>(config, *hive, protector, scheduler);
     return true;
   }
 };
+
+// One notification of the dial as a JSON line on standard output, flushed.
+void PrintRasNote(RasConnHandle handle, std::uint32_t state, std::uint32_t error) {
+  std::string line = Format("{\"handle\": %u, \"state\": %u, \"stateName\": %s, \"error\": %u", handle, state,
+                            JsonString(RasStateName(state)).c_str(), error);
+  if (error != 0) {
+    std::string text;
+    RasErrorText(static_cast<std::int32_t>(error), text);
+    line += ", \"errorText\": " + JsonString(text);
+  }
+  std::printf("%s}\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The password of "--password -": the first line of standard input (without
+// its line end; empty at end of input), read into `password` with no other
+// copy left behind. A password on the command line would be readable by
+// every user of the machine, so any other value is a usage error
+// (kExitUsage), and a line of more than kRasMaxPassword characters a user
+// error (kExitUserError); either leaves its message on standard error,
+// `password` empty and false, with the exit code in `exitCode`.
+bool PasswordArgument(const std::string& value, SecretText& password, int& exitCode) {
+  password.Clear();
+  if (value != "-") {
+    std::fputs("corvane-ctl ras: --password takes only \"-\" (the password on standard input)\n", stderr);
+    exitCode = kExitUsage;
+    return false;
+  }
+  // A byte at a time, so that no stream buffer keeps a copy. A line that
+  // overflows the secret's block holds more than kRasMaxPassword characters
+  // of up to four bytes each. A "\r" is held back: one ending the line is
+  // not the password's.
+  bool tooLong = false;
+  bool carriageReturn = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') break;
+    if (std::exchange(carriageReturn, false) && !password.Append('\r')) {
+      tooLong = true;
+      break;
+    }
+    if (c == '\r') {
+      carriageReturn = true;
+    } else if (!password.Append(c)) {
+      tooLong = true;
+      break;
+    }
+  }
+  if (tooLong || CharCount(password.View()) > kRasMaxPassword) {
+    password.Clear();
+    exitCode = UserError(Format("a password holds at most %zu characters", kRasMaxPassword));
+    return false;
+  }
+  return true;
+}
+
+// Dials `params` with `password` put into it for the Dial only: the
+// parameters' copy is wiped as soon as the service returns.
+std::uint32_t DialWithPassword(RemoteAccessService& ras, RasDialParams& params, const SecretText& password,
+                               const RasNotifier& notifier, RasConnHandle& handle) {
+  params.password.assign(password.View());
+  const std::uint32_t r = ras.Dial(params, notifier, handle);
+  WipeString(params.password);
+  return r;
+}
+
+// Runs the scheduler's tasks as they fall due until `done` or `untilMs` of
+// the steady clock, sleeping between them at most 50 ms at a time.
+void RunFor(Device& d, std::uint64_t untilMs, const bool& done) {
+  while (!done && d.clock.SteadyMs() < untilMs) {
+    d.scheduler.RunDue();
+    if (!done)
+      d.clock.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(d.scheduler.NextDueMs().value_or(50), 50)));
+  }
+}
+
+// Keeps a connected call `seconds` long. kExitOk when it stayed connected
+// (the caller hangs up); otherwise the message is on standard error, a
+// dropped line's last notification printed and the call hung up, and
+// kExitUserError is returned.
+int HoldConnection(Device& d, RemoteAccessService& ras, RasConnHandle handle, std::uint32_t seconds) {
+  const std::uint64_t end = d.clock.SteadyMs() + seconds * 1000ull;
+  while (d.clock.SteadyMs() < end) {
+    d.scheduler.RunDue();
+    RasConnStatus status;
+    if (ras.GetConnectStatus(handle, status) != 0) return UserError("the connection was hung up");
+    if (status.state != kRascsConnected) {
+      PrintRasNote(handle, status.state, status.error);
+      ras.HangUpConnection(handle);
+      return UserError("the remote end dropped the line");
+    }
+    d.clock.Sleep(50);
+  }
+  return kExitOk;
+}
 
 int Entries(Device& d, const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
@@ -207,6 +322,15 @@ int NewEntry(Device& d, const std::vector<std::string>& args) {
   return kExitOk;
 }
 
+// A whole decimal of 32 bits: digits only, no sign, no blank.
+std::optional<std::uint32_t> ParseDecimal(const std::string& text) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  if (v > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::uint32_t>(v);
+}
+
 int Dial(Device& d, const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   std::vector<std::pair<std::string, std::string>> options;
@@ -220,15 +344,16 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       p.userName = value;
     } else if (name == "--password") {
       int code = kExitOk;
-      if (!PasswordArgument("ras", value, password, code)) return code;
+      if (!PasswordArgument(value, password, code)) return code;
     } else if (name == "--domain") {
       p.domain = value;
     } else if (name == "--hold") {
-      hold = ParseUnsigned(value, 10);
+      hold = ParseDecimal(value);
       if (!hold) return Usage();
     }
   }
 
+  RemoteAccessService& ras = d.backend->RemoteAccess();
   RasConnHandle handle = 0;
   bool done = false;
   std::uint32_t failure = 0;
@@ -240,28 +365,23 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       failure = error;
     }
   };
-  if (std::uint32_t r = DialWithPassword(*d.ras, p, password, notifier, handle)) return RasError(r);
+  if (std::uint32_t r = DialWithPassword(ras, p, password, notifier, handle)) return RasError(r);
 
-  // Every step is scheduled; the whole dial cannot take longer than its timing.
-  const std::uint64_t limit = d.clock.SteadyMs() + 5ull * d.config.stepMs + d.config.dialMs +
-                              d.config.authMs + 60'000;
-  while (!done && d.clock.SteadyMs() < limit) {
-    d.scheduler.RunDue();
-    if (!done) d.clock.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(d.scheduler.NextDueMs().value_or(50), 50)));
-  }
+  // Every phase of either backend has its timeout; a minute more for a busy machine.
+  RunFor(d, d.clock.SteadyMs() + d.backend->DialBoundMs() + 60'000, done);
   // A failed connection stays listed until its owner hangs it up.
   if (!done) {
-    d.ras->HangUpConnection(handle);
+    ras.HangUpConnection(handle);
     return UserError("the dial did not finish");
   }
   if (failure != 0) {
-    d.ras->HangUpConnection(handle);
+    ras.HangUpConnection(handle);
     return kExitUserError;
   }
 
   if (hold)
-    if (int code = HoldConnection(*d.ras, d.scheduler, d.clock, handle, *hold); code != kExitOk) return code;
-  if (std::uint32_t r = d.ras->HangUpConnection(handle)) return RasError(r);
+    if (int code = HoldConnection(d, ras, handle, *hold); code != kExitOk) return code;
+  if (std::uint32_t r = ras.HangUpConnection(handle)) return RasError(r);
   return kExitOk;
 }
 
@@ -286,27 +406,34 @@ int HandleCommand(Device& d, const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage();
   auto h = ParseUnsigned(args[1], 10);
   if (!h || *h == 0) return Usage();
-  std::uint32_t r = args[0] == "drop" ? d.ras->DropConnection(*h) : d.ras->HangUpConnection(*h);
+  std::uint32_t r = args[0] == "drop" ? d.ras->DropConnection(*h) : d.backend->RemoteAccess().HangUpConnection(*h);
   return r == 0 ? kExitOk : RasError(r);
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (int code = 0; RunLinuxRas(args, code)) return code;
+  if (int code = 0; RunRasDoctor(args, code)) return code;
   if (args.empty()) return Usage();
   if (IsHelp(args[0]) || (args.size() >= 2 && IsHelp(args[1]))) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
   using Command = int (*)(Device&, const std::vector<std::string>&);
-  const std::pair<const char*, Command> commands[] = {
-      {"entries", &Entries},         {"entry", &Entry}, {"new-entry", &NewEntry},     {"dial", &Dial},
-      {"connections", &Connections}, {"drop", &HandleCommand}, {"hangup", &HandleCommand},
+  struct Named {
+    const char* name;
+    Command run;
+    bool throughBackend;  // the device's own kind, not the emulator's store alone
   };
-  for (const auto& [name, run] : commands) {
-    if (args[0] != name) continue;
+  const Named commands[] = {
+      {"entries", &Entries, false},         {"entry", &Entry, false},
+      {"new-entry", &NewEntry, false},      {"dial", &Dial, true},
+      {"connections", &Connections, false}, {"drop", &HandleCommand, false},
+      {"hangup", &HandleCommand, true},
+  };
+  for (const auto& c : commands) {
+    if (args[0] != c.name) continue;
     Device d;
-    if (!d.Open()) return kExitUserError;
-    return run(d, args);
+    if (!d.Open(c.throughBackend)) return kExitUserError;
+    return c.run(d, args);
   }
   std::fprintf(stderr, "corvane-ctl ras: unknown command '%s'\n", args[0].c_str());
   return Usage();

@@ -122,6 +122,29 @@ TEST_F(RasCommandTest, ThePasswordComesOnlyFromStandardInputAndWithinItsField) {
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// dial is one verb over either backend: a --hold the one takes, the other
+// takes too. An accepted value goes on to the dial, which finds no entry.
+TEST_F(RasCommandTest, HoldTakesTheSameSecondsOnEitherBackend) {
+  const struct Case {
+    const char* hold;
+    bool accepted;
+  } cases[] = {
+      {"0", true},          {"3", true},           {"999999", true},       {"1000000", true},
+      {"4294967295", true}, {"4294967296", false}, {"99999999999", false}, {"-1", false},
+      {"+5", false},        {" 5", false},         {"5s", false},          {"0x10", false},
+      {"", false},
+  };
+  for (const char* kind : {"emulator", "linux"}) {
+    dir_.Write("device/Windows/device.ini", std::string("[Device]\nKind=") + kind + "\n");
+    for (const Case& c : cases) {
+      ProgramRun run = Ctl({"ras", "dial", "Missing", "--hold", c.hold});
+      EXPECT_EQ(run.status, c.accepted ? 1 : 2) << kind << " --hold '" << c.hold << "': " << run.err;
+      EXPECT_EQ(run.err.find("ERROR_CANNOT_FIND_PHONEBOOK_ENTRY") != std::string::npos, c.accepted)
+          << kind << " --hold '" << c.hold << "': " << run.err;
+    }
+  }
+}
+
 TEST_F(RasCommandTest, AHeldConnectionIsListedForOtherProcessesUntilTheLineDrops) {
   ASSERT_EQ(Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "5551234"}).status, 0);
   testing::StartedProgram holder =

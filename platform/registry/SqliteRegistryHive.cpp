@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/registry/KeyPath.h"
 
@@ -151,11 +156,16 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 
 class SqliteRegistryHive final : public RegistryHive {
  public:
-  explicit SqliteRegistryHive(sqlite3* db) : db_(db), statements_(db) {}
+  // `copyFolder`, when given, holds a private copy of the hive and is
+  // removed once the database is closed.
+  explicit SqliteRegistryHive(sqlite3* db, std::filesystem::path copyFolder = {})
+      : db_(db), statements_(db), copyFolder_(std::move(copyFolder)) {}
   ~SqliteRegistryHive() override {
     statements_.Clear();
     if (depth_ > 0 && !beginFailed_) Exec(db_, "ROLLBACK");
     sqlite3_close_v2(db_);
+    std::error_code ec;
+    if (!copyFolder_.empty()) std::filesystem::remove_all(copyFolder_, ec);
   }
 
   bool OpenKey(std::string_view key, bool create) override {
@@ -324,6 +334,7 @@ class SqliteRegistryHive final : public RegistryHive {
 
   sqlite3* db_;
   StatementCache statements_;
+  std::filesystem::path copyFolder_;
   int depth_ = 0;
   bool doomed_ = false;
   bool beginFailed_ = false;
@@ -429,6 +440,183 @@ int PrepareHive(sqlite3* db, bool isNew) {
 
 bool IsDamaged(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
 
+// A descriptor closed when it goes away.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Why a name could not be opened without following a link: nothing there
+// (`missing`, `error` empty) or `error`.
+struct Refusal {
+  bool missing = false;
+  std::string error;
+};
+
+std::string Reason(const std::filesystem::path& shown, int err) {
+  if (err == ELOOP) return shown.string() + " is a symbolic link, which is not followed";
+  return shown.string() + ": " + std::strerror(err);
+}
+
+// The folder `folder`, opened name by name from "/" (or the working folder)
+// with no symbolic link followed on the way.
+UniqueFd OpenFolderNoFollow(const std::filesystem::path& folder, Refusal& refusal) {
+  UniqueFd dir(::open(folder.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::filesystem::path walked = folder.root_path();
+  for (const std::filesystem::path& part : folder.relative_path()) {
+    const std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    walked /= part;
+    struct stat st {};
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT)
+        refusal.missing = true;
+      else
+        refusal.error = Reason(walked, errno);
+      return UniqueFd();
+    }
+    if (S_ISLNK(st.st_mode)) {
+      refusal.error = Reason(walked, ELOOP);
+      return UniqueFd();
+    }
+    // O_NOFOLLOW: a name turned into a link since the look is refused too.
+    UniqueFd next(::openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) {
+      refusal.error = errno == ENOTDIR && !S_ISDIR(st.st_mode) ? walked.string() + " is not a folder"
+                                                               : Reason(walked, errno == ENOTDIR ? ELOOP : errno);
+      return UniqueFd();
+    }
+    dir = std::move(next);
+  }
+  return dir;
+}
+
+// The regular file `name` of `dir`, opened to read; never a link, a device
+// or a pipe (looked at before it is opened, so that opening has no effect).
+UniqueFd OpenRegularNoFollow(int dir, const std::string& name, const std::filesystem::path& shown, Refusal& refusal) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT)
+      refusal.missing = true;
+    else
+      refusal.error = Reason(shown, errno);
+    return UniqueFd();
+  }
+  if (S_ISLNK(st.st_mode)) {
+    refusal.error = Reason(shown, ELOOP);
+    return UniqueFd();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    refusal.error = shown.string() + " is not a regular file";
+    return UniqueFd();
+  }
+  UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (fd.get() < 0) {
+    refusal.error = Reason(shown, errno);
+    return UniqueFd();
+  }
+  if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    refusal.error = shown.string() + " is not a regular file";
+    return UniqueFd();
+  }
+  return fd;
+}
+
+// What tells one state of a file from another.
+struct FileStamp {
+  bool present = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {};
+  bool operator==(const FileStamp& o) const {
+    return present == o.present && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+FileStamp Stamp(int fd) {
+  FileStamp s;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return s;
+  s.present = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  return s;
+}
+
+// The bytes of `from` from its start into a new file `name` of `toDir`.
+bool CopyInto(int from, int toDir, const char* name) {
+  UniqueFd to(::openat(toDir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (to.get() < 0) return false;
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to.get(), buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return false;
+      done += w;
+    }
+    at += n;
+  }
+  return true;
+}
+
+// A folder only this process's user may enter, removed with what it holds
+// unless kept.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "corvane-hive-XXXXXX").string();
+    if (ec || ::mkdtemp(name.data()) == nullptr) return;
+    path_ = name;
+    fd_ = UniqueFd(::open(path_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  ~PrivateFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  bool ok() const { return fd_.get() >= 0; }
+  int fd() const { return fd_.get(); }
+  const std::filesystem::path& path() const { return path_; }
+  // Hands the folder to its next owner, who removes it.
+  std::filesystem::path Release() { return std::exchange(path_, {}); }
+
+ private:
+  std::filesystem::path path_;
+  UniqueFd fd_;
+};
+
+constexpr int kCopyAttempts = 5;
+
 }  // namespace
 
 std::unique_ptr<RegistryHive> OpenSqliteRegistryHive(const std::filesystem::path& file) {
@@ -452,6 +640,75 @@ std::unique_ptr<RegistryHive> OpenSqliteRegistryHive(const std::filesystem::path
                  file.c_str(), movedTo.c_str());
   }
   return nullptr;
+}
+
+std::unique_ptr<RegistryHive> OpenSqliteRegistryHiveCopy(const std::filesystem::path& file, std::string& error) {
+  error.clear();
+  Refusal refusal;
+  UniqueFd dir = OpenFolderNoFollow(file.parent_path(), refusal);
+  const std::string name = file.filename().string();
+  const std::string walName = name + "-wal";
+  UniqueFd main;
+  if (dir.get() >= 0) main = OpenRegularNoFollow(dir.get(), name, file, refusal);
+  if (main.get() < 0) {
+    error = refusal.error;
+    return nullptr;
+  }
+  PrivateFolder copy;
+  if (!copy.ok()) {
+    error = "cannot make a private folder for a copy of " + file.string();
+    return nullptr;
+  }
+  // The log holds what writers have committed since the last checkpoint; a
+  // writer at work changes the file or the log, and is caught by their stamps.
+  bool steady = false;
+  for (int attempt = 0; attempt < kCopyAttempts && !steady; ++attempt) {
+    ::unlinkat(copy.fd(), name.c_str(), 0);
+    ::unlinkat(copy.fd(), walName.c_str(), 0);
+    Refusal walRefusal;
+    UniqueFd wal = OpenRegularNoFollow(dir.get(), walName, file.string() + "-wal", walRefusal);
+    if (wal.get() < 0 && !walRefusal.missing) {
+      error = walRefusal.error;
+      return nullptr;
+    }
+    const FileStamp mainBefore = Stamp(main.get());
+    const FileStamp walBefore = Stamp(wal.get());
+    if (!CopyInto(main.get(), copy.fd(), name.c_str()) ||
+        (wal.get() >= 0 && !CopyInto(wal.get(), copy.fd(), walName.c_str()))) {
+      error = "cannot copy " + file.string() + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    Refusal again;
+    UniqueFd walNow = OpenRegularNoFollow(dir.get(), walName, file.string() + "-wal", again);
+    steady = Stamp(main.get()) == mainBefore && Stamp(wal.get()) == walBefore && Stamp(walNow.get()) == walBefore;
+  }
+  if (!steady) {
+    error = file.string() + " kept changing while it was read";
+    return nullptr;
+  }
+  const std::filesystem::path copied = copy.path() / name;
+  sqlite3* db = OpenDatabase(copied);
+  // The copy has one reader: an exclusive connection keeps the log's index in
+  // its own memory, so that no shared-memory file is mapped wherever the
+  // temporary folder is.
+  if (db != nullptr && !Exec(db, "PRAGMA locking_mode = EXCLUSIVE")) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
+  if (db == nullptr) {
+    error = "cannot read the copy of " + file.string();
+    return nullptr;
+  }
+  const Check check = CheckHive(db);
+  int rc = SQLITE_ERROR;
+  if (check == Check::Hive || check == Check::Empty) rc = PrepareHive(db, check == Check::Empty);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    error = check == Check::NotAHive || IsDamaged(rc) ? file.string() + " is not a registry hive"
+                                                      : "cannot read " + file.string();
+    return nullptr;
+  }
+  return std::make_unique<SqliteRegistryHive>(db, copy.Release());
 }
 
 }  // namespace corvane

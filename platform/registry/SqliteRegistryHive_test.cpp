@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 
 #include "testing/TempDir.h"
 
@@ -133,6 +135,111 @@ TEST(SqliteRegistryHiveTest, AFileThatIsNoHiveIsMovedAsideAndANewHiveBegins) {
     ASSERT_EQ(kept.size(), 1u);
     std::ifstream in(kept[0], std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.bytes);
+  }
+}
+
+// Each name of a folder with its size and modification time.
+std::map<std::string, std::string> Listing(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(entry.path().c_str(), &st);
+    names[entry.path().filename().string()] =
+        std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  }
+  return names;
+}
+
+// What another process has committed but not yet checkpointed lives in the
+// write-ahead log; the copy must see it and leave the folder untouched.
+TEST(SqliteRegistryHiveTest, ACopyReadsTheCommittedLogAndLeavesTheFolderAsItWas) {
+  testing::TempDir dir;
+  const auto file = dir / "device" / "registry.hive";
+  std::filesystem::create_directories(file.parent_path());
+  auto writer = OpenSqliteRegistryHive(file);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->SetValue("Software\\Vpn", "ServerIp", RegValue::String("169.254.0.1")));
+  ASSERT_TRUE(std::filesystem::file_size(file.string() + "-wal") > 0) << "the value is in the log only";
+  const auto before = Listing(file.parent_path());
+
+  std::string error;
+  auto copy = OpenSqliteRegistryHiveCopy(file, error);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(copy->QueryValue("software\\vpn", "serverip"), RegValue::String("169.254.0.1"));
+  EXPECT_TRUE(copy->SetValue("Software\\Vpn", "Copy", RegValue::Dword(1)));
+  copy.reset();
+
+  EXPECT_EQ(Listing(file.parent_path()), before);
+  EXPECT_EQ(writer->QueryValue("Software\\Vpn", "Copy"), std::nullopt) << "writes reach the copy only";
+}
+
+TEST(SqliteRegistryHiveTest, ACopyFollowsNoLinkAndOpensOnlyARegularHive) {
+  testing::TempDir dir;
+  const auto outside = dir / "outside";
+  std::filesystem::create_directories(outside);
+  ASSERT_NE(OpenSqliteRegistryHive(outside / "real.hive"), nullptr);
+  const auto real = outside / "real.hive";
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& device)> make;  // makes the device folder
+    const char* error;                                              // nullptr: nothing there
+  } cases[] = {
+      {"a link to a file that does not exist",
+       [&](const auto& d) {
+         std::filesystem::create_directories(d);
+         std::filesystem::create_symlink(outside / "made.hive", d / "registry.hive");
+       },
+       "registry.hive is a symbolic link, which is not followed"},
+      {"a link to a hive",
+       [&](const auto& d) {
+         std::filesystem::create_directories(d);
+         std::filesystem::create_symlink(real, d / "registry.hive");
+       },
+       "registry.hive is a symbolic link"},
+      {"a linked device folder", [&](const auto& d) { std::filesystem::create_directory_symlink(outside, d); },
+       "device is a symbolic link"},
+      {"a linked log",
+       [&](const auto& d) {
+         std::filesystem::create_directories(d);
+         std::filesystem::copy_file(real, d / "registry.hive");
+         std::filesystem::create_symlink(outside / "made.wal", d / "registry.hive-wal");
+       },
+       "registry.hive-wal is a symbolic link"},
+      {"a pipe",
+       [&](const auto& d) {
+         std::filesystem::create_directories(d);
+         ASSERT_EQ(::mkfifo((d / "registry.hive").c_str(), 0600), 0);
+       },
+       "registry.hive is not a regular file"},
+      {"text",
+       [&](const auto& d) {
+         std::filesystem::create_directories(d);
+         std::ofstream(d / "registry.hive") << "not a database\n";
+       },
+       "registry.hive is not a registry hive"},
+      {"no hive", [&](const auto& d) { std::filesystem::create_directories(d); }, nullptr},
+      {"no device folder", [&](const auto&) {}, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto device = dir / ("case" + std::to_string(n++)) / "device";
+    std::filesystem::create_directories(device.parent_path());
+    c.make(device);
+    const auto outsideBefore = Listing(outside);
+    std::string error = "not cleared";
+    EXPECT_EQ(OpenSqliteRegistryHiveCopy(device / "registry.hive", error), nullptr);
+    if (c.error == nullptr) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(Listing(outside), outsideBefore) << "nothing made or changed through a link";
+    std::error_code ec;
+    if (std::filesystem::is_directory(device, ec) && !std::filesystem::is_symlink(device, ec)) {
+      for (const auto& [name, stamp] : Listing(device))
+        EXPECT_TRUE(name == "registry.hive" || name == "registry.hive-wal") << "made beside the hive: " << name;
+    }
   }
 }
 

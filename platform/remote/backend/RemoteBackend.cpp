@@ -42,10 +42,13 @@ RemoteBackend::RemoteBackend(const DeviceRoot& root, RegistryHive& hive, Protect
   // A device provisioned before devices shipped with a dialing location.
   EnsureDialingLocation(hive);
   if (kind_ == DeviceKind::Linux) {
+    dialBoundMs_ =
+        linuxOptions.initTimeoutMs * 2ull + linuxOptions.dialTimeoutMs + linuxOptions.scriptTimeoutMs + 120'000;
     linuxTelephony_ = std::make_unique<LinuxTelephony>(FindSerialLines(root), hive);
     linuxRemote_ = std::make_unique<LinuxRemoteAccess>(root, *linuxTelephony_, hive, protectedData, scheduler,
                                                        std::move(linuxOptions));
   } else {
+    dialBoundMs_ = 5ull * config_.stepMs + config_.dialMs + config_.authMs;
     emulated_ = std::make_unique<EmulatedHandheld>(config_, hive, protectedData, scheduler);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/remote/emulated/EmulatedHandheld.h"
@@ -40,6 +41,10 @@ class RemoteBackend {
   PlatformInfo& Info();
   // The device's configuration dialog for EditDeviceConfig (either backend).
   void SetEditor(DeviceConfigEditor* editor);
+  // The longest a dial runs before the backend's own timeouts end it: the
+  // emulator's steps, or the Linux line's phases and two minutes for pppd's
+  // negotiation, which has no timeout of the dialer's.
+  std::uint64_t DialBoundMs() const { return dialBoundMs_; }
 
   // The backend's own objects; null for the other kind.
   EmulatedHandheld* Emulated() { return emulated_.get(); }
@@ -49,6 +54,7 @@ class RemoteBackend {
  private:
   DeviceKind kind_;
   EmulatorConfig config_;
+  std::uint64_t dialBoundMs_ = 0;
   EmulatedPlatformInfo info_;
   LinuxPlatformInfo linuxInfo_;
   std::unique_ptr<EmulatedHandheld> emulated_;
