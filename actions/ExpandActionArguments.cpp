@@ -94,14 +94,16 @@ Encoded Encode(const std::vector<Item>& items) {
           state = State::ValueStart;
         } else {
           out += item.text;
-          if (item.Is('b') || item.Is('s') || item.Is('n') || item.Is('?')) endOption();
+          if (item.Is('b') || item.Is('s') || item.Is('n') || item.Is('?'))
+            endOption();
           else if (item.Is('c')) state = State::AfterC;
           else state = State::ValueStart;
         }
         ++i;
         break;
       case State::AfterC:
-        if (item.macro) out += ' ' + Without(item.text, '-');
+        if (item.macro)
+          out += ' ' + Without(item.text, '-');
         else out += item.text;
         endOption();
         ++i;

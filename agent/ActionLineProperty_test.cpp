@@ -10,8 +10,8 @@
 #include "actions/MacroTable.h"
 #include "actions/RunEventActions.h"
 #include "agent/AgentCommandLine.h"
-#include "platform/system/Utf8.h"
 #include "platform/registry/RegistryHive.h"
+#include "platform/system/Utf8.h"
 #include "settings/CustomerProfile.h"
 
 namespace corvane {

@@ -84,8 +84,8 @@ std::size_t OneByte(std::string_view) { return 1; }
 // The Windows single-byte code pages whose iconv mapping is one character
 // per byte both ways. 1255 and 1258 are not among them: iconv composes and
 // decomposes their combining marks.
-constexpr unsigned kTableCodePages[] = {437,  737,  775,  850,  852,  855,  857,  858,  860,  861,  862,  863,
-                                        864,  865,  866,  869,  874,  1250, 1251, 1252, 1253, 1254, 1256, 1257};
+constexpr unsigned kTableCodePages[] = {437, 737, 775, 850, 852, 855,  857,  858,  860,  861,  862,  863,
+                                        864, 865, 866, 869, 874, 1250, 1251, 1252, 1253, 1254, 1256, 1257};
 
 // A single-byte code page as iconv maps it.
 struct ByteTable {
@@ -134,8 +134,8 @@ std::unique_ptr<ByteTable> MakeByteTable(unsigned codePage) {
       usable = false;
       continue;
     }
-    const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                             (static_cast<unsigned char>(out[1]) << 8));
+    const char16_t u =
+        static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
     if ((u >= 0xD800 && u <= 0xDFFF) || table->fromUnicode[u] != 0) {
       usable = false;
       continue;
@@ -295,8 +295,7 @@ std::optional<std::string> CodePageConverter::ThroughIconv::FromUtf8(std::string
   });
 }
 
-std::optional<std::string> CodePageConverter::ThroughIconv::FromUtf16Le(std::string_view utf16le,
-                                                                     unsigned codePage) {
+std::optional<std::string> CodePageConverter::ThroughIconv::FromUtf16Le(std::string_view utf16le, unsigned codePage) {
   Iconv cd(IconvName(codePage), "UTF-16LE");
   if (!cd.Valid()) return std::nullopt;
   // What U+FFFD, which a lone surrogate becomes, is in the code page.

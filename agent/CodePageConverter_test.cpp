@@ -82,12 +82,29 @@ TEST(CodePageConverter, TablesGiveIconvsBytes) {
   plane8 = Utf16LeBytesToUtf8(plane16);
   // Surrogates alone, in pairs, reversed and at the end; characters beyond
   // the basic plane.
-  const std::string surrogates = std::string("\x00\xD8" "a\x00" "\x00\xDC" "\x00\xDC\x00\xD8" "\x3D\xD8\x00\xDE", 14) +
+  const std::string surrogates = std::string(
+                                     "\x00\xD8"
+                                     "a\x00"
+                                     "\x00\xDC"
+                                     "\x00\xDC\x00\xD8"
+                                     "\x3D\xD8\x00\xDE",
+                                     14) +
                                  Utf8ToUtf16LeBytes("\xF4\x8F\xBF\xBF") + std::string("\xFF\xDB", 2);
   // Malformed UTF-8: overlong forms, surrogates, stray and cut-off bytes.
-  std::vector<std::string> malformed = {"\xC0\x81", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
-                                        "\xF0\x80\x80\x80", "\xF4\x90\x80\x80", "\xF5\x80", "\x80", "\xE9",
-                                        "\xE2\x82", "a\xC3", "\xF0\x9F\x98\x80", std::string(1, '\0') + "x"};
+  std::vector<std::string> malformed = {"\xC0\x81",
+                                        "\xC1\xBF",
+                                        "\xE0\x80\x80",
+                                        "\xE0\x9F\xBF",
+                                        "\xED\xA0\x80",
+                                        "\xF0\x80\x80\x80",
+                                        "\xF4\x90\x80\x80",
+                                        "\xF5\x80",
+                                        "\x80",
+                                        "\xE9",
+                                        "\xE2\x82",
+                                        "a\xC3",
+                                        "\xF0\x9F\x98\x80",
+                                        std::string(1, '\0') + "x"};
   std::mt19937 random(7);
   const unsigned char alphabet[] = {0x41, 0x7F, 0x80, 0xA0, 0xBF, 0xC2, 0xC3, 0xC0,
                                     0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xFF};

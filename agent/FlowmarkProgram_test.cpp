@@ -208,8 +208,10 @@ TEST(FlowmarkProgram, ExamplesWorkAsTypedInAShell) {
   ASSERT_TRUE(page) << FLOWMARK_MAN_PAGE;
   bool inExamples = false;
   for (std::string line; std::getline(page, line);) {
-    if (line.starts_with("# ")) inExamples = line == "# EXAMPLES";
-    else if (inExamples && line.starts_with("    flowmark ")) examples.push_back(line.substr(4));
+    if (line.starts_with("# "))
+      inExamples = line == "# EXAMPLES";
+    else if (inExamples && line.starts_with("    flowmark "))
+      examples.push_back(line.substr(4));
   }
   int withBlankInName = 0;
   for (const std::string& example : examples) {

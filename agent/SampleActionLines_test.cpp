@@ -222,9 +222,13 @@ TEST_F(SampleActionLinesTest, OverlongActionsLoseWholeOptionsFromTheEnd) {
   macros.SetMacro("<DialString>", "9,,1 408 555 0100");
   macros.SetMacro("<SqmDialString>", "9,,1 408 555 0100");
   for (auto [name, value] : {std::pair{"<Login>", "NXR/ann lee@roaming-partner.example.net"},
-                             {"<UserDomain>", "roaming-partner.example.net"}, {"<UserPassword>", "correct horse battery"},
-                             {"<VpnUserName>", "ann.lee@corp.example.com"}, {"<VpnDomain>", "corp.example.com"},
-                             {"<VpnPassword>", "staple and more"}, {"<Prefix>", "9,"}, {"<Suffix>", "#"},
+                             {"<UserDomain>", "roaming-partner.example.net"},
+                             {"<UserPassword>", "correct horse battery"},
+                             {"<VpnUserName>", "ann.lee@corp.example.com"},
+                             {"<VpnDomain>", "corp.example.com"},
+                             {"<VpnPassword>", "staple and more"},
+                             {"<Prefix>", "9,"},
+                             {"<Suffix>", "#"},
                              {"<AutoRedial>", "0"}})
     macros.SetMacro(name, value);
   std::string report = (*table.List(4)->begin())->commandLine;

@@ -490,9 +490,10 @@ bool MeasureUpload(const fs::path& agentDevice, int runs, UploadFigures& figures
 void PrintUpload(const UploadFigures& f) {
   std::printf("  upload of 10,000 records (%.1f MiB) to a loopback servlet %6.2f ms\n", f.fileMiB, Median(f.upload));
   std::printf("    read, convert with a table, send (floor)          %8.2f ms\n", Median(f.floor));
-  std::printf("    its body converted through the table             %8.2f ms (through iconv: %.2f ms; in 260-byte "
-              "pieces: %.2f ms)\n",
-              Median(f.table), Median(f.iconv), Median(f.pieces));
+  std::printf(
+      "    its body converted through the table             %8.2f ms (through iconv: %.2f ms; in 260-byte "
+      "pieces: %.2f ms)\n",
+      Median(f.table), Median(f.iconv), Median(f.pieces));
 }
 
 }  // namespace
