@@ -13,8 +13,9 @@ class MacroTable;
 //
 // Macro values come from outside (the phonebook, the user, RAS) and never
 // change the options the command line gives the agent: the result parses,
-// with the agent's grammar, into exactly the options the template has, each
-// with its own value, whatever the values are. The grammar (the agent's
+// with the agent's grammar, into exactly the options the template has (its
+// first ones, when the limits below cut it), each with its own whole value,
+// whatever the values are. The grammar (the agent's
 // command line: any character but "-" is skipped, "-" and a letter start an
 // option, -c takes one more character, the other letters but ? b s n take a
 // value: blanks skipped, then a double-quoted text or a text up to the next
