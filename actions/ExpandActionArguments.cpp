@@ -52,13 +52,25 @@ std::string Without(std::string text, char c) {
   return text;
 }
 
-// The expanded command line with every value cut to `cap` characters,
-// following the agent's scanner through the template (see the header).
-std::string Encode(const std::vector<Item>& items, std::size_t cap) {
+// The expanded command line, with where each of its options stands: from
+// its "-" to the end of its value (or of its letter, or of the character -c
+// takes).
+struct Encoded {
+  std::string text;
+  std::vector<std::pair<std::size_t, std::size_t>> options;
+};
+
+// The expanded command line, following the agent's scanner through the
+// template (see the header).
+Encoded Encode(const std::vector<Item>& items) {
   enum class State { Prefix, Skip, Letter, AfterC, ValueStart, Quoted };
-  auto value = [cap](const Item& item) { return std::string(FirstChars(item.text, cap)); };
   State state = State::Prefix;
-  std::string out;
+  Encoded encoded;
+  std::string& out = encoded.text;
+  auto endOption = [&] {
+    encoded.options.back().second = out.size();
+    state = State::Skip;
+  };
   std::size_t i = 0;
   while (i < items.size()) {
     const Item& item = items[i];
@@ -66,12 +78,13 @@ std::string Encode(const std::vector<Item>& items, std::size_t cap) {
       case State::Prefix:
       case State::Skip:
         if (item.Is('-')) {
+          encoded.options.emplace_back(out.size(), out.size());
           out += '-';
           state = State::Letter;
         } else if (!item.macro) {
           out += item.text;
         } else if (state == State::Skip) {
-          out += Without(value(item), '-');
+          out += Without(item.text, '-');
         }
         ++i;
         break;
@@ -81,16 +94,18 @@ std::string Encode(const std::vector<Item>& items, std::size_t cap) {
           state = State::ValueStart;
         } else {
           out += item.text;
-          if (item.Is('b') || item.Is('s') || item.Is('n') || item.Is('?')) state = State::Skip;
+          if (item.Is('b') || item.Is('s') || item.Is('n') || item.Is('?'))
+            endOption();
           else if (item.Is('c')) state = State::AfterC;
           else state = State::ValueStart;
         }
         ++i;
         break;
       case State::AfterC:
-        if (item.macro) out += ' ' + Without(value(item), '-');
+        if (item.macro)
+          out += ' ' + Without(item.text, '-');
         else out += item.text;
-        state = State::Skip;
+        endOption();
         ++i;
         break;
       case State::ValueStart:
@@ -106,11 +121,13 @@ std::string Encode(const std::vector<Item>& items, std::size_t cap) {
           std::size_t end = i;
           bool hasMacro = false;
           bool literalQuote = false;
+          bool macroComma = false;
           std::string content;
           for (; end < items.size() && !items[end].Is(' '); ++end) {
             hasMacro = hasMacro || items[end].macro;
             literalQuote = literalQuote || items[end].Is('"');
-            content += items[end].macro ? value(items[end]) : items[end].text;
+            macroComma = macroComma || (items[end].macro && items[end].text.find(',') != std::string::npos);
+            content += items[end].text;
           }
           // Empty, holding a blank, or starting with a double quote (empty
           // values before the template's own quote), the value would not
@@ -118,40 +135,39 @@ std::string Encode(const std::vector<Item>& items, std::size_t cap) {
           const bool plain = !content.empty() && content.find(' ') == std::string::npos && content[0] != '"';
           if (!hasMacro || plain) {
             out += content;
-          } else if (!literalQuote) {
-            out += '"' + content + '"';
+          } else if (!literalQuote || !macroComma) {
+            // The template's own quotes cannot stand inside a quoted value.
+            // They keep a comma of a value in one field of the text; where
+            // no value brings a comma, the fields are the same without them.
+            out += '"' + Without(content, '"') + '"';
           } else {
             for (std::size_t k = i; k < end; ++k) {
               if (!items[k].macro) {
                 out += items[k].text;
               } else {
-                std::string v = value(items[k]);
+                std::string v = items[k].text;
                 std::replace(v.begin(), v.end(), ' ', '_');
                 out += v.empty() ? "_" : v;
               }
             }
           }
           i = end;
-          state = State::Skip;  // the blank that ends the value is skipped text
+          endOption();  // the blank that ends the value is skipped text
         }
         break;
       case State::Quoted:
         if (item.Is('"')) {
           out += '"';
-          state = State::Skip;
+          endOption();
         } else {
-          out += item.macro ? value(item) : item.text;
+          out += item.text;
         }
         ++i;
         break;
     }
   }
-  return out;
-}
-
-std::string_view FromFirstDash(std::string_view line) {
-  const std::size_t dash = line.find('-');
-  return dash == std::string_view::npos ? std::string_view() : line.substr(dash);
+  if (state != State::Prefix && state != State::Skip) encoded.options.back().second = out.size();
+  return encoded;
 }
 
 }  // namespace
@@ -160,18 +176,25 @@ std::string ExpandActionArguments(const MacroTable& macros, std::string_view com
   const std::size_t templateChars = CharCount(commandLine);
   if (templateChars == 0) return {};
   const std::size_t lineLimit = std::min(kMaxActionCommandChars, 2 * templateChars - 1);
-  const std::vector<Item> items = SplitTemplate(macros, commandLine);
-  for (std::size_t cap = MacroTable::kMaxValueChars;; --cap) {
-    const std::string line = Encode(items, cap);
-    if (CharCount(line) <= lineLimit) {
-      const std::string_view arguments = FromFirstDash(line);
-      if (CharCount(arguments) <= kMaxActionArgumentChars) return std::string(arguments);
-    }
-    if (cap == 0) {
-      // The template alone is too long: it is cut, as its own text.
-      return std::string(FirstChars(FromFirstDash(FirstChars(line, lineLimit)), kMaxActionArgumentChars));
+  const Encoded line = Encode(SplitTemplate(macros, commandLine));
+  const std::string_view text = line.text;
+  if (line.options.empty()) return {};
+  const std::size_t first = line.options.front().first;
+  const std::size_t cut = std::min(FirstChars(text, lineLimit).size(),
+                                   first + FirstChars(text.substr(first), kMaxActionArgumentChars).size());
+  if (cut <= first) return {};
+  std::size_t end = cut;
+  // An option that does not fit whole is dropped with all that follows it.
+  for (const auto& [from, to] : line.options) {
+    if (from < cut && cut < to) {
+      end = from;
+      break;
     }
   }
+  if (end < text.size()) {
+    while (end > first && text[end - 1] == ' ') --end;
+  }
+  return std::string(text.substr(first, end - first));
 }
 
 }  // namespace corvane

@@ -35,7 +35,12 @@ TEST_F(ExpandActionArgumentsTest, WritesEachValueForThePlaceItTakes) {
       {"-o <PopID> -m 5", "US1001 -h 127.0.0.1:9", "-o \"US1001 -h 127.0.0.1:9\" -m 5"},
       {"-o <PopID>", "\" -h 127.0.0.1:9", "-o \"' -h 127.0.0.1:9\""},
       {"-l <PopID>,CA,Boston -e 0", "U S", "-l \"U S,CA,Boston\" -e 0"},
-      {"-l a\"<PopID> -e 0", "U S", "-l a\"U_S -e 0"},
+      {"-l a\"<PopID> -e 0", "U S", "-l \"aU S\" -e 0"},
+      // The template's quotes of a location's field go when the value is
+      // quoted; they stay, with "_" for blanks, when they keep a comma.
+      {"-l US,NY,\"<PopID>\" -e 0", "New York", "-l \"US,NY,New York\" -e 0"},
+      {"-l US,NY,\"<PopID>\" -e 0", "", "-l US,NY,\"\" -e 0"},
+      {"-l US,DC,\"<PopID>\" -e 0", "Washington, D.C.", "-l US,DC,\"Washington,_D.C.\" -e 0"},
       {"-o<PopID> -m 5", " -h x", "-o\" -h x\" -m 5"},
       // A quoted value: only its double quotes go.
       {"-u \"<PopID>\" -e 0", "a\" -h x \"", "-u \"a' -h x '\" -e 0"},
@@ -58,24 +63,29 @@ TEST_F(ExpandActionArgumentsTest, WritesEachValueForThePlaceItTakes) {
   }
 }
 
-// Values too long for the agent's argument text are shortened alike, so
-// that the template's last option is still there.
-TEST_F(ExpandActionArgumentsTest, LongValuesAreShortenedAndNoOptionIsLost) {
-  const std::string template_ = "-h sqm:8080/s -u \"<UserName>\" -f \"<Login>\" -o <PopID> -m <ModemPhone> "
-                                "-l \"<Country>,<Region>,<City>\" -e <RasErrorCode>";
-  for (const char* name : {"<UserName>", "<Login>", "<PopID>", "<ModemPhone>", "<Country>", "<Region>", "<City>"})
-    macros.SetMacro(name, std::string(150, 'v'));
-  macros.SetMacro("<RasErrorCode>", "678");
-  const std::string arguments = ExpandActionArguments(macros, template_);
-  EXPECT_LE(arguments.size(), kMaxActionArgumentChars);
-  EXPECT_TRUE(arguments.ends_with(" -e 678")) << arguments;
-  EXPECT_TRUE(arguments.starts_with("-h sqm:8080/s -u \"vvv")) << arguments;
-  // A short value keeps its whole text.
+// What passes the limits is cut at the end, an option that does not fit
+// whole going with everything after it; the values that stay are whole.
+TEST_F(ExpandActionArgumentsTest, OverlongExpansionsLoseTrailingOptionsWhole) {
+  macros.SetMacro("<UserName>", std::string(99, 'u'));
   macros.SetMacro("<PopID>", "US1042");
-  EXPECT_NE(ExpandActionArguments(macros, template_).find(" -o US1042 -m "), std::string::npos);
-
-  // Only the template's own text is cut.
-  EXPECT_EQ(ExpandActionArguments(macros, "x -" + std::string(600, 'a')), "-" + std::string(510, 'a'));
+  macros.SetMacro("<RasErrorCode>", "678");
+  const std::string longHost = "-h " + std::string(200, 'h') + ".example.net:8931/s";
+  struct Case {
+    const char* what;
+    std::string templ;
+    std::string expected;
+  } cases[] = {
+      {"fits", "\\Program Files\\Nomra\\Flowmark.exe -o <PopID> -u \"<UserName>\" -e <RasErrorCode>",
+       "-o US1042 -u \"" + std::string(99, 'u') + "\" -e 678"},
+      // 2 * 41 - 1 characters hold -o and -e but not the whole user name.
+      {"twice the template", "-o <PopID> -e <RasErrorCode> -u <UserName>", "-o US1042 -e 678"},
+      {"the option the cut falls in goes with the rest",
+       "-o <PopID> " + longHost + " " + longHost + " " + longHost + " -e <RasErrorCode>",
+       "-o US1042 " + longHost + " " + longHost},
+      {"the template's own value too", "x -b -" + std::string(600, 'a'), "-b"},
+      {"skipped text is cut where it is", "-b " + std::string(600, 'z'), "-b " + std::string(508, 'z')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandActionArguments(macros, c.templ), c.expected) << c.what;
 }
 
 }  // namespace

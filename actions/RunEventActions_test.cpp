@@ -65,9 +65,10 @@ TEST_F(RunEventActionsTest, ArgumentsRunFromTheFirstDashOfTheExpandedCommandLine
 }
 
 TEST_F(RunEventActionsTest, CommandLineAndArgumentsAreCutToTheirLimits) {
-  Add(2, "x -" + std::string(600, 'a'));
+  Add(2, "x -b -" + std::string(600, 'a'));  // an option that does not fit goes whole
+  Add(2, "x -b " + std::string(600, 'z'));   // text the agent skips is cut where it is
   Add(2, std::string(1030, 'w') + " -tail");
-  EXPECT_EQ(Run(2, &Pop(1)), (std::vector<std::string>{"-" + std::string(510, 'a'), ""}));
+  EXPECT_EQ(Run(2, &Pop(1)), (std::vector<std::string>{"-b", "-b " + std::string(508, 'z'), ""}));
 }
 
 TEST_F(RunEventActionsTest, TheAccessPointMaskSelectsTheActions) {

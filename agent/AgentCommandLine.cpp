@@ -174,11 +174,14 @@ std::string AgentUsageText() {
          "The dial start mark, the negotiation mark and a report run exclude each\n"
          "other: without -b, -s or -n the run builds a quality record, appends it to\n"
          "the data file and uploads the file to one of the servlet addresses.\n"
-         "-u is followed by the user name; quote values that hold blanks.\n"
+         "-u is followed by the user name; quote values that hold blanks. A shell\n"
+         "removes double quotes: keep them in single quotes, or give the whole\n"
+         "command line as one argument.\n"
          "\n"
          "Examples:\n"
          "  flowmark -b\n"
-         "  flowmark -h sqm.example.net:8080/servlet/SqmServlet -u \"Jane Doe\" -e 0\n";
+         "  flowmark -h sqm.example.net:8080/servlet/SqmServlet -u '\"Jane Doe\"' -e 0\n"
+         "  flowmark '-h sqm.example.net:8080/servlet/SqmServlet -u \"Jane Doe\" -e 0'\n";
 }
 
 }  // namespace corvane

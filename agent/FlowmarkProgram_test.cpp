@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "agent/AgentCommandLine.h"
@@ -152,6 +154,74 @@ TEST(FlowmarkProgram, UsageGoesToOutputWithTitle) {
   EXPECT_EQ(RunFlowmark("-?", device, clock, NoReport, out), 1);
   EXPECT_EQ(out.str().rfind("Nomra SQM Agent\n", 0), 0u);
   EXPECT_NE(out.str().find("-u"), std::string::npos);
+}
+
+// The arguments a POSIX shell hands to "flowmark" for `commandLine`.
+std::vector<std::string> ShellWords(const std::string& commandLine) {
+  const std::string script = "flowmark() { printf '%s\\0' \"$@\"; }; " + commandLine;
+  std::vector<std::string> words;
+  FILE* shell = ::popen(script.c_str(), "r");
+  EXPECT_NE(shell, nullptr);
+  if (!shell) return words;
+  std::string out;
+  char buffer[256];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(::pclose(shell), 0) << commandLine;
+  for (std::size_t at = 0, end; (end = out.find('\0', at)) != std::string::npos; at = end + 1)
+    words.push_back(out.substr(at, end - at));
+  return words;
+}
+
+// The options the shell's words stand for: an option word, then its value
+// word (a value in double quotes is the text inside them). One word is the
+// whole command line.
+std::vector<AgentOptionToken> OptionsOfWords(const std::vector<std::string>& words) {
+  if (words.size() == 1) return ScanAgentCommandLine(words[0]);
+  std::vector<AgentOptionToken> options;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_TRUE(words[i].size() == 2 && words[i][0] == '-') << words[i];
+    AgentOptionToken& option = options.emplace_back();
+    option.letter = words[i].substr(1);
+    if (std::string_view("?bsnc").find(option.letter) != std::string_view::npos) continue;
+    std::string value = i + 1 < words.size() ? words[++i] : "";
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    option.value = value;
+    option.hasValue = true;
+  }
+  return options;
+}
+
+std::string Shown(const std::vector<AgentOptionToken>& options) {
+  std::string text;
+  for (const AgentOptionToken& o : options) text += "-" + o.letter + (o.hasValue ? "[" + o.value + "] " : " ");
+  return text;
+}
+
+// The examples of the usage text and of the manual page, typed into a shell,
+// give the agent the options they show, a user name with a blank included.
+TEST(FlowmarkProgram, ExamplesWorkAsTypedInAShell) {
+  std::vector<std::string> examples;
+  std::istringstream usage(AgentUsageText());
+  for (std::string line; std::getline(usage, line);)
+    if (line.starts_with("  flowmark ")) examples.push_back(line.substr(2));
+  std::ifstream page(FLOWMARK_MAN_PAGE);
+  ASSERT_TRUE(page) << FLOWMARK_MAN_PAGE;
+  bool inExamples = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line.starts_with("# "))
+      inExamples = line == "# EXAMPLES";
+    else if (inExamples && line.starts_with("    flowmark "))
+      examples.push_back(line.substr(4));
+  }
+  int withBlankInName = 0;
+  for (const std::string& example : examples) {
+    std::vector<std::string> words = ShellWords(example);
+    ASSERT_FALSE(words.empty()) << example;
+    const std::string commandLine = AssembleCommandLine(words, nullptr);
+    EXPECT_EQ(Shown(ScanAgentCommandLine(commandLine)), Shown(OptionsOfWords(words))) << example;
+    if (ParseAgentCommandLine(commandLine).options.userName.find(' ') != std::string::npos) ++withBlankInName;
+  }
+  EXPECT_GE(withBlankInName, 2) << "no example quotes a user name with a blank in both texts";
 }
 
 TEST(FlowmarkProgram, TimingRunWithoutFolderEndsWithZero) {

@@ -116,7 +116,8 @@ bool ScanNumberAfterFirstWord(std::string_view text, std::int32_t& value) {
 
 // The body as it goes on the wire: the file's whole UTF-16 units (a stray
 // last byte is not sent) in the OEM code page, converted in one pass
-// straight from UTF-16 (large texts through UTF-8 miss the caches). The
+// straight from UTF-16 (large texts through UTF-8 miss the caches), through
+// the code page's table when it is a single-byte one. The
 // handheld converts pieces of 260 bytes, each cut after its last whole unit
 // and before a high surrogate, so a pair is never split and no piece ends in
 // a shift state (the OEM code pages have none): converting the pieces one by

@@ -242,6 +242,14 @@ TEST_F(ReportRunTest, NoTimingFileWritesAndUploadsNothing) {
   EXPECT_EQ(DataFile(), "<missing>");
   EXPECT_EQ(clock_.SleptMs(), 0u);
   EXPECT_TRUE(server.Requests().empty());
+
+  // A folder in the timing file's place is no timing file either.
+  ASSERT_TRUE(std::filesystem::create_directory(files_.timingFile));
+  EXPECT_EQ(Run(Format("-h 127.0.0.1:%u/p -u alice", server.Port())), 0);
+  EXPECT_EQ(DataFile(), "<missing>");
+  EXPECT_EQ(clock_.SleptMs(), 0u);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(files_.timingFile));
 }
 
 TEST_F(ReportRunTest, RecordsAccumulateAndUploadAfterThePause) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "actions/ExpandActionArguments.h"
 #include "actions/MacroTable.h"
 #include "actions/RecordingProcessLauncher.h"
 #include "actions/RunEventActions.h"
@@ -156,6 +157,19 @@ class SampleActionLinesTest : public ::testing::Test {
           << what;
   }
 
+  // The agent's options of `arguments`, expanded from `commandLine`: the
+  // first options of the template, each with its whole value, within the
+  // argument limit.
+  std::vector<AgentOptionToken> ExpectLeadingOptions(const std::string& commandLine, const std::string& arguments) {
+    const std::vector<AgentOptionToken> expected = TemplateOptions(commandLine);
+    const std::vector<AgentOptionToken> got = ScanAgentCommandLine(arguments);
+    EXPECT_LE(CharCount(arguments), kMaxActionArgumentChars);
+    EXPECT_LE(got.size(), expected.size()) << arguments;
+    for (std::size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+      EXPECT_EQ(got[i], expected[i]) << "option " << i << " of " << arguments;
+    return got;
+  }
+
   std::unique_ptr<RegistryHive> hive = MakeMemoryRegistryHive();
   SettingsProfile profile;
   CustomerProfile customer{*hive, profile};
@@ -186,18 +200,82 @@ TEST_F(SampleActionLinesTest, AllMacrosHostileAtOnceKeepTheTemplatesOptions) {
     for (std::size_t i = 0; i < macros.Count(); ++i) macros.SetMacro(macros.At(i).name, value);
     for (const BundleAction& a : Actions()) ExpectTemplateOptions(a, "every macro = [" + value + "]");
   }
-  // Values too long for the argument text are shortened; no option is lost.
+  // Values too long for the argument text: the options that arrive are the
+  // template's first ones, with their whole values.
   for (std::size_t i = 0; i < macros.Count(); ++i) macros.SetMacro(macros.At(i).name, std::string(120, 'w') + " -h x");
   for (const BundleAction& a : Actions()) {
     const std::vector<std::string> launched = Launch(a.event);
     ASSERT_EQ(launched.size(), 1u);
-    std::string letters, expectedLetters;
-    for (const auto& option : ScanAgentCommandLine(launched[0])) letters += option.letter;
-    for (const auto& option : TemplateOptions(a.action->commandLine)) expectedLetters += option.letter;
-    EXPECT_EQ(letters, expectedLetters) << launched[0];
+    ExpectLeadingOptions(a.action->commandLine, launched[0]);
     EXPECT_EQ(ParseAgentCommandLine(launched[0]).options.servletAddresses.size(),
               ParseAgentCommandLine(a.action->commandLine).options.servletAddresses.size());
   }
+}
+
+// The sample's report template with six servlets and the window handle, and
+// an action of all 26 macros, with the values of a call: what passes the
+// limits goes as whole options from the end, and every value that fits
+// arrives whole (none is shortened to make room for the others).
+TEST_F(SampleActionLinesTest, OverlongActionsLoseWholeOptionsFromTheEnd) {
+  SetCallValues();
+  macros.SetMacro("<WinHandle>", "4294967295");
+  macros.SetMacro("<DialString>", "9,,1 408 555 0100");
+  macros.SetMacro("<SqmDialString>", "9,,1 408 555 0100");
+  for (auto [name, value] : {std::pair{"<Login>", "NXR/ann lee@roaming-partner.example.net"},
+                             {"<UserDomain>", "roaming-partner.example.net"},
+                             {"<UserPassword>", "correct horse battery"},
+                             {"<VpnUserName>", "ann.lee@corp.example.com"},
+                             {"<VpnDomain>", "corp.example.com"},
+                             {"<VpnPassword>", "staple and more"},
+                             {"<Prefix>", "9,"},
+                             {"<Suffix>", "#"},
+                             {"<AutoRedial>", "0"}})
+    macros.SetMacro(name, value);
+  std::string report = (*table.List(4)->begin())->commandLine;
+  const std::string servlet = "-h 127.0.0.1:8931/servlet/SqmServlet";
+  ASSERT_NE(report.find(servlet), std::string::npos) << report;
+  std::string servlets;
+  for (int i = 1; i <= 6; ++i)
+    servlets += Format("-h sqm%d.quality.roaming-partner.example.net:8931/servlet/SqmServlet ", i);
+  report.replace(report.find(servlet), servlet.size() + 1, servlets);
+  report += " -w <WinHandle>";
+
+  std::string everyMacro = "\\Program Files\\Nomra\\Flowmark.exe " + servlets;
+  for (std::size_t i = 0; i < macros.Count(); ++i)
+    everyMacro += Format("-%c \"%s\" ", static_cast<char>('A' + i), macros.At(i).name.c_str());
+
+  for (const std::string& templ : {report, everyMacro}) {
+    SCOPED_TRACE(templ);
+    const std::string arguments = ExpandActionArguments(macros, templ);
+    const std::vector<AgentOptionToken> arrived = ExpectLeadingOptions(templ, arguments);
+    const std::vector<AgentOptionToken> all = TemplateOptions(templ);
+    ASSERT_LT(arrived.size(), all.size()) << "the case should pass the limits";
+    EXPECT_GE(arrived.size(), 10u) << arguments;
+    // The first option left out would not have fit: a blank, its "-", its
+    // letter and its value at the least.
+    const AgentOptionToken& next = all[arrived.size()];
+    EXPECT_GT(CharCount(arguments) + 2 + next.letter.size() + CharCount(next.value), kMaxActionArgumentChars)
+        << "-" << next.letter << " " << next.value << " was left out of " << arguments;
+    EXPECT_EQ(ParseAgentCommandLine(arguments).options.servletAddresses.size(), 6u);
+  }
+}
+
+// A city with a blank in a place the template quotes for the location's
+// fields arrives with its blank.
+TEST_F(SampleActionLinesTest, QuotedCityKeepsItsBlank) {
+  SetCallValues();
+  macros.SetMacro("<Region>", "NY");
+  macros.SetMacro("<City>", "New York");
+  std::string report = (*table.List(4)->begin())->commandLine;
+  const std::string location = "-l \"<Country>,<Region>,<City>\"";
+  ASSERT_NE(report.find(location), std::string::npos) << report;
+  report.replace(report.find(location), location.size(), "-l <Country>,<Region>,\"<City>\"");
+  const AgentOptions options = ParseAgentCommandLine(ExpandActionArguments(macros, report)).options;
+  EXPECT_EQ(options.countryCode, "US");
+  EXPECT_EQ(options.regionCode, "NY");
+  EXPECT_EQ(options.city, "New York");
+  EXPECT_EQ(options.userName, "ann lee");
+  EXPECT_EQ(options.errorCode, 676);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "agent/TimingFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +116,10 @@ int WriteNegotiationMark(const std::filesystem::path& timingFile, Clock& clock) 
 std::optional<TimingMarks> TakeTimingMarks(const std::filesystem::path& timingFile) {
   auto file = LockedFile::Open(timingFile, O_RDONLY, LockedFile::Lock::Shared);
   if (!file) return std::nullopt;
+  // A folder (or anything else) of that name opens for reading but is no
+  // timing file: the run ends as when there is none, and it is left alone.
+  struct stat info {};
+  if (::fstat(file->Descriptor(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   TimingMarks marks;
   if (auto bytes = ReadLeadingBytes(*file, kMostBytesUsed)) {
     std::string text = Utf16LeBytesToUtf8(*bytes);

@@ -36,7 +36,8 @@ struct TimingMarks {
 };
 
 // A report run's reading of the timing file, which is deleted afterwards.
-// nullopt when the file cannot be opened.
+// nullopt, the path left as it is, when it cannot be opened or names no
+// regular file.
 std::optional<TimingMarks> TakeTimingMarks(const std::filesystem::path& timingFile);
 
 }  // namespace corvane

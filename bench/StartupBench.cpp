@@ -12,12 +12,16 @@
 // - flowmark's report run, a fresh process, with a timing file of 1,000,000
 //   marks against one of two, each written out to the disk first (the file
 //   system's freeing of its blocks timed apart); an upload of 10,000
-//   records to a loopback servlet that reads in large pieces, with its
-//   body's one conversion.
+//   records to a loopback servlet that reads in large pieces, against the
+//   floor of reading the file, converting it with a table and sending it on
+//   a plain socket; its body's conversion through the table, through iconv
+//   and in the handheld's 260-byte pieces.
 //
 //   startup_bench [runs]   (default 5; the median counts)
 //   startup_bench --prepare DEVICE POPS   writes such a device and keeps it
 //                                         (for profiling by hand)
+//   startup_bench --upload [runs]         the agent's upload and its floor only
+//                                         (default 15 runs)
 // Needs corvane and flowmark beside it (bin/).
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -28,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -371,6 +376,126 @@ std::string ConvertInPieces(const std::string& fileBytes, unsigned codePage) {
   return body;
 }
 
+// The upload's floor, the plain way: read the data file, convert its
+// UTF-16 units with a table of the code page, send the request on a
+// blocking socket and read the answer.
+double ReadConvertSendMs(const fs::path& dataFile, const std::array<char, 0x10000>& table) {
+  const long long t0 = NowNs();
+  std::string bytes;
+  {
+    const int fd = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    bytes.resize(static_cast<std::size_t>(fs::file_size(dataFile)));
+    std::size_t have = 0;
+    for (ssize_t n; have < bytes.size() && (n = ::read(fd, bytes.data() + have, bytes.size() - have)) > 0;)
+      have += static_cast<std::size_t>(n);
+    ::close(fd);
+    bytes.resize(have);
+  }
+  std::string body(bytes.size() / 2, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i)
+    body[i] = table[static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)];
+  OneUploadServlet server;
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+  bool ok = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const std::string request =
+      corvane::Format("POST /servlet/SqmServlet HTTP/1.0\r\nContent-Length: %zu\r\n\r\n", body.size()) + body;
+  for (std::size_t sent = 0; ok && sent < request.size();) {
+    const ssize_t n = ::send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    ok = n > 0;
+    if (ok) sent += static_cast<std::size_t>(n);
+  }
+  char answer[64];
+  ok = ok && ::recv(socket, answer, sizeof answer, 0) > 0;
+  ::close(socket);
+  const long long t1 = NowNs();
+  return ok ? (t1 - t0) / 1e6 : -1;
+}
+
+// The agent's upload of 10,000 records against its floor.
+struct UploadFigures {
+  double fileMiB = 0;
+  std::vector<double> upload, floor, table, iconv, pieces;
+};
+
+bool MeasureUpload(const fs::path& agentDevice, int runs, UploadFigures& figures) {
+  std::string records;
+  for (int i = 0; i < 10'000; ++i)
+    records += corvane::Format(
+        "\"user%d\",\"WIN_CE 4.20.0 \",\"Nxr_CE 3.01\",\"\",\"modem1\",\"modem\",\"\",\"\",\"\",\"1\",\"408\","
+        "\"5551234\",\"POP%d\",\"\",\"Regular\",\"1\",\"1\",\"2026-12-18 10:30:15.05\",\"2026-12-18 10:31:30.55\","
+        "\"75\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"0\",\"4.1\",\"P1\",\"User\",\"5551234\","
+        "\"2026-12-18 10:30:45.10\",\"modem\",\"US\",\"CA\",\"San Jose\"\r\n",
+        i, i);
+  const std::string fileBytes = corvane::Utf8ToUtf16LeBytes(records);
+  figures.fileMiB = fileBytes.size() / 1048576.0;
+  // The floor's table: each character of the basic plane as the code page writes it.
+  std::array<char, 0x10000> table;
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    const char unit[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    const std::string b = corvane::CodePageConverter::FromUtf16Le(std::string_view(unit, 2), 437).value_or("?");
+    table[u] = b.size() == 1 ? b[0] : '?';
+  }
+  const fs::path dataFile = corvane::bench::PhonebookGenerator::Folder(agentDevice) / "Thruput.dat";
+  auto writeDataFile = [&] {
+    std::ofstream out(dataFile, std::ios::binary | std::ios::trunc);
+    out << fileBytes;
+  };
+  for (int i = 0; i < runs; ++i) {
+    writeDataFile();
+    corvane::SystemClock clock;
+    long long t0 = 0, t1 = 0;
+    corvane::UploadOutcome outcome;
+    {
+      OneUploadServlet server;
+      t0 = NowNs();
+      outcome = corvane::UploadDataFile({corvane::Format("127.0.0.1:%u/servlet/SqmServlet", server.Port())}, dataFile,
+                                        clock, {});
+      t1 = NowNs();
+    }
+    if (outcome != corvane::UploadOutcome::Delivered) {
+      std::fprintf(stderr, "startup_bench: the upload failed\n");
+      return false;
+    }
+    figures.upload.push_back((t1 - t0) / 1e6);
+
+    writeDataFile();
+    const double floor = ReadConvertSendMs(dataFile, table);
+    if (floor < 0) {
+      std::fprintf(stderr, "startup_bench: the upload's floor failed\n");
+      return false;
+    }
+    figures.floor.push_back(floor);
+
+    t0 = NowNs();
+    const std::string body = corvane::CodePageConverter::FromUtf16Le(fileBytes, 437).value_or("");
+    t1 = NowNs();
+    const std::string throughIconv = corvane::CodePageConverter::ThroughIconv::FromUtf16Le(fileBytes, 437).value_or("");
+    const long long t2 = NowNs();
+    const std::string old = ConvertInPieces(fileBytes, 437);
+    const long long t3 = NowNs();
+    if (body != throughIconv || body != old) std::fprintf(stderr, "startup_bench: the conversions differ\n");
+    figures.table.push_back((t1 - t0) / 1e6);
+    figures.iconv.push_back((t2 - t1) / 1e6);
+    figures.pieces.push_back((t3 - t2) / 1e6);
+  }
+  fs::remove(dataFile);
+  return true;
+}
+
+void PrintUpload(const UploadFigures& f) {
+  std::printf("  upload of 10,000 records (%.1f MiB) to a loopback servlet %6.2f ms\n", f.fileMiB, Median(f.upload));
+  std::printf("    read, convert with a table, send (floor)          %8.2f ms\n", Median(f.floor));
+  std::printf(
+      "    its body converted through the table             %8.2f ms (through iconv: %.2f ms; in 260-byte "
+      "pieces: %.2f ms)\n",
+      Median(f.table), Median(f.iconv), Median(f.pieces));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,6 +503,25 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--prepare") == 0) {
     const int pops = std::atoi(argv[3]);
     return PrepareDevice(argv[2], {.pops = pops, .cities = std::max(1, pops / 5)}) ? 0 : 1;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--upload") == 0) {
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    char base[] = "/tmp/corvane-upload-XXXXXX";
+    if (!::mkdtemp(base)) return 1;
+    const fs::path device(base);
+    fs::create_directories(corvane::bench::PhonebookGenerator::Folder(device));
+    std::printf("The agent's upload (load average %s; %d runs, medians)\n", LoadAverage().c_str(), runs);
+    UploadFigures upload;
+    const bool ok = MeasureUpload(device, runs, upload);
+    if (ok) {
+      PrintUpload(upload);
+      std::printf("\nRatio (load average now %s):\n", LoadAverage().c_str());
+      Ratio("agent upload of 10,000 records / read-convert-send floor", Median(upload.upload) / Median(upload.floor),
+            2);
+    }
+    std::error_code ec;
+    fs::remove_all(device, ec);
+    return ok ? (g_missed == 0 ? 0 : 3) : 1;
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -465,46 +609,8 @@ int main(int argc, char** argv) {
   if (shortFile.run.empty() || longFile.run.empty()) return 1;
   const std::vector<double>&reportShort = shortFile.run, &reportLong = longFile.run;
 
-  std::string records;
-  for (int i = 0; i < 10'000; ++i)
-    records += corvane::Format(
-        "\"user%d\",\"WIN_CE 4.20.0 \",\"Nxr_CE 3.01\",\"\",\"modem1\",\"modem\",\"\",\"\",\"\",\"1\",\"408\","
-        "\"5551234\",\"POP%d\",\"\",\"Regular\",\"1\",\"1\",\"2026-12-18 10:30:15.05\",\"2026-12-18 10:31:30.55\","
-        "\"75\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"0\",\"4.1\",\"P1\",\"User\",\"5551234\","
-        "\"2026-12-18 10:30:45.10\",\"modem\",\"US\",\"CA\",\"San Jose\"\r\n",
-        i, i);
-  const std::string fileBytes = corvane::Utf8ToUtf16LeBytes(records);
-  std::vector<double> upload, onePass, pieces;
-  for (int i = 0; i < runs; ++i) {
-    const fs::path dataFile = corvane::bench::PhonebookGenerator::Folder(agentDevice) / "Thruput.dat";
-    {
-      std::ofstream out(dataFile, std::ios::binary | std::ios::trunc);
-      out << fileBytes;
-    }
-    corvane::SystemClock clock;
-    long long t0 = 0, t1 = 0;
-    corvane::UploadOutcome outcome;
-    {
-      OneUploadServlet server;
-      t0 = NowNs();
-      outcome = corvane::UploadDataFile({corvane::Format("127.0.0.1:%u/servlet/SqmServlet", server.Port())}, dataFile,
-                                        clock, {});
-      t1 = NowNs();
-    }
-    if (outcome != corvane::UploadOutcome::Delivered) {
-      std::fprintf(stderr, "startup_bench: the upload failed\n");
-      return 1;
-    }
-    upload.push_back((t1 - t0) / 1e6);
-    t0 = NowNs();
-    std::string body = corvane::CodePageConverter::FromUtf16Le(fileBytes, 437).value_or("");
-    t1 = NowNs();
-    std::string old = ConvertInPieces(fileBytes, 437);
-    const long long t2 = NowNs();
-    if (body != old) std::fprintf(stderr, "startup_bench: the conversions differ\n");
-    onePass.push_back((t1 - t0) / 1e6);
-    pieces.push_back((t2 - t1) / 1e6);
-  }
+  UploadFigures upload;
+  if (!MeasureUpload(agentDevice, runs, upload)) return 1;
 
   std::printf("\nThe agent:\n");
   std::printf("  report run, timing file of 2 lines (floor)       %8.2f ms\n", Median(reportShort));
@@ -512,10 +618,7 @@ int main(int argc, char** argv) {
               Median(reportLong));
   std::printf("    then the file system freeing the file's blocks  %8.2f ms (2 lines: %.2f ms)\n",
               Median(longFile.deleteAlone), Median(shortFile.deleteAlone));
-  std::printf("  upload of 10,000 records (%.1f MiB) to a loopback servlet %6.2f ms\n", fileBytes.size() / 1048576.0,
-              Median(upload));
-  std::printf("    its body converted in one pass                  %8.2f ms (in 260-byte pieces, as before: %.2f ms)\n",
-              Median(onePass), Median(pieces));
+  PrintUpload(upload);
 
   std::printf("\nRatios (load average now %s):\n", LoadAverage().c_str());
   for (const SizeFigures& size : sizes) {
@@ -531,6 +634,7 @@ int main(int argc, char** argv) {
   Ratio("growth: peak resident above the fixed cost's",
         (Median(large.peak) - Median(fixedPeak)) / (Median(small.peak) - Median(fixedPeak)), 11);
   Ratio("report run, 1,000,000-line / 2-line timing file", Median(reportLong) / Median(reportShort), 1.2);
+  Ratio("agent upload of 10,000 records / read-convert-send floor", Median(upload.upload) / Median(upload.floor), 2);
   std::printf(
       "  %-58s %6.2f  (the file system's freeing of the blocks added)\n", "  the same with the blocks freed",
       (Median(reportLong) + Median(longFile.deleteAlone)) / (Median(reportShort) + Median(shortFile.deleteAlone)));

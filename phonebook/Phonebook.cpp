@@ -14,6 +14,7 @@
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/Utf8.h"
 #include "platform/window/MessageBoxService.h"
 
 namespace corvane {
@@ -113,8 +114,9 @@ int Phonebook::ReadPopFile(const std::filesystem::path& path) {
       int n = SplitFields(buf, line.size, fields, kPopColumnCount);
       for (int i = 0; i < n; ++i) {
         std::string_view name = View(fields[i]);
-        // The first name follows "#HDR" and one separator character.
-        if (i == 0) name = name.size() >= 5 ? name.substr(5) : std::string_view();
+        // The first name follows "#HDR" and one separator character, which
+        // may take several bytes (a no-break space, or U+FFFD for an invalid byte).
+        if (i == 0) name.remove_prefix(FirstChars(name, 5).size());
         columns_.Assign(name, i);
       }
       continue;

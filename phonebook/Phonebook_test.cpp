@@ -170,6 +170,10 @@ TEST(ReadPopFileTest, HeaderLinesRemapLaterRows) {
   const std::vector<Case> cases = {
       {"standard header", standard, "c0", "c1"},
       {"swapped COUNTRY and REGION", "#HDR REGION,COUNTRY", "c1", "c0"},
+      // The separator is one character, whatever its bytes.
+      {"tab separator", "#HDR\tREGION,COUNTRY", "c1", "c0"},
+      {"no-break space separator", "#HDR\u00A0REGION,COUNTRY", "c1", "c0"},
+      {"invalid byte separator", "#HDR\xFFREGION,COUNTRY", "c1", "c0"},
       {"unknown name ignored", "#HDR REGION,NOSUCH", "c0", "c0"},
       {"name compared with case", "#HDR region,country", "c0", "c1"},
   };
