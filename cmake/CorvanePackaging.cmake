@@ -137,6 +137,11 @@ if(Python3_Interpreter_FOUND)
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/manpage_help_test.py)
   set_tests_properties(packaging.manual_pages_follow_help PROPERTIES
                        ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
+  # The bash completion of the source tree against the built corvane-ctl.
+  add_test(NAME packaging.completion_follows_each_verb
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/completion_test.py)
+  set_tests_properties(packaging.completion_follows_each_verb PROPERTIES
+                       ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
 endif()
 
 # The package tests: a fixture packs the existing tree (no second build), the
