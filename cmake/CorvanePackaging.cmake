@@ -137,6 +137,11 @@ if(Python3_Interpreter_FOUND)
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/manpage_help_test.py)
   set_tests_properties(packaging.manual_pages_follow_help PROPERTIES
                        ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
+  # Each manual page as man renders it against its source, section by section.
+  add_test(NAME packaging.manual_pages_read_as_written
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/manpage_render_test.py)
+  set_tests_properties(packaging.manual_pages_read_as_written PROPERTIES
+                       ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
   # The bash completion of the source tree against the built corvane-ctl.
   add_test(NAME packaging.completion_follows_each_verb
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/completion_test.py)
