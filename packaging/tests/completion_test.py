@@ -30,6 +30,16 @@ printf '%%s\n' "${COMPREPLY[@]}"
 """ % BASH_COMPLETION
 
 
+SYNC_OPTIONS = {"--force", "--cacert", "--connect-timeout", "--timeout"}
+
+
+class Among:
+    """What a line offers when a command may gain options: these, and none of not_these."""
+
+    def __init__(self, these, not_these):
+        self.these, self.not_these = these, not_these
+
+
 class CompletionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -66,8 +76,8 @@ class CompletionTest(unittest.TestCase):
             ("corvane-ctl reg ", {"import", "export", "get", "set", "delete"}),
             ("corvane-ctl ui --pid 42 t", {"tree", "type"}),
             # a command's options, not its verb's other commands'
-            ("corvane-ctl phonebook sync --", {"--force", "--cacert", "--connect-timeout", "--timeout"}),
-            ("corvane-ctl phonebook manifest pub --", {"--key", "--version"}),
+            ("corvane-ctl phonebook sync --", SYNC_OPTIONS),
+            ("corvane-ctl phonebook manifest pub --", Among({"--key", "--version"}, SYNC_OPTIONS)),
             ("corvane-ctl phonebook keygen --", set()),
             ("corvane-ctl tapi probe --", {"--timeout-ms"}),
             ("corvane-ctl tapi lines --", set()),
@@ -90,7 +100,7 @@ class CompletionTest(unittest.TestCase):
             ("corvane-ctl reg import x.reg ", set()),        # the one FILE is given
             ("corvane-ctl phonebook keygen pub ", files),    # SECRET-FILE
             ("corvane-ctl phonebook manifest ", {"bundle-a"}),
-            ("corvane-ctl phonebook manifest bundle-a ", {"--key", "--version"}),
+            ("corvane-ctl phonebook manifest bundle-a ", Among({"--key", "--version"}, SYNC_OPTIONS)),
             ("corvane-ctl phonebook manifest bundle-a --key ", files),
             ("corvane-ctl phonebook manifest bundle-a --version ", set()),
             ("corvane-ctl phonebook sync --cacert ", files),
@@ -107,7 +117,12 @@ class CompletionTest(unittest.TestCase):
         ]
         for line, expected in cases:
             with self.subTest(line=line):
-                self.assertEqual(self.offered(line), expected)
+                offered = self.offered(line)
+                if isinstance(expected, Among):
+                    self.assertLessEqual(expected.these, offered)
+                    self.assertFalse(offered & expected.not_these, offered)
+                else:
+                    self.assertEqual(offered, expected)
 
 
 if __name__ == "__main__":
