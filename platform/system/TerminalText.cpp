@@ -30,8 +30,10 @@ void AppendTerminalText(std::string& out, std::string_view text) {
     }
     char32_t cp;
     i += DecodeUtf8(text.substr(i), cp);
-    if (cp >= 0x80 && cp < 0xA0) AppendHex(out, "\\u", cp, 4);
-    else AppendUtf8(out, cp);
+    if (cp >= 0x80 && cp < 0xA0)
+      AppendHex(out, "\\u", cp, 4);
+    else
+      AppendUtf8(out, cp);
   }
 }
 
