@@ -9,7 +9,8 @@
 #   share/applications/, share/icons/hicolor/scalable/apps/   desktop entry and icon
 #   share/man/man1/           the manual pages, made from docs/man/*.md by pandoc
 #   share/bash-completion/completions/corvane-ctl
-#   share/doc/corvane/        README, user documentation, copyright, changelog
+#   share/doc/corvane/        the operator's README (packaging/doc/), user documentation,
+#                             copyright, changelog
 #   etc/default/flowmark-collector, lib/systemd/system/flowmark-collector.service
 #     (/etc and /lib/systemd/system under the prefix /usr; made at install time,
 #     since the unit names the installed program)
@@ -49,7 +50,10 @@ install(FILES packaging/corvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/app
 install(FILES packaging/corvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/corvane-ctl.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME corvane-ctl)
-install(FILES README.md docs/AGENT.md docs/EMULATOR.md docs/LINUX-DIALING.md packaging/copyright
+# The operator's README (the repository's own is the developers'), and every
+# document it, the manual pages and the sample bundle's README point to.
+install(FILES packaging/doc/README.md docs/AGENT.md docs/COLLECTOR.md docs/EMULATOR.md docs/LINUX-DIALING.md
+              packaging/copyright
         DESTINATION ${CORVANE_DOC_SUBDIR})
 
 # Debian keeps a package's change log compressed, without a timestamp in it.
@@ -137,6 +141,16 @@ if(Python3_Interpreter_FOUND)
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/manpage_help_test.py)
   set_tests_properties(packaging.manual_pages_follow_help PROPERTIES
                        ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
+  # Each manual page as man renders it against its source, section by section.
+  add_test(NAME packaging.manual_pages_read_as_written
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/manpage_render_test.py)
+  set_tests_properties(packaging.manual_pages_read_as_written PROPERTIES
+                       ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
+  # The bash completion of the source tree against the built corvane-ctl.
+  add_test(NAME packaging.completion_follows_each_verb
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/completion_test.py)
+  set_tests_properties(packaging.completion_follows_each_verb PROPERTIES
+                       ENVIRONMENT "CORVANE_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 120)
 endif()
 
 # The package tests: a fixture packs the existing tree (no second build), the
@@ -148,6 +162,7 @@ if(NOT CORVANE_SANITIZE AND NOT CORVANE_TOOLKIT_FREE_ONLY AND Python3_Interprete
                    -DOUT=${corvane_deb_dir} -P ${PROJECT_SOURCE_DIR}/packaging/tests/BuildPackage.cmake)
   set_tests_properties(packaging.build_package PROPERTIES FIXTURES_SETUP corvane_deb TIMEOUT 600)
   foreach(case package_contents lintian_finds_no_error installed_programs_run installed_manual_pages
+               installed_documents_point_to_installed_files
                completion_in_bash desktop_entry systemd_unit_verifies)
     add_test(NAME packaging.${case}
              COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/packaging/tests/package_test.py

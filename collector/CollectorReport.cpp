@@ -5,6 +5,7 @@
 #include <map>
 
 #include "collector/RecordStoreColumns.h"
+#include "platform/system/TerminalText.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
@@ -33,24 +34,6 @@ std::size_t PlainRun(std::string_view text, std::size_t from, bool json) {
     ++end;
   }
   return end;
-}
-
-void AppendTerminal(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t end = PlainRun(text, i, false);
-    out.append(text.data() + i, end - i);
-    if ((i = end) == text.size()) break;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      AppendHex(out, "\\x", c, 2);
-      ++i;
-      continue;
-    }
-    char32_t cp;
-    i += DecodeUtf8(text.substr(i), cp);
-    if (cp >= 0x80 && cp < 0xA0) AppendHex(out, "\\u", cp, 4);
-    else AppendUtf8(out, cp);
-  }
 }
 
 void AppendJson(std::string& out, std::string_view text) {
@@ -88,7 +71,7 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 
 void AppendCell(std::string& out, std::string_view raw, std::size_t width) {
   const std::size_t start = out.size();
-  AppendTerminal(out, raw);
+  AppendTerminalText(out, raw);
   const std::size_t n = CharCount(std::string_view(out).substr(start));
   if (n < width) out.append(width - n, ' ');
 }
@@ -112,7 +95,7 @@ void AppendLocationCell(std::string& out, const std::string& country, const std:
   for (const std::string* part : {&country, &region, &city}) {
     if (part->empty()) continue;
     if (any) out += ", ";
-    AppendTerminal(out, *part);
+    AppendTerminalText(out, *part);
     any = true;
   }
   const std::size_t n = CharCount(std::string_view(out).substr(start));
@@ -191,12 +174,6 @@ std::string Rate(long long failures, long long attempts) {
 
 }  // namespace
 
-std::string TerminalText(std::string_view text) {
-  std::string out;
-  AppendTerminal(out, text);
-  return out;
-}
-
 std::string JsonText(std::string_view text) {
   std::string out;
   AppendJson(out, text);
@@ -226,7 +203,7 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
       AppendCell(o, r.fields[kModem], 15);
       AppendLocationCell(o, r.fields[kCountry], r.fields[kRegion], r.fields[kCity], 28);
       AppendCell(o, r.fields[kError], 7);
-      AppendTerminal(o, r.fields[kSeconds]);
+      AppendTerminalText(o, r.fields[kSeconds]);
       o += '\n';
       out.MaybeFlush();
       return true;
@@ -252,7 +229,7 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
     AppendPadded(o, std::to_string(p.failures), 8);
     AppendPadded(o, Rate(p.failures, p.attempts), 8);
     AppendPadded(o, p.medianConnectSeconds ? Number(*p.medianConnectSeconds) : "-", 12);
-    AppendTerminal(o, Location(p.country, p.region, p.city));
+    AppendTerminalText(o, Location(p.country, p.region, p.city));
     o += '\n';
     out.MaybeFlush();
   }

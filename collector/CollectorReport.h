@@ -33,8 +33,6 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* out, bool withRec
 // ("day"/"hour", "attempts", "failures").
 bool WriteCollectorReportJson(const RecordStore& store, std::FILE* out, bool withRecords);
 
-// `text` safe to print on a terminal (as in the text report).
-std::string TerminalText(std::string_view text);
 // `text` as a JSON string literal, quotes included.
 std::string JsonText(std::string_view text);
 

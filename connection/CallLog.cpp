@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/FileLock.h"
 
 namespace corvane {
 namespace {
@@ -57,6 +58,12 @@ std::filesystem::path CallLog::OldPath() const {
   return old;
 }
 
+std::filesystem::path CallLog::LockPath() const {
+  std::filesystem::path lock = path_;
+  lock += ".lock";
+  return lock;
+}
+
 std::string CallLog::FormatLine(const CallLogEntry& e) {
   std::string out = std::to_string(e.startedAt);
   for (std::string_view text : {std::string_view(e.popId), std::string_view(e.city), std::string_view(e.dialString),
@@ -94,6 +101,11 @@ bool CallLog::Append(const CallLogEntry& entry) const {
   std::error_code ec;
   std::filesystem::create_directories(path_.parent_path(), ec);
   const std::string line = FormatLine(entry) + "\n";
+  // The size seen, the rotation and the write must be one step: two writers
+  // that both see the file full would otherwise both rotate, the second
+  // putting the first's fresh file in place of the old one.
+  const auto lock = FileLock::Acquire(LockPath(), FileLock::Mode::Exclusive, true);
+  if (!lock) return false;
   const auto size = std::filesystem::file_size(path_, ec);
   if (!ec && size + line.size() > maxBytes_ && size > 0) {
     std::filesystem::rename(path_, OldPath(), ec);
@@ -108,6 +120,9 @@ bool CallLog::Append(const CallLogEntry& entry) const {
 
 std::vector<CallLogEntry> CallLog::Read() const {
   std::vector<CallLogEntry> entries;
+  // Without the lock (a log folder the reader may not write) the files are
+  // read as they stand.
+  const auto lock = FileLock::Acquire(LockPath(), FileLock::Mode::Shared, true);
   for (const std::filesystem::path& p : {OldPath(), path_}) {
     std::ifstream in(p, std::ios::binary);
     std::string line;

@@ -33,6 +33,10 @@ struct CallLogEntry {
 // older one) and a new file begins. Lines are tab-separated fields with
 // backslash escapes for tab, line end and backslash, each field ended by a
 // tab, so that a line cut short is recognised and dropped.
+//
+// Several processes of a device append to one log (two dialers, the tool):
+// an append, its rotation included, holds an exclusive lock on "<name>.lock"
+// beside the log, and a read a shared one, so no line is lost or read twice.
 class CallLog {
  public:
   static constexpr std::uint64_t kDefaultMaxBytes = 256 * 1024;
@@ -42,7 +46,7 @@ class CallLog {
   // The device's log.
   static std::filesystem::path DevicePath(const DeviceRoot& root);
 
-  // False when the line could not be written.
+  // False when the line could not be written (or the lock not taken).
   bool Append(const CallLogEntry& entry) const;
   // The old file's attempts, then the current file's, oldest first; lines
   // that do not parse are skipped.
@@ -50,6 +54,7 @@ class CallLog {
 
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path OldPath() const;
+  std::filesystem::path LockPath() const;
 
   static std::string FormatLine(const CallLogEntry& entry);
   static std::optional<CallLogEntry> ParseLine(std::string_view line);

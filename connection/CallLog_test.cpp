@@ -1,7 +1,11 @@
 #include "connection/CallLog.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,48 @@ TEST(CallLog, RotatesAtItsSizeKeepingOneOldFile) {
   const auto entries = log.Read();
   ASSERT_EQ(entries.size(), 5u);
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].startedAt, i + 3);
+}
+
+// Two dialers ending calls at once while the log crosses its size: each
+// append sees the file as it is after the other's, so the log rotates once
+// and keeps every line. Forty rounds give a race many chances to show.
+TEST(CallLog, TwoProcessesAppendingAcrossTheLimitLoseNoEntry) {
+  constexpr int kRounds = 40;
+  constexpr int kEach = 30;
+  for (int round = 0; round < kRounds; ++round) {
+    testing::TempDir dir;
+    const std::size_t lineBytes = CallLog::FormatLine(Sample(1000)).size() + 1;
+    // 60 lines over a limit of 45: one rotation, and both files together hold all.
+    const CallLog log(dir.path() / "calls.log", lineBytes * 45);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    pid_t children[2];
+    for (int p = 0; p < 2; ++p) {
+      children[p] = fork();
+      ASSERT_GE(children[p], 0);
+      if (children[p] == 0) {
+        close(gate[1]);
+        char c;
+        (void)!read(gate[0], &c, 1);  // both start when the parent closes the gate
+        int failed = 0;
+        for (int i = 0; i < kEach; ++i) failed += log.Append(Sample(1000 * (p + 1) + i)) ? 0 : 1;
+        _exit(failed);
+      }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": failed appends";
+    }
+    std::multiset<std::uint64_t> seen;
+    for (const CallLogEntry& e : log.Read()) seen.insert(e.startedAt);
+    std::multiset<std::uint64_t> all;
+    for (int p = 0; p < 2; ++p)
+      for (int i = 0; i < kEach; ++i) all.insert(1000 * (p + 1) + i);
+    ASSERT_EQ(seen, all) << "round " << round << ": " << seen.size() << " of " << all.size() << " lines kept";
+  }
 }
 
 }  // namespace

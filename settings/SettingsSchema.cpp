@@ -1,5 +1,7 @@
 #include "settings/SettingsSchema.h"
 
+#include <algorithm>
+
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
@@ -35,6 +37,36 @@ bool SettingsSchema::Reads(std::string_view section, std::string_view name) cons
     }
   }
   return false;
+}
+
+std::optional<std::string> SettingsSchema::ListGapBefore(std::string_view section, std::string_view name,
+                                                         std::span<const std::string> stored) const {
+  auto isStored = [&](std::string_view n) {
+    return std::any_of(stored.begin(), stored.end(), [&](const std::string& s) { return EqualsNoCase(s, n); });
+  };
+  for (const SettingsSection& s : sections) {
+    if (!EqualsNoCase(s.name, section)) continue;
+    for (auto group : {s.keys, s.sharedKeys}) {
+      for (std::string_view k : group) {
+        const std::size_t hole = k.find("%d");
+        if (hole == std::string_view::npos || !SettingsNameMatches(k, name)) continue;
+        const std::string_view digits = name.substr(hole, name.size() - (k.size() - 2));
+        // Beyond the count of stored names a lower number is surely missing;
+        // the bound also keeps a long run of digits from overflowing.
+        std::size_t number = 0;
+        for (char c : digits) {
+          number = number * 10 + static_cast<std::size_t>(c - '0');
+          if (number > stored.size() + 1) break;
+        }
+        for (std::size_t n = 1; n < number; ++n) {
+          std::string lower(k);
+          lower.replace(hole, 2, std::to_string(n));
+          if (!isStored(lower)) return lower;
+        }
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace corvane

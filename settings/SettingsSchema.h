@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace corvane {
@@ -36,6 +38,13 @@ struct SettingsSchema {
   // Whether value `name` of `section` is declared, a numbered list's names
   // included.
   bool Reads(std::string_view section, std::string_view name) const;
+  // A numbered list is read from 1 up to its first missing name, so a stored
+  // name of it beyond a gap is never reached. For value `name` of `section`,
+  // with `stored` the names of the section's values the dialer can read:
+  // the list's first missing name below `name`, or nullopt when there is
+  // none (or `name` is no list's name).
+  std::optional<std::string> ListGapBefore(std::string_view section, std::string_view name,
+                                           std::span<const std::string> stored) const;
 };
 
 // Whether `name` is one of the names `declared` stands for, without regard to case.

@@ -6,6 +6,7 @@
 
 #include "connection/CallLog.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/TerminalText.h"
 #include "platform/system/TextFormat.h"
 #include "tools/CtlVerb.h"
 #include "tools/JsonText.h"
@@ -20,6 +21,8 @@ constexpr const char kUsage[] =
     "how a connected call ended (user, terminated, idle, limit, ended), connected\n"
     "seconds and bytes sent and received. The log is \\Windows\\calls.log of the\n"
     "device root; at 256 KiB it becomes \\Windows\\calls.log.1 (one old file kept).\n"
+    "Text from the phonebook is printed with the characters that would control the\n"
+    "terminal escaped (\\xNN, \\u00NN).\n"
     "  --json   the attempts as a JSON array of objects\n"
     "Exit 0 done, 2 bad usage.\n"
     "The device root is CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device.\n";
@@ -65,10 +68,13 @@ int Run(const std::vector<std::string>& args) {
     return kExitOk;
   }
   for (const CallLogEntry& e : entries) {
-    std::string line = Format("%s  %s %s  %s  %s", UtcText(e.startedAt).c_str(), e.popId.c_str(), e.city.c_str(),
-                              e.dialString.c_str(), e.result.c_str());
+    // The fields come from the phonebook and the dialer: a POP id may carry
+    // escape sequences or a line end meant for the terminal.
+    std::string line =
+        Format("%s  %s %s  %s  %s", UtcText(e.startedAt).c_str(), TerminalText(e.popId).c_str(),
+               TerminalText(e.city).c_str(), TerminalText(e.dialString).c_str(), TerminalText(e.result).c_str());
     if (e.error != 0) line += Format(" %u", e.error);
-    if (!e.reason.empty()) line += " (" + e.reason + ")";
+    if (!e.reason.empty()) line += " (" + TerminalText(e.reason) + ")";
     line += Format("  %llus  sent %llu  received %llu\n", static_cast<unsigned long long>(e.durationSeconds),
                    static_cast<unsigned long long>(e.bytesSent), static_cast<unsigned long long>(e.bytesReceived));
     std::fputs(line.c_str(), stdout);

@@ -13,9 +13,31 @@
 namespace corvane {
 namespace {
 
-TEST(LogCommand, PrintsTheOldFileThenTheCurrentOneAsJson) {
+struct Output {
+  int status = -1;
+  std::string text;  // standard output and standard error
+};
+
+Output RunLog(const std::filesystem::path& root, const std::string& args) {
+  Output out;
   const char* build = std::getenv("CORVANE_BUILD_DIR");
-  ASSERT_NE(build, nullptr) << "CORVANE_BUILD_DIR is not set";
+  if (!build) {
+    ADD_FAILURE() << "CORVANE_BUILD_DIR is not set";
+    return out;
+  }
+  const std::string command =
+      "CORVANE_ROOT='" + root.string() + "' '" + std::string(build) + "/bin/corvane-ctl' log " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.text.append(buf, n);
+  out.status = pclose(pipe);
+  return out;
+}
+
+bool ExitedZero(const Output& out) { return WIFEXITED(out.status) && WEXITSTATUS(out.status) == 0; }
+
+TEST(LogCommand, PrintsTheOldFileThenTheCurrentOneAsJson) {
   testing::TempDir dir;
   const DeviceRoot root(dir.path());
   const CallLog log(CallLog::DevicePath(root), 80);  // one line a file
@@ -38,22 +60,44 @@ TEST(LogCommand, PrintsTheOldFileThenTheCurrentOneAsJson) {
   ASSERT_TRUE(log.Append(idle));
   ASSERT_TRUE(std::filesystem::exists(log.OldPath()));
 
-  const std::string command =
-      "CORVANE_ROOT='" + dir.path().string() + "' '" + std::string(build) + "/bin/corvane-ctl' log --json 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  EXPECT_EQ(output,
+  const Output out = RunLog(dir.path(), "--json");
+  EXPECT_TRUE(ExitedZero(out)) << out.text;
+  EXPECT_EQ(out.text,
             "[{\"time\":\"2026-12-18T10:00:00Z\",\"pop\":\"P100\",\"city\":\"San \\\"Jose\\\"\","
             "\"dialString\":\"9, 555 1234\",\"result\":\"failed\",\"error\":676,\"reason\":\"\","
             "\"durationSeconds\":0,\"bytesSent\":0,\"bytesReceived\":0},\n"
             " {\"time\":\"2026-12-18T10:01:00Z\",\"pop\":\"P100\",\"city\":\"San \\\"Jose\\\"\","
             "\"dialString\":\"9, 555 1234\",\"result\":\"connected\",\"error\":0,\"reason\":\"idle\","
             "\"durationSeconds\":600,\"bytesSent\":12,\"bytesReceived\":3400}]\n");
+}
+
+// A phonebook's POP id that would set the terminal's title and clear the
+// screen, and a city whose line end would forge a second attempt: the text
+// shows them escaped, the JSON as JSON escapes, each attempt on one line.
+TEST(LogCommand, PrintsControlCharactersOfThePhonebookEscaped) {
+  testing::TempDir dir;
+  const CallLog log(CallLog::DevicePath(DeviceRoot(dir.path())));
+  CallLogEntry e;
+  e.startedAt = 1797588000;
+  e.popId = "P1\x1b]0;owned\x07\x1b[2J";
+  e.city = "Paris\n2026-12-18T10:00:00Z  P2 Nice  1  connected\r\xc2\x9b";
+  e.dialString = "555\t1234";
+  e.result = "failed";
+  e.error = 676;
+  e.reason = "x\x7f";
+  ASSERT_TRUE(log.Append(e));
+
+  const Output text = RunLog(dir.path(), "");
+  EXPECT_TRUE(ExitedZero(text)) << text.text;
+  EXPECT_EQ(text.text,
+            "2026-12-18T10:00:00Z  P1\\x1b]0;owned\\x07\\x1b[2J "
+            "Paris\\x0a2026-12-18T10:00:00Z  P2 Nice  1  connected\\x0d\\u009b  555\\x091234  failed 676 "
+            "(x\\x7f)  0s  sent 0  received 0\n");
+
+  const Output json = RunLog(dir.path(), "--json");
+  EXPECT_TRUE(ExitedZero(json)) << json.text;
+  EXPECT_NE(json.text.find("\"pop\":\"P1\\u001b]0;owned\\u0007\\u001b[2J\""), std::string::npos) << json.text;
+  EXPECT_NE(json.text.find("\"dialString\":\"555\\t1234\""), std::string::npos) << json.text;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // corvane-ctl settings: what the dialer will see of a provisioning.
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ constexpr const char* kUsage =
     "dialer does at start-up, and prints what the dialer will see, then the phonebook\n"
     "update's state (pbupdate.ini: the last successful check, the last update's\n"
     "version). Passwords are shown as \"(set)\" or \"(empty)\". A warning line names every stored value the\n"
-    "dialer does not read (a misspelt key is otherwise silently ignored).\n"
+    "dialer does not read (a misspelt key, or a numbered value after a gap in its\n"
+    "list, is otherwise silently ignored).\n"
     "\n"
     "  --json   the same as one JSON object\n"
     "\n"
@@ -323,10 +325,28 @@ std::vector<std::string> UnreadValues(RegistryHive& hive) {
         WarnAll(hive, sectionKey, shown, out);
         continue;
       }
-      for (const auto& [name, value] : hive.EnumValues(sectionKey)) {
+      const auto values = hive.EnumValues(sectionKey);
+      // The names a numbered list's read goes on through: a value that is no
+      // string ends the list as a missing one does.
+      std::vector<std::string> stored;
+      for (const auto& [name, value] : values) {
+        if (value.AsString()) stored.push_back(name);
+      }
+      for (const auto& [name, value] : values) {
         bool read = false;
-        for (const SettingsSchema* schema : known) read = read || schema->Reads(section, name);
-        if (!read) out.push_back(Format("warning: %s \"%s\" is not read by the dialer", shown.c_str(), name.c_str()));
+        std::optional<std::string> gap;
+        for (const SettingsSchema* schema : known) {
+          if (!schema->Reads(section, name)) continue;
+          read = true;
+          gap = schema->ListGapBefore(section, name, stored);
+          if (!gap) break;
+        }
+        if (!read) {
+          out.push_back(Format("warning: %s \"%s\" is not read by the dialer", shown.c_str(), name.c_str()));
+        } else if (gap) {
+          out.push_back(Format("warning: %s \"%s\" is not read by the dialer (no \"%s\" before it)", shown.c_str(),
+                               name.c_str(), gap->c_str()));
+        }
       }
       for (const auto& sub : hive.EnumSubkeys(sectionKey)) {
         WarnAll(hive, sectionKey + "\\" + sub, shown + "\\" + sub, out);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/system/DeviceRoot.h"
-#include "update/FileLock.h"
+#include "platform/system/FileLock.h"
 
 namespace corvane {
 

@@ -37,7 +37,7 @@ EXPECTED_FILES = sorted(
     + ["usr/bin/" + p for p in PROGRAMS]
     + ["usr/share/man/man1/%s.1.gz" % p for p in PROGRAMS]
     + ["%s/%s" % (BUNDLE, f) for f in BUNDLE_FILES]
-    + ["usr/share/doc/corvane/" + f for f in ("AGENT.md", "EMULATOR.md", "LINUX-DIALING.md", "README.md",
+    + ["usr/share/doc/corvane/" + f for f in ("AGENT.md", "COLLECTOR.md", "EMULATOR.md", "LINUX-DIALING.md", "README.md",
                                               "changelog.gz", "copyright")])
 
 
@@ -157,6 +157,34 @@ class PackageTest(unittest.TestCase):
             self.assertRegex(text, r"(?m)^NAME\n\s+%s - \S" % re.escape(program))
             for heading in ("SYNOPSIS", "DESCRIPTION", "SEE ALSO"):
                 self.assertRegex(text, r"(?m)^%s$" % heading, page)
+
+    def test_installed_documents_point_to_installed_files(self):
+        """The installed README is the operator's, and every document that it,
+        the other documents, the manual pages and the sample bundle's README
+        name is installed; the bundle's README lists exactly its files."""
+        doc = self.in_root("usr/share/doc/corvane")
+        texts = {}
+        for name in os.listdir(doc):
+            if name.endswith(".md"):
+                with open(os.path.join(doc, name), encoding="utf-8") as f:
+                    texts[name] = f.read()
+        for program in PROGRAMS:
+            texts["man " + program], _ = ht.render_page(self.in_root("usr/share/man/man1/%s.1.gz" % program))
+        with open(self.in_root(BUNDLE + "/README.md"), encoding="utf-8") as f:
+            bundle_readme = texts["the bundle's README.md"] = f.read()
+        for where, text in texts.items():
+            for named in sorted(set(re.findall(r"[\w./-]*?([A-Za-z][\w-]*\.md)\b", text))):
+                with self.subTest(document=where, names=named):
+                    self.assertTrue(os.path.isfile(os.path.join(doc, named)), "%s names %s" % (where, named))
+        # What only the source tree has: its make targets and folders.
+        for where in ("README.md", "the bundle's README.md"):
+            with self.subTest(document=where):
+                found = re.search(r"\bmake (demo|test|check|package)\b|(?<![\w/.])(scripts|build)/", texts[where])
+                self.assertIsNone(found, "%s names %r of the source tree" % (where, found and found.group(0)))
+        self.assertIn("/usr/share/doc/corvane/", texts["README.md"])
+        listed = set(re.findall(r"(?m)^\| `([^`]+)`(?:, `([^`]+)`)* \|", bundle_readme))
+        listed = {f for row in listed for f in row if f}
+        self.assertEqual(listed | {"README.md"}, set(os.listdir(self.in_root(BUNDLE))))
 
     def test_completion_in_bash(self):
         script = self.in_root("usr/share/bash-completion/completions/corvane-ctl")

@@ -1,4 +1,4 @@
-#include "update/FileLock.h"
+#include "platform/system/FileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
