@@ -25,7 +25,7 @@ class CorvaneProgramTest : public ::testing::Test {
     const char* build = std::getenv("CORVANE_BUILD_DIR");
     program_ = build ? std::filesystem::path(build) / "bin" / "corvane"
                      : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "corvane";
-    if (!std::filesystem::exists(program_)) GTEST_SKIP() << "no " << program_;
+    if (!std::filesystem::exists(program_)) GTEST_FAIL() << "no " << program_ << ": build the programs first";
     testing::WritePhonebookFiles(device_);
     std::filesystem::create_directories(runtime_.path());
   }

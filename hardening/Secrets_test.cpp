@@ -326,7 +326,7 @@ TEST(Secrets, NoCommandLineHoldsAPasswordWhileAnActionRuns) {
 }
 
 TEST(Secrets, TheOutsideRequestSocketRefusesAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (::geteuid() != 0) GTEST_FAIL() << "needs root to act as another user (make test runs as root)";
   RuntimeFolder runtime;
   std::string error;
   ASSERT_TRUE(EnsureWindowRuntimeFolder(&error)) << error;

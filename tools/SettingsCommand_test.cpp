@@ -26,9 +26,12 @@ struct Result {
 class SettingsCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Programs are in the build's bin/, tests in its tests/.
     const char* build = std::getenv("CORVANE_BUILD_DIR");
-    if (!build) GTEST_SKIP() << "CORVANE_BUILD_DIR is not set";
-    ctl = std::string(build) + "/bin/corvane-ctl";
+    ctl = build ? std::string(build) + "/bin/corvane-ctl"
+                : (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "corvane-ctl")
+                      .string();
+    if (!std::filesystem::exists(ctl)) GTEST_FAIL() << "no " << ctl << ": build the programs first";
     std::filesystem::create_directories(dir / "device");
   }
 

@@ -37,7 +37,7 @@ int ServeUntilExit(pid_t child) {
 }
 
 TEST(AutomationSocket, RefusesAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  if (::geteuid() != 0) GTEST_FAIL() << "needs root to act as another user (make test runs as root)";
   RuntimeFolder runtime;
   AutomationServer server;
   std::string error;

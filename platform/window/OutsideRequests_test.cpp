@@ -125,7 +125,7 @@ OutsideRequestResult SendAsOtherUser(std::uint32_t handle) {
 }
 
 TEST_F(LocalSocketTest, AnotherUserIsRefusedEvenWhenTheFolderIsOpen) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
+  if (geteuid() != 0) GTEST_FAIL() << "needs root to switch users (make test runs as root)";
   ScopedFd listener(ListenOnLocalSocket(WindowSocketPath(9), nullptr));
   ASSERT_GE(listener.get(), 0);
   // Closed folder: the other user cannot even reach the socket.
