@@ -13,6 +13,7 @@
 
 #include "actions/PosixProcessLauncher.h"
 #include "app/CCorvaneApp.h"
+#include "app/ProvisioningAdvice.h"
 #include "connection/CallLog.h"
 #include "connection/ConnectionContext.h"
 #include "platform/qt/QtBeeper.h"
@@ -83,6 +84,17 @@ int main(int argc, char** argv) {
   steps.Note("toolkit");
 
   DeviceRoot root = DeviceRoot::FromEnvironment();
+  // Nothing is created on a device that is not provisioned: a root, hive or
+  // lock left there would make provisioning refuse the device.
+  if (!root.IsProvisioned()) {
+    const std::string message = UnprovisionedDeviceMessage(root);
+    std::fprintf(stderr, "corvane: %s\n", message.c_str());
+    AutomationServer* automation = AutomationServer::StartIfRequested();
+    QtMessageBoxService boxes;
+    boxes.Show(message);
+    delete automation;
+    return 1;
+  }
   if (!root.EnsureExists()) {
     std::fprintf(stderr, "corvane: cannot create the device root %s\n", root.Root().c_str());
     return 1;
