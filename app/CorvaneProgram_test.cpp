@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/AppTestSupport.h"
+#include "app/DialerInstance.h"
 #include "app/ProvisioningAdvice.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/window/AutomationProtocol.h"
@@ -157,6 +158,37 @@ TEST_F(CorvaneProgramTest, OnADeviceNotYetProvisionedItCreatesNothingAndProvisio
         {{"XDG_CONFIG_HOME", (device_.path() / "config").string()}, {"CORVANE_FLOWMARK", std::nullopt}});
     EXPECT_EQ(init.status, 0) << init.err;
   }
+}
+
+// A second start on the device of a running dialer brings that one's window
+// forward and ends with 0, before it serves automation or opens a window; a
+// dialer killed without its exit work leaves its socket, and the next start
+// takes it over and runs.
+TEST_F(CorvaneProgramTest, ASecondStartOnTheDeviceEndsAndAKilledDialersSocketIsTakenOver) {
+  Start();
+  ASSERT_EQ(Ui({"wait", "CMainFrame", "--timeout", "20"}).exitCode, 0);
+  const pid_t second = Spawn(device_.path());
+  ASSERT_GE(second, 0);
+  int status = -1;
+  const bool ended = testing::WaitUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; });
+  if (!ended) {
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+  }
+  ASSERT_TRUE(ended) << "a second dialer runs on the device";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(FindAutomationSocket(second).has_value());
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(Ui({"tree"}).out)).array().size(), 1);
+
+  ::kill(pid_, SIGKILL);
+  WaitFor(pid_);
+  const std::filesystem::path socket = DialerInstance::DeviceRuntimeFolder(DeviceRoot(device_.path())) / "dialer";
+  ASSERT_TRUE(std::filesystem::is_socket(socket));
+  Start();
+  ASSERT_EQ(Ui({"wait", "CMainFrame", "--timeout", "20"}).exitCode, 0);
+  EXPECT_EQ(Ui({"close", "CMainFrame"}).exitCode, 0);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 }  // namespace
