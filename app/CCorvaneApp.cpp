@@ -4,6 +4,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
+#include "app/ProvisioningAdvice.h"
 #include "devices/EnumerateLineDevices.h"
 #include "platform/window/ResourceIds.h"
 
@@ -42,7 +43,9 @@ bool CCorvaneApp::InitInstance() {
   settings_->Load();
   Step("settings");
   messages.SetDisplayName(kDisplayName);
-  if (phonebook_.LoadPhonebook(services_.root, settings_->prefs.location.fromCountryCode, messages) == 1)
+  // A sync can bring a missing phonebook only from the profile's address.
+  PhonebookLoadMessages loadMessages(messages, services_.root, settings_->customer.phonebookUrls.empty());
+  if (phonebook_.LoadPhonebook(services_.root, settings_->prefs.location.fromCountryCode, loadMessages) == 1)
     return false;  // the message has been shown
   Step("phonebook");
   macroTable_.InitMacroTable(settings_->customer);

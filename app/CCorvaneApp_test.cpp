@@ -14,6 +14,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
+#include "app/ProvisioningAdvice.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ResourceIds.h"
 
@@ -78,25 +79,32 @@ TEST(CCorvaneAppStartUp, AMessageOfTheDeviceEnumerationCarriesTheDefaultCaption)
   app.ExitInstance();
 }
 
+// The request to sync stands only when the profile names an address to sync
+// from; without one the message says how to provision the device instead.
 TEST(CCorvaneAppStartUp, AMissingFileEndsItWithOneMessageAndNoWindow) {
   struct Case {
     const char* name;
-    bool pops, countries;
-    const char* message;
+    bool pops, countries, address;
+    const char* message;  // null: NoPhonebookAddressMessage of the device
   };
   const Case cases[] = {
-      {"no cepbook.txt", false, true, "POP database is empty; Please sync the phonebook."},
-      {"no cecountry.txt", true, false, "Unable to open country file"},
+      {"no cepbook.txt", false, true, true, "POP database is empty; Please sync the phonebook."},
+      {"no cepbook.txt, no phonebook address", false, true, false, nullptr},
+      {"no cecountry.txt", true, false, false, "Unable to open country file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestDevice device;
     WritePhonebookFiles(device.dir, c.pops, c.countries);
+    if (c.address)
+      device.hive->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Profile", "PhonebookURL1",
+                            RegValue::String("https://phonebook.example.net/phonebook"));
     CCorvaneApp app;
     app.SetViewFactory(testing::MakeBlankView);
     app.Attach(device.Services());
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(device.messages.Texts(), std::vector<std::string>{c.message});
+    const std::string expected = c.message ? c.message : NoPhonebookAddressMessage(DeviceRoot(device.dir.path()));
+    EXPECT_EQ(device.messages.Texts(), std::vector<std::string>{expected});
     EXPECT_EQ(device.messages.shown[0].caption, "NomraConnect PDA");
     EXPECT_EQ(app.GetMainWnd(), nullptr);
     EXPECT_TRUE(ShownTopLevels().empty());

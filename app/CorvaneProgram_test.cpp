@@ -12,7 +12,11 @@
 #include <filesystem>
 
 #include "app/AppTestSupport.h"
+#include "app/DialerInstance.h"
+#include "app/ProvisioningAdvice.h"
+#include "platform/registry/SqliteRegistryHive.h"
 #include "platform/window/AutomationProtocol.h"
+#include "testing/ProgramRun.h"
 #include "testing/WaitUntil.h"
 
 namespace corvane {
@@ -36,11 +40,11 @@ class CorvaneProgramTest : public ::testing::Test {
     }
   }
 
-  void Start() {
-    pid_ = ::fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      setenv("CORVANE_ROOT", device_.path().c_str(), 1);
+  // The program on `root` (default: the test's device), serving automation.
+  pid_t Spawn(const std::filesystem::path& root) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      setenv("CORVANE_ROOT", root.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
       setenv("XDG_CONFIG_HOME", (device_.path() / "config").c_str(), 1);
       setenv("CORVANE_AUTOMATION", "1", 1);
@@ -48,6 +52,12 @@ class CorvaneProgramTest : public ::testing::Test {
       ::execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    return pid;
+  }
+
+  void Start(const std::filesystem::path& root = {}) {
+    pid_ = Spawn(root.empty() ? device_.path() : root);
+    ASSERT_GE(pid_, 0);
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     // The socket appears once the program has started; the bound only stops a broken run.
     ASSERT_TRUE(testing::WaitUntil([this] { return FindAutomationSocket(pid_).has_value(); }));
@@ -59,9 +69,13 @@ class CorvaneProgramTest : public ::testing::Test {
 
   // The program's exit status, waiting for it to end.
   int Wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    const int status = WaitFor(pid_);
     pid_ = -1;
+    return status;
+  }
+  static int WaitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -106,6 +120,10 @@ TEST_F(CorvaneProgramTest, TheFramesExitEndsTheProcessAtOnceWithZero) {
 
 TEST_F(CorvaneProgramTest, WithoutAPhonebookItEndsWithoutAWindow) {
   std::filesystem::remove(device_.path() / "Program Files/Nomra/cepbook.txt");
+  // A profile that names a phonebook address, from which a sync can bring one.
+  OpenSqliteRegistryHive(DeviceRoot(device_.path()).HivePath())
+      ->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Profile", "PhonebookURL1",
+                 RegValue::String("https://phonebook.example.net/phonebook"));
   Start();
   // The message box is the only window; answering it ends the program.
   ASSERT_EQ(Ui({"wait", "MessageBox", "--timeout", "20"}).exitCode, 0);
@@ -115,6 +133,62 @@ TEST_F(CorvaneProgramTest, WithoutAPhonebookItEndsWithoutAWindow) {
   EXPECT_EQ(windows[0].toObject()["caption"].toString(), "NomraConnect PDA");
   EXPECT_EQ(Ui({"answer", "OK"}).exitCode, 0);
   EXPECT_EQ(Wait(), 0);
+}
+
+// Started before the device is provisioned, the program says how to
+// provision it and creates nothing, so that provisioning without --force
+// then succeeds; the device's folder may be missing or empty.
+TEST_F(CorvaneProgramTest, OnADeviceNotYetProvisionedItCreatesNothingAndProvisioningThenSucceeds) {
+  for (const bool folderExists : {false, true}) {
+    SCOPED_TRACE(folderExists ? "an empty folder" : "no folder");
+    const std::filesystem::path root = device_.path() / (folderExists ? "empty" : "missing");
+    if (folderExists) std::filesystem::create_directories(root);
+    Start(root);
+    ASSERT_EQ(Ui({"wait", "MessageBox", "--timeout", "20"}).exitCode, 0);
+    QJsonArray windows = QJsonDocument::fromJson(QByteArray::fromStdString(Ui({"tree"}).out)).array();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0].toObject()["text"].toString().toStdString(), UnprovisionedDeviceMessage(DeviceRoot(root)));
+    EXPECT_EQ(Ui({"answer", "OK"}).exitCode, 0);
+    EXPECT_EQ(Wait(), 1);
+    EXPECT_EQ(std::filesystem::exists(root), folderExists);
+    if (folderExists) EXPECT_TRUE(std::filesystem::is_empty(root));
+
+    const testing::ProgramRun init = testing::RunCtl(
+        device_.path(), {"device", "init", root.string(), "--from", SAMPLE_BUNDLE_DIR},
+        {{"XDG_CONFIG_HOME", (device_.path() / "config").string()}, {"CORVANE_FLOWMARK", std::nullopt}});
+    EXPECT_EQ(init.status, 0) << init.err;
+  }
+}
+
+// A second start on the device of a running dialer brings that one's window
+// forward and ends with 0, before it serves automation or opens a window; a
+// dialer killed without its exit work leaves its socket, and the next start
+// takes it over and runs.
+TEST_F(CorvaneProgramTest, ASecondStartOnTheDeviceEndsAndAKilledDialersSocketIsTakenOver) {
+  Start();
+  ASSERT_EQ(Ui({"wait", "CMainFrame", "--timeout", "20"}).exitCode, 0);
+  const pid_t second = Spawn(device_.path());
+  ASSERT_GE(second, 0);
+  int status = -1;
+  const bool ended = testing::WaitUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; });
+  if (!ended) {
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+  }
+  ASSERT_TRUE(ended) << "a second dialer runs on the device";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(FindAutomationSocket(second).has_value());
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(Ui({"tree"}).out)).array().size(), 1);
+
+  ::kill(pid_, SIGKILL);
+  WaitFor(pid_);
+  const std::filesystem::path socket = DialerInstance::DeviceRuntimeFolder(DeviceRoot(device_.path())) / "dialer";
+  ASSERT_TRUE(std::filesystem::is_socket(socket));
+  Start();
+  ASSERT_EQ(Ui({"wait", "CMainFrame", "--timeout", "20"}).exitCode, 0);
+  EXPECT_EQ(Ui({"close", "CMainFrame"}).exitCode, 0);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 }  // namespace

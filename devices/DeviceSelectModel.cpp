@@ -20,19 +20,22 @@ std::string_view StoredConfigBytes(const std::string& block) {
 
 }  // namespace
 
-DeviceSelectModel::DeviceSelectModel(LineDeviceList& devices, TelephonyService& telephony,
-                                     RemoteAccessService& remote, MessageBoxService& messages,
-                                     const RasEntry& networkTemplate, std::string currentName,
-                                     std::uintptr_t moduleInstance)
+DeviceSelectModel::DeviceSelectModel(LineDeviceList& devices, TelephonyService& telephony, RemoteAccessService& remote,
+                                     MessageBoxService& messages, const RasEntry& networkTemplate,
+                                     std::string currentName, std::uintptr_t moduleInstance, NameOrder order)
     : devices_(devices),
       telephony_(telephony),
       remote_(remote),
       messages_(messages),
       networkTemplate_(networkTemplate),
       moduleInstance_(moduleInstance),
+      order_(order ? std::move(order) : NoCaseNameOrder),
       currentName_(std::move(currentName)) {}
 
-std::vector<DeviceSelectModel::Item> DeviceSelectModel::ListedDevices(const LineDeviceList& devices) {
+int DeviceSelectModel::NoCaseNameOrder(std::string_view a, std::string_view b) { return CompareNoCase(a, b); }
+
+std::vector<DeviceSelectModel::Item> DeviceSelectModel::ListedDevices(const LineDeviceList& devices,
+                                                                      const NameOrder& order) {
   std::vector<Item> items;
   for (const auto& d : devices) {
     if (!d) continue;
@@ -40,13 +43,13 @@ std::vector<DeviceSelectModel::Item> DeviceSelectModel::ListedDevices(const Line
       items.push_back({d->name, d.get()});
   }
   std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return CompareNoCase(a.name, b.name) < 0; });
+                   [&order](const Item& a, const Item& b) { return order(a.name, b.name) < 0; });
   return items;
 }
 
 void DeviceSelectModel::Initialize() {
   EnumerateLineDevices(devices_, telephony_, messages_, moduleInstance_);
-  items_ = ListedDevices(devices_);
+  items_ = ListedDevices(devices_, order_);
   selection_ = -1;
   chosenName_.clear();
   chosenType_.clear();

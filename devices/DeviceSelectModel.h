@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/LineDevice.h"
@@ -35,21 +37,28 @@ class DeviceSelectModel {
     LineDevice* device = nullptr;
   };
 
+  // The order of the sorted box: negative when `a` goes first, positive when
+  // `b` does, 0 for names the box holds as equal. The dialog gives the order
+  // of every sorted control of the dialer.
+  using NameOrder = std::function<int(std::string_view a, std::string_view b)>;
+  // Without a language: ASCII letter case ignored, other characters by their codes.
+  static int NoCaseNameOrder(std::string_view a, std::string_view b);
+
   // `devices` is the application's line-device list, refilled on
   // initialisation; `networkTemplate` the policy's network entry template.
   // All must outlive the model.
   DeviceSelectModel(LineDeviceList& devices, TelephonyService& telephony, RemoteAccessService& remote,
                     MessageBoxService& messages, const RasEntry& networkTemplate, std::string currentName,
-                    std::uintptr_t moduleInstance = 0);
+                    std::uintptr_t moduleInstance = 0, NameOrder order = NoCaseNameOrder);
 
   // Re-enumerates the line devices, lists the usable ones and preselects
   // the one named exactly as the current device.
   void Initialize();
 
   // The modem and ISDN devices of `devices` (type compared without regard
-  // to case), in the order of the dialog's sorted box: by name without
-  // regard to case, equal names in list order.
-  static std::vector<Item> ListedDevices(const LineDeviceList& devices);
+  // to case), in the order of the dialog's sorted box: by name in `order`,
+  // equal names in list order.
+  static std::vector<Item> ListedDevices(const LineDeviceList& devices, const NameOrder& order = NoCaseNameOrder);
 
   const std::vector<Item>& Items() const { return items_; }
   // The selected item, -1 for none.
@@ -84,6 +93,7 @@ class DeviceSelectModel {
   MessageBoxService& messages_;
   const RasEntry& networkTemplate_;
   std::uintptr_t moduleInstance_;
+  NameOrder order_;
   std::string currentName_;
   std::vector<Item> items_;
   int selection_ = -1;

@@ -14,10 +14,6 @@ int IndexOrNone(int index, std::size_t count) {
   return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 std::vector<std::string> DialPropertiesModel::Controls::CountryNames() const {
@@ -27,14 +23,14 @@ std::vector<std::string> DialPropertiesModel::Controls::CountryNames() const {
   return names;
 }
 
-DialPropertiesModel::DialPropertiesModel(DialLocation& location, const Phonebook& phonebook,
-                                         const PopRecord* pop, const DeviceRoot& root,
-                                         MessageBoxService& messages,
-                                         CountryRuleTable& countryRules)
+DialPropertiesModel::DialPropertiesModel(DialLocation& location, const Phonebook& phonebook, const PopRecord* pop,
+                                         const DeviceRoot& root, MessageBoxService& messages,
+                                         CountryRuleTable& countryRules, PickerTextCompare order)
     : location_(location),
       phonebook_(phonebook),
       pop_(pop),
       countryRules_(countryRules),
+      order_(order ? std::move(order) : CompareNoCasePickerTexts),
       rules_(phonebook, root, messages, countryRules) {
   working_.areaRule = location_.callType;
   working_.tonePulse = location_.tonePulse;
@@ -72,13 +68,11 @@ void DialPropertiesModel::InitDialog() {
   controls_.areaRuleItems = kAreaRuleItems;
   controls_.areaRuleSelection = IndexOrNone(working_.areaRule, kAreaRuleItems.size());
 
-  // A sorted list: the order of names regardless of letter case.
+  // A sorted list: the names in the order's sequence, equal names as listed.
   controls_.countryItems.clear();
   for (const CountryEntry& entry : phonebook_.Countries()) controls_.countryItems.push_back(&entry);
   std::stable_sort(controls_.countryItems.begin(), controls_.countryItems.end(),
-                   [](const CountryEntry* a, const CountryEntry* b) {
-                     return CompareNoCase(a->name, b->name) < 0;
-                   });
+                   [this](const CountryEntry* a, const CountryEntry* b) { return order_(a->name, b->name) < 0; });
   controls_.countrySelection = -1;
 
   const CountryEntry* country = nullptr;
@@ -216,13 +210,13 @@ void DialPropertiesModel::CountryChanged() {
 void DialPropertiesModel::SelectCountryByName(std::string_view name) {
   // Every name starts with the empty text; that would pick an arbitrary country.
   if (name.empty()) return;
-  for (std::size_t i = 0; i < controls_.countryItems.size(); ++i) {
-    if (StartsWithNoCase(controls_.countryItems[i]->name, name)) {
-      controls_.countrySelection = static_cast<int>(i);
-      controls_.countryText = controls_.countryItems[i]->name;
-      return;
-    }
-  }
+  std::vector<std::string_view> names;
+  names.reserve(controls_.countryItems.size());
+  for (const CountryEntry* entry : controls_.countryItems) names.push_back(entry->name);
+  const int index = FindPrefixIndex(names, name, order_);
+  if (index < 0) return;
+  controls_.countrySelection = index;
+  controls_.countryText = controls_.countryItems[static_cast<std::size_t>(index)]->name;
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialing/DialRules.h"
+#include "phonebook/PickerContents.h"
 #include "settings/DialLocation.h"
 
 namespace corvane {
@@ -66,7 +67,7 @@ class DialPropertiesModel {
     std::vector<std::string> dialUsingItems;  // 1006 "Dial using:"
     int dialUsingSelection = -1;
     bool sameLocation = false;                    // 1031 "Same location"
-    std::vector<const CountryEntry*> countryItems;  // 1002 "Country:", sorted by name
+    std::vector<const CountryEntry*> countryItems;  // 1002 "Country:", sorted by name in the model's order
     int countrySelection = -1;
     std::string countryText;
     bool countryEnabled = true;
@@ -84,9 +85,11 @@ class DialPropertiesModel {
   // the location has no country code, the location itself takes the access
   // point's COUNTRY (kept also when the dialog is cancelled). `location`,
   // `phonebook` and `pop` must outlive the object; `pop` may be null.
-  DialPropertiesModel(DialLocation& location, const Phonebook& phonebook, const PopRecord* pop,
-                      const DeviceRoot& root, MessageBoxService& messages,
-                      CountryRuleTable& countryRules = CountryRuleTable::Process());
+  // `order` sorts the country box and finds a name in it, as the main form's
+  // pickers do (the dialog gives the order of every sorted control).
+  DialPropertiesModel(DialLocation& location, const Phonebook& phonebook, const PopRecord* pop, const DeviceRoot& root,
+                      MessageBoxService& messages, CountryRuleTable& countryRules = CountryRuleTable::Process(),
+                      PickerTextCompare order = CompareNoCasePickerTexts);
 
   // Fills and selects the lists, selects the country, applies the "Same
   // location" state and shows the preview (the dialog's initialisation).
@@ -123,14 +126,16 @@ class DialPropertiesModel {
   void RefreshPreview();
   void ApplySameLocation();
   void CountryChanged();
-  // Selects the first item whose text starts with `name`, letter case not
-  // significant; nothing changes when none does or `name` is empty.
+  // Selects the first item whose text starts with `name` by the order's
+  // comparison (letter case not significant); nothing changes when none does
+  // or `name` is empty.
   void SelectCountryByName(std::string_view name);
 
   DialLocation& location_;
   const Phonebook& phonebook_;
   const PopRecord* pop_;
   CountryRuleTable& countryRules_;
+  PickerTextCompare order_;
   DialRules rules_;
   WorkingCopy working_;
   Controls controls_;

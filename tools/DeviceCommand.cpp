@@ -160,11 +160,6 @@ std::optional<Options> ParseInit(const std::vector<std::string>& words) {
   return o;
 }
 
-bool IsProvisioned(const DeviceRoot& root) {
-  std::error_code ec;
-  return fs::exists(root.HivePath(), ec) || fs::exists(root.Map(kProgramFolder), ec);
-}
-
 // What a forced provisioning replaces; nothing else of DIR is touched.
 bool ClearDevice(const DeviceRoot& root, std::string& failed) {
   const fs::path hive = root.HivePath();
@@ -243,7 +238,7 @@ int Init(const Options& o) {
     return UserError(Format("a password holds at most %zu characters", kRasMaxPassword));
 
   DeviceRoot root(o.dir);
-  if (IsProvisioned(root) && !o.force)
+  if (root.IsProvisioned() && !o.force)
     return UserError("a device is already provisioned at " + o.dir.string() + "; give --force to replace it");
   if (!root.EnsureExists()) return UserError("cannot create " + o.dir.string());
   if (o.force) {

@@ -40,7 +40,7 @@ MainFormContext ModelContext(CorvaneViewContext& context, std::unique_ptr<Window
                          std::move(context.savePreferences),
                          std::move(context.endProcess),
                          context.countryRules,
-                         context.pickerOrder ? std::move(context.pickerOrder) : LocalePickerOrder(QLocale::system())};
+                         context.pickerOrder ? std::move(context.pickerOrder) : SortedControlOrder()};
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ struct CorvaneViewContext {
   WindowTimers* timers = nullptr;
   // The country rules of the model's DialRules; null: the process's table.
   CountryRuleTable* countryRules = nullptr;
-  // The pickers' order and the restore's prefix match; null: the
-  // alphabetical order of the user's language (the system locale).
+  // The pickers' order and the restore's prefix match; null: the order of
+  // every sorted control (SortedControlOrder, the user's language).
   PickerTextCompare pickerOrder;
 };
 

@@ -9,15 +9,17 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ResourceIds.h"
+#include "ui/LocalePickerOrder.h"
 
 namespace corvane {
 
-CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceList& devices,
-                                   TelephonyService& telephony, RemoteAccessService& remote,
-                                   MessageBoxService& messages, const RasEntry& networkTemplate, QWidget* parent,
-                                   std::uintptr_t moduleInstance)
+CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceList& devices, TelephonyService& telephony,
+                                   RemoteAccessService& remote, MessageBoxService& messages,
+                                   const RasEntry& networkTemplate, QWidget* parent, std::uintptr_t moduleInstance,
+                                   DeviceSelectModel::NameOrder order)
     : QDialog(parent),
-      model_(devices, telephony, remote, messages, networkTemplate, currentName, moduleInstance),
+      model_(devices, telephony, remote, messages, networkTemplate, currentName, moduleInstance,
+             order ? std::move(order) : SortedControlOrder()),
       currentName_(currentName) {
   SetWindowClass(this, "CDeviceSelectDlg");
   AssignWindowHandle(this);

@@ -11,13 +11,15 @@ namespace corvane {
 // Dialog 137 "Device Selection": the usable line devices in a sorted combo
 // box with an edit field, OK, Cancel and "Configure...". All behaviour is
 // the DeviceSelectModel's; after OK the caller stores ChosenName and
-// ChosenType into the preferences.
+// ChosenType into the preferences. The box's order is `order`; null:
+// SortedControlOrder, as every sorted control of the dialer.
 class CDeviceSelectDlg final : public QDialog {
   Q_OBJECT
  public:
   CDeviceSelectDlg(const std::string& currentName, LineDeviceList& devices, TelephonyService& telephony,
                    RemoteAccessService& remote, MessageBoxService& messages, const RasEntry& networkTemplate,
-                   QWidget* parent = nullptr, std::uintptr_t moduleInstance = 0);
+                   QWidget* parent = nullptr, std::uintptr_t moduleInstance = 0,
+                   DeviceSelectModel::NameOrder order = {});
   ~CDeviceSelectDlg() override;
 
   DeviceSelectModel& Model() { return model_; }

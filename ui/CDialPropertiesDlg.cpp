@@ -16,6 +16,7 @@
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ResourceIds.h"
 #include "ui/CFilterEdit.h"
+#include "ui/LocalePickerOrder.h"
 
 namespace corvane {
 namespace {
@@ -47,8 +48,9 @@ void ShowEditText(QComboBox* box, const std::string& text) {
 
 CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& phonebook, const PopRecord* pop,
                                        const DeviceRoot& root, MessageBoxService& messages, Beeper& beeper,
-                                       QWidget* parent, CountryRuleTable& countryRules)
-    : QDialog(parent), model_(location, phonebook, pop, root, messages, countryRules) {
+                                       QWidget* parent, CountryRuleTable& countryRules, PickerTextCompare order)
+    : QDialog(parent),
+      model_(location, phonebook, pop, root, messages, countryRules, order ? std::move(order) : SortedControlOrder()) {
   SetWindowClass(this, "CDialPropertiesDlg");
   AssignWindowHandle(this);
   setWindowTitle(QString::fromLatin1(Labels::kCaption));

@@ -34,9 +34,11 @@ class CDialPropertiesDlg final : public QDialog {
   static constexpr int IDC_AREA_RULE = 1003;
   static constexpr int IDC_PREVIEW = 1021;
 
-  CDialPropertiesDlg(DialLocation& location, const Phonebook& phonebook, const PopRecord* pop,
-                     const DeviceRoot& root, MessageBoxService& messages, Beeper& beeper,
-                     QWidget* parent = nullptr, CountryRuleTable& countryRules = CountryRuleTable::Process());
+  // `order` sorts the country box; null: SortedControlOrder, as every
+  // sorted control of the dialer.
+  CDialPropertiesDlg(DialLocation& location, const Phonebook& phonebook, const PopRecord* pop, const DeviceRoot& root,
+                     MessageBoxService& messages, Beeper& beeper, QWidget* parent = nullptr,
+                     CountryRuleTable& countryRules = CountryRuleTable::Process(), PickerTextCompare order = {});
   ~CDialPropertiesDlg() override;
 
   DialPropertiesModel& Model() { return model_; }

@@ -18,4 +18,6 @@ PickerTextCompare LocalePickerOrder(const QLocale& locale) {
   };
 }
 
+PickerTextCompare SortedControlOrder() { return LocalePickerOrder(QLocale()); }
+
 }  // namespace corvane

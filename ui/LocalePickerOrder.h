@@ -12,4 +12,11 @@ namespace corvane {
 // gives the language-neutral alphabetical order.
 PickerTextCompare LocalePickerOrder(const QLocale& locale);
 
+// The order of every sorted control of the dialer: the main form's pickers,
+// Dial Properties' country box and Device Selection's device box. It is
+// LocalePickerOrder of the default locale (QLocale(): the user's, unless the
+// process set another), so that the same texts show in the same order in
+// each of them.
+PickerTextCompare SortedControlOrder();
+
 }  // namespace corvane

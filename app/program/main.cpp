@@ -13,6 +13,8 @@
 
 #include "actions/PosixProcessLauncher.h"
 #include "app/CCorvaneApp.h"
+#include "app/DialerInstance.h"
+#include "app/ProvisioningAdvice.h"
 #include "connection/CallLog.h"
 #include "connection/ConnectionContext.h"
 #include "platform/qt/QtBeeper.h"
@@ -83,6 +85,34 @@ int main(int argc, char** argv) {
   steps.Note("toolkit");
 
   DeviceRoot root = DeviceRoot::FromEnvironment();
+  // Nothing is created on a device that is not provisioned: a root, hive or
+  // lock left there would make provisioning refuse the device.
+  if (!root.IsProvisioned()) {
+    const std::string message = UnprovisionedDeviceMessage(root);
+    std::fprintf(stderr, "corvane: %s\n", message.c_str());
+    AutomationServer* automation = AutomationServer::StartIfRequested();
+    QtMessageBoxService boxes;
+    boxes.Show(message);
+    delete automation;
+    return 1;
+  }
+  // One dialer per device: a later start brings the running one forward
+  // and ends, before it serves automation or touches the device.
+  std::unique_ptr<DialerInstance> instance;
+  std::string instanceNote;
+  switch (DialerInstance::ClaimDevice(root, instance, instanceNote)) {
+    case DialerInstance::Claim::First:
+      instance->Serve([] { BringForward(WindowToBringForward(theApp.GetMainWnd())); });
+      break;
+    case DialerInstance::Claim::Forwarded:
+      return 0;
+    case DialerInstance::Claim::NoAnswer:
+      std::fprintf(stderr, "corvane: %s\n", instanceNote.c_str());
+      return 1;
+    case DialerInstance::Claim::Unavailable:
+      std::fprintf(stderr, "corvane: another dialer of this device cannot be found (%s)\n", instanceNote.c_str());
+      break;
+  }
   if (!root.EnsureExists()) {
     std::fprintf(stderr, "corvane: cannot create the device root %s\n", root.Root().c_str());
     return 1;
@@ -127,8 +157,9 @@ int main(int argc, char** argv) {
   services.telephony = &handheld.Telephony();
   services.messages = &messages;
   services.waitCursor = &waitCursor;
-  services.endProcess = [automation](int status) {
+  services.endProcess = [automation, &instance](int status) {
     delete automation;  // its socket goes with it
+    if (instance) instance->Close();
     std::exit(status);
   };
   if (steps.Measuring()) services.startupStep = [&steps](const char* step) { steps.Note(step); };
@@ -183,6 +214,8 @@ int main(int argc, char** argv) {
     if (steps.Measuring()) QTimer::singleShot(0, &qtApp, [&steps] { steps.FirstWindow(); });
     status = qtApp.exec();
   }
+  // A start from here on is the device's next dialer.
+  if (instance) instance->Close();
   const int exitCode = theApp.ExitInstance();
   delete automation;
   return status != 0 ? status : exitCode;

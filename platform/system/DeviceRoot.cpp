@@ -54,6 +54,11 @@ std::filesystem::path DeviceRoot::Map(std::string_view handheldPath) const {
   return out;
 }
 
+bool DeviceRoot::IsProvisioned() const {
+  std::error_code ec;
+  return std::filesystem::exists(HivePath(), ec) || std::filesystem::exists(Map("\\Program Files\\Nomra"), ec);
+}
+
 bool DeviceRoot::EnsureExists() const {
   std::error_code ec;
   if (std::filesystem::is_directory(root_, ec)) return true;

@@ -28,6 +28,12 @@ class DeviceRoot {
   // The registry hive file inside the root.
   std::filesystem::path HivePath() const { return root_ / "registry.hive"; }
 
+  // True once the root holds its registry hive or the program folder
+  // "\Program Files\Nomra", as provisioning leaves it. The dialer starts
+  // only on a provisioned device and creates nothing on another one;
+  // provisioning replaces one only when told to.
+  bool IsProvisioned() const;
+
  private:
   std::filesystem::path root_;
 };
