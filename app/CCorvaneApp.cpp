@@ -4,6 +4,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
+#include "app/WindowPlacement.h"
 #include "devices/EnumerateLineDevices.h"
 #include "platform/window/ResourceIds.h"
 
@@ -50,6 +51,7 @@ bool CCorvaneApp::InitInstance() {
 
   if (!CreateDocumentAndFrame()) return false;
   Step("frame");
+  if (services_.hive) RestoreWindowPlacement(*services_.hive, *frame_);
   frame_->show();
   frame_->repaint();
   Step("shown");
@@ -85,7 +87,12 @@ int CCorvaneApp::ExitInstance() {
 
 void CCorvaneApp::SavePreferences() { settings_->prefs.SaveUserPreferences(); }
 
+void CCorvaneApp::SaveWindowPlacement() {
+  if (frame_ && services_.hive) corvane::SaveWindowPlacement(*services_.hive, *frame_);
+}
+
 void CCorvaneApp::EndProcess(int status) {
+  SaveWindowPlacement();
   ending_ = true;
   if (services_.endProcess) services_.endProcess(status);
   else std::exit(status);

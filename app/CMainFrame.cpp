@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -34,6 +35,11 @@ CMainFrame::CMainFrame(CCorvaneApp& app, CCorvaneDoc& document, ViewFactory crea
 }
 
 CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  app_.SaveWindowPlacement();
+  QMainWindow::closeEvent(event);
+}
 
 int CMainFrame::OnCreate() {
   // The window title is the first field of the template's string.
