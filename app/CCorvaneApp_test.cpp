@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -248,11 +249,21 @@ TEST(CMainFrameCommands, TheCommandBarShowsThreeMenusAndACloseBox) {
   CMainFrame* frame = app.GetMainWnd();
   QStringList menus;
   std::vector<std::pair<QString, int>> items;
+  auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
   for (QAction* top : frame->menuBar()->actions()) {
-    menus << top->text();
-    for (QAction* a : top->menu()->actions()) items.emplace_back(a->text(), CommandId(a));
+    menus << plain(top->text());
+    EXPECT_TRUE(top->text().contains(QLatin1Char('&'))) << top->text().toStdString();
+    for (QAction* a : top->menu()->actions()) {
+      items.emplace_back(plain(a->text()), CommandId(a));
+      EXPECT_TRUE(a->text().contains(QLatin1Char('&'))) << a->text().toStdString();
+    }
   }
   EXPECT_EQ(menus, (QStringList{"Options", "Bookmarks", "Help"}));
+  EXPECT_EQ(frame->CommandAction(ID_APP_EXIT)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  EXPECT_EQ(frame->CommandAction(ID_APP_ABOUT)->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_FALSE(frame->windowIcon().isNull());
+  // The close box is the pointer's: Tab never stops on it.
+  EXPECT_EQ(FindControl(frame, ID_CLOSE_BOX)->focusPolicy(), Qt::NoFocus);
   const std::vector<std::pair<QString, int>> expected = {
       {"Exit", 32782}, {"Device", 32784}, {"User Info", 32778}, {"Add", 32772}, {"Select", 32773}, {"About", 57664}};
   EXPECT_EQ(items, expected);
