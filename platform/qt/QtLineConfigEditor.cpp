@@ -1,5 +1,6 @@
 #include "platform/qt/QtLineConfigEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -89,8 +90,11 @@ SerialLineSettings::Text LineConfigDialog::Config() const {
 
 std::optional<std::string> QtLineConfigEditor::Edit(std::uint32_t, std::string_view lineName,
                                                     std::string_view current) {
+  // Over the window it was asked from (Device Selection), not the screen's middle.
+  QWidget* over = QApplication::activeModalWidget();
+  if (!over) over = QApplication::activeWindow();
   LineConfigDialog dialog(QString::fromUtf8(lineName.data(), static_cast<qsizetype>(lineName.size())),
-                          SerialLineSettings::Text::Parse(current));
+                          SerialLineSettings::Text::Parse(current), over);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Config().Compose();
 }
