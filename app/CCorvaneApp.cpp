@@ -106,7 +106,7 @@ bool CCorvaneApp::OnCommand(int commandId) {
 
 void CCorvaneApp::OnAppAbout() {
   // On the heap: should the frame go while the box runs, it takes the box with it.
-  QPointer<CAboutDlg> about = new CAboutDlg(frame_.data());
+  QPointer<CAboutDlg> about = new CAboutDlg(frame_.data(), services_.emulated);
   about->exec();
   delete about.data();
 }

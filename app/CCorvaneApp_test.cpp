@@ -239,6 +239,18 @@ TEST(CMainFrameCommands, GoToTheViewFirstThenTheFrameThenTheApplication) {
   app.ExitInstance();
 }
 
+// On the emulated handheld the About box says so on a line of its own; the
+// template's three texts stay as they are.
+TEST(CAboutDlgLines, TheEmulatedHandheldAddsALine) {
+  for (bool emulated : {false, true}) {
+    CAboutDlg about(nullptr, emulated);
+    QWidget* line = FindControl(&about, IDC_ABOUT_EMULATED);
+    EXPECT_EQ(line != nullptr, emulated);
+    if (line) EXPECT_EQ(qobject_cast<QLabel*>(line)->text(), CAboutDlg::kEmulatedLine);
+    EXPECT_EQ(qobject_cast<QLabel*>(FindControl(&about, IDC_ABOUT_LINE))->text(), CAboutDlg::kLine);
+  }
+}
+
 TEST(CMainFrameCommands, TheCommandBarShowsThreeMenusAndACloseBox) {
   TestDevice device;
   WritePhonebookFiles(device.dir);

@@ -73,12 +73,17 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   trafficText_->hide();
   endReasonText_ = text(kIdEndReasonText, QString(), 1, true);
   endReasonText_->hide();
+  mainText_->setAccessibleDescription(QStringLiteral("The call's progress"));
+  statusText_->setAccessibleDescription(QStringLiteral("The call's status"));
+  attemptText_->setAccessibleDescription(QStringLiteral("The attempt of a redialling call"));
+  trafficText_->setAccessibleDescription(QStringLiteral("The connection's traffic"));
+  endReasonText_->setAccessibleDescription(QStringLiteral("Why the connection ended"));
   if (dynamic_cast<EmulatedRemoteAccess*>(&context.remote)) {
     emulatedText_ = text(kIdEmulatedText, QString::fromLatin1(kEmulatedText), 1, false);
     ShowText(emulatedText_, kEmulatedText);
   }
   cancel_ = new QPushButton("Cancel", this);
-  dialAnother_ = new QPushButton("Dial Another", this);
+  dialAnother_ = new QPushButton("Dial &Another", this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -155,8 +160,13 @@ void CConnectionStatusDlg::SetAttemptText(std::string_view text) {
   ShowText(attemptText_, text);
   attemptText_->setVisible(!text.empty());
 }
-void CConnectionStatusDlg::SetCancelCaption(std::string_view text) { cancel_->setText(ToQt(text)); }
-std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().toStdString(); }
+void CConnectionStatusDlg::SetCancelCaption(std::string_view text) {
+  // Disconnect gets its mnemonic; Cancel is Escape's.
+  QString shown = ToQt(text);
+  if (shown == QLatin1String("Disconnect")) shown.prepend(QLatin1Char('&'));
+  cancel_->setText(shown);
+}
+std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().remove(QLatin1Char('&')).toStdString(); }
 void CConnectionStatusDlg::ShowDialAnother(bool shown) { dialAnother_->setVisible(shown); }
 void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
   ShowText(trafficText_, text);

@@ -36,7 +36,7 @@ bool PumpUntil(ConnectionWorld& w, const std::function<bool()>& done) {
 
 QString TextOf(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-  if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
+  if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().remove(QLatin1Char('&'));
   return "<no control>";
 }
 

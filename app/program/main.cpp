@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
   services.telephony = &handheld.Telephony();
   services.messages = &messages;
   services.waitCursor = &waitCursor;
+  services.emulated = handheld.Emulated() != nullptr;
   services.endProcess = [automation](int status) {
     delete automation;  // its socket goes with it
     std::exit(status);
