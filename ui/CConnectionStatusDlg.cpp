@@ -27,9 +27,9 @@ QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), stat
 
 constexpr const char* kKeptHeightProperty = "corvaneKeptHeight";
 
-// A count and its unit stay on one line: "(12 seconds)", "(3 seconds...)".
+// A count and its unit stay on one line: "(12 seconds)", "2.5 KB/s".
 QString KeepPhrasesTogether(QString text) {
-  static const QRegularExpression count(QStringLiteral("(\\(\\d+) (seconds)"));
+  static const QRegularExpression count(QStringLiteral("(\\d) ((?:[KMGT]?B(?:/s)?|seconds)(?!\\w))"));
   return text.replace(count, QStringLiteral("\\1\u00A0\\2"));
 }
 

@@ -43,7 +43,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   // On the emulated handheld only: a line of its own, below the status
   // line, saying that the call is a simulation.
   static constexpr int kIdEmulatedText = 1022;
-  static constexpr const char* kEmulatedText = "Emulated handheld: a simulated call; no line is dialled.";
+  static constexpr const char* kEmulatedText = "Emulated handheld: a simulated call.";
   // The width every text wraps within, in dialog units: the dialog keeps
   // it whatever the texts, so that no control moves while a call runs.
   static constexpr int kTextWidthUnits = 150;

@@ -212,6 +212,14 @@ TEST(CConnectionStatusDlgTest, TextsWrapWithinAWidthThatNeverChanges) {
     for (const QString& line : WrappedLines(main)) EXPECT_FALSE(line.startsWith("seconds")) << text;
     EXPECT_EQ(main->property(kExactTextProperty).toString().toStdString(), text);
   }
+  auto* traffic = qobject_cast<QLabel*>(FindControl(&dlg, 1020));
+  for (int n = 1; n <= 30; ++n) {
+    const std::string text = "Sent: " + std::string(static_cast<std::size_t>(n), '9') + " B  Received: 7.0 KB  Rate: 1.9 KB/s";
+    dlg.SetTrafficText(text);
+    settle();
+    for (const QString& line : WrappedLines(traffic))
+      EXPECT_FALSE(line.startsWith("KB") || line.startsWith("B ") || line == "B") << text;
+  }
 
   auto* emulated = qobject_cast<QLabel*>(FindControl(&dlg, CConnectionStatusDlg::kIdEmulatedText));
   ASSERT_NE(emulated, nullptr);

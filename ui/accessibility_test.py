@@ -143,7 +143,7 @@ class AccessibilityNames(unittest.TestCase):
         self.assertAllNamed(found)
         names = {name for _, name, _ in found}
         self.assertTrue({"Cancel", "Disconnect"} & names, names)
-        self.assertIn("Emulated handheld: a simulated call; no line is dialled.", names)
+        self.assertIn("Emulated handheld: a simulated call.", names)
 
 
 if __name__ == "__main__":

@@ -66,9 +66,9 @@ LineConfigDialog::LineConfigDialog(const QString& lineName, const SerialLineSett
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(units.X(4));
   form->setVerticalSpacing(units.Y(3));
-  form->addRow(QStringLiteral("Baud rate:"), speed_);
-  form->addRow(QStringLiteral("Flow control:"), flow_);
-  form->addRow(QStringLiteral("Extra settings:"), init_);
+  form->addRow(QStringLiteral("&Baud rate:"), speed_);
+  form->addRow(QStringLiteral("&Flow control:"), flow_);
+  form->addRow(QStringLiteral("&Extra settings:"), init_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
