@@ -80,6 +80,8 @@ def take(bin_dir, shots, say=print):
         dev.env.pop("QT_QPA_PLATFORM", None)
         dev.env.pop("WAYLAND_DISPLAY", None)
         dev.env["DISPLAY"] = xvfb.display
+        # The pickers are chosen by their texts: no machine's language changes them.
+        dev.env.update({"LC_ALL": "C", "LANGUAGE": "C"})
         for name, placement, _ in PICTURES:
             if placement:
                 dev.ctl("reg", "set", PLACEMENT_KEY, "Placement", placement)
