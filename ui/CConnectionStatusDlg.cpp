@@ -47,7 +47,8 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   // Every text wraps within one width, centred. The lines that come and go
   // during a call keep their room while hidden or short, so that the
   // buttons stay where they are: three lines for the main text, two for
-  // the traffic counters, one for each other line.
+  // the attempt of a redialling call and for the traffic counters, one for
+  // each other line.
   const int line = fontMetrics().lineSpacing();
   auto text = [&](int id, const QString& initial, int keptLines, bool keepWhenHidden) {
     auto* l = new QLabel(initial, this);
@@ -67,7 +68,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   mainText_->setMinimumHeight(std::max(mainText_->minimumHeight(), du.Y(30)));
   mainText_->setProperty(kKeptHeightProperty, mainText_->minimumHeight());
   statusText_ = text(kIdStatusText, QString(), 1, false);
-  attemptText_ = text(kIdAttemptText, QString(), 1, true);
+  attemptText_ = text(kIdAttemptText, QString(), 2, true);
   attemptText_->hide();
   trafficText_ = text(kIdTrafficText, QString(), 2, true);
   trafficText_->hide();

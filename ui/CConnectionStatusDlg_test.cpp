@@ -185,7 +185,7 @@ TEST(CConnectionStatusDlgTest, TextsWrapWithinAWidthThatNeverChanges) {
                               "Sent: 99,999.9 MB  Received: 99,999.9 MB  Rate: 99,999.9 KB/s"}) {
     dlg.SetTrafficText(traffic);
     dlg.SetStatusText("Duration: 123:59:59");
-    dlg.SetAttemptText("Attempt 2 of 3, Boston (US1006)");
+    dlg.SetAttemptText("Next attempt in 1 seconds: attempt 2 of 3, Boston (US1006)");
     settle();
     EXPECT_EQ(Geometries(&dlg), before) << traffic;
     dlg.SetAttemptText("");
