@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeySequence>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>

@@ -15,8 +15,8 @@ constexpr std::string_view kMaximized = "maximized";
 }  // namespace
 
 std::string WindowPlacement::Text() const {
-  std::string text = std::to_string(rect.x()) + "," + std::to_string(rect.y()) + "," +
-                     std::to_string(rect.width()) + "," + std::to_string(rect.height());
+  std::string text = std::to_string(rect.x()) + "," + std::to_string(rect.y()) + "," + std::to_string(rect.width()) +
+                     "," + std::to_string(rect.height());
   if (maximized) text += "," + std::string(kMaximized);
   return text;
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPushButton>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 
 #include "app/AppTestSupport.h"
@@ -58,16 +58,12 @@ TEST(WindowPlacementOfTheMainWindow, IsKeptBetweenStarts) {
       if (c.maximize) frame->showMaximized();
       QApplication::processEvents();
       switch (c.end) {
-        case End::MenuExit:
-          frame->CommandAction(ID_APP_EXIT)->trigger();
-          break;
+        case End::MenuExit: frame->CommandAction(ID_APP_EXIT)->trigger(); break;
         case End::CloseBox:
           qobject_cast<QAbstractButton*>(FindControl(frame, ID_CLOSE_BOX))->click();
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
           break;
-        case End::FormExit:
-          app.EndProcess(0);
-          break;
+        case End::FormExit: app.EndProcess(0); break;
       }
       app.ExitInstance();
     }

@@ -50,8 +50,10 @@ void AnchoredLayout::setGeometry(const QRect& rect) {
   // policies' hints, and the rectangles are the form's own.
   for (Entry& e : items_) {
     const QRect placed = Place(e.base, e.anchor, base_, rect.size()).translated(rect.topLeft());
-    if (QWidget* w = e.item->widget()) w->setGeometry(placed);
-    else e.item->setGeometry(placed);
+    if (QWidget* w = e.item->widget())
+      w->setGeometry(placed);
+    else
+      e.item->setGeometry(placed);
   }
 }
 

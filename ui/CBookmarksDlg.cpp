@@ -163,8 +163,9 @@ void CBookmarksDlg::OnDelete() {
   const std::vector<int> selected = model_.Selection();
   if (selected.empty()) return;
   const std::string question =
-      selected.size() == 1 ? "Delete the bookmark \"" + model_.Row(static_cast<std::size_t>(selected.front())).name + "\"?"
-                           : "Delete the " + std::to_string(selected.size()) + " selected bookmarks?";
+      selected.size() == 1
+          ? "Delete the bookmark \"" + model_.Row(static_cast<std::size_t>(selected.front())).name + "\"?"
+          : "Delete the " + std::to_string(selected.size()) + " selected bookmarks?";
   if (messages_.Show(question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
   deleting_ = true;
   for (int row : model_.DeleteSelected()) rows_->removeRow(row);

@@ -49,18 +49,18 @@ TEST_F(BookmarkDialogsTest, TwoSelectedRowsLeaveOnlyDeleteAndCancelDropsTheDelet
   CBookmarksDlg dlg(copy, boxes_);
   std::vector<AutomationReply> replies;
   auto script = RunScript(server_,
-            {{{"tree"}},
-             {{"select-rows", "CBookmarksDlg", "1000", "0,2"}},
-             {{"tree"}},
-             {{"click", "CBookmarksDlg", "1007"}},
-             {{"tree"}},
-             {{"answer", "No"}},
-             {{"tree"}},
-             {{"click", "CBookmarksDlg", "1007"}},
-             {{"answer", "Yes"}},
-             {{"tree"}},
-             {{"click", "CBookmarksDlg", "2"}}},
-            &replies);
+                          {{{"tree"}},
+                           {{"select-rows", "CBookmarksDlg", "1000", "0,2"}},
+                           {{"tree"}},
+                           {{"click", "CBookmarksDlg", "1007"}},
+                           {{"tree"}},
+                           {{"answer", "No"}},
+                           {{"tree"}},
+                           {{"click", "CBookmarksDlg", "1007"}},
+                           {{"answer", "Yes"}},
+                           {{"tree"}},
+                           {{"click", "CBookmarksDlg", "2"}}},
+                          &replies);
   ASSERT_EQ(dlg.exec(), QDialog::Rejected);
   for (const auto& r : replies) EXPECT_EQ(r.exitCode, 0) << r.error;
 

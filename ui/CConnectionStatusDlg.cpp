@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QVariant>
-#include <algorithm>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <algorithm>
 
 #include "connection/ConnectionContext.h"
 #include "connection/ConnectionController.h"

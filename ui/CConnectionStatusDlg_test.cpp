@@ -1,15 +1,15 @@
 #include "ui/CConnectionStatusDlg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QLayout>
+#include <QPushButton>
 #include <QTextLayout>
 #include <QTimer>
-#include <map>
-#include <QApplication>
 #include <chrono>
 #include <future>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -180,9 +180,9 @@ TEST(CConnectionStatusDlgTest, TextsWrapWithinAWidthThatNeverChanges) {
   dlg.SetCancelCaption("Disconnect");
   settle();
   const auto before = Geometries(&dlg);
-  for (const char* traffic : {"Sent: 1.2 KB  Received: 5.8 KB  Rate: 1.1 KB/s",
-                              "Sent: 812.4 MB  Received: 1,873.9 MB  Rate: 117.2 KB/s",
-                              "Sent: 99,999.9 MB  Received: 99,999.9 MB  Rate: 99,999.9 KB/s"}) {
+  for (const char* traffic :
+       {"Sent: 1.2 KB  Received: 5.8 KB  Rate: 1.1 KB/s", "Sent: 812.4 MB  Received: 1,873.9 MB  Rate: 117.2 KB/s",
+        "Sent: 99,999.9 MB  Received: 99,999.9 MB  Rate: 99,999.9 KB/s"}) {
     dlg.SetTrafficText(traffic);
     dlg.SetStatusText("Duration: 123:59:59");
     dlg.SetAttemptText("Next attempt in 1 seconds: attempt 2 of 3, Boston (US1006)");
@@ -214,7 +214,8 @@ TEST(CConnectionStatusDlgTest, TextsWrapWithinAWidthThatNeverChanges) {
   }
   auto* traffic = qobject_cast<QLabel*>(FindControl(&dlg, 1020));
   for (int n = 1; n <= 30; ++n) {
-    const std::string text = "Sent: " + std::string(static_cast<std::size_t>(n), '9') + " B  Received: 7.0 KB  Rate: 1.9 KB/s";
+    const std::string text =
+        "Sent: " + std::string(static_cast<std::size_t>(n), '9') + " B  Received: 7.0 KB  Rate: 1.9 KB/s";
     dlg.SetTrafficText(text);
     settle();
     for (const QString& line : WrappedLines(traffic))

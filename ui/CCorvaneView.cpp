@@ -120,7 +120,8 @@ void CCorvaneView::CreateControls() {
   areaCode_->SetFilterMode(static_cast<int>(FilterEditMode::DigitsOnly));
   SetControlId(areaCode_, IDC_AREA_CODE, QStringLiteral("Area Code:"));
   layout->Add(areaCode_, units.Rect(41, 50, 63, 12), kWiden);
-  areaCode_->setAccessibleDescription(QStringLiteral("Digits only; the list shows the access points of this area code"));
+  areaCode_->setAccessibleDescription(
+      QStringLiteral("Digits only; the list shows the access points of this area code"));
 
   clear_ = button(IDC_CLEAR, "C&lear", units.Rect(105, 50, 26, 12), kRight);
   clear_->setAccessibleDescription(QStringLiteral("Empties the area code and lists every access point"));
@@ -144,7 +145,8 @@ void CCorvaneView::CreateControls() {
   list_->Model().SetQualityFigures(&figures_);
   layout->Add(list_, units.Rect(0, 69, 131, 46), Anchor{0, 1, 0, 1});
   list_->setAccessibleName(QStringLiteral("Access points"));
-  list_->setAccessibleDescription(QStringLiteral("The access points of the chosen location; Connect dials the selected ones"));
+  list_->setAccessibleDescription(
+      QStringLiteral("The access points of the chosen location; Connect dials the selected ones"));
 
   constexpr Anchor kBelowList{0, 0, 1, 0};
   dialProperties_ = button(IDC_DIAL_PROPERTIES, " &Dial Properties...", units.Rect(2, 118, 62, 12), kBelowList);
@@ -162,7 +164,8 @@ void CCorvaneView::CreateControls() {
 
   // Reading order: the location's controls row by row, then the list, the
   // dial properties and dial string, and the two buttons.
-  QWidget* order[] = {country_, state_, city_, areaCode_, clear_, list_, dialProperties_, dialStringBox_, connect_, exit_};
+  QWidget* order[] = {country_, state_,          city_,          areaCode_, clear_,
+                      list_,    dialProperties_, dialStringBox_, connect_,  exit_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   // A compact look for a handheld screen: no padding beyond the frames.

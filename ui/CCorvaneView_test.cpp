@@ -1,13 +1,13 @@
 #include "ui/CCorvaneView.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "connection/ConnectionController.h"
 #include "connection/ConnectionTestWorld.h"
@@ -412,10 +412,16 @@ TEST_F(MainFormTest, TheFormKeepsTheTemplateAtItsSizeAndGrowsWithTheWindow) {
 // focuses its field, and the list, the dial string and the picture are named.
 TEST_F(MainFormTest, TabFollowsReadingOrderAndEveryControlHasAName) {
   Start();
-  const int order[] = {CCorvaneView::IDC_COUNTRY,         CCorvaneView::IDC_STATE,   CCorvaneView::IDC_CITY,
-                       CCorvaneView::IDC_AREA_CODE,       CCorvaneView::IDC_CLEAR,   CCorvaneView::IDC_POP_LIST,
-                       CCorvaneView::IDC_DIAL_PROPERTIES, CCorvaneView::IDC_DIAL_STRING,
-                       CCorvaneView::IDC_CONNECT,         CCorvaneView::IDC_EXIT};
+  const int order[] = {CCorvaneView::IDC_COUNTRY,
+                       CCorvaneView::IDC_STATE,
+                       CCorvaneView::IDC_CITY,
+                       CCorvaneView::IDC_AREA_CODE,
+                       CCorvaneView::IDC_CLEAR,
+                       CCorvaneView::IDC_POP_LIST,
+                       CCorvaneView::IDC_DIAL_PROPERTIES,
+                       CCorvaneView::IDC_DIAL_STRING,
+                       CCorvaneView::IDC_CONNECT,
+                       CCorvaneView::IDC_EXIT};
   // The controls Tab reaches, in the focus chain's order from the first one.
   std::vector<int> chain;
   QWidget* w = FindControl(view.get(), order[0]);

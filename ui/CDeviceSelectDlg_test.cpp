@@ -145,18 +145,18 @@ TEST_F(DeviceSelectDlgTest, TheOnlyDeviceIsPreselectedAndItsConfigurationOpensOv
   QWidget* lineParent = nullptr;
   std::vector<AutomationReply> replies;
   auto script = RunScript(server_,
-            {{{"tree"}},
-             {{"click", "CDeviceSelectDlg", "3"}},
-             {{},
-              [&](const AutomationReply&) {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                  if (w->isVisible() && WindowClass(w) == LineConfigDialog::kWindowClass) lineDialog = w;
-                if (lineDialog) lineParent = lineDialog->parentWidget();
-              }},
-             {{"click", "LineConfigDlg", "2"}},
-             {{"answer", "OK"}},
-             {{"click", "CDeviceSelectDlg", "1"}}},
-            &replies);
+                          {{{"tree"}},
+                           {{"click", "CDeviceSelectDlg", "3"}},
+                           {{},
+                            [&](const AutomationReply&) {
+                              for (QWidget* w : QApplication::topLevelWidgets())
+                                if (w->isVisible() && WindowClass(w) == LineConfigDialog::kWindowClass) lineDialog = w;
+                              if (lineDialog) lineParent = lineDialog->parentWidget();
+                            }},
+                           {{"click", "LineConfigDlg", "2"}},
+                           {{"answer", "OK"}},
+                           {{"click", "CDeviceSelectDlg", "1"}}},
+                          &replies);
   ASSERT_EQ(dlg->exec(), QDialog::Accepted);
   QJsonObject combo = TreeControl(TreeWindow(replies[0], "CDeviceSelectDlg"), deviceselect::IDC_DEVICE);
   EXPECT_EQ(combo["selected"].toInt(), 0);

@@ -30,8 +30,10 @@ QIcon BadgedProgramIcon(TrayState state) {
   p.setBrush(colour);
   p.setPen(QPen(Qt::black, 2));
   // A whole dot without a program icon to badge, a corner badge with one.
-  if (program.isNull()) p.drawEllipse(3, 3, 26, 26);
-  else p.drawEllipse(17, 17, 14, 14);
+  if (program.isNull())
+    p.drawEllipse(3, 3, 26, 26);
+  else
+    p.drawEllipse(17, 17, 14, 14);
   return QIcon(pixmap);
 }
 
@@ -54,9 +56,7 @@ QIcon TrayStateIcon(TrayState state) {
     case TrayState::Dialing:
       icon = FirstThemeIcon({"network-transmit", "network-transmit-symbolic", "network-wired-acquiring-symbolic"});
       break;
-    case TrayState::Disconnected:
-      icon = FirstThemeIcon({"network-offline", "network-offline-symbolic"});
-      break;
+    case TrayState::Disconnected: icon = FirstThemeIcon({"network-offline", "network-offline-symbolic"}); break;
   }
   return icon.isNull() ? BadgedProgramIcon(state) : icon;
 }

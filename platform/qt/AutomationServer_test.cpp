@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,9 +29,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"

@@ -6,17 +6,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <thread>
 #include <tuple>
-#include <memory>
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/OutsideRequestListener.h"
