@@ -19,6 +19,8 @@ struct AppServices {
   TelephonyService* telephony = nullptr;
   MessageBoxService* messages = nullptr;
   WaitCursor* waitCursor = nullptr;
+  // The device dials through the emulated handheld (the About box says so).
+  bool emulated = false;
   // Ends the process through the runtime library's exit with the status, so
   // that static destructors (the application object's among them) run.
   std::function<void(int status)> endProcess;

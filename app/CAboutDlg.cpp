@@ -13,7 +13,7 @@
 
 namespace corvane {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(QWidget* parent, bool emulated) : QDialog(parent) {
   SetWindowClass(this, "CAboutDlg");
   AssignWindowHandle(this);
   setWindowTitle(QString::fromLatin1(kName));
@@ -48,6 +48,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(name_, 0, 1);
   layout->addWidget(version_, 1, 1);
   layout->addWidget(line_, 2, 1);
+  if (emulated) {
+    auto* simulated = new QLabel(QString::fromLatin1(kEmulatedLine), this);
+    simulated->setTextFormat(Qt::PlainText);
+    SetControlId(simulated, IDC_ABOUT_EMULATED);
+    layout->addWidget(simulated, 3, 1);
+  }
   layout->setRowMinimumHeight(3, units.Y(4));
   layout->addWidget(ok, 4, 0, 1, 2, Qt::AlignHCenter);
   ok->setMinimumWidth(units.X(40));

@@ -5,6 +5,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
 #include "app/ProvisioningAdvice.h"
+#include "app/WindowPlacement.h"
 #include "devices/EnumerateLineDevices.h"
 #include "platform/window/ResourceIds.h"
 
@@ -53,6 +54,7 @@ bool CCorvaneApp::InitInstance() {
 
   if (!CreateDocumentAndFrame()) return false;
   Step("frame");
+  if (services_.hive) RestoreWindowPlacement(*services_.hive, *frame_);
   frame_->show();
   frame_->repaint();
   Step("shown");
@@ -88,7 +90,12 @@ int CCorvaneApp::ExitInstance() {
 
 void CCorvaneApp::SavePreferences() { settings_->prefs.SaveUserPreferences(); }
 
+void CCorvaneApp::SaveWindowPlacement() {
+  if (frame_ && services_.hive) corvane::SaveWindowPlacement(*services_.hive, *frame_);
+}
+
 void CCorvaneApp::EndProcess(int status) {
+  SaveWindowPlacement();
   ending_ = true;
   if (services_.endProcess) services_.endProcess(status);
   else std::exit(status);
@@ -102,7 +109,7 @@ bool CCorvaneApp::OnCommand(int commandId) {
 
 void CCorvaneApp::OnAppAbout() {
   // On the heap: should the frame go while the box runs, it takes the box with it.
-  QPointer<CAboutDlg> about = new CAboutDlg(frame_.data());
+  QPointer<CAboutDlg> about = new CAboutDlg(frame_.data(), services_.emulated);
   about->exec();
   delete about.data();
 }

@@ -47,8 +47,11 @@ class CCorvaneApp : public CommandTarget {
   virtual int ExitInstance();
   // Writes the user preferences; only the main form's exit path calls it.
   void SavePreferences();
-  // Ends the process through the runtime's exit with `status`.
+  // Ends the process through the runtime's exit with `status`, after
+  // storing the main window's placement.
   void EndProcess(int status);
+  // Stores where the main window is, for the next start (WindowPlacement.h).
+  void SaveWindowPlacement();
 
   // The About command; New and Open keep the framework's behaviour.
   bool OnCommand(int commandId) override;

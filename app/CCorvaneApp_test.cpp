@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -246,6 +247,18 @@ TEST(CMainFrameCommands, GoToTheViewFirstThenTheFrameThenTheApplication) {
   app.ExitInstance();
 }
 
+// On the emulated handheld the About box says so on a line of its own; the
+// template's three texts stay as they are.
+TEST(CAboutDlgLines, TheEmulatedHandheldAddsALine) {
+  for (bool emulated : {false, true}) {
+    CAboutDlg about(nullptr, emulated);
+    QWidget* line = FindControl(&about, IDC_ABOUT_EMULATED);
+    EXPECT_EQ(line != nullptr, emulated);
+    if (line) EXPECT_EQ(qobject_cast<QLabel*>(line)->text(), CAboutDlg::kEmulatedLine);
+    EXPECT_EQ(qobject_cast<QLabel*>(FindControl(&about, IDC_ABOUT_LINE))->text(), CAboutDlg::kLine);
+  }
+}
+
 TEST(CMainFrameCommands, TheCommandBarShowsThreeMenusAndACloseBox) {
   TestDevice device;
   WritePhonebookFiles(device.dir);
@@ -256,11 +269,21 @@ TEST(CMainFrameCommands, TheCommandBarShowsThreeMenusAndACloseBox) {
   CMainFrame* frame = app.GetMainWnd();
   QStringList menus;
   std::vector<std::pair<QString, int>> items;
+  auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
   for (QAction* top : frame->menuBar()->actions()) {
-    menus << top->text();
-    for (QAction* a : top->menu()->actions()) items.emplace_back(a->text(), CommandId(a));
+    menus << plain(top->text());
+    EXPECT_TRUE(top->text().contains(QLatin1Char('&'))) << top->text().toStdString();
+    for (QAction* a : top->menu()->actions()) {
+      items.emplace_back(plain(a->text()), CommandId(a));
+      EXPECT_TRUE(a->text().contains(QLatin1Char('&'))) << a->text().toStdString();
+    }
   }
   EXPECT_EQ(menus, (QStringList{"Options", "Bookmarks", "Help"}));
+  EXPECT_EQ(frame->CommandAction(ID_APP_EXIT)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  EXPECT_EQ(frame->CommandAction(ID_APP_ABOUT)->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_FALSE(frame->windowIcon().isNull());
+  // The close box is the pointer's: Tab never stops on it.
+  EXPECT_EQ(FindControl(frame, ID_CLOSE_BOX)->focusPolicy(), Qt::NoFocus);
   const std::vector<std::pair<QString, int>> expected = {
       {"Exit", 32782}, {"Device", 32784}, {"User Info", 32778}, {"Add", 32772}, {"Select", 32773}, {"About", 57664}};
   EXPECT_EQ(items, expected);

@@ -1,6 +1,9 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -12,6 +15,7 @@
 #include "platform/window/CommandTarget.h"
 #include "platform/window/ResourceIds.h"
 #include "platform/window/ResourceStrings.h"
+#include "ui/ProgramIcons.h"
 
 namespace corvane {
 namespace {
@@ -19,9 +23,11 @@ namespace {
 constexpr std::uint32_t kToolTipIds[7] = {65000, 65001, 65002, 65004, 65005, 65006, 65007};
 constexpr const char* kBarToolTipsProperty = "corvaneToolTips";
 
+// Texts with their mnemonic marks; the automation reports them without.
 struct MenuItem {
   const char* text;
   int id;
+  QKeySequence shortcut = {};
 };
 
 }  // namespace
@@ -35,10 +41,20 @@ CMainFrame::CMainFrame(CCorvaneApp& app, CCorvaneDoc& document, ViewFactory crea
 
 CMainFrame::~CMainFrame() = default;
 
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  app_.SaveWindowPlacement();
+  QMainWindow::closeEvent(event);
+}
+
 int CMainFrame::OnCreate() {
   // The window title is the first field of the template's string.
   const QString templateText = QString::fromStdString(LoadResourceString(kIdrMainFrame));
   setWindowTitle(templateText.section(QLatin1Char('\n'), 0, 0));
+  // The program's icon for every window of it (the About box shows it too).
+  if (QIcon icon = ProgramIcon(); !icon.isNull()) {
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+  }
 
   for (std::size_t i = 0; i < toolTips_.size(); ++i)
     toolTips_[i] = QString::fromStdString(LoadResourceString(kToolTipIds[i]));
@@ -48,15 +64,24 @@ int CMainFrame::OnCreate() {
   bar->setNativeMenuBar(false);
   SetControlId(bar, 0xE800 /* the framework's tool-bar control id */);
   const std::pair<const char*, std::vector<MenuItem>> menus[] = {
-      {"Options", {{"Exit", ID_APP_EXIT}, {"Device", ID_OPTIONS_DEVICE}, {"User Info", ID_OPTIONS_USERINFO}}},
-      {"Bookmarks", {{"Add", ID_BOOKMARKS_ADD}, {"Select", ID_BOOKMARKS_SELECT}}},
-      {"Help", {{"About", ID_APP_ABOUT}}},
+      {"&Options",
+       {{"E&xit", ID_APP_EXIT, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"&Device", ID_OPTIONS_DEVICE},
+        {"&User Info", ID_OPTIONS_USERINFO}}},
+      {"&Bookmarks", {{"&Add", ID_BOOKMARKS_ADD}, {"&Select", ID_BOOKMARKS_SELECT}}},
+      {"&Help", {{"&About", ID_APP_ABOUT, QKeySequence(Qt::Key_F1)}}},
   };
   for (const auto& [title, items] : menus) {
     QMenu* menu = bar->addMenu(QString::fromLatin1(title));
     for (const MenuItem& item : items) {
       QAction* action = menu->addAction(QString::fromLatin1(item.text));
       SetCommandId(action, item.id);
+      if (!item.shortcut.isEmpty()) {
+        action->setShortcut(item.shortcut);
+        // Also while the menu is closed, from any control of the window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+      }
       const int id = item.id;
       connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
     }
@@ -76,6 +101,8 @@ int CMainFrame::OnCreate() {
   closeBox->setText(QStringLiteral("\u00D7"));
   closeBox->setAutoRaise(true);
   SetControlId(closeBox, ID_CLOSE_BOX, QStringLiteral("Close"));
+  // A pointer's adornment: Tab goes from the form's last button back to its first.
+  closeBox->setFocusPolicy(Qt::NoFocus);
   connect(closeBox, &QToolButton::clicked, this, &QWidget::close);
   bar->setCornerWidget(closeBox, Qt::TopRightCorner);
   // The bar takes the six texts from 65001 on; it has no buttons for them to show on.

@@ -41,6 +41,10 @@ class CMainFrame : public QMainWindow {
   const std::array<QString, 7>& ToolTipTexts() const { return toolTips_; }
   QStringList CommandBarToolTips() const;
 
+ protected:
+  // The close box: the window's placement is kept for the next start.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   bool OnOwnCommand(int commandId);
 

@@ -17,6 +17,7 @@
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/window/AutomationProtocol.h"
 #include "testing/ProgramRun.h"
+#include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
 
 namespace corvane {
@@ -189,6 +190,42 @@ TEST_F(CorvaneProgramTest, ASecondStartOnTheDeviceEndsAndAKilledDialersSocketIsT
   EXPECT_EQ(Ui({"close", "CMainFrame"}).exitCode, 0);
   EXPECT_EQ(Wait(), 0);
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// The command line before any window: help and versions print and end with
+// 0, without starting the dialer; no display ends it with one line and 1.
+TEST(CorvaneCommandLine, HelpVersionAndNoDisplayEndBeforeAnyWindow) {
+  testing::TempDir scratch;
+  const std::filesystem::path bin = testing::BuildBinDir();
+  const testing::EnvChanges noDisplay = {{"DISPLAY", std::nullopt},
+                                         {"WAYLAND_DISPLAY", std::nullopt},
+                                         {"QT_QPA_PLATFORM", std::nullopt},
+                                         {"CORVANE_ROOT", (scratch.path() / "device").string()},
+                                         {"CORVANE_AUTOMATION", std::nullopt}};
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // the whole output, or its first line for the help
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"corvane", "--version"}, 0, "corvane 1.0\n", ""},
+      {{"corvane-ctl", "--version"}, 0, "corvane-ctl 1.0\n", ""},
+      {{"flowmark-collector", "--version"}, 0, "flowmark-collector 1.0\n", ""},
+      {{"corvane", "--help"}, 0, "usage: corvane [--help | --version]\n", ""},
+      {{"corvane"}, 1, "", "corvane: no display: none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args[0] = (bin / args[0]).string();
+    const testing::ProgramRun run = testing::RunProgram(scratch.path(), args, noDisplay);
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Nothing started: no device root was made.
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "device"));
 }
 
 }  // namespace

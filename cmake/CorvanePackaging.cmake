@@ -118,7 +118,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://corvane.example.org/")
 # Depends from the shared libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ppp)
+# libqt6svg6: the window and tray icons (the theme's and the shipped one).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ppp, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS pptp-linux)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

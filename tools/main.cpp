@@ -11,8 +11,9 @@ using corvane::ctl::RegisteredVerbs;
 static void PrintUsage(std::FILE* out) {
   std::fprintf(out, "usage: corvane-ctl VERB [ARGS...]\n\nverbs:\n");
   for (const auto& v : RegisteredVerbs()) std::fprintf(out, "  %-10s %s\n", v.name, v.summary);
-  std::fprintf(out, "\n'corvane-ctl VERB --help' describes a verb.\n"
-                    "The device root is CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device.\n");
+  std::fprintf(out,
+               "\n'corvane-ctl VERB --help' describes a verb; 'corvane-ctl --version' prints the version.\n"
+               "The device root is CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device.\n");
 }
 
 int main(int argc, char** argv) {
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
   std::string verb = argv[1];
   if (corvane::ctl::IsHelp(verb)) {
     PrintUsage(stdout);
+    return corvane::ctl::kExitOk;
+  }
+  if (verb == "--version" && argc == 2) {
+    std::printf("corvane-ctl %s\n", CORVANE_VERSION);
     return corvane::ctl::kExitOk;
   }
   std::vector<std::string> args(argv + 2, argv + argc);

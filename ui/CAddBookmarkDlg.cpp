@@ -31,6 +31,7 @@ CAddBookmarkDlg::CAddBookmarkDlg(const std::string& name, const std::string& dia
   auto* dial = new QLabel(QString::fromStdString(model_.dialString), this);
   dial->setTextFormat(Qt::PlainText);
   SetControlId(dial, addbookmark::IDC_DIAL_STRING);
+  dial->setAccessibleName(QStringLiteral("Dial string"));
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   SetControlId(ok, IDOK);
@@ -44,7 +45,9 @@ CAddBookmarkDlg::CAddBookmarkDlg(const std::string& name, const std::string& dia
   grid->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
   grid->setHorizontalSpacing(units.X(4));
   grid->setVerticalSpacing(units.Y(3));
-  grid->addWidget(new QLabel(QStringLiteral("Name:"), this), 0, 0);
+  auto* nameLabel = new QLabel(QStringLiteral("&Name:"), this);
+  nameLabel->setBuddy(name_);
+  grid->addWidget(nameLabel, 0, 0);
   grid->addWidget(name_, 0, 1);
   grid->addWidget(dial, 1, 1);
   auto* buttons = new QHBoxLayout;

@@ -84,13 +84,13 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   SetControlId(ok, IDOK);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  modify_ = new QPushButton(QStringLiteral("Modify"), this);
+  modify_ = new QPushButton(QStringLiteral("&Modify"), this);
   SetControlId(modify_, bookmarks::IDC_MODIFY);
   connect(modify_, &QPushButton::clicked, this, &CBookmarksDlg::OnModify);
-  delete_ = new QPushButton(QStringLiteral("Delete"), this);
+  delete_ = new QPushButton(QStringLiteral("&Delete"), this);
   SetControlId(delete_, bookmarks::IDC_DELETE);
   connect(delete_, &QPushButton::clicked, this, &CBookmarksDlg::OnDelete);
-  connect_ = new QPushButton(QStringLiteral("Connect"), this);
+  connect_ = new QPushButton(QStringLiteral("&Connect"), this);
   SetControlId(connect_, bookmarks::IDC_CONNECT);
   connect(connect_, &QPushButton::clicked, this, &CBookmarksDlg::OnConnect);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -160,6 +160,13 @@ void CBookmarksDlg::OnModify() {
 }
 
 void CBookmarksDlg::OnDelete() {
+  const std::vector<int> selected = model_.Selection();
+  if (selected.empty()) return;
+  const std::string question =
+      selected.size() == 1
+          ? "Delete the bookmark \"" + model_.Row(static_cast<std::size_t>(selected.front())).name + "\"?"
+          : "Delete the " + std::to_string(selected.size()) + " selected bookmarks?";
+  if (messages_.Show(question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
   deleting_ = true;
   for (int row : model_.DeleteSelected()) rows_->removeRow(row);
   deleting_ = false;

@@ -49,13 +49,18 @@ TEST_F(BookmarkDialogsTest, TwoSelectedRowsLeaveOnlyDeleteAndCancelDropsTheDelet
   CBookmarksDlg dlg(copy, boxes_);
   std::vector<AutomationReply> replies;
   auto script = RunScript(server_,
-            {{{"tree"}},
-             {{"select-rows", "CBookmarksDlg", "1000", "0,2"}},
-             {{"tree"}},
-             {{"click", "CBookmarksDlg", "1007"}},
-             {{"tree"}},
-             {{"click", "CBookmarksDlg", "2"}}},
-            &replies);
+                          {{{"tree"}},
+                           {{"select-rows", "CBookmarksDlg", "1000", "0,2"}},
+                           {{"tree"}},
+                           {{"click", "CBookmarksDlg", "1007"}},
+                           {{"tree"}},
+                           {{"answer", "No"}},
+                           {{"tree"}},
+                           {{"click", "CBookmarksDlg", "1007"}},
+                           {{"answer", "Yes"}},
+                           {{"tree"}},
+                           {{"click", "CBookmarksDlg", "2"}}},
+                          &replies);
   ASSERT_EQ(dlg.exec(), QDialog::Rejected);
   for (const auto& r : replies) EXPECT_EQ(r.exitCode, 0) << r.error;
 
@@ -72,10 +77,15 @@ TEST_F(BookmarkDialogsTest, TwoSelectedRowsLeaveOnlyDeleteAndCancelDropsTheDelet
   EXPECT_FALSE(TreeControl(two, bookmarks::IDC_CONNECT)["enabled"].toBool());
   EXPECT_TRUE(TreeControl(two, bookmarks::IDC_DELETE)["enabled"].toBool());
 
-  QJsonObject after = List(replies[4]);
+  // Delete asks first; No keeps every row.
+  EXPECT_EQ(TreeWindow(replies[4], "MessageBox")["text"].toString(), "Delete the 2 selected bookmarks?");
+  EXPECT_EQ(TreeWindow(replies[4], "MessageBox")["buttons"].toArray(), (QJsonArray{"Yes", "No"}));
+  EXPECT_EQ(List(replies[6])["rows"].toArray().size(), 3);
+
+  QJsonObject after = List(replies[9]);
   ASSERT_EQ(after["rows"].toArray().size(), 1);
   EXPECT_EQ(after["rows"].toArray()[0].toArray()[0].toString(), "Work");
-  EXPECT_FALSE(TreeControl(TreeWindow(replies[4], "CBookmarksDlg"), bookmarks::IDC_DELETE)["enabled"].toBool());
+  EXPECT_FALSE(TreeControl(TreeWindow(replies[9], "CBookmarksDlg"), bookmarks::IDC_DELETE)["enabled"].toBool());
   EXPECT_TRUE(dlg.Changed());
 
   // Cancel: the application's store keeps its bookmarks and is not rewritten.

@@ -5,20 +5,33 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <algorithm>
 
+#include "connection/ConnectionContext.h"
 #include "connection/ConnectionController.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/OutsideRequestListener.h"
 #include "platform/qt/QtMessagePort.h"
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/remote/emulated/EmulatedRemoteAccess.h"
 
 namespace corvane {
 namespace {
 
 QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+constexpr const char* kKeptHeightProperty = "corvaneKeptHeight";
+
+// A count and its unit stay on one line: "(12 seconds)", "2.5 KB/s".
+QString KeepPhrasesTogether(QString text) {
+  static const QRegularExpression count(QStringLiteral("(\\d) ((?:[KMGT]?B(?:/s)?|seconds)(?!\\w))"));
+  return text.replace(count, QStringLiteral("\\1\u00A0\\2"));
+}
 
 }  // namespace
 
@@ -30,36 +43,57 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   setModal(true);
 
   const DialogUnits du(font());
-  mainText_ = new QLabel("Initializing...", this);
-  mainText_->setAlignment(Qt::AlignCenter);
-  mainText_->setWordWrap(true);
-  mainText_->setMinimumSize(du.Size(150, 30));
-  statusText_ = new QLabel(this);
-  statusText_->setAlignment(Qt::AlignCenter);
-  statusText_->setMinimumSize(du.Size(150, 10));
-  attemptText_ = new QLabel(this);
-  attemptText_->setAlignment(Qt::AlignCenter);
-  attemptText_->setWordWrap(true);
+  textWidth_ = du.X(kTextWidthUnits);
+  // Every text wraps within one width, centred. The lines that come and go
+  // during a call keep their room while hidden or short, so that the
+  // buttons stay where they are: three lines for the main text, two for
+  // the attempt of a redialling call and for the traffic counters, one for
+  // each other line.
+  const int line = fontMetrics().lineSpacing();
+  auto text = [&](int id, const QString& initial, int keptLines, bool keepWhenHidden) {
+    auto* l = new QLabel(initial, this);
+    SetControlId(l, id);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setFixedWidth(textWidth_);
+    l->setProperty(kKeptHeightProperty, keptLines * line);
+    l->setMinimumHeight(keptLines * line);
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    policy.setRetainSizeWhenHidden(keepWhenHidden);
+    l->setSizePolicy(policy);
+    return l;
+  };
+  mainText_ = text(kIdMainText, QStringLiteral("Initializing..."), 3, false);
+  mainText_->setMinimumHeight(std::max(mainText_->minimumHeight(), du.Y(30)));
+  mainText_->setProperty(kKeptHeightProperty, mainText_->minimumHeight());
+  statusText_ = text(kIdStatusText, QString(), 1, false);
+  attemptText_ = text(kIdAttemptText, QString(), 2, true);
   attemptText_->hide();
-  trafficText_ = new QLabel(this);
-  trafficText_->setAlignment(Qt::AlignCenter);
+  trafficText_ = text(kIdTrafficText, QString(), 2, true);
   trafficText_->hide();
-  endReasonText_ = new QLabel(this);
-  endReasonText_->setAlignment(Qt::AlignCenter);
-  endReasonText_->setWordWrap(true);
+  endReasonText_ = text(kIdEndReasonText, QString(), 1, true);
   endReasonText_->hide();
+  mainText_->setAccessibleDescription(QStringLiteral("The call's progress"));
+  statusText_->setAccessibleDescription(QStringLiteral("The call's status"));
+  attemptText_->setAccessibleDescription(QStringLiteral("The attempt of a redialling call"));
+  trafficText_->setAccessibleDescription(QStringLiteral("The connection's traffic"));
+  endReasonText_->setAccessibleDescription(QStringLiteral("Why the connection ended"));
+  if (dynamic_cast<EmulatedRemoteAccess*>(&context.remote)) {
+    emulatedText_ = text(kIdEmulatedText, QString::fromLatin1(kEmulatedText), 1, false);
+    ShowText(emulatedText_, kEmulatedText);
+  }
   cancel_ = new QPushButton("Cancel", this);
-  dialAnother_ = new QPushButton("Dial Another", this);
+  dialAnother_ = new QPushButton("Dial &Another", this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }
+  // Cancel (then Disconnect) keeps its place when Dial Another comes.
+  QSizePolicy dialAnotherPolicy = dialAnother_->sizePolicy();
+  dialAnotherPolicy.setRetainSizeWhenHidden(true);
+  dialAnother_->setSizePolicy(dialAnotherPolicy);
   dialAnother_->hide();
-  SetControlId(mainText_, kIdMainText);
-  SetControlId(statusText_, kIdStatusText);
-  SetControlId(attemptText_, kIdAttemptText);
-  SetControlId(trafficText_, kIdTrafficText);
-  SetControlId(endReasonText_, kIdEndReasonText);
   SetControlId(cancel_, kIdCancel);
   SetControlId(dialAnother_, kIdDialAnother);
 
@@ -71,10 +105,14 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(mainText_);
   layout->addWidget(statusText_);
+  if (emulatedText_) layout->addWidget(emulatedText_);
   layout->addWidget(attemptText_);
   layout->addWidget(trafficText_);
   layout->addWidget(endReasonText_);
   layout->addLayout(buttons);
+  // The dialog grows when a text needs more room than it keeps, and never
+  // shrinks: what has been shown keeps its place.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
 
   timers_ = new QtWindowTimers(this);
   port_ = new QtMessagePort(this);
@@ -106,21 +144,37 @@ bool CConnectionStatusDlg::ListensForOutsideRequests() const { return listener_-
 std::string CConnectionStatusDlg::ListenError() const { return listener_->Error(); }
 
 std::uint32_t CConnectionStatusDlg::WindowHandle() { return WindowHandleOf(this); }
-void CConnectionStatusDlg::SetMainText(std::string_view text) { mainText_->setText(ToQt(text)); }
-void CConnectionStatusDlg::SetStatusText(std::string_view text) { statusText_->setText(ToQt(text)); }
+void CConnectionStatusDlg::ShowText(QLabel* label, std::string_view text) {
+  const QString exact = ToQt(text);
+  const QString shown = KeepPhrasesTogether(exact);
+  label->setText(shown);
+  // The automation reads the text as given, not the shown one's no-break spaces.
+  label->setProperty(kExactTextProperty, shown == exact ? QVariant() : QVariant(exact));
+  const int kept = label->property(kKeptHeightProperty).toInt();
+  const int needed = label->heightForWidth(textWidth_);
+  label->setMinimumHeight(std::max({kept, needed, label->minimumHeight()}));
+}
+
+void CConnectionStatusDlg::SetMainText(std::string_view text) { ShowText(mainText_, text); }
+void CConnectionStatusDlg::SetStatusText(std::string_view text) { ShowText(statusText_, text); }
 void CConnectionStatusDlg::SetAttemptText(std::string_view text) {
-  attemptText_->setText(ToQt(text));
+  ShowText(attemptText_, text);
   attemptText_->setVisible(!text.empty());
 }
-void CConnectionStatusDlg::SetCancelCaption(std::string_view text) { cancel_->setText(ToQt(text)); }
-std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().toStdString(); }
+void CConnectionStatusDlg::SetCancelCaption(std::string_view text) {
+  // Disconnect gets its mnemonic; Cancel is Escape's.
+  QString shown = ToQt(text);
+  if (shown == QLatin1String("Disconnect")) shown.prepend(QLatin1Char('&'));
+  cancel_->setText(shown);
+}
+std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().remove(QLatin1Char('&')).toStdString(); }
 void CConnectionStatusDlg::ShowDialAnother(bool shown) { dialAnother_->setVisible(shown); }
 void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
-  trafficText_->setText(ToQt(text));
+  ShowText(trafficText_, text);
   trafficText_->setVisible(!text.empty());
 }
 void CConnectionStatusDlg::SetEndReasonText(std::string_view text) {
-  endReasonText_->setText(ToQt(text));
+  ShowText(endReasonText_, text);
   endReasonText_->setVisible(!text.empty());
 }
 void CConnectionStatusDlg::EndDialog(int result) {

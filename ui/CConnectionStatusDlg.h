@@ -40,6 +40,13 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   // Beyond the template, below the status line.
   static constexpr int kIdTrafficText = 1020;
   static constexpr int kIdEndReasonText = 1021;
+  // On the emulated handheld only: a line of its own, below the status
+  // line, saying that the call is a simulation.
+  static constexpr int kIdEmulatedText = 1022;
+  static constexpr const char* kEmulatedText = "Emulated handheld: a simulated call.";
+  // The width every text wraps within, in dialog units: the dialog keeps
+  // it whatever the texts, so that no control moves while a call runs.
+  static constexpr int kTextWidthUnits = 150;
 
   // `pops` (not empty) must outlive the dialog; without "SmartRedial" only its first
   // element is dialled.
@@ -81,11 +88,17 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Gives `label` the new text and the height it needs within the text
+  // width, at least the lines it keeps for itself.
+  void ShowText(QLabel* label, std::string_view text);
+
+  int textWidth_ = 0;
   QLabel* mainText_;
   QLabel* statusText_;
   QLabel* attemptText_;
   QLabel* trafficText_;
   QLabel* endReasonText_;
+  QLabel* emulatedText_ = nullptr;
   QPushButton* cancel_;
   QPushButton* dialAnother_;
   QtWindowTimers* timers_;

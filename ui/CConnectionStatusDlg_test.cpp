@@ -1,12 +1,15 @@
 #include "ui/CConnectionStatusDlg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
-#include <QApplication>
 #include <chrono>
 #include <future>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "connection/ConnectionTestWorld.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/OutsideRequests.h"
+#include "platform/window/ResourceStrings.h"
 #include "testing/WaitUntil.h"
 
 namespace corvane {
@@ -32,7 +36,7 @@ bool PumpUntil(ConnectionWorld& w, const std::function<bool()>& done) {
 
 QString TextOf(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-  if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
+  if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().remove(QLatin1Char('&'));
   return "<no control>";
 }
 
@@ -131,6 +135,99 @@ TEST(CConnectionStatusDlgTest, AModalRunEndsWhenTheUserDisconnects) {
   EXPECT_EQ(w.messages.Texts(), std::vector<std::string>{"Do you really want to disconnect?"});
   EXPECT_TRUE(w.remote.Connections().empty());
   EXPECT_EQ(w.LocationValue(), connection_testing::EarlierLocation());
+}
+
+// The lines of `label`'s shown text as the label wraps it.
+QStringList WrappedLines(QLabel* label) {
+  QTextLayout layout(label->text(), label->font());
+  QTextOption option(Qt::AlignCenter);
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label->contentsRect().width());
+    lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
+
+std::map<int, QRect> Geometries(QWidget* dlg) {
+  std::map<int, QRect> g;
+  for (int id : {1010, 1011, 1012, 1020, 1021, 1022, 2, 1007}) g[id] = FindControl(dlg, id)->geometry();
+  g[0] = QRect(QPoint(), dlg->size());
+  return g;
+}
+
+// While a call runs, texts of any length wrap within the dialog's one width:
+// no control moves as the counters grow or the attempt line comes and goes;
+// a long text is shown whole; a count stays with its unit; the emulated
+// handheld says so on a line of its own below the status line.
+TEST(CConnectionStatusDlgTest, TextsWrapWithinAWidthThatNeverChanges) {
+  ConnectionWorld w;
+  std::vector<const PopRecord*> pops{&w.ProviderPop()};
+  CConnectionStatusDlg dlg(w.context, "9, 555 1234", pops);
+  dlg.show();
+  auto settle = [&] {
+    dlg.layout()->activate();
+    QCoreApplication::processEvents();
+  };
+  dlg.SetMainText("Connected to San Jose 9, 555 1234");
+  dlg.SetStatusText("Duration: 00:00:01");
+  dlg.SetTrafficText("Sent: 0 B  Received: 0 B");
+  dlg.ShowDialAnother(true);
+  dlg.SetCancelCaption("Disconnect");
+  settle();
+  const auto before = Geometries(&dlg);
+  for (const char* traffic :
+       {"Sent: 1.2 KB  Received: 5.8 KB  Rate: 1.1 KB/s", "Sent: 812.4 MB  Received: 1,873.9 MB  Rate: 117.2 KB/s",
+        "Sent: 99,999.9 MB  Received: 99,999.9 MB  Rate: 99,999.9 KB/s"}) {
+    dlg.SetTrafficText(traffic);
+    dlg.SetStatusText("Duration: 123:59:59");
+    dlg.SetAttemptText("Next attempt in 1 seconds: attempt 2 of 3, Boston (US1006)");
+    settle();
+    EXPECT_EQ(Geometries(&dlg), before) << traffic;
+    dlg.SetAttemptText("");
+    settle();
+    EXPECT_EQ(Geometries(&dlg), before) << traffic;
+  }
+
+  auto* status = qobject_cast<QLabel*>(FindControl(&dlg, 1011));
+  const QString denied = QString::fromStdString(LoadResourceString(120));
+  dlg.SetStatusText(denied.toStdString());
+  settle();
+  EXPECT_EQ(dlg.width(), before.at(0).width());
+  const QRect needed = status->fontMetrics().boundingRect(QRect(0, 0, status->contentsRect().width(), 10000),
+                                                          Qt::AlignCenter | Qt::TextWordWrap, denied);
+  EXPECT_LE(needed.width(), status->contentsRect().width());
+  EXPECT_LE(needed.height(), status->contentsRect().height());
+  EXPECT_LE(status->geometry().right(), dlg.rect().right());
+
+  auto* main = qobject_cast<QLabel*>(FindControl(&dlg, 1010));
+  for (int n = 1; n <= 40; ++n) {
+    const std::string text = "Dialing " + std::string(static_cast<std::size_t>(n), 'x') + " 555 1234...(0 seconds)";
+    dlg.SetMainText(text);
+    settle();
+    for (const QString& line : WrappedLines(main)) EXPECT_FALSE(line.startsWith("seconds")) << text;
+    EXPECT_EQ(main->property(kExactTextProperty).toString().toStdString(), text);
+  }
+  auto* traffic = qobject_cast<QLabel*>(FindControl(&dlg, 1020));
+  for (int n = 1; n <= 30; ++n) {
+    const std::string text =
+        "Sent: " + std::string(static_cast<std::size_t>(n), '9') + " B  Received: 7.0 KB  Rate: 1.9 KB/s";
+    dlg.SetTrafficText(text);
+    settle();
+    for (const QString& line : WrappedLines(traffic))
+      EXPECT_FALSE(line.startsWith("KB") || line.startsWith("B ") || line == "B") << text;
+  }
+
+  auto* emulated = qobject_cast<QLabel*>(FindControl(&dlg, CConnectionStatusDlg::kIdEmulatedText));
+  ASSERT_NE(emulated, nullptr);
+  EXPECT_EQ(emulated->text(), CConnectionStatusDlg::kEmulatedText);
+  EXPECT_TRUE(emulated->isVisible());
+  EXPECT_GE(emulated->geometry().top(), status->geometry().bottom());
+  EXPECT_EQ(status->text(), denied);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
+#include "ui/AnchoredLayout.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
 #include "ui/LocalePickerOrder.h"
@@ -63,34 +64,41 @@ CCorvaneView::~CCorvaneView() {
 
 void CCorvaneView::CreateControls() {
   DialogUnits units(font());
-  setMinimumSize(units.Size(kWidthUnits, kHeightUnits));
-  resize(units.Size(kWidthUnits, kHeightUnits));
+  const QSize base = units.Size(kWidthUnits, kHeightUnits);
+  setMinimumSize(base);
+  resize(base);
+  // The handheld's template at its own size; with more room the pickers, the
+  // area-code box and the dial string widen, the list takes the height, and
+  // what sits right of or below them follows.
+  auto* layout = new AnchoredLayout(base, this);
+  constexpr Anchor kWiden{0, 1, 0, 0};
+  constexpr Anchor kRight{1, 0, 0, 0};
 
   auto label = [&](int id, const char* text, int x, int y, int w) {
     auto* l = new QLabel(QString::fromLatin1(text), this);
     SetControlId(l, id);
-    l->setGeometry(units.X(x), units.Y(y), units.X(w), units.Y(10));
+    layout->Add(l, QRect(units.X(x), units.Y(y), units.X(w), units.Y(10)));
     return l;
   };
   auto picker = [&](int id, const char* name, int x, int y, int w) {
     auto* box = new QComboBox(this);
     SetControlId(box, id, QString::fromLatin1(name));
-    box->setGeometry(units.X(x), units.Y(y) - units.Y(1), units.X(w), units.Y(12));
+    layout->Add(box, QRect(units.X(x), units.Y(y) - units.Y(1), units.X(w), units.Y(12)), kWiden);
     box->setMaxVisibleItems(10);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(4);
     return box;
   };
-  auto button = [&](int id, const char* text, int x, int y, int w, int h) {
+  auto button = [&](int id, const char* text, QRect rect, Anchor anchor) {
     auto* b = new QPushButton(QString::fromLatin1(text), this);
     SetControlId(b, id);
-    b->setGeometry(units.X(x), units.Y(y), units.X(w), units.Y(h));
+    layout->Add(b, rect, anchor);
     b->setAutoDefault(false);
     return b;
   };
 
   locationGroup_ = new QGroupBox(QStringLiteral("Location"), this);
-  locationGroup_->setGeometry(units.Rect(0, 1, 131, 65));
+  layout->Add(locationGroup_, units.Rect(0, 1, 131, 65), kWiden);
   // The handheld's group box: the title sits on the frame's top line.
   locationGroup_->setStyleSheet(QStringLiteral(
       "QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
@@ -99,41 +107,66 @@ void CCorvaneView::CreateControls() {
                                     .arg(units.X(4))
                                     .arg(units.X(1)));
 
-  label(1001, "Country:", 3, 11, 37);
+  QLabel* countryLabel = label(1001, "&Country:", 3, 11, 37);
   country_ = picker(IDC_COUNTRY, "Country:", 41, 11, 90);
-  label(1002, "State:", 3, 24, 37);
+  QLabel* stateLabel = label(1002, "&State:", 3, 24, 37);
   state_ = picker(IDC_STATE, "State:", 41, 24, 63);
-  label(1004, "City:", 3, 37, 37);
+
+  QLabel* cityLabel = label(1004, "Ci&ty:", 3, 37, 37);
   city_ = picker(IDC_CITY, "City:", 41, 37, 63);
-  label(1010, "Area Code:", 3, 51, 37);
+  QLabel* areaLabel = label(1010, "&Area Code:", 3, 51, 37);
 
   areaCode_ = new CFilterEdit(beeper_, this);
   areaCode_->SetFilterMode(static_cast<int>(FilterEditMode::DigitsOnly));
   SetControlId(areaCode_, IDC_AREA_CODE, QStringLiteral("Area Code:"));
-  areaCode_->setGeometry(units.Rect(41, 50, 63, 12));
+  layout->Add(areaCode_, units.Rect(41, 50, 63, 12), kWiden);
+  areaCode_->setAccessibleDescription(
+      QStringLiteral("Digits only; the list shows the access points of this area code"));
 
-  clear_ = button(IDC_CLEAR, "Clear", 105, 50, 26, 12);
+  clear_ = button(IDC_CLEAR, "C&lear", units.Rect(105, 50, 26, 12), kRight);
+  clear_->setAccessibleDescription(QStringLiteral("Empties the area code and lists every access point"));
 
   picture_ = new QLabel(this);
   SetControlId(picture_, IDC_PICTURE);
-  picture_->setGeometry(units.Rect(105, 23, 26, 26));
+  layout->Add(picture_, units.Rect(105, 23, 26, 26), kRight);
   picture_->setFrameShape(QFrame::Box);
   picture_->setAlignment(Qt::AlignCenter);
   picture_->setPixmap(DrawLocationPicture(qMin(units.X(26), units.Y(26)) - 4));
+  picture_->setAccessibleName(QStringLiteral("Location picture"));
+  picture_->setAccessibleDescription(QStringLiteral("A globe: the chosen location"));
+
+  countryLabel->setBuddy(country_);
+  stateLabel->setBuddy(state_);
+  cityLabel->setBuddy(city_);
+  areaLabel->setBuddy(areaCode_);
 
   list_ = new CPopListCtrl(this);
   SetControlId(list_, IDC_POP_LIST);
   list_->Model().SetQualityFigures(&figures_);
-  list_->setGeometry(units.Rect(0, 69, 131, 46));
+  layout->Add(list_, units.Rect(0, 69, 131, 46), Anchor{0, 1, 0, 1});
+  list_->setAccessibleName(QStringLiteral("Access points"));
+  list_->setAccessibleDescription(
+      QStringLiteral("The access points of the chosen location; Connect dials the selected ones"));
 
-  dialProperties_ = button(IDC_DIAL_PROPERTIES, " Dial Properties...", 2, 118, 62, 12);
+  constexpr Anchor kBelowList{0, 0, 1, 0};
+  dialProperties_ = button(IDC_DIAL_PROPERTIES, " &Dial Properties...", units.Rect(2, 118, 62, 12), kBelowList);
   dialStringBox_ = new QLineEdit(this);
   SetControlId(dialStringBox_, IDC_DIAL_STRING);
-  dialStringBox_->setGeometry(units.Rect(66, 118, 66, 12));
+  layout->Add(dialStringBox_, units.Rect(66, 118, 66, 12), Anchor{0, 1, 1, 0});
+  dialStringBox_->setAccessibleName(QStringLiteral("Dial string"));
+  dialStringBox_->setAccessibleDescription(QStringLiteral("The number Connect dials for the selected access point"));
 
-  connect_ = button(IDC_CONNECT, "Connect", 22, 132, 39, 12);
+  // The two buttons stay centred under the list.
+  constexpr Anchor kBottomCentre{0.5, 0, 1, 0};
+  connect_ = button(IDC_CONNECT, "Co&nnect", units.Rect(22, 132, 39, 12), kBottomCentre);
   connect_->setDefault(true);
-  exit_ = button(IDC_EXIT, "Exit", 75, 132, 39, 12);
+  exit_ = button(IDC_EXIT, "E&xit", units.Rect(75, 132, 39, 12), kBottomCentre);
+
+  // Reading order: the location's controls row by row, then the list, the
+  // dial properties and dial string, and the two buttons.
+  QWidget* order[] = {country_, state_,          city_,          areaCode_, clear_,
+                      list_,    dialProperties_, dialStringBox_, connect_,  exit_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   // A compact look for a handheld screen: no padding beyond the frames.
   for (QWidget* w : {static_cast<QWidget*>(areaCode_), static_cast<QWidget*>(dialStringBox_)})

@@ -67,7 +67,11 @@ struct CorvaneViewContext {
 // The main form (dialog template 101, 134 x 148 dialog units): the location
 // pickers, the area-code box, the access-point list, the dial string of the
 // selected access point, and the Connect and Exit buttons; it also takes the
-// Options and Bookmarks menu commands. It holds the widgets only: its rules
+// Options and Bookmarks menu commands. At the template's size every control
+// sits at its template rectangle; with more room the pickers, the area code
+// and the dial string widen and the list takes the height (AnchoredLayout).
+// Its labels are tied to their fields and carry mnemonics; Tab follows the
+// reading order. It holds the widgets only: its rules
 // and state are those of its MainFormModel, to which it forwards every
 // notice and command, and whose MainFormWindow it is. Its list rows point
 // into the Phonebook, its choices live in the user's preferences, and a

@@ -1,17 +1,19 @@
 #include "ui/CCorvaneView.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "connection/ConnectionController.h"
 #include "connection/ConnectionTestWorld.h"
 #include "connection/PrepareRasEntries.h"
 #include "connection/RecordingConnectionWindow.h"
+#include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ManualWindowTimers.h"
 #include "platform/window/ResourceIds.h"
@@ -358,6 +360,95 @@ TEST_F(MainFormTest, ExitStoresTheChoicesAndTheTwoColumnWidths) {
   // Options > Exit takes the same path.
   EXPECT_TRUE(view->OnCommand(ID_APP_EXIT));
   EXPECT_EQ(world.exits, (std::vector<int>{0, 0}));
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// At the template's size every control sits at its template rectangle; with
+// more room the pickers, the area code and the dial string widen, the list
+// takes the height, and what is right of or below them follows.
+TEST_F(MainFormTest, TheFormKeepsTheTemplateAtItsSizeAndGrowsWithTheWindow) {
+  Start();
+  const DialogUnits u(view->font());
+  struct Case {
+    int id;
+    QRect base;
+    int widen, moveRight, grow, moveDown;
+  };
+  const int dx = 300, dy = 200;
+  const Case cases[] = {
+      {1001, u.Rect(3, 11, 37, 10), 0, 0, 0, 0},
+      {CCorvaneView::IDC_COUNTRY, QRect(u.X(41), u.Y(11) - u.Y(1), u.X(90), u.Y(12)), dx, 0, 0, 0},
+      {CCorvaneView::IDC_STATE, QRect(u.X(41), u.Y(24) - u.Y(1), u.X(63), u.Y(12)), dx, 0, 0, 0},
+      {CCorvaneView::IDC_CITY, QRect(u.X(41), u.Y(37) - u.Y(1), u.X(63), u.Y(12)), dx, 0, 0, 0},
+      {CCorvaneView::IDC_AREA_CODE, u.Rect(41, 50, 63, 12), dx, 0, 0, 0},
+      {CCorvaneView::IDC_CLEAR, u.Rect(105, 50, 26, 12), 0, dx, 0, 0},
+      {CCorvaneView::IDC_PICTURE, u.Rect(105, 23, 26, 26), 0, dx, 0, 0},
+      {CCorvaneView::IDC_POP_LIST, u.Rect(0, 69, 131, 46), dx, 0, dy, 0},
+      {CCorvaneView::IDC_DIAL_PROPERTIES, u.Rect(2, 118, 62, 12), 0, 0, 0, dy},
+      {CCorvaneView::IDC_DIAL_STRING, u.Rect(66, 118, 66, 12), dx, 0, 0, dy},
+      {CCorvaneView::IDC_CONNECT, u.Rect(22, 132, 39, 12), 0, dx / 2, 0, dy},
+      {CCorvaneView::IDC_EXIT, u.Rect(75, 132, 39, 12), 0, dx / 2, 0, dy},
+  };
+  const QSize base = u.Size(CCorvaneView::kWidthUnits, CCorvaneView::kHeightUnits);
+  EXPECT_EQ(view->size(), base);
+  EXPECT_EQ(view->minimumSize(), base);
+  for (const Case& c : cases) EXPECT_EQ(FindControl(view.get(), c.id)->geometry(), c.base) << c.id;
+
+  view->resize(base + QSize(dx, dy));
+  QApplication::sendPostedEvents();
+  for (const Case& c : cases) {
+    const QRect expected(c.base.x() + c.moveRight, c.base.y() + c.moveDown, c.base.width() + c.widen,
+                         c.base.height() + c.grow);
+    EXPECT_EQ(FindControl(view.get(), c.id)->geometry(), expected) << c.id;
+  }
+}
+
+// Tab goes through the controls in reading order, each label names and
+// focuses its field, and the list, the dial string and the picture are named.
+TEST_F(MainFormTest, TabFollowsReadingOrderAndEveryControlHasAName) {
+  Start();
+  const int order[] = {CCorvaneView::IDC_COUNTRY,
+                       CCorvaneView::IDC_STATE,
+                       CCorvaneView::IDC_CITY,
+                       CCorvaneView::IDC_AREA_CODE,
+                       CCorvaneView::IDC_CLEAR,
+                       CCorvaneView::IDC_POP_LIST,
+                       CCorvaneView::IDC_DIAL_PROPERTIES,
+                       CCorvaneView::IDC_DIAL_STRING,
+                       CCorvaneView::IDC_CONNECT,
+                       CCorvaneView::IDC_EXIT};
+  // The controls Tab reaches, in the focus chain's order from the first one.
+  std::vector<int> chain;
+  QWidget* w = FindControl(view.get(), order[0]);
+  do {
+    if ((w->focusPolicy() & Qt::TabFocus) && ControlId(w) >= 0 && w->isVisibleTo(view.get()))
+      chain.push_back(ControlId(w));
+    w = w->nextInFocusChain();
+  } while (w != FindControl(view.get(), order[0]));
+  EXPECT_EQ(chain, std::vector<int>(std::begin(order), std::end(order)));
+  const std::pair<int, int> buddies[] = {{1001, CCorvaneView::IDC_COUNTRY},
+                                         {1002, CCorvaneView::IDC_STATE},
+                                         {1004, CCorvaneView::IDC_CITY},
+                                         {1010, CCorvaneView::IDC_AREA_CODE}};
+  for (auto [label, field] : buddies) {
+    auto* l = qobject_cast<QLabel*>(FindControl(view.get(), label));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->buddy(), FindControl(view.get(), field)) << label;
+    EXPECT_TRUE(l->text().contains(QLatin1Char('&'))) << label;
+  }
+  const std::pair<int, const char*> names[] = {{CCorvaneView::IDC_COUNTRY, "Country"},
+                                               {CCorvaneView::IDC_STATE, "State"},
+                                               {CCorvaneView::IDC_CITY, "City"},
+                                               {CCorvaneView::IDC_AREA_CODE, "Area Code"},
+                                               {CCorvaneView::IDC_POP_LIST, "Access points"},
+                                               {CCorvaneView::IDC_DIAL_STRING, "Dial string"},
+                                               {CCorvaneView::IDC_PICTURE, "Location picture"}};
+  for (auto [id, name] : names) EXPECT_EQ(FindControl(view.get(), id)->accessibleName(), name) << id;
 }
 
 }  // namespace

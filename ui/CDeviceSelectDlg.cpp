@@ -27,7 +27,7 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
   setModal(true);
   DialogUnits units(font());
 
-  auto* label = new QLabel(QStringLiteral("Select a device"), this);
+  auto* label = new QLabel(QStringLiteral("&Select a device"), this);
   device_ = new QComboBox(this);
   device_->setEditable(true);
   device_->setInsertPolicy(QComboBox::NoInsert);
@@ -53,7 +53,7 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   SetControlId(cancel, IDCANCEL);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* configure = new QPushButton(QStringLiteral("Configure..."), this);
+  auto* configure = new QPushButton(QStringLiteral("C&onfigure..."), this);
   SetControlId(configure, deviceselect::IDC_CONFIGURE);
   connect(configure, &QPushButton::clicked, this, &CDeviceSelectDlg::OnConfigure);
 
@@ -65,6 +65,7 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
   layout->setSpacing(units.Y(3));
+  label->setBuddy(device_);
   layout->addWidget(label);
   layout->addWidget(device_);
   layout->addStretch();
@@ -77,6 +78,8 @@ CDeviceSelectDlg::~CDeviceSelectDlg() = default;
 
 void CDeviceSelectDlg::OnInitDialog() {
   model_.Initialize();
+  // A single device is the one to use, whatever was stored.
+  if (model_.Selection() < 0 && model_.Items().size() == 1) model_.Select(0);
   const QSignalBlocker block(device_);
   device_->clear();
   for (const auto& item : model_.Items()) device_->addItem(QString::fromStdString(item.name));

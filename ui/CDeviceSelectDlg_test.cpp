@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
+
 #include "platform/qt/QtLineConfigEditor.h"
 #include "platform/qt/QtMessageBoxService.h"
+#include "platform/qt/WindowIdentity.h"
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/remote/emulated/EmulatedTelephony.h"
@@ -130,6 +134,35 @@ TEST_F(DeviceSelectDlgTest, AStoredNameNotOfferedSelectsNothingUntilTheUserNames
   std::string device;
   EXPECT_EQ(StoredConfig(&device), "64000,8N1,none");
   EXPECT_EQ(device, "Acme ISDN");
+}
+
+// The only device is chosen from the start; its Configure dialog opens over
+// the Device Selection dialog.
+TEST_F(DeviceSelectDlgTest, TheOnlyDeviceIsPreselectedAndItsConfigurationOpensOverTheDialog) {
+  config_.lines.resize(1);
+  auto dlg = Dialog("");
+  QPointer<QWidget> lineDialog;
+  QWidget* lineParent = nullptr;
+  std::vector<AutomationReply> replies;
+  auto script = RunScript(server_,
+                          {{{"tree"}},
+                           {{"click", "CDeviceSelectDlg", "3"}},
+                           {{},
+                            [&](const AutomationReply&) {
+                              for (QWidget* w : QApplication::topLevelWidgets())
+                                if (w->isVisible() && WindowClass(w) == LineConfigDialog::kWindowClass) lineDialog = w;
+                              if (lineDialog) lineParent = lineDialog->parentWidget();
+                            }},
+                           {{"click", "LineConfigDlg", "2"}},
+                           {{"answer", "OK"}},
+                           {{"click", "CDeviceSelectDlg", "1"}}},
+                          &replies);
+  ASSERT_EQ(dlg->exec(), QDialog::Accepted);
+  QJsonObject combo = TreeControl(TreeWindow(replies[0], "CDeviceSelectDlg"), deviceselect::IDC_DEVICE);
+  EXPECT_EQ(combo["selected"].toInt(), 0);
+  EXPECT_EQ(combo["text"].toString(), kHayes);
+  EXPECT_EQ(dlg->ChosenName(), kHayes);
+  EXPECT_EQ(lineParent, dlg.get());
 }
 
 }  // namespace

@@ -64,23 +64,29 @@ CLogin::CLogin(const CustomerProfile& customer, const RasPreferences& policy, Me
   stars->setParent(password_);
   password_->setStyle(stars);
   SetControlId(password_, IDC_PASSWORD, QStringLiteral("Password:"));
-  savePassword_ = new QCheckBox(QStringLiteral("Save password"), this);
+  savePassword_ = new QCheckBox(QStringLiteral("Sa&ve password"), this);
   SetControlId(savePassword_, IDC_SAVE_PASSWORD);
-  ntDomainLabel_ = Static("nT Domain", IDC_NTDOMAIN_LABEL, this);
-  ntDomain_ = new QLineEdit(this);
+  ntDomainLabel_ = Static("n&T Domain", IDC_NTDOMAIN_LABEL, this);
+  ntDomainLabel_->setBuddy(ntDomain_ = new QLineEdit(this));
   SetControlId(ntDomain_, IDC_NTDOMAIN, QStringLiteral("nT Domain"));
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(units.X(5), units.Y(5), units.X(5), units.Y(5));
   grid->setHorizontalSpacing(units.X(2));
   grid->setVerticalSpacing(units.Y(2));
-  grid->addWidget(Static("User name:", IDC_USERNAME_LABEL, this), 0, 0);
-  grid->addWidget(Static("Domain:", IDC_DOMAIN_LABEL, this), 0, 2);
+  QLabel* userNameLabel = Static("&User name:", IDC_USERNAME_LABEL, this);
+  userNameLabel->setBuddy(userName_);
+  domainLabel_ = Static("&Domain:", IDC_DOMAIN_LABEL, this);
+  domainLabel_->setBuddy(domainEdit_);
+  QLabel* passwordLabel = Static("&Password:", IDC_PASSWORD_LABEL, this);
+  passwordLabel->setBuddy(password_);
+  grid->addWidget(userNameLabel, 0, 0);
+  grid->addWidget(domainLabel_, 0, 2);
   grid->addWidget(userName_, 1, 0);
   grid->addWidget(Static("@", -1, this), 1, 1);
   for (QWidget* w : std::initializer_list<QWidget*>{domainEdit_, domainEditableCombo_, domainFixedCombo_})
     grid->addWidget(w, 1, 2);
-  grid->addWidget(Static("Password:", IDC_PASSWORD_LABEL, this), 2, 0, 1, 3);
+  grid->addWidget(passwordLabel, 2, 0, 1, 3);
   grid->addWidget(password_, 3, 0, 1, 3);
   grid->addWidget(savePassword_, 4, 0, 1, 3);
   grid->addWidget(ntDomainLabel_, 5, 0, 1, 3);
@@ -114,6 +120,7 @@ void CLogin::OnInitDialog() {
   domainEdit_->setVisible(layout.domainMode == 0);
   domainEditableCombo_->setVisible(layout.domainMode == 1);
   domainFixedCombo_->setVisible(layout.domainMode == 2);
+  domainLabel_->setBuddy(DomainControl());
   domainEdit_->setEnabled(layout.domainEditEnabled);
   if (auto* combo = qobject_cast<QComboBox*>(DomainControl())) {
     std::vector<std::string> names = layout.domainItems;

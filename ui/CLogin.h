@@ -66,6 +66,7 @@ class CLogin final : public QWidget {
   QComboBox* domainFixedCombo_;
   QLineEdit* password_;
   QCheckBox* savePassword_;
+  QLabel* domainLabel_ = nullptr;
   QLabel* ntDomainLabel_;
   QLineEdit* ntDomain_;
 };

@@ -39,16 +39,21 @@ CVpnLogin::CVpnLogin(const RasPreferences& policy, MessageBoxService& messages, 
   stars->setParent(password_);
   password_->setStyle(stars);
   SetControlId(password_, IDC_PASSWORD, QStringLiteral("VPN password:"));
-  domainLabel_ = Static("VPN domain:", IDC_DOMAIN_LABEL, this);
+  domainLabel_ = Static("VPN &domain:", IDC_DOMAIN_LABEL, this);
   domain_ = new QLineEdit(this);
+  domainLabel_->setBuddy(domain_);
   SetControlId(domain_, IDC_DOMAIN, QStringLiteral("VPN domain:"));
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(units.X(5), units.Y(5), units.X(5), units.Y(5));
   grid->setVerticalSpacing(units.Y(2));
-  grid->addWidget(Static("VPN user name:", IDC_USERNAME_LABEL, this), 0, 0);
+  QLabel* userNameLabel = Static("VPN &user name:", IDC_USERNAME_LABEL, this);
+  userNameLabel->setBuddy(userName_);
+  QLabel* passwordLabel = Static("VPN &password:", IDC_PASSWORD_LABEL, this);
+  passwordLabel->setBuddy(password_);
+  grid->addWidget(userNameLabel, 0, 0);
   grid->addWidget(userName_, 1, 0);
-  grid->addWidget(Static("VPN password:", IDC_PASSWORD_LABEL, this), 2, 0);
+  grid->addWidget(passwordLabel, 2, 0);
   grid->addWidget(password_, 3, 0);
   grid->addWidget(domainLabel_, 4, 0);
   grid->addWidget(domain_, 5, 0);

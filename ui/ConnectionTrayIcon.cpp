@@ -3,30 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "connection/TrayState.h"
 #include "ui/CConnectionStatusDlg.h"
+#include "ui/CCorvaneView.h"
+#include "ui/ProgramIcons.h"
 
 namespace corvane {
 namespace {
-
-QIcon StateIcon(TrayState state) {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor colour = state == TrayState::Connected ? QColor(40, 160, 60)
-                        : state == TrayState::Dialing ? QColor(230, 160, 20)
-                                                      : QColor(140, 140, 140);
-  p.setBrush(colour);
-  p.setPen(QPen(Qt::black, 2));
-  p.drawEllipse(3, 3, 26, 26);
-  return QIcon(pixmap);
-}
 
 CConnectionStatusDlg* OpenStatusDialog() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -34,26 +20,53 @@ CConnectionStatusDlg* OpenStatusDialog() {
   return nullptr;
 }
 
+CCorvaneView* MainForm() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* view = top->findChild<CCorvaneView*>()) return view;
+  return nullptr;
+}
+
+void ShowProgram() {
+  QWidget* w = OpenStatusDialog();
+  if (!w) w = QApplication::activeModalWidget();
+  if (!w) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && !w) w = top;
+  }
+  if (!w) {
+    if (CCorvaneView* view = MainForm()) w = view->window();
+  }
+  if (!w) return;
+  w->showNormal();
+  w->raise();
+  w->activateWindow();
+}
+
 }  // namespace
 
 ConnectionTrayIcon::ConnectionTrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
   auto* menu = new QMenu;
-  disconnect_ = menu->addAction("Disconnect");
-  QAction* show = menu->addAction("Show");
+  connect_ = menu->addAction(QStringLiteral("&Connect"));
+  disconnect_ = menu->addAction(QStringLiteral("&Disconnect"));
+  show_ = menu->addAction(QStringLiteral("&Show"));
+  menu->addSeparator();
+  quit_ = menu->addAction(QStringLiteral("&Quit"));
+  connect(connect_, &QAction::triggered, this, [] {
+    CCorvaneView* view = MainForm();
+    if (!view || OpenStatusDialog() || QApplication::activeModalWidget()) return;
+    ShowProgram();
+    if (view->ConnectButton()->isEnabled()) view->ConnectButton()->click();
+  });
   connect(disconnect_, &QAction::triggered, this, [] {
     if (CConnectionStatusDlg* dlg = OpenStatusDialog()) dlg->reject();
   });
-  connect(show, &QAction::triggered, this, [] {
-    QWidget* w = OpenStatusDialog();
-    if (!w) w = QApplication::activeModalWidget();
-    if (!w) {
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && !w) w = top;
-    }
-    if (!w) return;
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
+  connect(show_, &QAction::triggered, this, [] { ShowProgram(); });
+  connect(quit_, &QAction::triggered, this, [] {
+    if (OpenStatusDialog()) return;
+    if (CCorvaneView* view = MainForm()) view->window()->close();
+  });
+  connect(icon_, &QSystemTrayIcon::activated, this, [](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) ShowProgram();
   });
   icon_->setContextMenu(menu);
   SetCallState(-1);
@@ -68,9 +81,12 @@ bool ConnectionTrayIcon::Wanted() {
 
 void ConnectionTrayIcon::SetCallState(int callState) {
   const TrayState state = TrayStateForCallState(callState);
-  icon_->setIcon(StateIcon(state));
+  icon_->setIcon(TrayStateIcon(state));
   icon_->setToolTip(QString::fromStdString(TrayToolTip(state)));
-  disconnect_->setEnabled(state != TrayState::Disconnected);
+  const bool inCall = state != TrayState::Disconnected;
+  disconnect_->setEnabled(inCall);
+  connect_->setEnabled(!inCall);
+  quit_->setEnabled(!inCall);
 }
 
 }  // namespace corvane

@@ -9,9 +9,12 @@ class QSystemTrayIcon;
 namespace corvane {
 
 // The tray icon of the connection's state (disconnected, dialing,
-// connected) with Disconnect and Show. Create it only where WantsTrayIcon
-// says so. Disconnect asks the open Connection Status dialog to end its call
-// as its own button does; Show brings the program's window forward.
+// connected): the icon theme's network icon of the state, else the program
+// icon with a badge of its colour. Its menu: Connect presses the main form's
+// Connect; Disconnect asks the open Connection Status dialog to end its call
+// as its own button does; Show (also a left click on the icon) brings the
+// program's window forward; Quit closes the main window as its close box does
+// (not during a call). Create it only where Wanted says so.
 class ConnectionTrayIcon final : public QObject {
   Q_OBJECT
  public:
@@ -24,9 +27,18 @@ class ConnectionTrayIcon final : public QObject {
   // A call state of ConnectionController.
   void SetCallState(int callState);
 
+  QSystemTrayIcon* Icon() const { return icon_; }
+  QAction* ConnectAction() const { return connect_; }
+  QAction* DisconnectAction() const { return disconnect_; }
+  QAction* ShowAction() const { return show_; }
+  QAction* QuitAction() const { return quit_; }
+
  private:
   QSystemTrayIcon* icon_;
+  QAction* connect_;
   QAction* disconnect_;
+  QAction* show_;
+  QAction* quit_;
 };
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,10 +74,51 @@ class StartupSteps {
   std::vector<std::pair<const char*, long long>> notes_;
 };
 
+constexpr const char kUsage[] =
+    "usage: corvane [--help | --version]\n"
+    "\n"
+    "The dial-up roaming client: its window finds a provider's access points by\n"
+    "country, state and city or by area code, and dials them. It works on the\n"
+    "device root CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device.\n"
+    "\n"
+    "It needs a display: DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM (offscreen\n"
+    "for automation without one).\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The dialer's own command line, read before the toolkit's: --help and
+// --version print and end the program, and without a display to open it ends
+// with one line instead of the toolkit's abort. nullopt: the program goes on
+// (every other argument is the toolkit's, as before).
+std::optional<int> EarlyCommandLine(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("corvane %s\n", CORVANE_VERSION);
+    return 0;
+  }
+  bool platformArgument = false;
+  for (int i = 1; i < argc; ++i) platformArgument = platformArgument || std::strcmp(argv[i], "-platform") == 0;
+  if (!platformArgument && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
+    std::fputs("corvane: no display: none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set\n", stderr);
+    return 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  if (std::optional<int> status = EarlyCommandLine(argc, argv)) return *status;
   StartupSteps steps;
   // The user's passwords are held in the clear during a call: no core file
   // of the dialer may carry them.
@@ -157,6 +199,7 @@ int main(int argc, char** argv) {
   services.telephony = &handheld.Telephony();
   services.messages = &messages;
   services.waitCursor = &waitCursor;
+  services.emulated = handheld.Emulated() != nullptr;
   services.endProcess = [automation, &instance](int status) {
     delete automation;  // its socket goes with it
     if (instance) instance->Close();

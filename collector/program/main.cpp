@@ -30,6 +30,7 @@ constexpr const char kUsage[] =
     "                          [--dashboard HOST:PORT] [--dashboard-token-file FILE]\n"
     "                          [--phonebook DIR [--figures-days N]]\n"
     "       flowmark-collector report [--db DB] [--records] [--json]\n"
+    "       flowmark-collector --version\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
     "whole quality records (39 double-quoted fields a line, in the handheld's OEM\n"
@@ -265,6 +266,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("flowmark-collector %s\n", CORVANE_VERSION);
     return 0;
   }
   if (!args.empty() && args[0] == "report") return Report({args.begin() + 1, args.end()});

@@ -4,8 +4,7 @@ help: every verb, command, option and environment variable the help names must
 appear in the page. A new option in a help text fails here until the page
 describes it.
 
-corvane takes no options and has no help; its page is checked by the package
-tests (it renders, it names the program).
+corvane's help names its two options and the display's variables.
 
 CORVANE_BUILD_DIR names the build folder (bin/ holds the programs, man/ the pages).
 """
@@ -85,6 +84,14 @@ class HelpFollowedByPages(unittest.TestCase):
         missing_words, options = self.missing_words(page, texts)
         self.assertDocumented("corvane-ctl.1", missing | missing_words)
         self.assertIn("--from", options)
+
+    def test_corvane(self):
+        page = self.page("corvane.1")
+        usage = self.help("corvane", "--help")
+        self.assertIsNotNone(usage, "corvane --help printed no usage")
+        missing, options = self.missing_words(page, [usage])
+        self.assertDocumented("corvane.1", missing)
+        self.assertTrue({"--help", "--version"} <= options, options)
 
     def test_flowmark(self):
         page = self.page("flowmark.1")

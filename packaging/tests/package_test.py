@@ -91,7 +91,7 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(conffiles.split(), ["/etc/default/flowmark-collector"])
 
         self.assertEqual(self.field("Package"), "corvane")
-        self.assertEqual(self.field("Recommends"), "ppp")
+        self.assertEqual(self.field("Recommends"), "ppp, libqt6svg6")
         # Depends names the package of every shared library a program links.
         depends = {re.sub(r"[ (].*", "", d.strip()) for d in self.field("Depends").split(",")}
         linked = set()

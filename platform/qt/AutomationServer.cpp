@@ -130,7 +130,11 @@ QString TextOf(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->echoMode() == QLineEdit::Normal ? e->text() : e->displayText();
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
   if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  // A label tied to a field shows its mnemonic mark as an underline.
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (const QVariant exact = l->property(kExactTextProperty); exact.isValid()) return exact.toString();
+    return l->buddy() ? PlainText(l->text()) : l->text();
+  }
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   if (auto* g = qobject_cast<QGroupBox*>(w)) return PlainText(g->title());
   return w->accessibleName();

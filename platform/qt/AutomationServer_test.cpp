@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -25,9 +29,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
@@ -175,6 +176,27 @@ TEST_F(AutomationTest, TreeListsWindowsWithTheirControls) {
   EXPECT_EQ(password.size(), 6);
   EXPECT_FALSE(password.contains("secret"));
   EXPECT_EQ(dlg.edit->accessibleName(), "Area code");
+}
+
+// Labels report their texts as the dialer's documents give them: a label
+// tied to a field without its mnemonic mark, a label showing no-break spaces
+// with the text it was given; a label of its own keeps its "&".
+TEST_F(AutomationTest, LabelsReportTheirTextsWithoutWhatOnlyTheirLookAdds) {
+  TestDialog dlg(boxes_);
+  auto* tied = new QLabel("&Area code:", &dlg);
+  tied->setBuddy(dlg.edit);
+  SetControlId(tied, 1010);
+  auto* plain = new QLabel("Sent && received", &dlg);
+  plain->setTextFormat(Qt::PlainText);
+  SetControlId(plain, 1011);
+  auto* status = new QLabel(QString("(3") + QChar(0x00A0) + "seconds)", &dlg);
+  status->setProperty(kExactTextProperty, QString("(3 seconds)"));
+  SetControlId(status, 1012);
+  dlg.show();
+  QJsonObject w = Tree(Script({{"tree"}})[0])[0].toObject();
+  EXPECT_EQ(Control(w, 1010)["text"].toString(), "Area code:");
+  EXPECT_EQ(Control(w, 1011)["text"].toString(), "Sent && received");
+  EXPECT_EQ(Control(w, 1012)["text"].toString(), "(3 seconds)");
 }
 
 TEST_F(AutomationTest, VerbsActThroughTheUsersPaths) {

@@ -1,5 +1,6 @@
 #include "platform/qt/QtLineConfigEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -65,9 +66,9 @@ LineConfigDialog::LineConfigDialog(const QString& lineName, const SerialLineSett
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(units.X(4));
   form->setVerticalSpacing(units.Y(3));
-  form->addRow(QStringLiteral("Baud rate:"), speed_);
-  form->addRow(QStringLiteral("Flow control:"), flow_);
-  form->addRow(QStringLiteral("Extra settings:"), init_);
+  form->addRow(QStringLiteral("&Baud rate:"), speed_);
+  form->addRow(QStringLiteral("&Flow control:"), flow_);
+  form->addRow(QStringLiteral("&Extra settings:"), init_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
@@ -89,8 +90,11 @@ SerialLineSettings::Text LineConfigDialog::Config() const {
 
 std::optional<std::string> QtLineConfigEditor::Edit(std::uint32_t, std::string_view lineName,
                                                     std::string_view current) {
+  // Over the window it was asked from (Device Selection), not the screen's middle.
+  QWidget* over = QApplication::activeModalWidget();
+  if (!over) over = QApplication::activeWindow();
   LineConfigDialog dialog(QString::fromUtf8(lineName.data(), static_cast<qsizetype>(lineName.size())),
-                          SerialLineSettings::Text::Parse(current));
+                          SerialLineSettings::Text::Parse(current), over);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Config().Compose();
 }

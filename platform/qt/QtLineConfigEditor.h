@@ -34,7 +34,7 @@ class LineConfigDialog : public QDialog {
 };
 
 // The editor behind EmulatedTelephony::EditDeviceConfig: runs the dialog
-// modally, without an owner window; Cancel gives nullopt, which the
+// modally over the application's modal window (else its active one); Cancel gives nullopt, which the
 // telephony service reports to its caller as a failure code.
 class QtLineConfigEditor final : public DeviceConfigEditor {
  public:

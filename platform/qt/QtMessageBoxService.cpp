@@ -1,12 +1,37 @@
 #include "platform/qt/QtMessageBoxService.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "platform/qt/WindowIdentity.h"
 
 namespace corvane {
+namespace {
+
+int MessageBoxTitleRoom(const QString& title) {
+  // The caption's font is the window manager's; the application's bold
+  // font is a fair measure of it. The caption's buttons and icon take room
+  // beside the title.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  constexpr int kCaptionAdornments = 120;
+  return QFontMetrics(font).horizontalAdvance(title) + kCaptionAdornments;
+}
+
+void KeepTitleWhole(QMessageBox& box) {
+  // A box is as wide as its text; a short text would cut the title. An
+  // empty item across the layout's columns widens the box enough.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(MessageBoxTitleRoom(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
 
 QtMessageBoxService::QtMessageBoxService() : name_(QCoreApplication::applicationName()) {}
 
@@ -28,10 +53,11 @@ MessageAnswer QtMessageBoxService::Show(std::string_view text, MessageButtons bu
   SetWindowClass(&box, kMessageBoxClass);
   if (buttons == MessageButtons::YesNo) {
     box.setIcon(QMessageBox::Question);
-    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
+    KeepTitleWhole(box);
     box.exec();
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
   }
@@ -39,6 +65,7 @@ MessageAnswer QtMessageBoxService::Show(std::string_view text, MessageButtons bu
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
+  KeepTitleWhole(box);
   box.exec();
   return MessageAnswer::Ok;
 }

@@ -8,14 +8,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <thread>
 #include <tuple>
-#include <memory>
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/OutsideRequestListener.h"
@@ -96,6 +97,7 @@ TEST(QtScheduler, RunsDueTasksInOrderAndSkipsCancelledOnes) {
 struct BoxSeen {
   QString caption, text;
   QStringList buttons;
+  int width = 0;
 };
 void AnswerNextBox(BoxSeen& seen, const QString& button) {
   QTimer::singleShot(0, [&seen, button] {
@@ -104,9 +106,11 @@ void AnswerNextBox(BoxSeen& seen, const QString& button) {
       if (!box || !box->isVisible()) continue;
       seen.caption = box->windowTitle();
       seen.text = box->text();
+      seen.width = box->width();
       for (auto* b : box->buttons()) {
-        seen.buttons << b->text();
-        if (b->text() == button) QTimer::singleShot(0, b, [b] { b->click(); });
+        const QString plain = QString(b->text()).remove(QLatin1Char('&'));
+        seen.buttons << plain;
+        if (plain == button) QTimer::singleShot(0, b, [b] { b->click(); });
       }
     }
   });
@@ -127,6 +131,15 @@ TEST(QtMessageBoxService, CaptionIsTheDisplayNameAtThatMoment) {
   EXPECT_EQ(boxes.Show("Do you want to replace the bookmark?", MessageButtons::YesNo), MessageAnswer::No);
   EXPECT_EQ(second.caption, "NomraConnect PDA");
   EXPECT_EQ(second.buttons, (QStringList{"Yes", "No"}));
+
+  // A short text still gives the caption its whole title, with room for
+  // the caption's buttons.
+  BoxSeen shortText;
+  AnswerNextBox(shortText, "OK");
+  boxes.Show("Busy.");
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GE(shortText.width, QFontMetrics(bold).horizontalAdvance("NomraConnect PDA") + 100);
 }
 
 TEST(DialogUnits, FollowTheFontAndKeepProportions) {

@@ -15,6 +15,10 @@ namespace corvane {
 // menu command's id. Stored as properties of the Qt objects.
 
 inline constexpr const char* kMessageBoxClass = "MessageBox";
+// A label whose shown text differs from its text as given (no-break spaces
+// that keep a phrase on one line) carries the given text in this property;
+// the automation reports that one.
+inline constexpr const char* kExactTextProperty = "corvaneExactText";
 
 void SetWindowClass(QWidget* window, const QString& className);
 // The class set for the window; empty when none was set.

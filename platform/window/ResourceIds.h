@@ -20,6 +20,8 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_ABOUT_NAME = 1027;
 inline constexpr int IDC_ABOUT_VERSION = 1028;
 inline constexpr int IDC_ABOUT_LINE = 1029;
+// Beyond the template: on the emulated handheld only, a line saying so.
+inline constexpr int IDC_ABOUT_EMULATED = 1030;
 
 // The command bar's close box, by the system close command's number.
 inline constexpr int ID_CLOSE_BOX = 0xF060;

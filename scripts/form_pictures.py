@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Pictures of the dialer's main form in a real X server (Xvfb, 1920x1080, no
+window manager): at the handheld's size (a first start), at 1024x768 and
+maximised, each the window's size kept from an earlier run. Used by
+`make demo` and run as a test (e2e.form_pictures): the pictures go to
+build/demo/shots/ (main-form-handheld.png, main-form-1024x768.png,
+main-form-maximised-1920x1080.png), and each must have its window's size.
+
+CORVANE_BUILD_DIR names the build folder (default build/ of the repository).
+"""
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import corvanedrive as cd  # noqa: E402
+
+SCREEN = (1920, 1080)
+PLACEMENT_KEY = "software\\Corvane\\Window"
+PICTURES = (
+    # name, the placement kept from an earlier run (None: a first start), the picture's size (None: the form's own)
+    ("main-form-handheld", None, None),
+    ("main-form-1024x768", "0,0,1024,768", (1024, 768)),
+    # Without a window manager nothing maximises the window: its normal size
+    # is the screen's, as a maximised window's would be.
+    ("main-form-maximised-1920x1080", "0,0,1920,1080,maximized", SCREEN),
+)
+LOCATION = ((cd.MAIN_FORM_COUNTRY, "United States"), (cd.MAIN_FORM_STATE, "Massachusetts"),
+            (cd.MAIN_FORM_CITY, "Boston MA"))
+
+
+class Xvfb:
+    """An X server on a display number it picks itself; stopped by stop()."""
+
+    def __init__(self, work, size):
+        read_end, write_end = os.pipe()
+        self.log = open(os.path.join(work, "xvfb.log"), "w")
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
+                                      "-nolisten", "tcp"], pass_fds=(write_end,), stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number.isdigit():
+            self.stop()
+            raise cd.DriveError("Xvfb named no display (see %s)" % self.log.name)
+        self.display = ":" + number
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        raise cd.DriveError("%s is not a PNG" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def take(bin_dir, shots, say=print):
+    """Takes the pictures into `shots`; returns {name: (width, height)}."""
+    os.makedirs(shots, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="corvane-pictures-")
+    xvfb = Xvfb(work, SCREEN)
+    sizes = {}
+    try:
+        dev = cd.Device(bin_dir, work)
+        dev.provision()
+        dev.env.pop("QT_QPA_PLATFORM", None)
+        dev.env.pop("WAYLAND_DISPLAY", None)
+        dev.env["DISPLAY"] = xvfb.display
+        # The pickers are chosen by their texts: no machine's language changes them.
+        dev.env.update({"LC_ALL": "C", "LANGUAGE": "C"})
+        for name, placement, _ in PICTURES:
+            if placement:
+                dev.ctl("reg", "set", PLACEMENT_KEY, "Placement", placement)
+            else:
+                dev.ctl("reg", "delete", PLACEMENT_KEY, "Placement", check=False)
+            dev.start_corvane(automation=True)
+            try:
+                form = dev.main_form()["class"]
+                for control, text in LOCATION:
+                    dev.ui("select", form, str(control), text)
+                png = os.path.join(shots, name + ".png")
+                if not dev.shot("CMainFrame", png):
+                    raise cd.DriveError("no picture of the main form for %s" % name)
+                sizes[name] = png_size(png)
+                say("picture %s: %dx%d" % (os.path.relpath(png), *sizes[name]))
+                dev.ui("close", "CMainFrame")
+                dev.wait_exit(20)
+            finally:
+                dev.stop()
+    finally:
+        xvfb.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    return sizes
+
+
+def main():
+    build = os.environ.get("CORVANE_BUILD_DIR", os.path.join(cd.repo_root(), "build"))
+    sizes = take(os.path.join(build, "bin"), os.path.join(build, "demo", "shots"))
+    failed = False
+    handheld = sizes["main-form-handheld"]
+    for name, _, wanted in PICTURES:
+        got = sizes[name]
+        if wanted and got != wanted:
+            print("FAIL: %s is %dx%d, not %dx%d" % (name, *got, *wanted))
+            failed = True
+    if not (handheld[0] < 400 and handheld[1] < 400):
+        print("FAIL: the first start is not at the handheld's size: %dx%d" % handheld)
+        failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
