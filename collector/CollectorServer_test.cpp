@@ -360,6 +360,54 @@ TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
   EXPECT_NE(text.find("failures by error code\n  -100    1\n"), std::string::npos) << text;
 }
 
+TEST_F(CollectorProgramTest, ListensByDefaultOnTheAgentsPort) {
+  // The port may be taken on a shared machine: then the refusal names it.
+  collector_ = testing::StartProgram(dir_.path(), "collector",
+                                     {COLLECTOR_PATH, "--db", (dir_ / "records.db").string(), "--ready-file",
+                                      (dir_ / "port").string()});
+  testing::WaitUntil([this] { return fs::exists(dir_ / "port") || waitpid(collector_.pid, nullptr, WNOHANG) != 0; },
+                     {.boundMs = 10000});
+  const std::string said = dir_.Read("collector.out") + dir_.Read("collector.err");
+  EXPECT_TRUE(said.find("listening on 127.0.0.1:8931\n") != std::string::npos ||
+              said.find("cannot listen on 127.0.0.1:8931:") != std::string::npos)
+      << said;
+}
+
+TEST_F(CollectorProgramTest, ReportWithoutDbReadsTheServicesDatabaseAndSaysWhich) {
+  {
+    std::string error;
+    auto store = OpenRecordStore((dir_ / "service.db").string(), error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Add(*SplitQualityRecords(Record("ann", "US1001", "0", "12")), "/", "2026-12-18 10:00:00").ok);
+  }
+  fs::create_directories(dir_ / "cwd");
+  const std::string defaults = (dir_ / "defaults").string();
+  dir_.Write("defaults", "# settings\nFLOWMARK_COLLECTOR_LISTEN=127.0.0.1:8931\nFLOWMARK_COLLECTOR_DB=\"" +
+                             (dir_ / "service.db").string() + "\"\n");
+  // From a folder of its own, so that ./records.db is the test's.
+  auto report = [&](const std::string& defaultsFile) {
+    return testing::RunProgram(dir_.path(),
+                               {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" report", "sh", (dir_ / "cwd").string(),
+                                COLLECTOR_PATH},
+                               {{"FLOWMARK_COLLECTOR_DB", std::nullopt}, {"FLOWMARK_COLLECTOR_DEFAULTS", defaultsFile}});
+  };
+  testing::ProgramRun named = report(defaults);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("1 record received"), std::string::npos) << named.out;
+  EXPECT_NE(named.err.find("reading " + (dir_ / "service.db").string() + ", named in " + defaults), std::string::npos)
+      << named.err;
+
+  // No such file, or one naming no database: ./records.db, said so.
+  dir_.Write("other", "FLOWMARK_COLLECTOR_LISTEN=127.0.0.1:8931\n");
+  for (const std::string& file : {(dir_ / "missing").string(), (dir_ / "other").string()}) {
+    testing::ProgramRun fallback = report(file);
+    EXPECT_EQ(fallback.status, 1) << file;
+    EXPECT_NE(fallback.err.find("reading ./records.db (no --db, and " + file + " names no database)"), std::string::npos)
+        << fallback.err;
+    EXPECT_NE(fallback.err.find("no database ./records.db"), std::string::npos) << fallback.err;
+  }
+}
+
 TEST_F(CollectorProgramTest, ListensOnIPv6) {
   const int port = StartCollector("[::1]:0");
   ASSERT_GT(port, 0) << dir_.Read("collector.err");

@@ -1,6 +1,7 @@
 // flowmark-collector: receives the quality agent's uploads and reports on them.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,8 +38,8 @@ constexpr const char kUsage[] =
     "code page N, default 437) is stored in the database DB and answered\n"
     "\"HTTP/1.0 200 OK\", also when the records were stored before (a retried\n"
     "upload adds nothing); any other body is answered 400 and nothing is kept.\n"
-    "HOST is a numeric IPv4 address or an IPv6 address in brackets ([::1]:8080);\n"
-    "the default is 127.0.0.1:8080. PORT 0 takes a free port; the address is\n"
+    "HOST is a numeric IPv4 address or an IPv6 address in brackets ([::1]:8931);\n"
+    "the default is 127.0.0.1:8931. PORT 0 takes a free port; the address is\n"
     "printed (\"listening on HOST:PORT\") and, with --ready-file, the port is\n"
     "written to FILE once the server accepts connections.\n"
     "Many connections are served at once; a request's head must arrive within\n"
@@ -76,7 +78,14 @@ constexpr const char kUsage[] =
     "access point (worst first), the failures by error code, the connection times\n"
     "and the attempts per day and hour of dial start; --json as one JSON object.\n"
     "DB is a SQLite file or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB,\n"
-    "else records.db).\n";
+    "else the FLOWMARK_COLLECTOR_DB that /etc/default/flowmark-collector names,\n"
+    "else ./records.db; the database read is named on standard error).\n";
+
+// The agents' port of the sample devices, the unit's settings and the demo.
+constexpr const char kDefaultListen[] = "127.0.0.1:8931";
+// The service's settings, which name its database; a test names another file
+// in FLOWMARK_COLLECTOR_DEFAULTS.
+constexpr const char kDefaultsFile[] = "/etc/default/flowmark-collector";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -85,6 +94,31 @@ void OnStop(int) { stopRequested = 1; }
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
+}
+
+// The value of `name` in a file of NAME=VALUE lines as systemd's
+// EnvironmentFile reads it (comments, blanks around, a value in quotes);
+// empty when the file or the name is missing.
+std::string SettingOfDefaultsFile(const std::string& file, std::string_view name) {
+  std::ifstream in(file);
+  std::string value;
+  for (std::string line; std::getline(in, line);) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#' || line[first] == ';') continue;
+    line.erase(0, first);
+    if (line.starts_with("export ")) line.erase(0, 7);
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    if (key != name) continue;
+    std::string v = line.substr(eq + 1);
+    v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    value = v;  // the last assignment counts
+  }
+  return value;
 }
 
 int Report(const std::vector<std::string>& args) {
@@ -99,7 +133,23 @@ int Report(const std::vector<std::string>& args) {
   }
   if (db.empty()) {
     const char* fromEnvironment = std::getenv("FLOWMARK_COLLECTOR_DB");
-    db = fromEnvironment && *fromEnvironment ? fromEnvironment : "records.db";
+    if (fromEnvironment && *fromEnvironment) {
+      db = fromEnvironment;
+    } else {
+      // Run by hand on the service's host, the report reads the service's
+      // records; it says which, for a first run elsewhere reads ./records.db.
+      const char* override = std::getenv("FLOWMARK_COLLECTOR_DEFAULTS");
+      const std::string defaults = override && *override ? override : kDefaultsFile;
+      db = SettingOfDefaultsFile(defaults, "FLOWMARK_COLLECTOR_DB");
+      if (!db.empty()) {
+        std::fprintf(stderr, "flowmark-collector: reading %s, named in %s\n",
+                     corvane::DatabaseForDisplay(db).c_str(), defaults.c_str());
+      } else {
+        db = "./records.db";
+        std::fprintf(stderr, "flowmark-collector: reading ./records.db (no --db, and %s names no database)\n",
+                     defaults.c_str());
+      }
+    }
   }
   const std::string shown = corvane::DatabaseForDisplay(db);
   // A report never creates the SQLite file it is asked about.
@@ -151,7 +201,7 @@ bool DashboardToken(const std::string& file, std::string& token) {
 }
 
 int Serve(const std::vector<std::string>& args) {
-  std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile, phonebookDir;
+  std::string listen = kDefaultListen, db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
   int figuresDays = corvane::QualityFiguresFile::kDefaultDays;
   std::optional<std::string> figuresDaysText;
