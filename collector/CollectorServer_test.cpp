@@ -4,12 +4,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <regex>
 #include <thread>
 
 #include "collector/testsupport/MemoryRecordStore.h"
@@ -36,13 +40,20 @@ std::string AgentRequest(const std::string& body) {
   return "POST /servlet/SqmServlet HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// A connected socket to host:port, or -1.
-int Connect(const std::string& host, int port) {
+// A connected socket to host:port, or -1; from the loopback address `from`
+// when given, as another client would be.
+int Connect(const std::string& host, int port, const char* from = nullptr) {
   addrinfo hints{}, *found = nullptr;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICHOST;
   if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
   int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (from) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  }
   if (connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
     close(fd);
     fd = -1;
@@ -59,8 +70,21 @@ std::string ReadAll(int fd) {
   return reply;
 }
 
-std::string Send(int port, const std::string& bytes, const std::string& host = "127.0.0.1") {
-  int fd = Connect(host, port);
+// Whether the server closes `fd` within `ms` (a bound for a broken server,
+// not a measure), its answer, if any, read and dropped.
+bool ClosedWithin(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  char buffer[4096];
+  while (poll(&p, 1, ms) == 1) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return true;
+  }
+  return false;
+}
+
+std::string Send(int port, const std::string& bytes, const std::string& host = "127.0.0.1",
+                 const char* from = nullptr) {
+  int fd = Connect(host, port, from);
   if (fd < 0) return "(no connection)";
   send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   std::string reply = ReadAll(fd);
@@ -229,6 +253,63 @@ TEST_F(RunningServerTest, ClosesAConnectionWhoseHeadOrBodyIsLate) {
     close(fd);
   }
   EXPECT_EQ(store_.Adds(), 0);
+}
+
+TEST_F(RunningServerTest, AnAnnouncedLengthBuysNoTime) {
+  CollectorLimits limits;
+  limits.requestMs = 200;  // and 1 s a 1,000 bytes that arrive
+  Start(limits);
+  // A head promising 4 MiB, then silence: closed at the request's deadline,
+  // not 70 minutes later. A body that arrives is still taken.
+  int fd = Connect("127.0.0.1", Port());
+  ASSERT_GE(fd, 0);
+  const std::string head = "POST / HTTP/1.0\r\nContent-Length: 4194304\r\n\r\n";
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(ClosedWithin(fd, 10000));
+  close(fd);
+  EXPECT_EQ(store_.Adds(), 0);
+  EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 200 OK\r\n"));
+}
+
+TEST_F(RunningServerTest, AnswersBusyPastItsCaps) {
+  CollectorLimits limits;
+  limits.headMs = 60000;
+  limits.requestMs = 60000;
+  limits.maxConnections = 4;
+  limits.maxConnectionsPerAddress = 2;
+  limits.maxBodyBytesInFlight = 2000;
+  Start(limits);
+  std::vector<int> held;
+  auto hold = [&](const char* from) {
+    held.push_back(Connect("127.0.0.1", Port(), from));
+    send(held.back(), "POST / HTTP/1.0\r\n", 17, MSG_NOSIGNAL);
+  };
+  auto releaseAll = [&] {
+    for (int fd : held) close(fd);
+    held.clear();
+  };
+  const std::string upload = AgentRequest(Record("ann", "US1001", "0", "12"));
+  hold("127.0.0.2");
+  hold("127.0.0.2");
+  EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.2").starts_with("HTTP/1.0 503 ")) << "per address";
+  hold("127.0.0.3");
+  EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 200 OK")) << "the fourth";
+  hold("127.0.0.3");
+  EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 503 ")) << "overall";
+  releaseAll();
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 200 OK"); }));
+
+  // 1,500 bytes of one body arrived and wait for the rest: another 1,000
+  // would pass the bytes in flight.
+  held.push_back(Connect("127.0.0.1", Port()));
+  const std::string part = "POST / HTTP/1.0\r\nContent-Length: 1800\r\n\r\n" + std::string(1500, '"');
+  send(held.back(), part.data(), part.size(), MSG_NOSIGNAL);
+  const std::string other = "POST / HTTP/1.0\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, '"');
+  EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 503 "); }));
+  releaseAll();
+  EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 400 "); }));
+  EXPECT_EQ(store_.Count({}), 1);
 }
 
 TEST_F(RunningServerTest, ServesIPv6) {
@@ -406,6 +487,67 @@ TEST_F(CollectorProgramTest, ReportWithoutDbReadsTheServicesDatabaseAndSaysWhich
         << fallback.err;
     EXPECT_NE(fallback.err.find("no database ./records.db"), std::string::npos) << fallback.err;
   }
+}
+
+TEST_F(CollectorProgramTest, IdleHeadsLeaveARealUploadAnswered) {
+  // The test's own 2,000 sockets; the collector runs with 1,024 descriptors.
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_cur < 4096) {
+    files.rlim_cur = std::min<rlim_t>(4096, files.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+  }
+  ASSERT_GE(files.rlim_cur, 2100u) << "the test needs 2,100 descriptors";
+  collector_ = testing::StartProgram(
+      dir_.path(), "collector",
+      {"/bin/sh", "-c", "ulimit -n 1024 && exec \"$@\"", "sh", COLLECTOR_PATH, "--listen", "127.0.0.1:0", "--db",
+       (dir_ / "records.db").string(), "--ready-file", (dir_ / "port").string()});
+  testing::WaitUntil([this] { return fs::exists(dir_ / "port"); }, {.boundMs = 10000});
+  const int port = std::atoi(dir_.Read("port").c_str());
+  ASSERT_GT(port, 0) << dir_.Read("collector.err");
+
+  // Heads that promise 4 MiB and send nothing more, from one client.
+  std::vector<int> idle;
+  const std::string head = "POST / HTTP/1.0\r\nContent-Length: 4194304\r\n\r\n";
+  for (int i = 0; i < 2000; ++i) {
+    const int fd = Connect("127.0.0.1", port, "127.0.0.2");
+    if (fd < 0) break;
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  EXPECT_EQ(idle.size(), 2000u);
+  // The real upload, from another client, answered within 5 s.
+  const int fd = Connect("127.0.0.1", port);
+  ASSERT_GE(fd, 0);
+  timeval bound{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+  const std::string upload = AgentRequest(Record("ann", "US1001", "0", "12"));
+  send(fd, upload.data(), upload.size(), MSG_NOSIGNAL);
+  const std::string reply = ReadAll(fd);
+  close(fd);
+  EXPECT_TRUE(reply.starts_with("HTTP/1.0 200 OK\r\n")) << reply << dir_.Read("collector.err");
+  for (int idleFd : idle) close(idleFd);
+  EXPECT_NE(dir_.Read("collector.err").find("at most 512 connections at once: the descriptor limit is 1024"),
+            std::string::npos);
+}
+
+TEST(CollectorUnitTest, LimitsTheServiceWithinTheServersCaps) {
+  std::ifstream in(COLLECTOR_UNIT_FILE);
+  ASSERT_TRUE(in) << COLLECTOR_UNIT_FILE;
+  const std::string unit((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::smatch m;
+  // As many descriptors as the default caps need: the server then needs no
+  // raise, which the unit's system call filter would refuse.
+  ASSERT_TRUE(std::regex_search(unit, m, std::regex("\nLimitNOFILE=(\\d+)\n"))) << unit;
+  EXPECT_EQ(std::stol(m[1]), DescriptorsNeeded({}));
+  ASSERT_TRUE(std::regex_search(unit, m, std::regex("\nMemoryMax=(\\d+)M\n"))) << unit;
+  const CollectorLimits defaults;
+  // Room for the bodies in flight twice over (one copy as they arrive, one
+  // decoded), the connections' buffers and the store's caches.
+  EXPECT_GE(std::stoll(m[1]) << 20, static_cast<long long>(2 * defaults.maxBodyBytesInFlight + (256ll << 20)));
+  EXPECT_NE(unit.find("\n[Service]\n"), std::string::npos);
+  EXPECT_LT(unit.find("\n[Service]\n"), unit.find("\nLimitNOFILE="));
+  EXPECT_LT(unit.find("\nMemoryMax="), unit.find("\n[Install]\n"));
 }
 
 TEST_F(CollectorProgramTest, ListensOnIPv6) {

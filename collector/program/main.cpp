@@ -30,7 +30,7 @@ namespace {
 constexpr const char kUsage[] =
     "usage: flowmark-collector [--listen HOST:PORT] --db DB [--codepage N] [--ready-file FILE]\n"
     "                          [--dashboard HOST:PORT] [--dashboard-token-file FILE]\n"
-    "                          [--phonebook DIR [--figures-days N]]\n"
+    "                          [--phonebook DIR [--figures-days N]] [--trusted-proxy ADDRESS]\n"
     "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "\n"
     "Serves the quality agent's uploads: every POST, to any path, whose body is\n"
@@ -44,7 +44,10 @@ constexpr const char kUsage[] =
     "written to FILE once the server accepts connections.\n"
     "Many connections are served at once; a request's head must arrive within\n"
     "5 seconds and the whole request within 30 (and 1 second more for each 1,000\n"
-    "bytes of body it announces), its head within 8 KiB and its body within 4 MiB.\n"
+    "bytes of body that arrived), its head within 8 KiB and its body within 4 MiB.\n"
+    "Past 2,048 connections at once, 256 from one client address (the\n"
+    "--trusted-proxy ADDRESS excepted) or 256 MiB of bodies in flight, a\n"
+    "connection is answered 503.\n"
     "A body with a Transfer-Encoding is refused (411 or 501). SIGINT or SIGTERM\n"
     "ends the server once the requests under way are answered.\n"
     "\n"
@@ -72,6 +75,11 @@ constexpr const char kUsage[] =
     "POPID,ATTEMPTS,SUCCESS_PERCENT,MEDIAN_CONNECT_SECONDS. It is written at\n"
     "start when missing or a day old, then once a day, under a dot-name renamed\n"
     "into place.\n"
+    "\n"
+    "--trusted-proxy ADDRESS names the reverse proxy in front of the collector:\n"
+    "only a connection from that address is believed when it names the client\n"
+    "(X-Forwarded-For) or TLS (X-Forwarded-Proto: https), and it has no\n"
+    "per-address cap.\n"
     "\n"
     "report prints the number of stored records (with --records the records\n"
     "themselves), then the attempts, failure rate and median connection time per\n"
@@ -204,7 +212,7 @@ int Serve(const std::vector<std::string>& args) {
   std::string listen = kDefaultListen, db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
   int figuresDays = corvane::QualityFiguresFile::kDefaultDays;
-  std::optional<std::string> figuresDaysText;
+  std::optional<std::string> figuresDaysText, trustedProxy;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
     if (args[i] == "--listen" && value) listen = args[++i];
@@ -215,6 +223,7 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--dashboard-token-file" && value) tokenFile = args[++i];
     else if (args[i] == "--phonebook" && value) phonebookDir = args[++i];
     else if (args[i] == "--figures-days" && value) figuresDaysText = args[++i];
+    else if (args[i] == "--trusted-proxy" && value) trustedProxy = args[++i];
     else return Usage();
   }
   if (figuresDaysText) {
@@ -240,6 +249,10 @@ int Serve(const std::vector<std::string>& args) {
     return 1;
   }
   corvane::CollectorServer server(*store, codePage, {}, access);
+  if (trustedProxy && !server.TrustProxy(*trustedProxy, error)) {
+    std::fprintf(stderr, "flowmark-collector: --trusted-proxy: %s\n", error.c_str());
+    return 2;
+  }
   corvane::PhonebookFolder phonebook(phonebookDir);
   if (!phonebookDir.empty()) server.ServePhonebook(phonebook);
   // The figures file: written now when due, then looked at every ten minutes.
