@@ -329,7 +329,8 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
       return Finish(TransferCodingRefused(parser_.chunked()), true);
     }
     const std::string_view path = std::string_view(target_).substr(0, target_.find('?'));
-    const bool dashboardHere = dashboardOnly_ || !server_.dashboard_.token.empty();
+    const bool dashboardHere =
+        dashboardOnly_ || (!server_.dashboard_.token.empty() && server_.dashboard_.onAgentsAddress);
     if (path == "/dashboard" && head.method() == http::verb::get && dashboardHere) return Dashboard();
     if (dashboardOnly_) return Finish(Response(404, "Not Found", "only /dashboard is served here\n"), true);
     if (server_.phonebook_ && (head.method() == http::verb::get || head.method() == http::verb::head) &&
@@ -432,7 +433,8 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
         }
         return Finish(Response(303, "See Other", "", "text/plain",
                                "Location: /dashboard" + (rest.empty() ? "" : "?" + rest) + "\r\nSet-Cookie: " +
-                                   kTokenCookie + "=" + token + "; Path=/dashboard; HttpOnly; SameSite=Strict\r\n"),
+                                   kTokenCookie + "=" + token + "; Path=/dashboard; HttpOnly; SameSite=Strict" +
+                                   (OverTls() ? "; Secure" : "") + "\r\n"),
                       true);
       }
       if (!bearer && !cookie) {
@@ -451,6 +453,16 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
                    "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'\r\n");
       self->FinishFromStore(std::move(response));
     });
+  }
+
+  // Whether the client reached the trusted proxy over TLS. The header is
+  // believed from that proxy only: anybody else could send it.
+  bool OverTls() const {
+    if (!server_.trustedProxy_ || peer_ != *server_.trustedProxy_) return false;
+    std::string_view proto = Text(parser_.get()["X-Forwarded-Proto"]);
+    while (!proto.empty() && (proto.front() == ' ' || proto.front() == '\t')) proto.remove_prefix(1);
+    while (!proto.empty() && (proto.back() == ' ' || proto.back() == '\t')) proto.remove_suffix(1);
+    return beast::iequals(beast::string_view(proto.data(), proto.size()), "https");
   }
 
   void OnReadError(beast::error_code ec) {

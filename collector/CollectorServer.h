@@ -42,10 +42,13 @@ inline long DescriptorsNeeded(const CollectorLimits& limits) {
 }
 
 // Who may see the dashboard. It is served on the dashboard's own address
-// (ListenDashboard) and, when `token` is set, also on the agents' address;
-// with a token set every dashboard request must carry it.
+// (ListenDashboard) and, when `token` is set and `onAgentsAddress` asks for
+// it, also on the agents' address; with a token set every dashboard request
+// must carry it. Its cookie is marked Secure when the request came over TLS
+// through the trusted proxy (X-Forwarded-Proto: https).
 struct DashboardAccess {
   std::string token;
+  bool onAgentsAddress = false;
 };
 
 // A host and port as given on a command line: "127.0.0.1:8080",

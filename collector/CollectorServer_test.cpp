@@ -150,12 +150,15 @@ TEST(CollectorAnswerTest, KeepsWholeRecordsOnceAndNothingOfABadBody) {
 class RunningServerTest : public ::testing::Test {
  protected:
   void Start(CollectorLimits limits = {}, DashboardAccess access = {}, bool dashboard = false,
-             const char* address = "127.0.0.1:0") {
+             const char* address = "127.0.0.1:0", const char* trustedProxy = nullptr) {
     limits.ioThreads = 2;
     limits.storeThreads = 4;
     server_ = std::make_unique<CollectorServer>(store_, 437, limits, access);
     std::string error;
     ASSERT_TRUE(server_->Listen(address, error)) << error;
+    if (trustedProxy) {
+      ASSERT_TRUE(server_->TrustProxy(trustedProxy, error)) << error;
+    }
     if (dashboard) {
       ASSERT_TRUE(server_->ListenDashboard("127.0.0.1:0", error)) << error;
     }
@@ -332,7 +335,7 @@ TEST_F(RunningServerTest, DashboardOnItsOwnAddressOnly) {
 }
 
 TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
-  Start({}, {"s3cret-token"}, true);
+  Start({}, {"s3cret-token", true}, true);
   for (int port : {Port(), static_cast<int>(server_->DashboardPort())}) {
     EXPECT_TRUE(Send(port, "GET /dashboard HTTP/1.0\r\n\r\n").starts_with("HTTP/1.0 401 ")) << port;
     EXPECT_TRUE(Send(port, "GET /dashboard HTTP/1.0\r\nAuthorization: Bearer s3cret-tokeN\r\n\r\n")
@@ -347,6 +350,34 @@ TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
         << moved;
     EXPECT_TRUE(Send(port, "GET /dashboard?country=US HTTP/1.0\r\nCookie: a=b; flowmark_dashboard=s3cret-token\r\n\r\n")
                     .starts_with("HTTP/1.0 200 OK"));
+  }
+}
+
+TEST_F(RunningServerTest, DashboardOnTheAgentsAddressOnlyWhenAskedFor) {
+  Start({}, {"s3cret-token"}, true);
+  const std::string withToken = "GET /dashboard HTTP/1.0\r\nAuthorization: Bearer s3cret-token\r\n\r\n";
+  EXPECT_TRUE(Send(Port(), withToken).starts_with("HTTP/1.0 404 "));
+  EXPECT_TRUE(Send(server_->DashboardPort(), withToken).starts_with("HTTP/1.0 200 OK"));
+}
+
+TEST_F(RunningServerTest, DashboardCookieIsSecureOverTheTrustedProxysTls) {
+  Start({}, {"s3cret-token"}, true, "127.0.0.1:0", "127.0.0.2");
+  const struct {
+    const char* from;
+    const char* proto;  // X-Forwarded-Proto, nullptr: none
+    bool secure;
+  } cases[] = {
+      {"127.0.0.2", "https", true},  {"127.0.0.2", " HTTPS ", true}, {"127.0.0.2", "http", false},
+      {"127.0.0.2", nullptr, false}, {"127.0.0.3", "https", false},  {"127.0.0.1", "https", false},
+  };
+  for (const auto& c : cases) {
+    const std::string request = std::string("GET /dashboard?token=s3cret-token HTTP/1.0\r\n") +
+                                (c.proto ? std::string("X-Forwarded-Proto: ") + c.proto + "\r\n" : "") + "\r\n";
+    const std::string moved = Send(server_->DashboardPort(), request, "127.0.0.1", c.from);
+    EXPECT_TRUE(moved.starts_with("HTTP/1.0 303 ")) << moved;
+    EXPECT_NE(moved.find(std::string("; HttpOnly; SameSite=Strict") + (c.secure ? "; Secure\r\n" : "\r\n")),
+              std::string::npos)
+        << c.from << " " << (c.proto ? c.proto : "-") << ": " << moved;
   }
 }
 

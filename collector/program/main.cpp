@@ -30,6 +30,7 @@ namespace {
 constexpr const char kUsage[] =
     "usage: flowmark-collector [--listen HOST:PORT] --db DB [--codepage N] [--ready-file FILE]\n"
     "                          [--dashboard HOST:PORT] [--dashboard-token-file FILE]\n"
+    "                          [--dashboard-on-agents-port]\n"
     "                          [--phonebook DIR [--figures-days N]] [--trusted-proxy ADDRESS]\n"
     "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "\n"
@@ -55,10 +56,11 @@ constexpr const char kUsage[] =
     "--dashboard (its port printed as \"dashboard on http://HOST:PORT/dashboard\"\n"
     "and written as the second line of the ready file). With a token, read from\n"
     "the first line of --dashboard-token-file or from the environment variable\n"
-    "FLOWMARK_DASHBOARD_TOKEN, it is also served on the agents' address, and\n"
-    "every dashboard request must carry the token (\"Authorization: Bearer\n"
-    "TOKEN\", or ?token=TOKEN once, which sets a cookie). Without either, there\n"
-    "is no dashboard.\n"
+    "FLOWMARK_DASHBOARD_TOKEN, every dashboard request must carry the token\n"
+    "(\"Authorization: Bearer TOKEN\", or ?token=TOKEN once, which sets a cookie,\n"
+    "Secure when the --trusted-proxy says X-Forwarded-Proto: https); with\n"
+    "--dashboard-on-agents-port and a token it is also served on the agents'\n"
+    "address. Without either, there is no dashboard.\n"
     "\n"
     "With --phonebook, the agents' address also serves the provider's published\n"
     "phonebook folder DIR to the dialers: GET or HEAD of /phonebook/NAME gives the\n"
@@ -211,6 +213,7 @@ bool DashboardToken(const std::string& file, std::string& token) {
 int Serve(const std::vector<std::string>& args) {
   std::string listen = kDefaultListen, db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
+  bool dashboardOnAgentsPort = false;
   int figuresDays = corvane::QualityFiguresFile::kDefaultDays;
   std::optional<std::string> figuresDaysText, trustedProxy;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -224,6 +227,7 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--phonebook" && value) phonebookDir = args[++i];
     else if (args[i] == "--figures-days" && value) figuresDaysText = args[++i];
     else if (args[i] == "--trusted-proxy" && value) trustedProxy = args[++i];
+    else if (args[i] == "--dashboard-on-agents-port") dashboardOnAgentsPort = true;
     else return Usage();
   }
   if (figuresDaysText) {
@@ -236,6 +240,17 @@ int Serve(const std::vector<std::string>& args) {
   if (listen.empty() || db.empty() || codePage <= 0) return Usage();
   corvane::DashboardAccess access;
   if (!DashboardToken(tokenFile, access.token)) return 1;
+  // The agents' port is plain HTTP: the dashboard is there only when asked for.
+  access.onAgentsAddress = dashboardOnAgentsPort;
+  if (dashboardOnAgentsPort && access.token.empty()) {
+    std::fprintf(stderr, "flowmark-collector: --dashboard-on-agents-port needs the dashboard's token\n");
+    return 2;
+  }
+  if (!access.token.empty() && dashboard.empty() && !dashboardOnAgentsPort) {
+    std::fprintf(stderr,
+                 "flowmark-collector: a dashboard token but no --dashboard address and no "
+                 "--dashboard-on-agents-port: no dashboard is served\n");
+  }
   std::error_code folderError;
   if (!phonebookDir.empty() && !std::filesystem::is_directory(phonebookDir, folderError)) {
     std::fprintf(stderr, "flowmark-collector: --phonebook: no folder %s\n", phonebookDir.c_str());
