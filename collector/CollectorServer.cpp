@@ -446,9 +446,22 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     stream_.expires_never();
     auto self = shared_from_this();
     asio::post(server_.storePool_, [self, query] {
-      std::string page = RenderDashboardPage(self->server_.store_, DashboardFilter(query));
+      std::string storeError;
+      const std::optional<std::string> page =
+          RenderDashboardPage(self->server_.store_, DashboardFilter(query), storeError);
+      if (!page) {
+        // The reason goes to the log, not to the page: it may name the
+        // database's file or server.
+        if (self->server_.log_)
+          std::fprintf(self->server_.log_, "flowmark-collector: the dashboard cannot read the records: %s\n",
+                       storeError.c_str());
+        return self->FinishFromStore(Response(500, "Internal Server Error",
+                                              "The records cannot be read: the database failed. See the "
+                                              "collector's log.\n",
+                                              "text/plain; charset=utf-8", "Cache-Control: no-store\r\n"));
+      }
       std::string response =
-          Response(200, "OK", page, "text/html; charset=utf-8",
+          Response(200, "OK", *page, "text/html; charset=utf-8",
                    "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
                    "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'\r\n");
       self->FinishFromStore(std::move(response));

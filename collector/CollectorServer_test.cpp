@@ -4,7 +4,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -23,6 +25,9 @@
 
 namespace corvane {
 namespace {
+
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
 
 namespace fs = std::filesystem;
 
@@ -134,12 +139,12 @@ TEST(CollectorAnswerTest, KeepsWholeRecordsOnceAndNothingOfABadBody) {
   store.Refuse(true);
   EXPECT_TRUE(server.Answer({"POST", "/x", Record("new", "US1", "0", "1")}, "t").starts_with("HTTP/1.0 500 "));
 
-  ASSERT_EQ(store.Count({}), 2);
+  ASSERT_EQ(store.Count({}, readError), 2);
   std::vector<StoredRecord> all;
   store.ForEachRecord({}, [&](const StoredRecord& r) {
     all.push_back(r);
     return true;
-  });
+  }, readError);
   EXPECT_EQ(all[0].fields[0], "Jos\xC3\xA9");  // from code page 437
   EXPECT_EQ(all[0].received, "2026-12-18 10:00:00");
   EXPECT_EQ(all[0].path, "/servlet/SqmServlet");
@@ -216,7 +221,7 @@ TEST_F(RunningServerTest, AnswersEachRequestFormOnceAndStoresOnlyWholeUploads) {
   for (const auto& c : cases) {
     const std::string reply = Send(Port(), c.bytes);
     EXPECT_TRUE(reply.starts_with(c.status)) << c.name << ": " << reply;
-    EXPECT_EQ(store_.Count({}), c.stored) << c.name;
+    EXPECT_EQ(store_.Count({}, readError), c.stored) << c.name;
   }
 }
 
@@ -235,7 +240,7 @@ TEST_F(RunningServerTest, ServesAnUploadWhileOthersTrickle) {
     idle.push_back(fd);
   }
   EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 200 OK\r\n"));
-  EXPECT_EQ(store_.Count({}), 1);
+  EXPECT_EQ(store_.Count({}, readError), 1);
   for (int fd : idle) close(fd);
 }
 
@@ -312,13 +317,13 @@ TEST_F(RunningServerTest, AnswersBusyPastItsCaps) {
   EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 503 "); }));
   releaseAll();
   EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 400 "); }));
-  EXPECT_EQ(store_.Count({}), 1);
+  EXPECT_EQ(store_.Count({}, readError), 1);
 }
 
 TEST_F(RunningServerTest, ServesIPv6) {
   Start({}, {}, false, "[::1]:0");
   EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12")), "::1").starts_with("HTTP/1.0 200 OK\r\n"));
-  EXPECT_EQ(store_.Count({}), 1);
+  EXPECT_EQ(store_.Count({}, readError), 1);
 }
 
 TEST_F(RunningServerTest, DashboardOnItsOwnAddressOnly) {
@@ -331,7 +336,17 @@ TEST_F(RunningServerTest, DashboardOnItsOwnAddressOnly) {
   EXPECT_NE(page.find("<!DOCTYPE html>"), std::string::npos);
   EXPECT_TRUE(Send(dashboard, AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 404 "));
   EXPECT_TRUE(Send(Port(), "GET /dashboard HTTP/1.0\r\n\r\n").starts_with("HTTP/1.0 404 "));
-  EXPECT_EQ(store_.Count({}), 0);
+  EXPECT_EQ(store_.Count({}, readError), 0);
+}
+
+TEST_F(RunningServerTest, DashboardOfAStoreThatCannotBeReadIsAnError) {
+  Start({}, {}, true);
+  store_.FailReads(true);
+  const std::string page = Send(server_->DashboardPort(), "GET /dashboard HTTP/1.0\r\n\r\n");
+  EXPECT_TRUE(page.starts_with("HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/plain; charset=utf-8\r\n"))
+      << page;
+  EXPECT_NE(page.find("\r\n\r\nThe records cannot be read: the database failed."), std::string::npos) << page;
+  EXPECT_EQ(page.find("file is not a database"), std::string::npos) << "the reason is for the log";
 }
 
 TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
@@ -431,7 +446,7 @@ class CollectorProgramTest : public ::testing::Test {
       store->ForEachRecord({}, [&](const StoredRecord& r) {
         out.push_back(r);
         return true;
-      });
+      }, readError);
     }
     return out;
   }
@@ -579,6 +594,41 @@ TEST(CollectorUnitTest, LimitsTheServiceWithinTheServersCaps) {
   EXPECT_NE(unit.find("\n[Service]\n"), std::string::npos);
   EXPECT_LT(unit.find("\n[Service]\n"), unit.find("\nLimitNOFILE="));
   EXPECT_LT(unit.find("\nMemoryMax="), unit.find("\n[Install]\n"));
+}
+
+TEST_F(CollectorProgramTest, ReportOfADatabaseThatCannotBeReadFailsWithTheReason) {
+  const std::string db = (dir_ / "records.db").string();
+  {
+    std::string error;
+    auto store = OpenRecordStore(db, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Add(*SplitQualityRecords(Record("ann", "US1001", "0", "12")), "/", "2026-12-18 10:00:00").ok);
+  }
+  // The file opens, the pages of the records and their indexes are damaged:
+  // "0 records" would be a lie.
+  std::vector<long long> roots;
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE tbl_name = 'records' AND rootpage > 0", -1, &s,
+                       nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) roots.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+  }
+  ASSERT_GE(roots.size(), 2u);
+  const int fd = ::open(db.c_str(), O_WRONLY);
+  const std::string garbage(4096, '\x5a');
+  for (long long page : roots) ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), (page - 1) * 4096), 4096);
+  close(fd);
+  for (const char* form : {"--records", "--json"}) {
+    const testing::ProgramRun report = testing::RunProgram(dir_.path(), {COLLECTOR_PATH, "report", "--db", db, form});
+    EXPECT_EQ(report.status, 1) << form;
+    EXPECT_EQ(report.out, "") << form;
+    EXPECT_EQ(report.err, "flowmark-collector: cannot read " + db + ": database disk image is malformed\n") << form;
+  }
 }
 
 TEST_F(CollectorProgramTest, ListensOnIPv6) {

@@ -41,15 +41,15 @@ class PostgresRecordStore final : public RecordStore {
 
   AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
                 std::string_view receivedUtc) override;
-  void ForEachRecord(const QualityFilter& filter,
-                     const std::function<bool(const StoredRecord&)>& visit) const override;
-  long long Count(const QualityFilter& filter) const override;
-  std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter) const override;
-  std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter) const override;
-  std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const override;
-  std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
-                                                      const std::vector<long long>& edges) const override;
-  std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter) const override;
+  bool ForEachRecord(const QualityFilter& filter, const std::function<bool(const StoredRecord&)>& visit,
+                     std::string& error) const override;
+  long long Count(const QualityFilter& filter, std::string& error) const override;
+  std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter, std::string& error) const override;
+  std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter, std::string& error) const override;
+  std::optional<double> MedianConnectSeconds(const QualityFilter& filter, std::string& error) const override;
+  std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter, const std::vector<long long>& edges,
+                                                      std::string& error) const override;
+  std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter, std::string& error) const override;
 
  private:
   class Connection;

@@ -11,6 +11,9 @@
 namespace corvane {
 namespace {
 
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
+
 QualityRecordFields Rec(const std::string& user) {
   QualityRecordFields f;
   f[FieldIndex("user_name")] = user;
@@ -43,7 +46,7 @@ TEST(PostgresRecordStoreTest, CollectorsStartingTogetherCreateTheLayoutOnce) {
     ASSERT_TRUE(stores[i]) << errors[i];
     EXPECT_TRUE(stores[i]->Add({Rec("ann")}, "/x", "t").ok);
   }
-  EXPECT_EQ(stores[0]->Count({}), 1);
+  EXPECT_EQ(stores[0]->Count({}, readError), 1);
   EXPECT_EQ(Query(uri, "SELECT COUNT(*) || ' ' || MAX(version) FROM schema_version"), "1 1");
 
   stores.clear();
@@ -68,7 +71,7 @@ TEST(PostgresRecordStoreTest, TextThatIsNotUtf8IsKeptReplacedAndStillRecognised)
     user = s.fields[FieldIndex("user_name")];
     path = s.path;
     return true;
-  });
+  }, readError);
   EXPECT_EQ(user, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
   EXPECT_EQ(path, "/\xEF\xBF\xBD");
 }

@@ -64,7 +64,16 @@ bool QualityFiguresFile::Due(std::int64_t now) const {
 QualityFiguresFile::Outcome QualityFiguresFile::RefreshIfDue(std::string& error) {
   const std::int64_t now = UnixSeconds(clock_.Now());
   if (!Due(now)) return Outcome::kNotDue;
-  const std::string text = Text(store_.AccessPoints(Window()));
+  std::string storeError;
+  const auto figures = store_.AccessPoints(Window(), storeError);
+  if (!storeError.empty()) {
+    // The figures as they were stay published: an empty file would tell
+    // every dialer that nothing is known.
+    error = "cannot read the records: " + storeError;
+    retryAt_ = now + kRetrySeconds;
+    return Outcome::kFailed;
+  }
+  const std::string text = Text(figures);
   if (!WriteFileAtomically(Path(), text, 0644)) {
     error = "cannot write " + Path().string() + ": " + std::strerror(errno);
     retryAt_ = now + kRetrySeconds;

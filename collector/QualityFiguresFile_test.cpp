@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "collector/RecordStoreColumns.h"
+#include "collector/testsupport/MemoryRecordStore.h"
 #include "platform/system/ManualClock.h"
 #include "testing/TempDir.h"
 
@@ -134,6 +135,19 @@ TEST_F(QualityFiguresFileTest, RefreshesAtMostOnceADay) {
   fs::create_directories(dir_ / "missing");
   clock_.Advance(3600 * 1000ull);
   EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+}
+
+TEST_F(QualityFiguresFileTest, AStoreThatCannotBeReadLeavesThePublishedFigures) {
+  MemoryRecordStore broken;
+  broken.FailReads(true);
+  dir_.Write("phonebook/quality.txt", "#quality 1\r\nUS1001,9,88.9,30\r\n");
+  SetModified(dir_ / "phonebook" / "quality.txt", Unix(clock_.Now()) - 2 * 86400);
+  QualityFiguresFile figures(broken, dir_ / "phonebook", 30, clock_);
+  std::string error;
+  EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kFailed);
+  EXPECT_NE(error.find("cannot read the records: file is not a database"), std::string::npos) << error;
+  EXPECT_EQ(File(), "#quality 1\r\nUS1001,9,88.9,30\r\n");
+  EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kNotDue);  // an hour later
 }
 
 }  // namespace

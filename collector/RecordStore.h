@@ -75,27 +75,34 @@ class RecordStore {
   // All records of one upload, kept or refused together.
   virtual AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
                         std::string_view receivedUtc) = 0;
+  // The reads. Each reports a failure (a database that cannot be read, is
+  // corrupt or has lost its table) in `error` and then gives no figures: an
+  // empty result, 0 or nullopt. `error` is left as it was when the read
+  // succeeds, so that several reads can share one.
+  //
   // The matching records in arrival order, one at a time; `visit` returns
-  // false to stop.
-  virtual void ForEachRecord(const QualityFilter& filter,
-                             const std::function<bool(const StoredRecord&)>& visit) const = 0;
-  virtual long long Count(const QualityFilter& filter) const = 0;
+  // false to stop. False when the records could not all be read (some may
+  // have been visited).
+  virtual bool ForEachRecord(const QualityFilter& filter, const std::function<bool(const StoredRecord&)>& visit,
+                             std::string& error) const = 0;
+  virtual long long Count(const QualityFilter& filter, std::string& error) const = 0;
 
   // Per access point, the highest failure rate first (then the most attempts).
-  virtual std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter) const = 0;
+  virtual std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter, std::string& error) const = 0;
   // Failed attempts by error code, the most frequent first.
-  virtual std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter) const = 0;
+  virtual std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter, std::string& error) const = 0;
   // The median connection time of the connected calls (error code 0 with a
   // connection time); nullopt without any.
-  virtual std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const = 0;
+  virtual std::optional<double> MedianConnectSeconds(const QualityFilter& filter, std::string& error) const = 0;
   // The connected calls' connection times in the given bucket edges
   // (ascending; the last bucket is open-ended: its toSeconds is LLONG_MAX),
   // one bucket per edge, empty ones included. Empty for edges that are not
   // ascending or more than 64.
   virtual std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
-                                                              const std::vector<long long>& edges) const = 0;
+                                                              const std::vector<long long>& edges,
+                                                              std::string& error) const = 0;
   // Attempts per hour of dial start, oldest first, hours without attempts left out.
-  virtual std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter) const = 0;
+  virtual std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter, std::string& error) const = 0;
 };
 
 // Opens the store a command line names: "postgresql://…" or "postgres://…"

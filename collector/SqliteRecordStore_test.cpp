@@ -12,6 +12,9 @@
 namespace corvane {
 namespace {
 
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
+
 QualityRecordFields Rec(const std::string& user, const std::string& seconds = "12") {
   QualityRecordFields f;
   f[FieldIndex("user_name")] = user;
@@ -80,12 +83,12 @@ TEST_F(SqliteRecordStoreTest, MigratesTheKeylessLayoutAndDropsItsRepeats) {
   std::string error;
   auto store = SqliteRecordStore::Open(file_, error);
   ASSERT_TRUE(store) << error;
-  EXPECT_EQ(store->Count({}), 2);
+  EXPECT_EQ(store->Count({}, readError), 2);
   std::vector<long long> ids;
   store->ForEachRecord({}, [&](const StoredRecord& r) {
     ids.push_back(r.id);
     return true;
-  });
+  }, readError);
   EXPECT_EQ(ids, (std::vector<long long>{1, 2}));  // the first arrival kept
   AddResult r = store->Add({Rec("ann"), Rec("bob", ""), Rec("cy")}, "/x", "t");
   EXPECT_TRUE(r.ok && r.added == 1 && r.duplicates == 2) << r.error;
@@ -141,7 +144,7 @@ TEST_F(SqliteRecordStoreTest, ARefusedUploadFailsAloneInItsCommit) {
       }
     }
   }
-  EXPECT_EQ(store->Count({}), 2 * good);
+  EXPECT_EQ(store->Count({}, readError), 2 * good);
 }
 
 }  // namespace

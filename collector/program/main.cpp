@@ -175,10 +175,17 @@ int Report(const std::vector<std::string>& args) {
   }
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  const bool written = json ? corvane::WriteCollectorReportJson(*store, stdout, records)
-                              : corvane::WriteCollectorReport(*store, stdout, records);
+  std::string storeError;
+  const bool written = json ? corvane::WriteCollectorReportJson(*store, stdout, records, storeError)
+                            : corvane::WriteCollectorReport(*store, stdout, records, storeError);
   if (!written) {
-    std::fprintf(stderr, "flowmark-collector: cannot write the report: %s\n", std::strerror(errno));
+    const int writeErrno = errno;
+    std::fflush(stdout);
+    if (!storeError.empty()) {
+      std::fprintf(stderr, "flowmark-collector: cannot read %s: %s\n", shown.c_str(), storeError.c_str());
+    } else {
+      std::fprintf(stderr, "flowmark-collector: cannot write the report: %s\n", std::strerror(writeErrno));
+    }
     return 1;
   }
   return 0;
