@@ -663,6 +663,15 @@ std::string CollectorServer::Impl::Answer(const UploadRequest& request, std::str
   if (!text) return Response(400, "Bad Request", "the body is not text of the OEM code page\n");
   auto records = SplitQualityRecords(*text);
   if (!records) return Response(400, "Bad Request", "the body is not whole quality records\n");
+  // A field past what the agent can write is not a record of it; nothing of
+  // the upload is kept.
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    if (auto field = OversizedField((*records)[i])) {
+      return Response(400, "Bad Request",
+                      Format("record %zu: field %zu holds more than %zu characters\n", i + 1, *field + 1,
+                             QualityRecordFieldLimit(*field)));
+    }
+  }
   AddResult result = store_.Add(*records, request.path, receivedUtc);
   if (!result.ok) return Response(500, "Internal Server Error", "the records could not be stored\n");
   // Records already held are a retried upload: the agent must still hear

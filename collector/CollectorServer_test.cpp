@@ -136,6 +136,11 @@ TEST(CollectorAnswerTest, KeepsWholeRecordsOnceAndNothingOfABadBody) {
   EXPECT_TRUE(server.Answer({"POST", "/x", two + "\"cut"}, "t").starts_with("HTTP/1.0 400 "));
   EXPECT_TRUE(server.Answer({"GET", "/x", ""}, "t").starts_with("HTTP/1.0 405 "));
   EXPECT_TRUE(server.Answer({"POST", "/x", ""}, "t").starts_with("HTTP/1.0 200 OK"));
+  // A field longer than the agent writes refuses the whole upload.
+  const std::string forged = Record("eve", "US1001", "0", "1") + Record("eve", std::string(200000, 'X'), "0", "1");
+  const std::string refused = server.Answer({"POST", "/x", forged}, "t");
+  EXPECT_TRUE(refused.starts_with("HTTP/1.0 400 ")) << refused;
+  EXPECT_NE(refused.find("record 2: field 13 holds more than 32 characters"), std::string::npos) << refused;
   store.Refuse(true);
   EXPECT_TRUE(server.Answer({"POST", "/x", Record("new", "US1", "0", "1")}, "t").starts_with("HTTP/1.0 500 "));
 
