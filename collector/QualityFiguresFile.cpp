@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <string_view>
+#include <unordered_set>
+
+#include "phonebook/Phonebook.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 
@@ -64,8 +68,17 @@ bool QualityFiguresFile::Due(std::int64_t now) const {
 QualityFiguresFile::Outcome QualityFiguresFile::RefreshIfDue(std::string& error) {
   const std::int64_t now = UnixSeconds(clock_.Now());
   if (!Due(now)) return Outcome::kNotDue;
+  Phonebook published;
+  if (published.ReadPopFile(dir_ / kPhonebookName) != 0) {
+    error = "no phonebook " + (dir_ / kPhonebookName).string() + " lists the access points";
+    retryAt_ = now + kRetrySeconds;
+    return Outcome::kFailed;
+  }
+  std::unordered_set<std::string_view> listed;
+  for (const PopRecord& pop : published.Pops()) listed.insert(pop.POP());
   std::string storeError;
-  const auto figures = store_.AccessPoints(Window(), storeError);
+  auto figures = store_.AccessPoints(Window(), storeError);
+  std::erase_if(figures, [&](const AccessPointFigures& f) { return !listed.contains(f.popId); });
   if (!storeError.empty()) {
     // The figures as they were stay published: an empty file would tell
     // every dialer that nothing is known.

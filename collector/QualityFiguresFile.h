@@ -26,6 +26,10 @@ namespace corvane {
 // without one. Lines end in "\r\n". An access point whose POPID is empty or
 // holds a comma, CR or LF is left out.
 //
+// Only the access points that the folder's phonebook (kPhonebookName, read
+// afresh for each write) lists are published: an upload that names others
+// cannot grow the file. Without a readable phonebook nothing is written.
+//
 // The window is the last `days` UTC dates of dial start, today's included.
 // The file is written atomically (a dot-name, which the folder never serves,
 // renamed into place) and at most once a day: when missing, when its
@@ -34,6 +38,7 @@ namespace corvane {
 class QualityFiguresFile {
  public:
   static constexpr const char* kFileName = "quality.txt";
+  static constexpr const char* kPhonebookName = "cepbook.txt";
   static constexpr int kDefaultDays = 30;
   static constexpr int kMaxDays = 3660;
   static constexpr std::int64_t kRefreshSeconds = 86400;

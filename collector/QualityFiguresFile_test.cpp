@@ -6,6 +6,7 @@
 
 #include "collector/RecordStoreColumns.h"
 #include "collector/testsupport/MemoryRecordStore.h"
+#include "phonebook/PhonebookTestFiles.h"
 #include "platform/system/ManualClock.h"
 #include "testing/TempDir.h"
 
@@ -46,6 +47,10 @@ class QualityFiguresFileTest : public ::testing::Test {
     store_ = OpenRecordStore((dir_ / "records.db").string(), error);
     ASSERT_TRUE(store_) << error;
     fs::create_directories(dir_ / "phonebook");
+    // The published phonebook: the figures are of its access points only.
+    std::string pops = "#VER 1\n";
+    for (const char* pop : {"GB0007", "US1001", "US1002", "US1005"}) pops += testing::PopRow(pop);
+    dir_.Write("phonebook/cepbook.txt", pops);
   }
   void Add(const std::vector<QualityRecordFields>& records) {
     ASSERT_TRUE(store_->Add(records, "/servlet/SqmServlet", "2026-12-18 10:00:00").ok);
@@ -73,6 +78,9 @@ TEST_F(QualityFiguresFileTest, WritesTheWindowsFiguresPerAccessPoint) {
   records.push_back(Rec("GB0007", "0", "10", in));
   records.push_back(Rec("GB0007", "0", "11", in));
   records.push_back(Rec("GB0007", "-103", "4", in));
+  // Access points the published phonebook does not list (invented by an
+  // upload): left out, however many.
+  for (int i = 0; i < 50; ++i) records.push_back(Rec("ZZ" + std::to_string(i), "0", "1", in));
   // A POPID the line could not carry.
   records.push_back(Rec("US,1003", "0", "20", in));
   records.push_back(Rec("US1003\r\n", "0", "20", in));
@@ -93,6 +101,13 @@ TEST_F(QualityFiguresFileTest, WritesTheWindowsFiguresPerAccessPoint) {
   QualityFiguresFile oneDay(*store_, dir_ / "other", 1, clock_);
   EXPECT_EQ(oneDay.Window().fromDate, "2026-12-18");
   EXPECT_EQ(QualityFiguresFile::Text({}), "#quality 1\r\n");
+
+  // Without a phonebook to list them, nothing is published: the file stays.
+  fs::remove(dir_ / "phonebook" / "cepbook.txt");
+  clock_.Advance(86400 * 1000ull);
+  EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kFailed);
+  EXPECT_NE(error.find("cepbook.txt lists the access points"), std::string::npos) << error;
+  EXPECT_NE(File().find("US1001,8,87.5,40"), std::string::npos);
 }
 
 TEST_F(QualityFiguresFileTest, RefreshesAtMostOnceADay) {
@@ -130,9 +145,10 @@ TEST_F(QualityFiguresFileTest, RefreshesAtMostOnceADay) {
   // A folder it cannot write to: said, and tried again an hour later, not at once.
   QualityFiguresFile nowhere(*store_, dir_ / "missing", 30, clock_);
   EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kFailed);
-  EXPECT_NE(error.find("missing/quality.txt"), std::string::npos) << error;
+  EXPECT_NE(error.find("missing/"), std::string::npos) << error;
   EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kNotDue);
   fs::create_directories(dir_ / "missing");
+  fs::copy_file(dir_ / "phonebook" / "cepbook.txt", dir_ / "missing" / "cepbook.txt");
   clock_.Advance(3600 * 1000ull);
   EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
 }
