@@ -380,7 +380,7 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     stream_.expires_never();
     auto self = shared_from_this();
     asio::post(server_.storePool_, [self] {
-      UploadRequest request{self->method_, self->target_, std::move(self->parser_.get().body())};
+      UploadRequest request{self->method_, self->target_, std::move(self->parser_.get().body()), self->Client()};
       self->bodyBytes_ = request.body.size();
       std::string answer = self->server_.Answer(request, UtcNowText());
       std::string().swap(request.body);
@@ -466,6 +466,23 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
                    "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'\r\n");
       self->FinishFromStore(std::move(response));
     });
+  }
+
+  // The client's address: the connection's, or behind the trusted proxy
+  // the one it names last in X-Forwarded-For (the address it saw; those
+  // before it are the client's own word).
+  std::string Client() const {
+    asio::ip::address client = peer_;
+    if (server_.trustedProxy_ && peer_ == *server_.trustedProxy_) {
+      std::string_view forwarded = Text(parser_.get()["X-Forwarded-For"]);
+      if (std::size_t comma = forwarded.rfind(','); comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+      while (!forwarded.empty() && (forwarded.front() == ' ' || forwarded.front() == '\t')) forwarded.remove_prefix(1);
+      while (!forwarded.empty() && (forwarded.back() == ' ' || forwarded.back() == '\t')) forwarded.remove_suffix(1);
+      boost::system::error_code ec;
+      const auto named = asio::ip::make_address(std::string(forwarded), ec);
+      if (!ec) client = Plain(named);
+    }
+    return client.to_string();
   }
 
   // Whether the client reached the trusted proxy over TLS. The header is
@@ -672,7 +689,7 @@ std::string CollectorServer::Impl::Answer(const UploadRequest& request, std::str
                              QualityRecordFieldLimit(*field)));
     }
   }
-  AddResult result = store_.Add(*records, request.path, receivedUtc);
+  AddResult result = store_.Add(*records, request.path, receivedUtc, request.client);
   if (!result.ok) return Response(500, "Internal Server Error", "the records could not be stored\n");
   // Records already held are a retried upload: the agent must still hear
   // 200, or it keeps its file and sends them for ever.

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -371,6 +372,41 @@ TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
     EXPECT_TRUE(Send(port, "GET /dashboard?country=US HTTP/1.0\r\nCookie: a=b; flowmark_dashboard=s3cret-token\r\n\r\n")
                     .starts_with("HTTP/1.0 200 OK"));
   }
+}
+
+TEST_F(RunningServerTest, TheClientIsTheConnectionsOrTheTrustedProxysWord) {
+  Start({}, {}, false, "127.0.0.1:0", "127.0.0.2");
+  const std::string body = Record("ann", "US1001", "0", "12");
+  const struct {
+    const char* from;
+    const char* forwardedFor;  // nullptr: none
+    const char* client;
+  } cases[] = {
+      {"127.0.0.3", nullptr, "127.0.0.3"},
+      {"127.0.0.3", "203.0.113.9", "127.0.0.3"},                // anybody's word but the proxy's is not taken
+      {"127.0.0.2", "203.0.113.9", "203.0.113.9"},
+      {"127.0.0.2", "198.51.100.1, 203.0.113.7", "203.0.113.7"},  // the proxy's own, not the client's
+      {"127.0.0.2", "not an address", "127.0.0.2"},
+      {"127.0.0.2", nullptr, "127.0.0.2"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string user = "u" + std::to_string(++n);
+    const std::string record = Record(user, "US1001", "0", "12");
+    const std::string request = "POST / HTTP/1.0\r\nContent-Length: " + std::to_string(record.size()) + "\r\n" +
+                                (c.forwardedFor ? std::string("X-Forwarded-For: ") + c.forwardedFor + "\r\n" : "") +
+                                "\r\n" + record;
+    ASSERT_TRUE(Send(Port(), request, "127.0.0.1", c.from).starts_with("HTTP/1.0 200 OK")) << c.from;
+  }
+  std::vector<std::string> clients;
+  for (const auto& call : store_.AccessPointCalls({}, readError)) {
+    for (long long i = 0; i < call.attempts; ++i) clients.push_back(call.client);
+  }
+  std::vector<std::string> expected;
+  for (const auto& c : cases) expected.push_back(c.client);
+  std::sort(clients.begin(), clients.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(clients, expected);
 }
 
 TEST_F(RunningServerTest, DashboardOnTheAgentsAddressOnlyWhenAskedFor) {

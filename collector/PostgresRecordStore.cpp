@@ -80,11 +80,11 @@ std::string CreateLayoutSql() {
     sql += std::string(", ") + QualityRecordColumns()[i] + (IsIntegerField(i) ? " bigint" : " text NOT NULL");
   }
   return sql +
-         ", record_key bytea NOT NULL UNIQUE);"
+         ", record_key bytea NOT NULL UNIQUE, client text);"
          "CREATE INDEX records_by_pop ON records (pop_id, error_code, connection_time);"
          "CREATE INDEX records_by_error ON records (error_code, connection_time);"
          "CREATE INDEX records_by_hour ON records (substr(dial_start, 1, 13), error_code);"
-         "INSERT INTO schema_version (version) VALUES (1);";
+         "INSERT INTO schema_version (version) VALUES (2);";
 }
 
 bool CreateOrMigrate(PGconn* conn, std::string& error) {
@@ -108,6 +108,12 @@ bool CreateOrMigrate(PGconn* conn, std::string& error) {
     return fail();
   }
   if (version == 0 && !Command(conn, CreateLayoutSql().c_str(), error)) return fail();
+  // 2: the client address of each record.
+  if (version == 1 && !Command(conn,
+                               "ALTER TABLE records ADD COLUMN client text; "
+                               "UPDATE schema_version SET version = 2",
+                               error))
+    return fail();
   return Command(conn, "COMMIT", error);
 }
 
@@ -128,13 +134,13 @@ PGconn* Connect(const std::string& uri, std::string& error) {
   return conn;
 }
 
-std::size_t ParamsPerRow() { return StoredFieldIndexes().size() + 3; }
+std::size_t ParamsPerRow() { return StoredFieldIndexes().size() + 4; }
 
 bool PrepareInsert(PGconn* conn, std::string& error) {
   std::string names = "received, path";
   for (std::size_t i : StoredFieldIndexes()) names += std::string(", ") + QualityRecordColumns()[i];
   for (int rows : {1, kRowsPerStatement}) {
-    std::string sql = "INSERT INTO records (" + names + ", record_key) VALUES ";
+    std::string sql = "INSERT INTO records (" + names + ", record_key, client) VALUES ";
     int n = 0;
     for (int row = 0; row < rows; ++row) {
       sql += row ? ", (" : "(";
@@ -225,7 +231,7 @@ void PostgresRecordStore::Release(PGconn* conn) const {
 }
 
 AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                                   std::string_view receivedUtc) {
+                                   std::string_view receivedUtc, std::string_view client) {
   Connection c(*this);
   if (!c.get()) return {.ok = false, .error = c.error()};
   AddResult result{.ok = true};
@@ -234,7 +240,8 @@ AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& recor
 
   // Every record's parameters in one array, row after row.
   const std::size_t perRow = ParamsPerRow();
-  const std::string received = DatabaseText(receivedUtc), requestPath = DatabaseText(path);
+  const std::string received = DatabaseText(receivedUtc), requestPath = DatabaseText(path),
+                    clientText = DatabaseText(client);
   std::vector<std::string> texts(records.size() * perRow);
   std::vector<const char*> values(texts.size());
   std::vector<int> lengths(texts.size(), 0), formats(texts.size(), 0);
@@ -257,6 +264,7 @@ AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& recor
     values[p] = texts[p].data();
     lengths[p] = static_cast<int>(texts[p].size());
     formats[p] = 1;  // the key, as bytes
+    if (!client.empty()) values[p + 1] = clientText.c_str();  // else NULL
   }
   for (std::size_t at = 0; at < records.size();) {
     const std::size_t rows = records.size() - at >= kRowsPerStatement ? kRowsPerStatement : 1;
@@ -408,6 +416,27 @@ std::vector<ConnectTimeBucket> PostgresRecordStore::ConnectTimeHistogram(const Q
   if (!r) return {};
   for (int row = 0; row < PQntuples(r.get()); ++row) rows.emplace_back(Integer(r.get(), row, 0), Integer(r.get(), row, 1));
   return HistogramBuckets(edges, rows);
+}
+
+std::vector<ClientCallFigures> PostgresRecordStore::AccessPointCalls(const QualityFilter& filter,
+                                                                     std::string& error) const {
+  std::vector<ClientCallFigures> out;
+  Connection c(*this);
+  if (!c.get()) {
+    error = c.error();
+    return out;
+  }
+  if (Result r = Run(c.get(), AccessPointCallsQuery(SqlDialect::kPostgres, filter), error)) {
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+      out.push_back({.popId = Text(r.get(), row, 0),
+                     .client = Text(r.get(), row, 1),
+                     .connectSeconds = PQgetisnull(r.get(), row, 2) ? std::nullopt
+                                                                    : std::optional(Integer(r.get(), row, 2)),
+                     .attempts = Integer(r.get(), row, 3),
+                     .failures = Integer(r.get(), row, 4)});
+    }
+  }
+  return out;
 }
 
 std::vector<HourFigures> PostgresRecordStore::AttemptsPerHour(const QualityFilter& filter, std::string& error) const {

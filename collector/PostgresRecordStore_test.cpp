@@ -47,9 +47,19 @@ TEST(PostgresRecordStoreTest, CollectorsStartingTogetherCreateTheLayoutOnce) {
     EXPECT_TRUE(stores[i]->Add({Rec("ann")}, "/x", "t").ok);
   }
   EXPECT_EQ(stores[0]->Count({}, readError), 1);
-  EXPECT_EQ(Query(uri, "SELECT COUNT(*) || ' ' || MAX(version) FROM schema_version"), "1 1");
+  EXPECT_EQ(Query(uri, "SELECT COUNT(*) || ' ' || MAX(version) FROM schema_version"), "1 2");
 
+  // The layout before the client address: migrated at the next start.
   stores.clear();
+  Query(uri, "ALTER TABLE records DROP COLUMN client; UPDATE schema_version SET version = 1; SELECT 1");
+  {
+    std::string error;
+    auto migrated = PostgresRecordStore::Open(uri, error);
+    ASSERT_TRUE(migrated) << error;
+    EXPECT_TRUE(migrated->Add({Rec("bob")}, "/x", "t", "192.0.2.7").ok);
+    EXPECT_EQ(migrated->AccessPointCalls({}, readError).size(), 2u);
+    EXPECT_EQ(Query(uri, "SELECT COUNT(*) || ' ' || MAX(version) FROM schema_version"), "1 2");
+  }
   Query(uri, "UPDATE schema_version SET version = 99");
   std::string error;
   EXPECT_FALSE(PostgresRecordStore::Open(uri, error));

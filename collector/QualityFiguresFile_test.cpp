@@ -15,6 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
+
 QualityRecordFields Rec(const std::string& pop, const char* error, const char* seconds, const char* dialStart) {
   static int serial = 0;
   QualityRecordFields f;
@@ -164,6 +167,55 @@ TEST_F(QualityFiguresFileTest, AStoreThatCannotBeReadLeavesThePublishedFigures) 
   EXPECT_NE(error.find("cannot read the records: file is not a database"), std::string::npos) << error;
   EXPECT_EQ(File(), "#quality 1\r\nUS1001,9,88.9,30\r\n");
   EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kNotDue);  // an hour later
+}
+
+TEST_F(QualityFiguresFileTest, OneClientWeighsAtMostATenthOfAnAccessPoint) {
+  const char* in = "2026-12-10 09:30:00.00";
+  // 20 devices, 5 calls each: 4 connected in 30 s, 1 refused.
+  for (int device = 0; device < 20; ++device) {
+    std::vector<QualityRecordFields> calls;
+    for (int call = 0; call < 5; ++call) calls.push_back(Rec("US1001", call < 4 ? "0" : "676", "30", in));
+    ASSERT_TRUE(store_->Add(calls, "/", "t", "198.51.100." + std::to_string(device)).ok);
+  }
+  std::string error;
+  QualityFiguresFile figures(*store_, dir_ / "phonebook", 30, clock_);
+  ASSERT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+  EXPECT_EQ(File(), "#quality 1\r\nUS1001,100,80.0,30\r\n");
+
+  // One address uploads 400 calls of its choosing: its tenth, no more. A
+  // dozen addresses of one call each are a dozen clients' word.
+  const struct {
+    const char* name;
+    const char* error;
+    const char* seconds;
+    int addresses;
+    int calls;
+    const char* published;
+  } attacks[] = {
+      {"all refused", "678", "", 1, 400, "US1001,111,72.0,30"},           // 80 of 111.1
+      {"all connected at once", "0", "1", 1, 400, "US1001,111,82.0,30"},  // 91.1 of 111.1; the median holds
+      {"a dozen addresses, a call each", "678", "", 12, 12, "US1001,112,71.4,30"},
+  };
+  for (const auto& attack : attacks) {
+    SCOPED_TRACE(attack.name);
+    testing::TempDir other;
+    std::string openError;
+    auto store = OpenRecordStore((other / "records.db").string(), openError);
+    ASSERT_TRUE(store) << openError;
+    for (int device = 0; device < 20; ++device) {
+      std::vector<QualityRecordFields> honest;
+      for (int call = 0; call < 5; ++call) honest.push_back(Rec("US1001", call < 4 ? "0" : "676", "30", in));
+      ASSERT_TRUE(store->Add(honest, "/", "t", "198.51.100." + std::to_string(device)).ok);
+    }
+    for (int i = 0; i < attack.calls; ++i) {
+      ASSERT_TRUE(store->Add({Rec("US1001", attack.error, attack.seconds, in)}, "/", "t",
+                             "203.0.113." + std::to_string(i % attack.addresses))
+                      .ok);
+    }
+    EXPECT_EQ(QualityFiguresFile::Text(QualityFiguresFile::Weigh(store->AccessPointCalls({}, readError))),
+              std::string("#quality 1\r\n") + attack.published + "\r\n");
+  }
+  EXPECT_EQ(readError, "");
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ struct ConnectTimeBucket {
   long long count = 0;
 };
 
+struct ClientCallFigures {
+  std::string popId;
+  std::string client;                        // "" unknown
+  std::optional<long long> connectSeconds;  // of connected calls; none for the others
+  long long attempts = 0;
+  long long failures = 0;
+};
+
 struct HourFigures {
   std::string hour;  // UTC, "YYYY-MM-DD HH:00", from the dial start
   long long attempts = 0;
@@ -72,9 +80,15 @@ class RecordStore {
  public:
   virtual ~RecordStore() = default;
 
-  // All records of one upload, kept or refused together.
+  // All records of one upload, kept or refused together, with the address
+  // of the client that sent them ("" unknown). A record the store held
+  // already keeps the client of its first arrival.
   virtual AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                        std::string_view receivedUtc) = 0;
+                        std::string_view receivedUtc, std::string_view client) = 0;
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
+                std::string_view receivedUtc) {
+    return Add(records, path, receivedUtc, {});
+  }
   // The reads. Each reports a failure (a database that cannot be read, is
   // corrupt or has lost its table) in `error` and then gives no figures: an
   // empty result, 0 or nullopt. `error` is left as it was when the read
@@ -101,6 +115,11 @@ class RecordStore {
   virtual std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
                                                               const std::vector<long long>& edges,
                                                               std::string& error) const = 0;
+  // The attempts per access point, client address and connection time:
+  // one row per group, the connected calls' time in `connectSeconds` (none
+  // for the other calls), so that a caller can weigh each client's share.
+  // Records without a client address ("") form their own groups.
+  virtual std::vector<ClientCallFigures> AccessPointCalls(const QualityFilter& filter, std::string& error) const = 0;
   // Attempts per hour of dial start, oldest first, hours without attempts left out.
   virtual std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter, std::string& error) const = 0;
 };

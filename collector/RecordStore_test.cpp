@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <set>
@@ -289,6 +290,29 @@ TYPED_TEST(RecordStoreTest, FiguresComeFromTheStore) {
   EXPECT_EQ(hours[2].failures, 2);
 }
 
+TYPED_TEST(RecordStoreTest, CallsPerAccessPointClientAndConnectionTime) {
+  RecordStore& store = *this->store_;
+  const std::string day = "2026-12-18 09:00:00.00";
+  ASSERT_TRUE(store.Add({Rec("a", "US1001", "0", "30", day), Rec("b", "US1001", "0", "30", day),
+                         Rec("c", "US1001", "676", "", day), Rec("d", "US1001", "0", "", day)},
+                        "/x", "t", "192.0.2.1")
+                  .ok);
+  // A record held already keeps its first client.
+  ASSERT_TRUE(store.Add({Rec("a", "US1001", "0", "30", day), Rec("e", "US1002", "-103", "4", day)}, "/x", "t",
+                        "192.0.2.2")
+                  .ok);
+  ASSERT_TRUE(store.Add({Rec("f", "US1001", "0", "30", day), Rec("g", "DE2001", "0", "9", "", "DE")}, "/x", "t").ok);
+  auto calls = store.AccessPointCalls({.country = "US"}, readError);
+  std::vector<std::string> rows;
+  for (const auto& c : calls) {
+    rows.push_back(c.popId + " " + c.client + " " + (c.connectSeconds ? std::to_string(*c.connectSeconds) : "-") +
+                   " " + std::to_string(c.attempts) + "/" + std::to_string(c.failures));
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"US1001  30 1/0", "US1001 192.0.2.1 - 2/1", "US1001 192.0.2.1 30 2/0",
+                                           "US1002 192.0.2.2 - 1/1"}));
+}
+
 TYPED_TEST(RecordStoreTest, FiltersByPlaceAndDate) {
   RecordStore& store = *this->store_;
   ASSERT_TRUE(store
@@ -402,6 +426,7 @@ TYPED_TEST(RecordStoreTest, ReadsReportTheirErrorsAndGiveNoFigures) {
       {"MedianConnectSeconds", [&](std::string& e) { return !store.MedianConnectSeconds({}, e); }},
       {"ConnectTimeHistogram", [&](std::string& e) { return store.ConnectTimeHistogram({}, {0, 15}, e).empty(); }},
       {"AttemptsPerHour", [&](std::string& e) { return store.AttemptsPerHour({.country = "US"}, e).empty(); }},
+      {"AccessPointCalls", [&](std::string& e) { return store.AccessPointCalls({}, e).empty(); }},
   };
   for (const auto& read : reads) {
     std::string error;

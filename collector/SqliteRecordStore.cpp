@@ -73,7 +73,7 @@ std::string CreateRecordsSql() {
   for (std::size_t i : StoredFieldIndexes()) {
     sql += std::string(", ") + QualityRecordColumns()[i] + (IsIntegerField(i) ? " INTEGER" : " TEXT");
   }
-  return sql + ", record_key BLOB)";
+  return sql + ", record_key BLOB, client TEXT)";
 }
 
 // The figures' queries read these instead of the table: each holds the
@@ -158,6 +158,7 @@ bool Migrate(sqlite3* db, std::string& error) {
   }
   if (ok && version == 0) ok = Exec(db, CreateRecordsSql().c_str(), error);
   if (ok && version == 1) ok = MigrateFromKeyless(db, error);
+  if (ok && (version == 1 || version == 2)) ok = Exec(db, "ALTER TABLE records ADD COLUMN client TEXT", error);
   if (ok && version < SqliteRecordStore::kSchemaVersion) {
     ok = Exec(db, kCreateIndexes, error) &&
          Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL); DELETE FROM schema_version;",
@@ -196,6 +197,7 @@ struct SqliteRecordStore::Pending {
   const std::vector<QualityRecordFields>& records;
   std::string_view path;
   std::string_view received;
+  std::string_view client;
   AddResult result;
   std::mutex mutex;
   std::condition_variable changed;
@@ -289,8 +291,8 @@ bool SqliteRecordStore::Prepare(std::string& error) {
     names += std::string(", ") + QualityRecordColumns()[i];
     marks += ", ?";
   }
-  const std::string insert = "INSERT INTO records (" + names + ", record_key) VALUES (" + marks +
-                             ", ?) ON CONFLICT (record_key) DO NOTHING";
+  const std::string insert = "INSERT INTO records (" + names + ", record_key, client) VALUES (" + marks +
+                             ", ?, ?) ON CONFLICT (record_key) DO NOTHING";
   const char* sql[kStatementCount] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT upload",
                                       "RELEASE upload", "ROLLBACK TO upload", insert.c_str()};
   for (int i = 0; i < kStatementCount; ++i) {
@@ -311,8 +313,8 @@ SqliteRecordStore::~SqliteRecordStore() {
 }
 
 AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                                 std::string_view receivedUtc) {
-  Pending upload{records, path, receivedUtc};
+                                 std::string_view receivedUtc, std::string_view client) {
+  Pending upload{records, path, receivedUtc, client};
   bool lead = false;
   {
     std::lock_guard lock(queueMutex_);
@@ -463,6 +465,7 @@ bool SqliteRecordStore::AddOne(Pending& upload) {
     }
     const std::string key = RecordKey(fields);
     sqlite3_bind_blob(s, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (!upload.client.empty()) BindText(s, index + 1, upload.client);
     if (!Step(s)) return false;
     if (sqlite3_changes(writer_) > 0) ++upload.result.added;
     else ++upload.result.duplicates;
@@ -647,6 +650,24 @@ std::vector<ConnectTimeBucket> SqliteRecordStore::ConnectTimeHistogram(const Qua
   Exec(reader.get(), "COMMIT", ignored);
   if (!ok) return {};
   return HistogramBuckets(edges, rows);
+}
+
+std::vector<ClientCallFigures> SqliteRecordStore::AccessPointCalls(const QualityFilter& filter,
+                                                                   std::string& error) const {
+  std::vector<ClientCallFigures> out;
+  Reader reader(*this, error);
+  if (!reader.get()) return out;
+  StatementPtr s = PrepareQuery(reader.get(), AccessPointCallsQuery(SqlDialect::kSqlite, filter), error);
+  const bool ok = s && EachRow(reader.get(), s.get(), error, [&] {
+    out.push_back({.popId = ColumnText(s.get(), 0),
+                   .client = ColumnText(s.get(), 1),
+                   .connectSeconds = ColumnInteger(s.get(), 2),
+                   .attempts = sqlite3_column_int64(s.get(), 3),
+                   .failures = sqlite3_column_int64(s.get(), 4)});
+    return true;
+  });
+  if (!ok) out.clear();
+  return out;
 }
 
 std::vector<HourFigures> SqliteRecordStore::AttemptsPerHour(const QualityFilter& filter, std::string& error) const {

@@ -1,6 +1,8 @@
 #include "collector/SqliteRecordStore.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -101,6 +103,17 @@ TEST_F(SqliteRecordStoreTest, MigratesTheKeylessLayoutAndDropsItsRepeats) {
   EXPECT_EQ(sqlite3_column_int(s, 0), SqliteRecordStore::kSchemaVersion);
   EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
   sqlite3_finalize(s);
+  // The layout before the client address (version 2) gains it.
+  Exec(db, "ALTER TABLE records DROP COLUMN client; UPDATE schema_version SET version = 2");
+  sqlite3_close(db);
+  store = SqliteRecordStore::Open(file_, error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_TRUE(store->Add({Rec("dee")}, "/x", "t", "192.0.2.7").ok);
+  std::set<std::string> clients;
+  for (const auto& c : store->AccessPointCalls({}, readError)) clients.insert(c.client);
+  EXPECT_EQ(clients, (std::set<std::string>{"", "192.0.2.7"}));
+  store.reset();
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
   // A layout newer than this collector's is left alone.
   Exec(db, "UPDATE schema_version SET version = 99");
   sqlite3_close(db);

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <string_view>
 
 #include "collector/RecordStore.h"
@@ -18,8 +19,9 @@ namespace corvane {
 // records in their stored form, keyed by it.
 class MemoryRecordStore : public RecordStore {
  public:
-  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                std::string_view receivedUtc) override {
+  using RecordStore::Add;
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc,
+                std::string_view client) override {
     std::lock_guard lock(mutex_);
     ++adds_;
     AddResult result;
@@ -40,6 +42,7 @@ class MemoryRecordStore : public RecordStore {
       r.path = std::string(path);
       r.fields = fields;
       records_.push_back(std::move(r));
+      clients_.emplace_back(client);
       ++result.added;
     }
     return result;
@@ -128,6 +131,26 @@ class MemoryRecordStore : public RecordStore {
     return out;
   }
 
+  std::vector<ClientCallFigures> AccessPointCalls(const QualityFilter& filter, std::string& error) const override {
+    if (ReadFails(error)) return {};
+    std::map<std::tuple<std::string, std::string, std::optional<long long>>, ClientCallFigures> groups;
+    for (const auto& r : Matching(filter)) {
+      const bool connected = r.fields[kError] == "0" && !r.fields[kSeconds].empty();
+      const std::optional<long long> seconds =
+          connected ? std::optional(std::atoll(r.fields[kSeconds].c_str())) : std::nullopt;
+      const std::string client = ClientOf(r);
+      auto& g = groups[{r.fields[kPop], client, seconds}];
+      g.popId = r.fields[kPop];
+      g.client = client;
+      g.connectSeconds = seconds;
+      ++g.attempts;
+      if (r.fields[kError] != "0") ++g.failures;
+    }
+    std::vector<ClientCallFigures> out;
+    for (auto& [key, g] : groups) out.push_back(g);
+    return out;
+  }
+
   std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter, std::string& error) const override {
     if (ReadFails(error)) return {};
     std::map<std::string, HourFigures> hours;
@@ -162,6 +185,11 @@ class MemoryRecordStore : public RecordStore {
   static constexpr std::size_t kPop = 12, kStart = 17, kSeconds = 19, kError = 29, kCountry = 36, kRegion = 37,
                                kCity = 38;
 
+  std::string ClientOf(const StoredRecord& r) const {
+    std::lock_guard lock(mutex_);
+    return clients_[static_cast<std::size_t>(r.id - 1)];
+  }
+
   bool ReadFails(std::string& error) const {
     std::lock_guard lock(mutex_);
     if (failReads_) error = "file is not a database";
@@ -192,6 +220,7 @@ class MemoryRecordStore : public RecordStore {
 
   mutable std::mutex mutex_;
   std::vector<StoredRecord> records_;
+  std::vector<std::string> clients_;  // of each record, by id
   std::set<QualityRecordFields> keys_;
   bool refuse_ = false;
   bool failReads_ = false;
