@@ -144,12 +144,17 @@ int Figures(const char* database) {
   };
   const QualityFilter all;
   long long n = 0;
-  time("ForEachRecord", [&] { store->ForEachRecord(all, [&](const StoredRecord&) { return ++n > 0; }, readError); });
+  time("ForEachRecord", [&] {
+    store->ForEachRecord(
+        all, [&](const StoredRecord&) { return ++n > 0; }, readError);
+  });
   time("Count", [&] { store->Count(all, readError); });
   time("AccessPoints", [&] { store->AccessPoints(all, readError); });
   time("Failures", [&] { store->Failures(all, readError); });
   time("MedianConnectSeconds", [&] { store->MedianConnectSeconds(all, readError); });
-  time("ConnectTimeHistogram", [&] { store->ConnectTimeHistogram(all, {0, 10, 30, 60, 120, 300, 600, 1800, 3600}, readError); });
+  time("ConnectTimeHistogram", [&] {
+    store->ConnectTimeHistogram(all, {0, 10, 30, 60, 120, 300, 600, 1800, 3600}, readError);
+  });
   time("AttemptsPerHour", [&] { store->AttemptsPerHour(all, readError); });
   time("AccessPoints (US, MA)", [&] { store->AccessPoints({.country = "US", .region = "MA"}, readError); });
   if (!readError.empty()) {

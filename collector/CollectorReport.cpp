@@ -226,18 +226,21 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
     AppendPadded(o, "location", 28);
     AppendPadded(o, "error", 7);
     o += "connection (s)\n";
-    const bool read = store.ForEachRecord({}, [&](const StoredRecord& r) {
-      AppendCell(o, r.received, 21);
-      AppendCell(o, r.fields[kPop], 14);
-      AppendCell(o, r.fields[kUser], 12);
-      AppendCell(o, r.fields[kModem], 15);
-      AppendLocationCell(o, r.fields[kCountry], r.fields[kRegion], r.fields[kCity], 28);
-      AppendCell(o, r.fields[kError], 7);
-      AppendTerminal(o, r.fields[kSeconds]);
-      o += '\n';
-      out.MaybeFlush();
-      return true;
-    }, storeError);
+    const bool read = store.ForEachRecord(
+        {},
+        [&](const StoredRecord& r) {
+          AppendCell(o, r.received, 21);
+          AppendCell(o, r.fields[kPop], 14);
+          AppendCell(o, r.fields[kUser], 12);
+          AppendCell(o, r.fields[kModem], 15);
+          AppendLocationCell(o, r.fields[kCountry], r.fields[kRegion], r.fields[kCity], 28);
+          AppendCell(o, r.fields[kError], 7);
+          AppendTerminal(o, r.fields[kSeconds]);
+          o += '\n';
+          out.MaybeFlush();
+          return true;
+        },
+        storeError);
     if (!read) {
       figures.wait();
       return false;
@@ -316,24 +319,27 @@ bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool wi
   auto figures = std::async(std::launch::async, [&] { return ReadFigures(store); });
   bool first = true;
   if (withRecords) o += " \"records\": [";
-  if (withRecords && !store.ForEachRecord({}, [&](const StoredRecord& r) {
-    o += first ? "\n  {\"id\": " : ",\n  {\"id\": ";
-    first = false;
-    o += std::to_string(r.id);
-    o += ", \"received\": ";
-    AppendJson(o, r.received);
-    o += ", \"path\": ";
-    AppendJson(o, r.path);
-    for (std::size_t i : StoredFieldIndexes()) {
-      o += ", \"";
-      o += columns[i];
-      o += "\": ";
-      AppendJson(o, r.fields[i]);
-    }
-    o += '}';
-    out.MaybeFlush();
-    return true;
-  }, storeError)) {
+  if (withRecords && !store.ForEachRecord(
+                         {},
+                         [&](const StoredRecord& r) {
+                           o += first ? "\n  {\"id\": " : ",\n  {\"id\": ";
+                           first = false;
+                           o += std::to_string(r.id);
+                           o += ", \"received\": ";
+                           AppendJson(o, r.received);
+                           o += ", \"path\": ";
+                           AppendJson(o, r.path);
+                           for (std::size_t i : StoredFieldIndexes()) {
+                             o += ", \"";
+                             o += columns[i];
+                             o += "\": ";
+                             AppendJson(o, r.fields[i]);
+                           }
+                           o += '}';
+                           out.MaybeFlush();
+                           return true;
+                         },
+                         storeError)) {
     figures.wait();
     return false;
   }

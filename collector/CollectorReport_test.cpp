@@ -39,7 +39,8 @@ class CollectorReportTest : public ::testing::Test {
     char* bytes = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&bytes, &size);
-    EXPECT_TRUE(json ? WriteCollectorReportJson(*store_, out, withRecords, readError) : WriteCollectorReport(*store_, out, withRecords, readError));
+    EXPECT_TRUE(json ? WriteCollectorReportJson(*store_, out, withRecords, readError)
+                     : WriteCollectorReport(*store_, out, withRecords, readError));
     std::fclose(out);
     std::string text(bytes, size);
     std::free(bytes);

@@ -301,8 +301,10 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
   }
   ~Session() {
     server_.DropBody(bodyHeld_);
-    if (admitted_) server_.Release(peer_);
-    else --server_.refusing_;
+    if (admitted_)
+      server_.Release(peer_);
+    else
+      --server_.refusing_;
     --server_.sessions_;
   }
 

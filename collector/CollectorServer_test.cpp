@@ -1,13 +1,13 @@
 #include "collector/CollectorServer.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -147,10 +147,13 @@ TEST(CollectorAnswerTest, KeepsWholeRecordsOnceAndNothingOfABadBody) {
 
   ASSERT_EQ(store.Count({}, readError), 2);
   std::vector<StoredRecord> all;
-  store.ForEachRecord({}, [&](const StoredRecord& r) {
-    all.push_back(r);
-    return true;
-  }, readError);
+  store.ForEachRecord(
+      {},
+      [&](const StoredRecord& r) {
+        all.push_back(r);
+        return true;
+      },
+      readError);
   EXPECT_EQ(all[0].fields[0], "Jos\xC3\xA9");  // from code page 437
   EXPECT_EQ(all[0].received, "2026-12-18 10:00:00");
   EXPECT_EQ(all[0].path, "/servlet/SqmServlet");
@@ -383,7 +386,7 @@ TEST_F(RunningServerTest, TheClientIsTheConnectionsOrTheTrustedProxysWord) {
     const char* client;
   } cases[] = {
       {"127.0.0.3", nullptr, "127.0.0.3"},
-      {"127.0.0.3", "203.0.113.9", "127.0.0.3"},                // anybody's word but the proxy's is not taken
+      {"127.0.0.3", "203.0.113.9", "127.0.0.3"},  // anybody's word but the proxy's is not taken
       {"127.0.0.2", "203.0.113.9", "203.0.113.9"},
       {"127.0.0.2", "198.51.100.1, 203.0.113.7", "203.0.113.7"},  // the proxy's own, not the client's
       {"127.0.0.2", "not an address", "127.0.0.2"},
@@ -484,10 +487,13 @@ class CollectorProgramTest : public ::testing::Test {
     auto store = OpenRecordStore((dir_ / "records.db").string(), error);
     std::vector<StoredRecord> out;
     if (store) {
-      store->ForEachRecord({}, [&](const StoredRecord& r) {
-        out.push_back(r);
-        return true;
-      }, readError);
+      store->ForEachRecord(
+          {},
+          [&](const StoredRecord& r) {
+            out.push_back(r);
+            return true;
+          },
+          readError);
     }
     return out;
   }
@@ -530,9 +536,9 @@ TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
 
 TEST_F(CollectorProgramTest, ListensByDefaultOnTheAgentsPort) {
   // The port may be taken on a shared machine: then the refusal names it.
-  collector_ = testing::StartProgram(dir_.path(), "collector",
-                                     {COLLECTOR_PATH, "--db", (dir_ / "records.db").string(), "--ready-file",
-                                      (dir_ / "port").string()});
+  collector_ = testing::StartProgram(
+      dir_.path(), "collector",
+      {COLLECTOR_PATH, "--db", (dir_ / "records.db").string(), "--ready-file", (dir_ / "port").string()});
   testing::WaitUntil([this] { return fs::exists(dir_ / "port") || waitpid(collector_.pid, nullptr, WNOHANG) != 0; },
                      {.boundMs = 10000});
   const std::string said = dir_.Read("collector.out") + dir_.Read("collector.err");
@@ -554,10 +560,10 @@ TEST_F(CollectorProgramTest, ReportWithoutDbReadsTheServicesDatabaseAndSaysWhich
                              (dir_ / "service.db").string() + "\"\n");
   // From a folder of its own, so that ./records.db is the test's.
   auto report = [&](const std::string& defaultsFile) {
-    return testing::RunProgram(dir_.path(),
-                               {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" report", "sh", (dir_ / "cwd").string(),
-                                COLLECTOR_PATH},
-                               {{"FLOWMARK_COLLECTOR_DB", std::nullopt}, {"FLOWMARK_COLLECTOR_DEFAULTS", defaultsFile}});
+    return testing::RunProgram(
+        dir_.path(),
+        {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" report", "sh", (dir_ / "cwd").string(), COLLECTOR_PATH},
+        {{"FLOWMARK_COLLECTOR_DB", std::nullopt}, {"FLOWMARK_COLLECTOR_DEFAULTS", defaultsFile}});
   };
   testing::ProgramRun named = report(defaults);
   EXPECT_EQ(named.status, 0) << named.err;
@@ -570,7 +576,8 @@ TEST_F(CollectorProgramTest, ReportWithoutDbReadsTheServicesDatabaseAndSaysWhich
   for (const std::string& file : {(dir_ / "missing").string(), (dir_ / "other").string()}) {
     testing::ProgramRun fallback = report(file);
     EXPECT_EQ(fallback.status, 1) << file;
-    EXPECT_NE(fallback.err.find("reading ./records.db (no --db, and " + file + " names no database)"), std::string::npos)
+    EXPECT_NE(fallback.err.find("reading ./records.db (no --db, and " + file + " names no database)"),
+              std::string::npos)
         << fallback.err;
     EXPECT_NE(fallback.err.find("no database ./records.db"), std::string::npos) << fallback.err;
   }

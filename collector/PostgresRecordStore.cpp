@@ -390,8 +390,7 @@ std::vector<ErrorCodeFigures> PostgresRecordStore::Failures(const QualityFilter&
   return out;
 }
 
-std::optional<double> PostgresRecordStore::MedianConnectSeconds(const QualityFilter& filter,
-                                                                std::string& error) const {
+std::optional<double> PostgresRecordStore::MedianConnectSeconds(const QualityFilter& filter, std::string& error) const {
   Connection c(*this);
   if (!c.get()) {
     error = c.error();
@@ -414,7 +413,8 @@ std::vector<ConnectTimeBucket> PostgresRecordStore::ConnectTimeHistogram(const Q
   std::vector<std::pair<long long, long long>> rows;
   Result r = Run(c.get(), HistogramQuery(SqlDialect::kPostgres, filter, edges), error);
   if (!r) return {};
-  for (int row = 0; row < PQntuples(r.get()); ++row) rows.emplace_back(Integer(r.get(), row, 0), Integer(r.get(), row, 1));
+  for (int row = 0; row < PQntuples(r.get()); ++row)
+    rows.emplace_back(Integer(r.get(), row, 0), Integer(r.get(), row, 1));
   return HistogramBuckets(edges, rows);
 }
 
@@ -428,12 +428,12 @@ std::vector<ClientCallFigures> PostgresRecordStore::AccessPointCalls(const Quali
   }
   if (Result r = Run(c.get(), AccessPointCallsQuery(SqlDialect::kPostgres, filter), error)) {
     for (int row = 0; row < PQntuples(r.get()); ++row) {
-      out.push_back({.popId = Text(r.get(), row, 0),
-                     .client = Text(r.get(), row, 1),
-                     .connectSeconds = PQgetisnull(r.get(), row, 2) ? std::nullopt
-                                                                    : std::optional(Integer(r.get(), row, 2)),
-                     .attempts = Integer(r.get(), row, 3),
-                     .failures = Integer(r.get(), row, 4)});
+      out.push_back(
+          {.popId = Text(r.get(), row, 0),
+           .client = Text(r.get(), row, 1),
+           .connectSeconds = PQgetisnull(r.get(), row, 2) ? std::nullopt : std::optional(Integer(r.get(), row, 2)),
+           .attempts = Integer(r.get(), row, 3),
+           .failures = Integer(r.get(), row, 4)});
     }
   }
   return out;

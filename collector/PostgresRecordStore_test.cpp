@@ -77,11 +77,14 @@ TEST(PostgresRecordStoreTest, TextThatIsNotUtf8IsKeptReplacedAndStillRecognised)
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(store->Add({odd}, "/\xC3", "t").duplicates, 1);
   std::string user, path;
-  store->ForEachRecord({}, [&](const StoredRecord& s) {
-    user = s.fields[FieldIndex("user_name")];
-    path = s.path;
-    return true;
-  }, readError);
+  store->ForEachRecord(
+      {},
+      [&](const StoredRecord& s) {
+        user = s.fields[FieldIndex("user_name")];
+        path = s.path;
+        return true;
+      },
+      readError);
   EXPECT_EQ(user, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
   EXPECT_EQ(path, "/\xEF\xBF\xBD");
 }

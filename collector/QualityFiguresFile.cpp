@@ -105,8 +105,10 @@ std::vector<QualityFiguresFile::Figures> QualityFiguresFile::Weigh(const std::ve
     std::map<std::string, double> perClient;
     std::vector<double> counts;
     for (const auto* g : groups) {
-      if (g->client.empty()) counts.insert(counts.end(), static_cast<std::size_t>(g->attempts), 1.0);
-      else perClient[g->client] += static_cast<double>(g->attempts);
+      if (g->client.empty())
+        counts.insert(counts.end(), static_cast<std::size_t>(g->attempts), 1.0);
+      else
+        perClient[g->client] += static_cast<double>(g->attempts);
     }
     for (const auto& [client, n] : perClient) counts.push_back(n);
     const double cap = ClientCap(counts, kMaxClientShare);
@@ -120,7 +122,8 @@ std::vector<QualityFiguresFile::Figures> QualityFiguresFile::Weigh(const std::ve
       const double w = weight(*g);
       f.attempts += w * static_cast<double>(g->attempts);
       f.succeeded += w * static_cast<double>(g->attempts - g->failures);
-      if (g->connectSeconds) seconds.emplace_back(static_cast<double>(*g->connectSeconds), w * static_cast<double>(g->attempts));
+      if (g->connectSeconds)
+        seconds.emplace_back(static_cast<double>(*g->connectSeconds), w * static_cast<double>(g->attempts));
     }
     f.medianConnectSeconds = WeightedMedian(std::move(seconds));
     out.push_back(std::move(f));

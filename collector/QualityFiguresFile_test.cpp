@@ -208,8 +208,9 @@ TEST_F(QualityFiguresFileTest, OneClientWeighsAtMostATenthOfAnAccessPoint) {
       ASSERT_TRUE(store->Add(honest, "/", "t", "198.51.100." + std::to_string(device)).ok);
     }
     for (int i = 0; i < attack.calls; ++i) {
-      ASSERT_TRUE(store->Add({Rec("US1001", attack.error, attack.seconds, in)}, "/", "t",
-                             "203.0.113." + std::to_string(i % attack.addresses))
+      ASSERT_TRUE(store
+                      ->Add({Rec("US1001", attack.error, attack.seconds, in)}, "/", "t",
+                            "203.0.113." + std::to_string(i % attack.addresses))
                       .ok);
     }
     EXPECT_EQ(QualityFiguresFile::Text(QualityFiguresFile::Weigh(store->AccessPointCalls({}, readError))),

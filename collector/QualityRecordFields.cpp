@@ -20,13 +20,13 @@ std::size_t QualityRecordFieldLimit(std::size_t field) {
   // with room for a wide year.
   constexpr std::size_t kNumber = 11, kTime = 32;
   static const std::array<std::size_t, kQualityRecordFieldCount> limits = {
-      256,      // user name
-      200,      // system version: "WIN_CE %d.%d.%d" and the service pack's text
-      32,       // agent version
-      0,        //
-      80,       // device name
-      35,       // device type
-      0,    0, 0,
+      256,  // user name
+      200,  // system version: "WIN_CE %d.%d.%d" and the service pack's text
+      32,   // agent version
+      0,    //
+      80,   // device name
+      35,   // device type
+      0,       0, 0,
       kNumber,  // entry country
       10,       // entry area code
       32,       // entry telephone number
@@ -38,7 +38,7 @@ std::size_t QualityRecordFieldLimit(std::size_t field) {
       kTime,    // dial start
       kTime,    // stop time
       kNumber,  // connection time
-      0,    0, 0, 0, 0, 0, 0, 0, 0,
+      0,       0, 0, 0, 0, 0, 0, 0, 0,
       kNumber,  // error code
       80,       // dialer version
       32,       // profile ID

@@ -60,7 +60,7 @@ struct ConnectTimeBucket {
 
 struct ClientCallFigures {
   std::string popId;
-  std::string client;                        // "" unknown
+  std::string client;                       // "" unknown
   std::optional<long long> connectSeconds;  // of connected calls; none for the others
   long long attempts = 0;
   long long failures = 0;
@@ -85,8 +85,7 @@ class RecordStore {
   // already keeps the client of its first arrival.
   virtual AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
                         std::string_view receivedUtc, std::string_view client) = 0;
-  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                std::string_view receivedUtc) {
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc) {
     return Add(records, path, receivedUtc, {});
   }
   // The reads. Each reports a failure (a database that cannot be read, is

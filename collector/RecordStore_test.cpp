@@ -50,10 +50,13 @@ QualityRecordFields Rec(const std::string& user, const std::string& pop = "US100
 
 std::vector<StoredRecord> All(const RecordStore& store, const QualityFilter& filter = {}) {
   std::vector<StoredRecord> out;
-  store.ForEachRecord(filter, [&](const StoredRecord& r) {
-    out.push_back(r);
-    return true;
-  }, readError);
+  store.ForEachRecord(
+      filter,
+      [&](const StoredRecord& r) {
+        out.push_back(r);
+        return true;
+      },
+      readError);
   return out;
 }
 
@@ -171,7 +174,8 @@ TYPED_TEST(RecordStoreTest, KeepsRecordsAsSentAndARetryAddsNothing) {
   EXPECT_EQ(store.Count({}, readError), 6);
 
   int visited = 0;
-  store.ForEachRecord({}, [&](const StoredRecord&) { return ++visited < 2; }, readError);
+  store.ForEachRecord(
+      {}, [&](const StoredRecord&) { return ++visited < 2; }, readError);
   EXPECT_EQ(visited, 2);
 
   // The key outlives the store object: a later process knows the record.
@@ -293,24 +297,24 @@ TYPED_TEST(RecordStoreTest, FiguresComeFromTheStore) {
 TYPED_TEST(RecordStoreTest, CallsPerAccessPointClientAndConnectionTime) {
   RecordStore& store = *this->store_;
   const std::string day = "2026-12-18 09:00:00.00";
-  ASSERT_TRUE(store.Add({Rec("a", "US1001", "0", "30", day), Rec("b", "US1001", "0", "30", day),
-                         Rec("c", "US1001", "676", "", day), Rec("d", "US1001", "0", "", day)},
-                        "/x", "t", "192.0.2.1")
+  ASSERT_TRUE(store
+                  .Add({Rec("a", "US1001", "0", "30", day), Rec("b", "US1001", "0", "30", day),
+                        Rec("c", "US1001", "676", "", day), Rec("d", "US1001", "0", "", day)},
+                       "/x", "t", "192.0.2.1")
                   .ok);
   // A record held already keeps its first client.
-  ASSERT_TRUE(store.Add({Rec("a", "US1001", "0", "30", day), Rec("e", "US1002", "-103", "4", day)}, "/x", "t",
-                        "192.0.2.2")
-                  .ok);
+  ASSERT_TRUE(
+      store.Add({Rec("a", "US1001", "0", "30", day), Rec("e", "US1002", "-103", "4", day)}, "/x", "t", "192.0.2.2").ok);
   ASSERT_TRUE(store.Add({Rec("f", "US1001", "0", "30", day), Rec("g", "DE2001", "0", "9", "", "DE")}, "/x", "t").ok);
   auto calls = store.AccessPointCalls({.country = "US"}, readError);
   std::vector<std::string> rows;
   for (const auto& c : calls) {
-    rows.push_back(c.popId + " " + c.client + " " + (c.connectSeconds ? std::to_string(*c.connectSeconds) : "-") +
-                   " " + std::to_string(c.attempts) + "/" + std::to_string(c.failures));
+    rows.push_back(c.popId + " " + c.client + " " + (c.connectSeconds ? std::to_string(*c.connectSeconds) : "-") + " " +
+                   std::to_string(c.attempts) + "/" + std::to_string(c.failures));
   }
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"US1001  30 1/0", "US1001 192.0.2.1 - 2/1", "US1001 192.0.2.1 30 2/0",
-                                           "US1002 192.0.2.2 - 1/1"}));
+                                            "US1002 192.0.2.2 - 1/1"}));
 }
 
 TYPED_TEST(RecordStoreTest, FiltersByPlaceAndDate) {
@@ -418,13 +422,18 @@ TYPED_TEST(RecordStoreTest, ReadsReportTheirErrorsAndGiveNoFigures) {
       {"ForEachRecord",
        [&](std::string& e) {
          int visited = 0;
-         return !store.ForEachRecord({}, [&](const StoredRecord&) { return ++visited > 0; }, e) && visited == 0;
+         return !store.ForEachRecord(
+                    {}, [&](const StoredRecord&) { return ++visited > 0; }, e) &&
+                visited == 0;
        }},
       {"Count", [&](std::string& e) { return store.Count({}, e) == 0; }},
       {"AccessPoints", [&](std::string& e) { return store.AccessPoints({}, e).empty(); }},
       {"Failures", [&](std::string& e) { return store.Failures({}, e).empty(); }},
       {"MedianConnectSeconds", [&](std::string& e) { return !store.MedianConnectSeconds({}, e); }},
-      {"ConnectTimeHistogram", [&](std::string& e) { return store.ConnectTimeHistogram({}, {0, 15}, e).empty(); }},
+      {"ConnectTimeHistogram",
+       [&](std::string& e) {
+         return store.ConnectTimeHistogram({}, {0, 15}, e).empty();
+       }},
       {"AttemptsPerHour", [&](std::string& e) { return store.AttemptsPerHour({.country = "US"}, e).empty(); }},
       {"AccessPointCalls", [&](std::string& e) { return store.AccessPointCalls({}, e).empty(); }},
   };

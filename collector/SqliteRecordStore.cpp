@@ -521,8 +521,7 @@ bool OneRow(sqlite3* db, sqlite3_stmt* s, std::string& error) {
 }  // namespace
 
 bool SqliteRecordStore::ForEachRecord(const QualityFilter& filter,
-                                      const std::function<bool(const StoredRecord&)>& visit,
-                                      std::string& error) const {
+                                      const std::function<bool(const StoredRecord&)>& visit, std::string& error) const {
   Reader reader(*this, error);
   if (!reader.get()) return false;
   StatementPtr s = PrepareQuery(reader.get(), SelectRecordsQuery(SqlDialect::kSqlite, filter), error);
@@ -544,8 +543,7 @@ long long SqliteRecordStore::Count(const QualityFilter& filter, std::string& err
   return s && OneRow(reader.get(), s.get(), error) ? sqlite3_column_int64(s.get(), 0) : 0;
 }
 
-std::vector<AccessPointFigures> SqliteRecordStore::AccessPoints(const QualityFilter& filter,
-                                                                std::string& error) const {
+std::vector<AccessPointFigures> SqliteRecordStore::AccessPoints(const QualityFilter& filter, std::string& error) const {
   std::vector<AccessPointFigures> out;
   Reader reader(*this, error);
   if (!reader.get()) return out;
@@ -594,9 +592,9 @@ std::vector<ErrorCodeFigures> SqliteRecordStore::Failures(const QualityFilter& f
   if (!reader.get()) return out;
   StatementPtr s = PrepareQuery(reader.get(), FailuresQuery(SqlDialect::kSqlite, filter), error);
   const bool ok = s && EachRow(reader.get(), s.get(), error, [&] {
-    out.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1)});
-    return true;
-  });
+                    out.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1)});
+                    return true;
+                  });
   if (!ok) out.clear();
   return out;
 }
@@ -659,13 +657,13 @@ std::vector<ClientCallFigures> SqliteRecordStore::AccessPointCalls(const Quality
   if (!reader.get()) return out;
   StatementPtr s = PrepareQuery(reader.get(), AccessPointCallsQuery(SqlDialect::kSqlite, filter), error);
   const bool ok = s && EachRow(reader.get(), s.get(), error, [&] {
-    out.push_back({.popId = ColumnText(s.get(), 0),
-                   .client = ColumnText(s.get(), 1),
-                   .connectSeconds = ColumnInteger(s.get(), 2),
-                   .attempts = sqlite3_column_int64(s.get(), 3),
-                   .failures = sqlite3_column_int64(s.get(), 4)});
-    return true;
-  });
+                    out.push_back({.popId = ColumnText(s.get(), 0),
+                                   .client = ColumnText(s.get(), 1),
+                                   .connectSeconds = ColumnInteger(s.get(), 2),
+                                   .attempts = sqlite3_column_int64(s.get(), 3),
+                                   .failures = sqlite3_column_int64(s.get(), 4)});
+                    return true;
+                  });
   if (!ok) out.clear();
   return out;
 }
@@ -676,9 +674,10 @@ std::vector<HourFigures> SqliteRecordStore::AttemptsPerHour(const QualityFilter&
   if (!reader.get()) return out;
   StatementPtr s = PrepareQuery(reader.get(), AttemptsPerHourQuery(SqlDialect::kSqlite, filter), error);
   const bool ok = s && EachRow(reader.get(), s.get(), error, [&] {
-    out.push_back({ColumnText(s.get(), 0) + ":00", sqlite3_column_int64(s.get(), 1), sqlite3_column_int64(s.get(), 2)});
-    return true;
-  });
+                    out.push_back({ColumnText(s.get(), 0) + ":00", sqlite3_column_int64(s.get(), 1),
+                                   sqlite3_column_int64(s.get(), 2)});
+                    return true;
+                  });
   if (!ok) out.clear();
   return out;
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <set>
 
 #include <thread>
 
@@ -87,10 +87,13 @@ TEST_F(SqliteRecordStoreTest, MigratesTheKeylessLayoutAndDropsItsRepeats) {
   ASSERT_TRUE(store) << error;
   EXPECT_EQ(store->Count({}, readError), 2);
   std::vector<long long> ids;
-  store->ForEachRecord({}, [&](const StoredRecord& r) {
-    ids.push_back(r.id);
-    return true;
-  }, readError);
+  store->ForEachRecord(
+      {},
+      [&](const StoredRecord& r) {
+        ids.push_back(r.id);
+        return true;
+      },
+      readError);
   EXPECT_EQ(ids, (std::vector<long long>{1, 2}));  // the first arrival kept
   AddResult r = store->Add({Rec("ann"), Rec("bob", ""), Rec("cy")}, "/x", "t");
   EXPECT_TRUE(r.ok && r.added == 1 && r.duplicates == 2) << r.error;

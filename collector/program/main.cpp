@@ -125,7 +125,8 @@ std::string SettingOfDefaultsFile(const std::string& file, std::string_view name
     std::string v = line.substr(eq + 1);
     v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
     value = v;  // the last assignment counts
   }
   return value;
@@ -152,8 +153,8 @@ int Report(const std::vector<std::string>& args) {
       const std::string defaults = override && *override ? override : kDefaultsFile;
       db = SettingOfDefaultsFile(defaults, "FLOWMARK_COLLECTOR_DB");
       if (!db.empty()) {
-        std::fprintf(stderr, "flowmark-collector: reading %s, named in %s\n",
-                     corvane::DatabaseForDisplay(db).c_str(), defaults.c_str());
+        std::fprintf(stderr, "flowmark-collector: reading %s, named in %s\n", corvane::DatabaseForDisplay(db).c_str(),
+                     defaults.c_str());
       } else {
         db = "./records.db";
         std::fprintf(stderr, "flowmark-collector: reading ./records.db (no --db, and %s names no database)\n",
@@ -233,8 +234,10 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--dashboard-token-file" && value) tokenFile = args[++i];
     else if (args[i] == "--phonebook" && value) phonebookDir = args[++i];
     else if (args[i] == "--figures-days" && value) figuresDaysText = args[++i];
-    else if (args[i] == "--trusted-proxy" && value) trustedProxy = args[++i];
-    else if (args[i] == "--dashboard-on-agents-port") dashboardOnAgentsPort = true;
+    else if (args[i] == "--trusted-proxy" && value)
+      trustedProxy = args[++i];
+    else if (args[i] == "--dashboard-on-agents-port")
+      dashboardOnAgentsPort = true;
     else return Usage();
   }
   if (figuresDaysText) {

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 
 #include "collector/RecordStore.h"
 #include "collector/RecordStoreColumns.h"

@@ -155,10 +155,13 @@ TEST_P(AgentsAndCollector, EveryRecordArrivesOrWaitsExactlyOnceAndWhole) {
   auto store = OpenRecordStore((dir / "records.db").string(), error);
   ASSERT_TRUE(store) << error;
   std::vector<StoredRecord> received;
-  store->ForEachRecord({}, [&](const StoredRecord& r) {
-    received.push_back(r);
-    return true;
-  }, readError);
+  store->ForEachRecord(
+      {},
+      [&](const StoredRecord& r) {
+        received.push_back(r);
+        return true;
+      },
+      readError);
 
   std::vector<QualityRecordFields> waiting;
   if (std::filesystem::exists(device.Map(kDataFilePath))) {
