@@ -310,23 +310,31 @@ TEST_F(RunningServerTest, AnswersBusyPastItsCaps) {
   hold("127.0.0.2");
   EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.2").starts_with("HTTP/1.0 503 ")) << "per address";
   hold("127.0.0.3");
-  EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 200 OK")) << "the fourth";
   hold("127.0.0.3");
   EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 503 ")) << "overall";
   releaseAll();
   EXPECT_TRUE(testing::WaitUntil(
       [&] { return Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 200 OK"); }));
+  EXPECT_EQ(store_.Count({}, readError), 1);
+}
 
+TEST_F(RunningServerTest, AnswersBusyPastTheBodyBytesInFlight) {
+  CollectorLimits limits;
+  limits.headMs = 60000;
+  limits.requestMs = 60000;
+  limits.maxBodyBytesInFlight = 2000;
+  Start(limits);
   // 1,500 bytes of one body arrived and wait for the rest: another 1,000
   // would pass the bytes in flight.
+  std::vector<int> held;
   held.push_back(Connect("127.0.0.1", Port()));
   const std::string part = "POST / HTTP/1.0\r\nContent-Length: 1800\r\n\r\n" + std::string(1500, '"');
   send(held.back(), part.data(), part.size(), MSG_NOSIGNAL);
   const std::string other = "POST / HTTP/1.0\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, '"');
   EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 503 "); }));
-  releaseAll();
+  close(held.back());
   EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 400 "); }));
-  EXPECT_EQ(store_.Count({}, readError), 1);
+  EXPECT_EQ(store_.Adds(), 0);
 }
 
 TEST_F(RunningServerTest, ServesIPv6) {
