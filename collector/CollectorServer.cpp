@@ -370,6 +370,7 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     if (body.size() > bodyHeld_) {
       if (!server_.HoldBody(body.size() - bodyHeld_)) {
         std::string().swap(body);
+        server_.DropBody(std::exchange(bodyHeld_, 0));
         return Finish(Busy(), true);
       }
       bodyHeld_ = body.size();
