@@ -23,6 +23,9 @@
 namespace corvane {
 namespace {
 
+// Where the reads report; a failed read is said at the end.
+std::string readError;
+
 using Clock = std::chrono::steady_clock;
 
 QualityRecordFields MadeUp(std::mt19937_64& random, long long n) {
@@ -100,7 +103,7 @@ int Seed(const char* database, long long count) {
 int Adds(const char* database) {
   auto store = OpenOrDie(database);
   // Past every record of earlier runs: each upload is new to the store.
-  long long next = 100'000'000 + store->Count({});
+  long long next = 100'000'000 + store->Count({}, readError);
   for (int threads : {1, 8, 32}) {
     const int perThread = threads == 1 ? 400 : 200;
     std::vector<std::thread> workers;
@@ -141,14 +144,23 @@ int Figures(const char* database) {
   };
   const QualityFilter all;
   long long n = 0;
-  time("ForEachRecord", [&] { store->ForEachRecord(all, [&](const StoredRecord&) { return ++n > 0; }); });
-  time("Count", [&] { store->Count(all); });
-  time("AccessPoints", [&] { store->AccessPoints(all); });
-  time("Failures", [&] { store->Failures(all); });
-  time("MedianConnectSeconds", [&] { store->MedianConnectSeconds(all); });
-  time("ConnectTimeHistogram", [&] { store->ConnectTimeHistogram(all, {0, 10, 30, 60, 120, 300, 600, 1800, 3600}); });
-  time("AttemptsPerHour", [&] { store->AttemptsPerHour(all); });
-  time("AccessPoints (US, MA)", [&] { store->AccessPoints({.country = "US", .region = "MA"}); });
+  time("ForEachRecord", [&] {
+    store->ForEachRecord(
+        all, [&](const StoredRecord&) { return ++n > 0; }, readError);
+  });
+  time("Count", [&] { store->Count(all, readError); });
+  time("AccessPoints", [&] { store->AccessPoints(all, readError); });
+  time("Failures", [&] { store->Failures(all, readError); });
+  time("MedianConnectSeconds", [&] { store->MedianConnectSeconds(all, readError); });
+  time("ConnectTimeHistogram", [&] {
+    store->ConnectTimeHistogram(all, {0, 10, 30, 60, 120, 300, 600, 1800, 3600}, readError);
+  });
+  time("AttemptsPerHour", [&] { store->AttemptsPerHour(all, readError); });
+  time("AccessPoints (US, MA)", [&] { store->AccessPoints({.country = "US", .region = "MA"}, readError); });
+  if (!readError.empty()) {
+    std::fprintf(stderr, "record_store_bench: a read failed: %s\n", readError.c_str());
+    return 1;
+  }
   return 0;
 }
 

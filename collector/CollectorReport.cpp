@@ -137,21 +137,27 @@ struct Figures {
   std::vector<HourFigures> hours;
   std::vector<HourFigures> days;  // "hour" holds the day
   long long connected = 0;
+  std::string error;  // why the store could not give them
 };
 
 // The store's queries run side by side, each on a connection of its own.
 Figures ReadFigures(const RecordStore& store) {
   Figures f;
   const QualityFilter all;
-  auto accessPoints = std::async(std::launch::async, [&] { return store.AccessPoints(all); });
-  auto failures = std::async(std::launch::async, [&] { return store.Failures(all); });
-  auto median = std::async(std::launch::async, [&] { return store.MedianConnectSeconds(all); });
-  auto histogram = std::async(std::launch::async, [&] { return store.ConnectTimeHistogram(all, kConnectTimeEdges); });
-  f.hours = store.AttemptsPerHour(all);
+  std::string errors[5];
+  auto accessPoints = std::async(std::launch::async, [&] { return store.AccessPoints(all, errors[0]); });
+  auto failures = std::async(std::launch::async, [&] { return store.Failures(all, errors[1]); });
+  auto median = std::async(std::launch::async, [&] { return store.MedianConnectSeconds(all, errors[2]); });
+  auto histogram =
+      std::async(std::launch::async, [&] { return store.ConnectTimeHistogram(all, kConnectTimeEdges, errors[3]); });
+  f.hours = store.AttemptsPerHour(all, errors[4]);
   f.accessPoints = accessPoints.get();
   f.failures = failures.get();
   f.median = median.get();
   f.histogram = histogram.get();
+  for (const std::string& e : errors) {
+    if (f.error.empty()) f.error = e;
+  }
   for (const auto& b : f.histogram) f.connected += b.count;
   for (const auto& h : f.hours) {
     const std::string day = h.hour.substr(0, 10);
@@ -180,10 +186,11 @@ std::string JsonText(std::string_view text) {
   return out;
 }
 
-bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRecords) {
+bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRecords, std::string& storeError) {
   Output out(file);
   std::string& o = out.text();
-  const long long count = store.Count({});
+  const long long count = store.Count({}, storeError);
+  if (!storeError.empty()) return false;
   // The figures are computed while the records stream out.
   auto figures = std::async(std::launch::async, [&] { return ReadFigures(store); });
   o += Plural(count, "record", "records") + " received\n";
@@ -196,23 +203,34 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
     AppendPadded(o, "location", 28);
     AppendPadded(o, "error", 7);
     o += "connection (s)\n";
-    store.ForEachRecord({}, [&](const StoredRecord& r) {
-      AppendCell(o, r.received, 21);
-      AppendCell(o, r.fields[kPop], 14);
-      AppendCell(o, r.fields[kUser], 12);
-      AppendCell(o, r.fields[kModem], 15);
-      AppendLocationCell(o, r.fields[kCountry], r.fields[kRegion], r.fields[kCity], 28);
-      AppendCell(o, r.fields[kError], 7);
-      AppendTerminalText(o, r.fields[kSeconds]);
-      o += '\n';
-      out.MaybeFlush();
-      return true;
-    });
+    const bool read = store.ForEachRecord(
+        {},
+        [&](const StoredRecord& r) {
+          AppendCell(o, r.received, 21);
+          AppendCell(o, r.fields[kPop], 14);
+          AppendCell(o, r.fields[kUser], 12);
+          AppendCell(o, r.fields[kModem], 15);
+          AppendLocationCell(o, r.fields[kCountry], r.fields[kRegion], r.fields[kCity], 28);
+          AppendCell(o, r.fields[kError], 7);
+          AppendTerminalText(o, r.fields[kSeconds]);
+          o += '\n';
+          out.MaybeFlush();
+          return true;
+        },
+        storeError);
+    if (!read) {
+      figures.wait();
+      return false;
+    }
   }
   if (!out.Flush()) return false;
+  const Figures f = figures.get();
+  if (!f.error.empty()) {
+    storeError = f.error;
+    return false;
+  }
   if (count == 0) return out.Finish();
 
-  const Figures f = figures.get();
   o += "\nattempts per access point, the highest failure rate first\n";
   AppendPadded(o, "  access point", 16);
   AppendPadded(o, "attempts", 10);
@@ -268,35 +286,47 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
   return out.Finish();
 }
 
-bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool withRecords) {
+bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool withRecords, std::string& storeError) {
   Output out(file);
   std::string& o = out.text();
   const auto& columns = QualityRecordColumns();
-  o += "{\"count\": " + std::to_string(store.Count({})) + ",\n";
+  const long long count = store.Count({}, storeError);
+  if (!storeError.empty()) return false;
+  o += "{\"count\": " + std::to_string(count) + ",\n";
   auto figures = std::async(std::launch::async, [&] { return ReadFigures(store); });
   bool first = true;
   if (withRecords) o += " \"records\": [";
-  if (withRecords) store.ForEachRecord({}, [&](const StoredRecord& r) {
-    o += first ? "\n  {\"id\": " : ",\n  {\"id\": ";
-    first = false;
-    o += std::to_string(r.id);
-    o += ", \"received\": ";
-    AppendJson(o, r.received);
-    o += ", \"path\": ";
-    AppendJson(o, r.path);
-    for (std::size_t i : StoredFieldIndexes()) {
-      o += ", \"";
-      o += columns[i];
-      o += "\": ";
-      AppendJson(o, r.fields[i]);
-    }
-    o += '}';
-    out.MaybeFlush();
-    return true;
-  });
+  if (withRecords && !store.ForEachRecord(
+                         {},
+                         [&](const StoredRecord& r) {
+                           o += first ? "\n  {\"id\": " : ",\n  {\"id\": ";
+                           first = false;
+                           o += std::to_string(r.id);
+                           o += ", \"received\": ";
+                           AppendJson(o, r.received);
+                           o += ", \"path\": ";
+                           AppendJson(o, r.path);
+                           for (std::size_t i : StoredFieldIndexes()) {
+                             o += ", \"";
+                             o += columns[i];
+                             o += "\": ";
+                             AppendJson(o, r.fields[i]);
+                           }
+                           o += '}';
+                           out.MaybeFlush();
+                           return true;
+                         },
+                         storeError)) {
+    figures.wait();
+    return false;
+  }
   if (!out.Flush()) return false;
 
   const Figures f = figures.get();
+  if (!f.error.empty()) {
+    storeError = f.error;
+    return false;
+  }
   if (withRecords) o += "],\n";
   o += " \"accessPoints\": [";
   first = true;

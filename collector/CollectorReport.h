@@ -15,11 +15,13 @@ namespace corvane {
 // error code; the median connection time of the connected calls, error code
 // 0 with a connection time; the connection times in buckets; attempts and
 // failures per day and per hour of dial start). Nothing is held in memory
-// but the figures. False when `out` fails.
+// but the figures. False when `out` fails or the store cannot be read; then
+// `storeError` says why the store could not be read (empty when `out`
+// failed). A store that fails is never reported as empty.
 //
 // Text: a character that would control a terminal (C0, DEL, C1) is shown as
 // "\xNN" (C1 "\u00NN"), and a byte that is not UTF-8 as U+FFFD.
-bool WriteCollectorReport(const RecordStore& store, std::FILE* out, bool withRecords);
+bool WriteCollectorReport(const RecordStore& store, std::FILE* out, bool withRecords, std::string& storeError);
 
 // JSON: one object, always valid UTF-8 (a byte that is not UTF-8 becomes
 // U+FFFD): "count"; with `withRecords` "records" (objects of "id",
@@ -30,8 +32,8 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* out, bool withRec
 // frequent first); "medianConnectionSeconds" (null without connected calls);
 // "connectionTimes" ("fromSeconds" (null for the bucket of negative times),
 // "toSeconds" (null for the open-ended bucket), "count"); "days" and "hours"
-// ("day"/"hour", "attempts", "failures").
-bool WriteCollectorReportJson(const RecordStore& store, std::FILE* out, bool withRecords);
+// ("day"/"hour", "attempts", "failures"). False as for WriteCollectorReport.
+bool WriteCollectorReportJson(const RecordStore& store, std::FILE* out, bool withRecords, std::string& storeError);
 
 // `text` as a JSON string literal, quotes included.
 std::string JsonText(std::string_view text);

@@ -12,6 +12,9 @@
 namespace corvane {
 namespace {
 
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
+
 QualityRecordFields Rec(const char* pop, const char* error, const char* seconds, const char* user = "ann") {
   QualityRecordFields f;
   f[FieldIndex("user_name")] = user;
@@ -36,7 +39,8 @@ class CollectorReportTest : public ::testing::Test {
     char* bytes = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&bytes, &size);
-    EXPECT_TRUE(json ? WriteCollectorReportJson(*store_, out, withRecords) : WriteCollectorReport(*store_, out, withRecords));
+    EXPECT_TRUE(json ? WriteCollectorReportJson(*store_, out, withRecords, readError)
+                     : WriteCollectorReport(*store_, out, withRecords, readError));
     std::fclose(out);
     std::string text(bytes, size);
     std::free(bytes);

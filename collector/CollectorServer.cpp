@@ -14,6 +14,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -94,6 +97,47 @@ std::string_view Text(beast::string_view s) { return {s.data(), s.size()}; }
 
 constexpr const char kTokenCookie[] = "flowmark_dashboard";
 
+// A request body kept as text that grows as its bytes arrive. Beast's
+// string body reserves the whole announced length at the head, so a head
+// alone could hold 4 MiB; here only what arrived is held (and counted).
+struct ArrivingBody {
+  using value_type = std::string;
+  static std::uint64_t size(const value_type& body) { return body.size(); }
+
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+    void init(const boost::optional<std::uint64_t>& length, beast::error_code& ec) {
+      // An upload of one record or a few goes in without growing.
+      if (length) body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, 16 * 1024)));
+      ec = {};
+    }
+    template <class ConstBufferSequence>
+    std::size_t put(const ConstBufferSequence& buffers, beast::error_code& ec) {
+      const std::size_t n = asio::buffer_size(buffers);
+      const std::size_t at = body_.size();
+      body_.resize(at + n);
+      ec = {};
+      return asio::buffer_copy(asio::buffer(body_.data() + at, n), buffers);
+    }
+    void finish(beast::error_code& ec) { ec = {}; }
+
+   private:
+    value_type& body_;
+  };
+};
+
+std::string Busy() { return Response(503, "Service Unavailable", "the collector is busy; try again later\n"); }
+
+// IPv4 clients of an IPv6 socket as their IPv4 address, so that one client
+// is one address whichever socket it reached.
+asio::ip::address Plain(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  return address;
+}
+
 }  // namespace
 
 std::string UtcNowText() {
@@ -143,6 +187,7 @@ class CollectorServer::Impl {
         codePage_(codePage),
         limits_(limits),
         dashboard_(std::move(dashboard)),
+        connectionCap_(std::max(1, limits.maxConnections)),
         storePool_(static_cast<std::size_t>(std::max(1, limits.storeThreads))) {
     const int threads = limits_.ioThreads > 0 ? limits_.ioThreads
                                               : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
@@ -182,12 +227,54 @@ class CollectorServer::Impl {
 
   class Session;
 
+  // Counts a new connection from `peer` in; false past a cap (the
+  // connection is then answered 503 and not counted).
+  bool Admit(const asio::ip::address& peer) {
+    std::lock_guard lock(admissionMutex_);
+    if (open_ >= connectionCap_) return false;
+    if (!(trustedProxy_ && peer == *trustedProxy_)) {
+      int& fromPeer = openByAddress_[peer];
+      if (fromPeer >= limits_.maxConnectionsPerAddress) {
+        if (fromPeer == 0) openByAddress_.erase(peer);
+        return false;
+      }
+      ++fromPeer;
+    }
+    ++open_;
+    return true;
+  }
+  void Release(const asio::ip::address& peer) {
+    std::lock_guard lock(admissionMutex_);
+    --open_;
+    if (trustedProxy_ && peer == *trustedProxy_) return;
+    auto it = openByAddress_.find(peer);
+    if (it != openByAddress_.end() && --it->second <= 0) openByAddress_.erase(it);
+  }
+  // Adds `bytes` of body in flight; false (nothing added) past the cap.
+  bool HoldBody(std::size_t bytes) {
+    std::size_t held = bodyBytes_.load(std::memory_order_relaxed);
+    do {
+      if (held + bytes > limits_.maxBodyBytesInFlight) return false;
+    } while (!bodyBytes_.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+    return true;
+  }
+  void DropBody(std::size_t bytes) { bodyBytes_.fetch_sub(bytes, std::memory_order_relaxed); }
+
   CollectorServer& server_;
   RecordStore& store_;
   int codePage_;
   CollectorLimits limits_;
   DashboardAccess dashboard_;
   PhonebookFolder* phonebook_ = nullptr;
+  std::optional<asio::ip::address> trustedProxy_;
+  std::mutex admissionMutex_;
+  int open_ = 0;  // admitted connections
+  int connectionCap_ = 0;
+  std::map<asio::ip::address, int> openByAddress_;
+  std::atomic<std::size_t> bodyBytes_{0};
+  // Connections being answered 503; past kMaxRefusing they are closed unanswered.
+  std::atomic<int> refusing_{0};
+  static constexpr int kMaxRefusing = 256;
   // Before the I/O context: sessions still queued there count themselves
   // out when it is destroyed.
   std::atomic<int> sessions_{0};
@@ -208,11 +295,21 @@ class CollectorServer::Impl {
 // request's, then the answer, then close.
 class CollectorServer::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Impl& server, tcp::socket socket, bool dashboardOnly)
-      : server_(server), stream_(std::move(socket)), dashboardOnly_(dashboardOnly) {
+  Session(Impl& server, tcp::socket socket, bool dashboardOnly, asio::ip::address peer, bool admitted)
+      : server_(server), stream_(std::move(socket)), dashboardOnly_(dashboardOnly), peer_(peer), admitted_(admitted) {
     ++server_.sessions_;
   }
-  ~Session() { --server_.sessions_; }
+  ~Session() {
+    server_.DropBody(bodyHeld_);
+    if (admitted_)
+      server_.Release(peer_);
+    else
+      --server_.refusing_;
+    --server_.sessions_;
+  }
+
+  // A connection past a cap: 503, without reading its request.
+  void Refuse() { Finish(Busy(), true); }
 
   void Start() {
     const auto now = Clock::now();
@@ -234,7 +331,8 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
       return Finish(TransferCodingRefused(parser_.chunked()), true);
     }
     const std::string_view path = std::string_view(target_).substr(0, target_.find('?'));
-    const bool dashboardHere = dashboardOnly_ || !server_.dashboard_.token.empty();
+    const bool dashboardHere =
+        dashboardOnly_ || (!server_.dashboard_.token.empty() && server_.dashboard_.onAgentsAddress);
     if (path == "/dashboard" && head.method() == http::verb::get && dashboardHere) return Dashboard();
     if (dashboardOnly_) return Finish(Response(404, "Not Found", "only /dashboard is served here\n"), true);
     if (server_.phonebook_ && (head.method() == http::verb::get || head.method() == http::verb::head) &&
@@ -246,25 +344,51 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
                                          : Response(405, "Method Not Allowed", "only POST is accepted\n"),
                     true);
     }
-    // A handheld on a slow modem link with a backlog of records must still
-    // get its upload through, or it would send a larger one every time.
-    if (auto length = parser_.content_length(); length && server_.limits_.slowLinkBytesPerSecond > 0) {
-      const std::uint64_t bytes = std::min<std::uint64_t>(*length, server_.limits_.maxBody);
-      requestDeadline_ += std::chrono::milliseconds(bytes * 1000 / server_.limits_.slowLinkBytesPerSecond);
-    }
-    stream_.expires_at(requestDeadline_);
-    http::async_read(stream_, buffer_, parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+    if (parser_.is_done()) return StoreUpload();  // no body
+    ReadBody();
   }
 
-  void OnBody(beast::error_code ec) {
+  // The body a piece at a time. A handheld on a slow modem link with a
+  // backlog of records must still get its upload through, or it would send
+  // a larger one every time: each byte that arrives extends the deadline by
+  // its time at the slow link's rate. A promise (the announced length)
+  // extends nothing.
+  void ReadBody() {
+    auto deadline = requestDeadline_;
+    if (server_.limits_.slowLinkBytesPerSecond > 0) {
+      deadline += std::chrono::milliseconds(static_cast<std::uint64_t>(bodyHeld_) * 1000 /
+                                            static_cast<std::uint64_t>(server_.limits_.slowLinkBytesPerSecond));
+    }
+    stream_.expires_at(deadline);
+    http::async_read_some(stream_, buffer_, parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBodyPiece(ec); });
+  }
+
+  void OnBodyPiece(beast::error_code ec) {
     if (ec) return OnReadError(ec);
+    std::string& body = parser_.get().body();
+    if (body.size() > bodyHeld_) {
+      if (!server_.HoldBody(body.size() - bodyHeld_)) {
+        std::string().swap(body);
+        server_.DropBody(std::exchange(bodyHeld_, 0));
+        return Finish(Busy(), true);
+      }
+      bodyHeld_ = body.size();
+    }
+    if (!parser_.is_done()) return ReadBody();
+    StoreUpload();
+  }
+
+  void StoreUpload() {
     stream_.expires_never();
     auto self = shared_from_this();
     asio::post(server_.storePool_, [self] {
-      UploadRequest request{self->method_, self->target_, std::move(self->parser_.get().body())};
+      UploadRequest request{self->method_, self->target_, std::move(self->parser_.get().body()), self->Client()};
       self->bodyBytes_ = request.body.size();
-      self->FinishFromStore(self->server_.Answer(request, UtcNowText()));
+      std::string answer = self->server_.Answer(request, UtcNowText());
+      std::string().swap(request.body);
+      self->server_.DropBody(std::exchange(self->bodyHeld_, 0));
+      self->FinishFromStore(std::move(answer));
     });
   }
 
@@ -312,7 +436,8 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
         }
         return Finish(Response(303, "See Other", "", "text/plain",
                                "Location: /dashboard" + (rest.empty() ? "" : "?" + rest) + "\r\nSet-Cookie: " +
-                                   kTokenCookie + "=" + token + "; Path=/dashboard; HttpOnly; SameSite=Strict\r\n"),
+                                   kTokenCookie + "=" + token + "; Path=/dashboard; HttpOnly; SameSite=Strict" +
+                                   (OverTls() ? "; Secure" : "") + "\r\n"),
                       true);
       }
       if (!bearer && !cookie) {
@@ -324,13 +449,53 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     stream_.expires_never();
     auto self = shared_from_this();
     asio::post(server_.storePool_, [self, query] {
-      std::string page = RenderDashboardPage(self->server_.store_, DashboardFilter(query));
+      std::string storeError;
+      const std::optional<std::string> page =
+          RenderDashboardPage(self->server_.store_, DashboardFilter(query), storeError);
+      if (!page) {
+        // The reason goes to the log, not to the page: it may name the
+        // database's file or server.
+        if (self->server_.log_)
+          std::fprintf(self->server_.log_, "flowmark-collector: the dashboard cannot read the records: %s\n",
+                       storeError.c_str());
+        return self->FinishFromStore(Response(500, "Internal Server Error",
+                                              "The records cannot be read: the database failed. See the "
+                                              "collector's log.\n",
+                                              "text/plain; charset=utf-8", "Cache-Control: no-store\r\n"));
+      }
       std::string response =
-          Response(200, "OK", page, "text/html; charset=utf-8",
+          Response(200, "OK", *page, "text/html; charset=utf-8",
                    "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
                    "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; form-action 'self'\r\n");
       self->FinishFromStore(std::move(response));
     });
+  }
+
+  // The client's address: the connection's, or behind the trusted proxy
+  // the one it names last in X-Forwarded-For (the address it saw; those
+  // before it are the client's own word).
+  std::string Client() const {
+    asio::ip::address client = peer_;
+    if (server_.trustedProxy_ && peer_ == *server_.trustedProxy_) {
+      std::string_view forwarded = Text(parser_.get()["X-Forwarded-For"]);
+      if (std::size_t comma = forwarded.rfind(','); comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+      while (!forwarded.empty() && (forwarded.front() == ' ' || forwarded.front() == '\t')) forwarded.remove_prefix(1);
+      while (!forwarded.empty() && (forwarded.back() == ' ' || forwarded.back() == '\t')) forwarded.remove_suffix(1);
+      boost::system::error_code ec;
+      const auto named = asio::ip::make_address(std::string(forwarded), ec);
+      if (!ec) client = Plain(named);
+    }
+    return client.to_string();
+  }
+
+  // Whether the client reached the trusted proxy over TLS. The header is
+  // believed from that proxy only: anybody else could send it.
+  bool OverTls() const {
+    if (!server_.trustedProxy_ || peer_ != *server_.trustedProxy_) return false;
+    std::string_view proto = Text(parser_.get()["X-Forwarded-Proto"]);
+    while (!proto.empty() && (proto.front() == ' ' || proto.front() == '\t')) proto.remove_prefix(1);
+    while (!proto.empty() && (proto.back() == ' ' || proto.back() == '\t')) proto.remove_suffix(1);
+    return beast::iequals(beast::string_view(proto.data(), proto.size()), "https");
   }
 
   void OnReadError(beast::error_code ec) {
@@ -430,8 +595,11 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
   Impl& server_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
-  http::request_parser<http::string_body> parser_;
+  http::request_parser<ArrivingBody> parser_;
   bool dashboardOnly_;
+  asio::ip::address peer_;
+  bool admitted_;
+  std::size_t bodyHeld_ = 0;  // counted in the server's bytes in flight
   Clock::time_point requestDeadline_;
   std::string method_, target_, response_;
   std::size_t bodyBytes_ = 0;
@@ -452,18 +620,39 @@ void CollectorServer::Impl::Accept(tcp::acceptor& acceptor, bool dashboardOnly) 
           [this, &acceptor, dashboardOnly, timer](beast::error_code) { Accept(acceptor, dashboardOnly); });
       return;
     }
-    std::make_shared<Session>(*this, std::move(socket), dashboardOnly)->Start();
+    boost::system::error_code peerError;
+    const asio::ip::address peer = Plain(socket.remote_endpoint(peerError).address());
+    if (Admit(peer)) {
+      std::make_shared<Session>(*this, std::move(socket), dashboardOnly, peer, true)->Start();
+    } else if (++refusing_ <= kMaxRefusing) {
+      std::make_shared<Session>(*this, std::move(socket), dashboardOnly, peer, false)->Refuse();
+    } else {
+      --refusing_;  // the socket closes here, unanswered
+    }
     Accept(acceptor, dashboardOnly);
   });
 }
 
 void CollectorServer::Impl::Serve(const volatile std::sig_atomic_t& stop, std::FILE* log) {
   log_ = log;
-  // Every connection is a descriptor: as many as the system lets this process have.
+  // Every connection is a descriptor: the limit is raised as far as the caps
+  // need and no further; below that, fewer connections are taken.
+  const rlim_t needed = static_cast<rlim_t>(DescriptorsNeeded(limits_));
   rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+      rlimit raised = files;
+      raised.rlim_cur = files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
+      if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+    }
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+      std::lock_guard lock(admissionMutex_);
+      connectionCap_ = std::max<int>(16, static_cast<int>(files.rlim_cur) - kReservedDescriptors);
+      if (log_) {
+        std::fprintf(log_, "flowmark-collector: at most %d connections at once: the descriptor limit is %llu\n",
+                     connectionCap_, static_cast<unsigned long long>(files.rlim_cur));
+      }
+    }
   }
   if (acceptor_) Accept(*acceptor_, false);
   if (dashboardAcceptor_) Accept(*dashboardAcceptor_, true);
@@ -494,7 +683,16 @@ std::string CollectorServer::Impl::Answer(const UploadRequest& request, std::str
   if (!text) return Response(400, "Bad Request", "the body is not text of the OEM code page\n");
   auto records = SplitQualityRecords(*text);
   if (!records) return Response(400, "Bad Request", "the body is not whole quality records\n");
-  AddResult result = store_.Add(*records, request.path, receivedUtc);
+  // A field past what the agent can write is not a record of it; nothing of
+  // the upload is kept.
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    if (auto field = OversizedField((*records)[i])) {
+      return Response(400, "Bad Request",
+                      Format("record %zu: field %zu holds more than %zu characters\n", i + 1, *field + 1,
+                             QualityRecordFieldLimit(*field)));
+    }
+  }
+  AddResult result = store_.Add(*records, request.path, receivedUtc, request.client);
   if (!result.ok) return Response(500, "Internal Server Error", "the records could not be stored\n");
   // Records already held are a retried upload: the agent must still hear
   // 200, or it keeps its file and sends them for ever.
@@ -514,6 +712,16 @@ bool CollectorServer::ListenDashboard(std::string_view address, std::string& err
   return impl_->Listen(address, true, error);
 }
 void CollectorServer::ServePhonebook(PhonebookFolder& folder) { impl_->phonebook_ = &folder; }
+bool CollectorServer::TrustProxy(std::string_view address, std::string& error) {
+  boost::system::error_code ec;
+  const auto parsed = asio::ip::make_address(std::string(address), ec);
+  if (ec) {
+    error = "not a numeric address: " + std::string(address);
+    return false;
+  }
+  impl_->trustedProxy_ = Plain(parsed);
+  return true;
+}
 std::uint16_t CollectorServer::Port() const { return impl_->PortOf(impl_->acceptor_); }
 std::uint16_t CollectorServer::DashboardPort() const { return impl_->PortOf(impl_->dashboardAcceptor_); }
 

@@ -1,15 +1,22 @@
 #include "collector/CollectorServer.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
+#include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <regex>
 #include <thread>
 
 #include "collector/testsupport/MemoryRecordStore.h"
@@ -19,6 +26,9 @@
 
 namespace corvane {
 namespace {
+
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
 
 namespace fs = std::filesystem;
 
@@ -36,13 +46,20 @@ std::string AgentRequest(const std::string& body) {
   return "POST /servlet/SqmServlet HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// A connected socket to host:port, or -1.
-int Connect(const std::string& host, int port) {
+// A connected socket to host:port, or -1; from the loopback address `from`
+// when given, as another client would be.
+int Connect(const std::string& host, int port, const char* from = nullptr) {
   addrinfo hints{}, *found = nullptr;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICHOST;
   if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
   int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (from) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  }
   if (connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
     close(fd);
     fd = -1;
@@ -59,8 +76,21 @@ std::string ReadAll(int fd) {
   return reply;
 }
 
-std::string Send(int port, const std::string& bytes, const std::string& host = "127.0.0.1") {
-  int fd = Connect(host, port);
+// Whether the server closes `fd` within `ms` (a bound for a broken server,
+// not a measure), its answer, if any, read and dropped.
+bool ClosedWithin(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  char buffer[4096];
+  while (poll(&p, 1, ms) == 1) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return true;
+  }
+  return false;
+}
+
+std::string Send(int port, const std::string& bytes, const std::string& host = "127.0.0.1",
+                 const char* from = nullptr) {
+  int fd = Connect(host, port, from);
   if (fd < 0) return "(no connection)";
   send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   std::string reply = ReadAll(fd);
@@ -107,15 +137,23 @@ TEST(CollectorAnswerTest, KeepsWholeRecordsOnceAndNothingOfABadBody) {
   EXPECT_TRUE(server.Answer({"POST", "/x", two + "\"cut"}, "t").starts_with("HTTP/1.0 400 "));
   EXPECT_TRUE(server.Answer({"GET", "/x", ""}, "t").starts_with("HTTP/1.0 405 "));
   EXPECT_TRUE(server.Answer({"POST", "/x", ""}, "t").starts_with("HTTP/1.0 200 OK"));
+  // A field longer than the agent writes refuses the whole upload.
+  const std::string forged = Record("eve", "US1001", "0", "1") + Record("eve", std::string(200000, 'X'), "0", "1");
+  const std::string refused = server.Answer({"POST", "/x", forged}, "t");
+  EXPECT_TRUE(refused.starts_with("HTTP/1.0 400 ")) << refused;
+  EXPECT_NE(refused.find("record 2: field 13 holds more than 32 characters"), std::string::npos) << refused;
   store.Refuse(true);
   EXPECT_TRUE(server.Answer({"POST", "/x", Record("new", "US1", "0", "1")}, "t").starts_with("HTTP/1.0 500 "));
 
-  ASSERT_EQ(store.Count({}), 2);
+  ASSERT_EQ(store.Count({}, readError), 2);
   std::vector<StoredRecord> all;
-  store.ForEachRecord({}, [&](const StoredRecord& r) {
-    all.push_back(r);
-    return true;
-  });
+  store.ForEachRecord(
+      {},
+      [&](const StoredRecord& r) {
+        all.push_back(r);
+        return true;
+      },
+      readError);
   EXPECT_EQ(all[0].fields[0], "Jos\xC3\xA9");  // from code page 437
   EXPECT_EQ(all[0].received, "2026-12-18 10:00:00");
   EXPECT_EQ(all[0].path, "/servlet/SqmServlet");
@@ -126,12 +164,15 @@ TEST(CollectorAnswerTest, KeepsWholeRecordsOnceAndNothingOfABadBody) {
 class RunningServerTest : public ::testing::Test {
  protected:
   void Start(CollectorLimits limits = {}, DashboardAccess access = {}, bool dashboard = false,
-             const char* address = "127.0.0.1:0") {
+             const char* address = "127.0.0.1:0", const char* trustedProxy = nullptr) {
     limits.ioThreads = 2;
     limits.storeThreads = 4;
     server_ = std::make_unique<CollectorServer>(store_, 437, limits, access);
     std::string error;
     ASSERT_TRUE(server_->Listen(address, error)) << error;
+    if (trustedProxy) {
+      ASSERT_TRUE(server_->TrustProxy(trustedProxy, error)) << error;
+    }
     if (dashboard) {
       ASSERT_TRUE(server_->ListenDashboard("127.0.0.1:0", error)) << error;
     }
@@ -189,7 +230,7 @@ TEST_F(RunningServerTest, AnswersEachRequestFormOnceAndStoresOnlyWholeUploads) {
   for (const auto& c : cases) {
     const std::string reply = Send(Port(), c.bytes);
     EXPECT_TRUE(reply.starts_with(c.status)) << c.name << ": " << reply;
-    EXPECT_EQ(store_.Count({}), c.stored) << c.name;
+    EXPECT_EQ(store_.Count({}, readError), c.stored) << c.name;
   }
 }
 
@@ -208,7 +249,7 @@ TEST_F(RunningServerTest, ServesAnUploadWhileOthersTrickle) {
     idle.push_back(fd);
   }
   EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 200 OK\r\n"));
-  EXPECT_EQ(store_.Count({}), 1);
+  EXPECT_EQ(store_.Count({}, readError), 1);
   for (int fd : idle) close(fd);
 }
 
@@ -231,10 +272,75 @@ TEST_F(RunningServerTest, ClosesAConnectionWhoseHeadOrBodyIsLate) {
   EXPECT_EQ(store_.Adds(), 0);
 }
 
+TEST_F(RunningServerTest, AnAnnouncedLengthBuysNoTime) {
+  CollectorLimits limits;
+  limits.requestMs = 200;  // and 1 s a 1,000 bytes that arrive
+  Start(limits);
+  // A head promising 4 MiB, then silence: closed at the request's deadline,
+  // not 70 minutes later. A body that arrives is still taken.
+  int fd = Connect("127.0.0.1", Port());
+  ASSERT_GE(fd, 0);
+  const std::string head = "POST / HTTP/1.0\r\nContent-Length: 4194304\r\n\r\n";
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(ClosedWithin(fd, 10000));
+  close(fd);
+  EXPECT_EQ(store_.Adds(), 0);
+  EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 200 OK\r\n"));
+}
+
+TEST_F(RunningServerTest, AnswersBusyPastItsCaps) {
+  CollectorLimits limits;
+  limits.headMs = 60000;
+  limits.requestMs = 60000;
+  limits.maxConnections = 4;
+  limits.maxConnectionsPerAddress = 2;
+  limits.maxBodyBytesInFlight = 2000;
+  Start(limits);
+  std::vector<int> held;
+  auto hold = [&](const char* from) {
+    held.push_back(Connect("127.0.0.1", Port(), from));
+    send(held.back(), "POST / HTTP/1.0\r\n", 17, MSG_NOSIGNAL);
+  };
+  auto releaseAll = [&] {
+    for (int fd : held) close(fd);
+    held.clear();
+  };
+  const std::string upload = AgentRequest(Record("ann", "US1001", "0", "12"));
+  hold("127.0.0.2");
+  hold("127.0.0.2");
+  EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.2").starts_with("HTTP/1.0 503 ")) << "per address";
+  hold("127.0.0.3");
+  hold("127.0.0.3");
+  EXPECT_TRUE(Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 503 ")) << "overall";
+  releaseAll();
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return Send(Port(), upload, "127.0.0.1", "127.0.0.4").starts_with("HTTP/1.0 200 OK"); }));
+  EXPECT_EQ(store_.Count({}, readError), 1);
+}
+
+TEST_F(RunningServerTest, AnswersBusyPastTheBodyBytesInFlight) {
+  CollectorLimits limits;
+  limits.headMs = 60000;
+  limits.requestMs = 60000;
+  limits.maxBodyBytesInFlight = 2000;
+  Start(limits);
+  // 1,500 bytes of one body arrived and wait for the rest: another 1,000
+  // would pass the bytes in flight.
+  std::vector<int> held;
+  held.push_back(Connect("127.0.0.1", Port()));
+  const std::string part = "POST / HTTP/1.0\r\nContent-Length: 1800\r\n\r\n" + std::string(1500, '"');
+  send(held.back(), part.data(), part.size(), MSG_NOSIGNAL);
+  const std::string other = "POST / HTTP/1.0\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, '"');
+  EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 503 "); }));
+  close(held.back());
+  EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 400 "); }));
+  EXPECT_EQ(store_.Adds(), 0);
+}
+
 TEST_F(RunningServerTest, ServesIPv6) {
   Start({}, {}, false, "[::1]:0");
   EXPECT_TRUE(Send(Port(), AgentRequest(Record("ann", "US1001", "0", "12")), "::1").starts_with("HTTP/1.0 200 OK\r\n"));
-  EXPECT_EQ(store_.Count({}), 1);
+  EXPECT_EQ(store_.Count({}, readError), 1);
 }
 
 TEST_F(RunningServerTest, DashboardOnItsOwnAddressOnly) {
@@ -247,11 +353,21 @@ TEST_F(RunningServerTest, DashboardOnItsOwnAddressOnly) {
   EXPECT_NE(page.find("<!DOCTYPE html>"), std::string::npos);
   EXPECT_TRUE(Send(dashboard, AgentRequest(Record("ann", "US1001", "0", "12"))).starts_with("HTTP/1.0 404 "));
   EXPECT_TRUE(Send(Port(), "GET /dashboard HTTP/1.0\r\n\r\n").starts_with("HTTP/1.0 404 "));
-  EXPECT_EQ(store_.Count({}), 0);
+  EXPECT_EQ(store_.Count({}, readError), 0);
+}
+
+TEST_F(RunningServerTest, DashboardOfAStoreThatCannotBeReadIsAnError) {
+  Start({}, {}, true);
+  store_.FailReads(true);
+  const std::string page = Send(server_->DashboardPort(), "GET /dashboard HTTP/1.0\r\n\r\n");
+  EXPECT_TRUE(page.starts_with("HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/plain; charset=utf-8\r\n"))
+      << page;
+  EXPECT_NE(page.find("\r\n\r\nThe records cannot be read: the database failed."), std::string::npos) << page;
+  EXPECT_EQ(page.find("file is not a database"), std::string::npos) << "the reason is for the log";
 }
 
 TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
-  Start({}, {"s3cret-token"}, true);
+  Start({}, {"s3cret-token", true}, true);
   for (int port : {Port(), static_cast<int>(server_->DashboardPort())}) {
     EXPECT_TRUE(Send(port, "GET /dashboard HTTP/1.0\r\n\r\n").starts_with("HTTP/1.0 401 ")) << port;
     EXPECT_TRUE(Send(port, "GET /dashboard HTTP/1.0\r\nAuthorization: Bearer s3cret-tokeN\r\n\r\n")
@@ -266,6 +382,69 @@ TEST_F(RunningServerTest, DashboardTokenFromAHeaderOrOnceFromTheAddress) {
         << moved;
     EXPECT_TRUE(Send(port, "GET /dashboard?country=US HTTP/1.0\r\nCookie: a=b; flowmark_dashboard=s3cret-token\r\n\r\n")
                     .starts_with("HTTP/1.0 200 OK"));
+  }
+}
+
+TEST_F(RunningServerTest, TheClientIsTheConnectionsOrTheTrustedProxysWord) {
+  Start({}, {}, false, "127.0.0.1:0", "127.0.0.2");
+  const std::string body = Record("ann", "US1001", "0", "12");
+  const struct {
+    const char* from;
+    const char* forwardedFor;  // nullptr: none
+    const char* client;
+  } cases[] = {
+      {"127.0.0.3", nullptr, "127.0.0.3"},
+      {"127.0.0.3", "203.0.113.9", "127.0.0.3"},  // anybody's word but the proxy's is not taken
+      {"127.0.0.2", "203.0.113.9", "203.0.113.9"},
+      {"127.0.0.2", "198.51.100.1, 203.0.113.7", "203.0.113.7"},  // the proxy's own, not the client's
+      {"127.0.0.2", "not an address", "127.0.0.2"},
+      {"127.0.0.2", nullptr, "127.0.0.2"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string user = "u" + std::to_string(++n);
+    const std::string record = Record(user, "US1001", "0", "12");
+    const std::string request = "POST / HTTP/1.0\r\nContent-Length: " + std::to_string(record.size()) + "\r\n" +
+                                (c.forwardedFor ? std::string("X-Forwarded-For: ") + c.forwardedFor + "\r\n" : "") +
+                                "\r\n" + record;
+    ASSERT_TRUE(Send(Port(), request, "127.0.0.1", c.from).starts_with("HTTP/1.0 200 OK")) << c.from;
+  }
+  std::vector<std::string> clients;
+  for (const auto& call : store_.AccessPointCalls({}, readError)) {
+    for (long long i = 0; i < call.attempts; ++i) clients.push_back(call.client);
+  }
+  std::vector<std::string> expected;
+  for (const auto& c : cases) expected.push_back(c.client);
+  std::sort(clients.begin(), clients.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(clients, expected);
+}
+
+TEST_F(RunningServerTest, DashboardOnTheAgentsAddressOnlyWhenAskedFor) {
+  Start({}, {"s3cret-token"}, true);
+  const std::string withToken = "GET /dashboard HTTP/1.0\r\nAuthorization: Bearer s3cret-token\r\n\r\n";
+  EXPECT_TRUE(Send(Port(), withToken).starts_with("HTTP/1.0 404 "));
+  EXPECT_TRUE(Send(server_->DashboardPort(), withToken).starts_with("HTTP/1.0 200 OK"));
+}
+
+TEST_F(RunningServerTest, DashboardCookieIsSecureOverTheTrustedProxysTls) {
+  Start({}, {"s3cret-token"}, true, "127.0.0.1:0", "127.0.0.2");
+  const struct {
+    const char* from;
+    const char* proto;  // X-Forwarded-Proto, nullptr: none
+    bool secure;
+  } cases[] = {
+      {"127.0.0.2", "https", true},  {"127.0.0.2", " HTTPS ", true}, {"127.0.0.2", "http", false},
+      {"127.0.0.2", nullptr, false}, {"127.0.0.3", "https", false},  {"127.0.0.1", "https", false},
+  };
+  for (const auto& c : cases) {
+    const std::string request = std::string("GET /dashboard?token=s3cret-token HTTP/1.0\r\n") +
+                                (c.proto ? std::string("X-Forwarded-Proto: ") + c.proto + "\r\n" : "") + "\r\n";
+    const std::string moved = Send(server_->DashboardPort(), request, "127.0.0.1", c.from);
+    EXPECT_TRUE(moved.starts_with("HTTP/1.0 303 ")) << moved;
+    EXPECT_NE(moved.find(std::string("; HttpOnly; SameSite=Strict") + (c.secure ? "; Secure\r\n" : "\r\n")),
+              std::string::npos)
+        << c.from << " " << (c.proto ? c.proto : "-") << ": " << moved;
   }
 }
 
@@ -316,10 +495,13 @@ class CollectorProgramTest : public ::testing::Test {
     auto store = OpenRecordStore((dir_ / "records.db").string(), error);
     std::vector<StoredRecord> out;
     if (store) {
-      store->ForEachRecord({}, [&](const StoredRecord& r) {
-        out.push_back(r);
-        return true;
-      });
+      store->ForEachRecord(
+          {},
+          [&](const StoredRecord& r) {
+            out.push_back(r);
+            return true;
+          },
+          readError);
     }
     return out;
   }
@@ -358,6 +540,151 @@ TEST_F(CollectorProgramTest, StoresTheAgentsUploadAndReportsIt) {
   EXPECT_NE(text.find("1 record received"), std::string::npos) << text;
   EXPECT_NE(text.find("US, MA, Boston"), std::string::npos) << text;
   EXPECT_NE(text.find("failures by error code\n  -100    1\n"), std::string::npos) << text;
+}
+
+TEST_F(CollectorProgramTest, ListensByDefaultOnTheAgentsPort) {
+  // The port may be taken on a shared machine: then the refusal names it.
+  collector_ = testing::StartProgram(
+      dir_.path(), "collector",
+      {COLLECTOR_PATH, "--db", (dir_ / "records.db").string(), "--ready-file", (dir_ / "port").string()});
+  testing::WaitUntil([this] { return fs::exists(dir_ / "port") || waitpid(collector_.pid, nullptr, WNOHANG) != 0; },
+                     {.boundMs = 10000});
+  const std::string said = dir_.Read("collector.out") + dir_.Read("collector.err");
+  EXPECT_TRUE(said.find("listening on 127.0.0.1:8931\n") != std::string::npos ||
+              said.find("cannot listen on 127.0.0.1:8931:") != std::string::npos)
+      << said;
+}
+
+TEST_F(CollectorProgramTest, ReportWithoutDbReadsTheServicesDatabaseAndSaysWhich) {
+  {
+    std::string error;
+    auto store = OpenRecordStore((dir_ / "service.db").string(), error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Add(*SplitQualityRecords(Record("ann", "US1001", "0", "12")), "/", "2026-12-18 10:00:00").ok);
+  }
+  fs::create_directories(dir_ / "cwd");
+  const std::string defaults = (dir_ / "defaults").string();
+  dir_.Write("defaults", "# settings\nFLOWMARK_COLLECTOR_LISTEN=127.0.0.1:8931\nFLOWMARK_COLLECTOR_DB=\"" +
+                             (dir_ / "service.db").string() + "\"\n");
+  // From a folder of its own, so that ./records.db is the test's.
+  auto report = [&](const std::string& defaultsFile) {
+    return testing::RunProgram(
+        dir_.path(),
+        {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" report", "sh", (dir_ / "cwd").string(), COLLECTOR_PATH},
+        {{"FLOWMARK_COLLECTOR_DB", std::nullopt}, {"FLOWMARK_COLLECTOR_DEFAULTS", defaultsFile}});
+  };
+  testing::ProgramRun named = report(defaults);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("1 record received"), std::string::npos) << named.out;
+  EXPECT_NE(named.err.find("reading " + (dir_ / "service.db").string() + ", named in " + defaults), std::string::npos)
+      << named.err;
+
+  // No such file, or one naming no database: ./records.db, said so.
+  dir_.Write("other", "FLOWMARK_COLLECTOR_LISTEN=127.0.0.1:8931\n");
+  for (const std::string& file : {(dir_ / "missing").string(), (dir_ / "other").string()}) {
+    testing::ProgramRun fallback = report(file);
+    EXPECT_EQ(fallback.status, 1) << file;
+    EXPECT_NE(fallback.err.find("reading ./records.db (no --db, and " + file + " names no database)"),
+              std::string::npos)
+        << fallback.err;
+    EXPECT_NE(fallback.err.find("no database ./records.db"), std::string::npos) << fallback.err;
+  }
+}
+
+TEST_F(CollectorProgramTest, IdleHeadsLeaveARealUploadAnswered) {
+  // The test's own 2,000 sockets; the collector runs with 1,024 descriptors.
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_cur < 4096) {
+    files.rlim_cur = std::min<rlim_t>(4096, files.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+  }
+  ASSERT_GE(files.rlim_cur, 2100u) << "the test needs 2,100 descriptors";
+  collector_ = testing::StartProgram(
+      dir_.path(), "collector",
+      {"/bin/sh", "-c", "ulimit -n 1024 && exec \"$@\"", "sh", COLLECTOR_PATH, "--listen", "127.0.0.1:0", "--db",
+       (dir_ / "records.db").string(), "--ready-file", (dir_ / "port").string()});
+  testing::WaitUntil([this] { return fs::exists(dir_ / "port"); }, {.boundMs = 10000});
+  const int port = std::atoi(dir_.Read("port").c_str());
+  ASSERT_GT(port, 0) << dir_.Read("collector.err");
+
+  // Heads that promise 4 MiB and send nothing more, from one client.
+  std::vector<int> idle;
+  const std::string head = "POST / HTTP/1.0\r\nContent-Length: 4194304\r\n\r\n";
+  for (int i = 0; i < 2000; ++i) {
+    const int fd = Connect("127.0.0.1", port, "127.0.0.2");
+    if (fd < 0) break;
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  EXPECT_EQ(idle.size(), 2000u);
+  // The real upload, from another client, answered within 5 s.
+  const int fd = Connect("127.0.0.1", port);
+  ASSERT_GE(fd, 0);
+  timeval bound{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+  const std::string upload = AgentRequest(Record("ann", "US1001", "0", "12"));
+  send(fd, upload.data(), upload.size(), MSG_NOSIGNAL);
+  const std::string reply = ReadAll(fd);
+  close(fd);
+  EXPECT_TRUE(reply.starts_with("HTTP/1.0 200 OK\r\n")) << reply << dir_.Read("collector.err");
+  for (int idleFd : idle) close(idleFd);
+  EXPECT_NE(dir_.Read("collector.err").find("at most 512 connections at once: the descriptor limit is 1024"),
+            std::string::npos);
+}
+
+TEST(CollectorUnitTest, LimitsTheServiceWithinTheServersCaps) {
+  std::ifstream in(COLLECTOR_UNIT_FILE);
+  ASSERT_TRUE(in) << COLLECTOR_UNIT_FILE;
+  const std::string unit((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::smatch m;
+  // As many descriptors as the default caps need: the server then needs no
+  // raise, which the unit's system call filter would refuse.
+  ASSERT_TRUE(std::regex_search(unit, m, std::regex("\nLimitNOFILE=(\\d+)\n"))) << unit;
+  EXPECT_EQ(std::stol(m[1]), DescriptorsNeeded({}));
+  ASSERT_TRUE(std::regex_search(unit, m, std::regex("\nMemoryMax=(\\d+)M\n"))) << unit;
+  const CollectorLimits defaults;
+  // Room for the bodies in flight twice over (one copy as they arrive, one
+  // decoded), the connections' buffers and the store's caches.
+  EXPECT_GE(std::stoll(m[1]) << 20, static_cast<long long>(2 * defaults.maxBodyBytesInFlight + (256ll << 20)));
+  EXPECT_NE(unit.find("\n[Service]\n"), std::string::npos);
+  EXPECT_LT(unit.find("\n[Service]\n"), unit.find("\nLimitNOFILE="));
+  EXPECT_LT(unit.find("\nMemoryMax="), unit.find("\n[Install]\n"));
+}
+
+TEST_F(CollectorProgramTest, ReportOfADatabaseThatCannotBeReadFailsWithTheReason) {
+  const std::string db = (dir_ / "records.db").string();
+  {
+    std::string error;
+    auto store = OpenRecordStore(db, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Add(*SplitQualityRecords(Record("ann", "US1001", "0", "12")), "/", "2026-12-18 10:00:00").ok);
+  }
+  // The file opens, the pages of the records and their indexes are damaged:
+  // "0 records" would be a lie.
+  std::vector<long long> roots;
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE tbl_name = 'records' AND rootpage > 0", -1, &s,
+                       nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) roots.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+  }
+  ASSERT_GE(roots.size(), 2u);
+  const int fd = ::open(db.c_str(), O_WRONLY);
+  const std::string garbage(4096, '\x5a');
+  for (long long page : roots) ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), (page - 1) * 4096), 4096);
+  close(fd);
+  for (const char* form : {"--records", "--json"}) {
+    const testing::ProgramRun report = testing::RunProgram(dir_.path(), {COLLECTOR_PATH, "report", "--db", db, form});
+    EXPECT_EQ(report.status, 1) << form;
+    EXPECT_EQ(report.out, "") << form;
+    EXPECT_EQ(report.err, "flowmark-collector: cannot read " + db + ": database disk image is malformed\n") << form;
+  }
 }
 
 TEST_F(CollectorProgramTest, ListensOnIPv6) {

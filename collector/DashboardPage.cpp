@@ -222,17 +222,20 @@ QualityFilter DashboardFilter(std::string_view query) {
   return filter;
 }
 
-std::string RenderDashboardPage(const RecordStore& store, const QualityFilter& filter) {
-  const auto points = store.AccessPoints(filter);
-  const auto failures = store.Failures(filter);
-  const auto median = store.MedianConnectSeconds(filter);
+std::optional<std::string> RenderDashboardPage(const RecordStore& store, const QualityFilter& filter,
+                                               std::string& storeError) {
+  const auto points = store.AccessPoints(filter, storeError);
+  const auto failures = store.Failures(filter, storeError);
+  const auto median = store.MedianConnectSeconds(filter, storeError);
   const std::vector<long long> edges = {0, 10, 20, 30, 45, 60, 90, 120, 180, 300, 600};
-  const auto histogram = store.ConnectTimeHistogram(filter, edges);
-  const auto hours = store.AttemptsPerHour(filter);
+  const auto histogram = store.ConnectTimeHistogram(filter, edges, storeError);
+  const auto hours = store.AttemptsPerHour(filter, storeError);
+  const auto everywhere = store.AccessPoints({}, storeError);
+  if (!storeError.empty()) return std::nullopt;
 
   // The filter's choices: every country, and the regions of the chosen one.
   std::set<std::string> countries, regions;
-  for (const auto& a : store.AccessPoints({})) {
+  for (const auto& a : everywhere) {
     if (!a.country.empty()) countries.insert(a.country);
     if (!a.region.empty() && (filter.country.empty() || a.country == filter.country)) regions.insert(a.region);
   }

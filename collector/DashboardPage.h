@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ std::string DecodeQueryComponent(std::string_view text);
 // by RAS error code with their names, the distribution of connection times,
 // the attempts per hour over the last seven days of the filtered records,
 // and a form for the filter. Every value from the records is escaped.
-std::string RenderDashboardPage(const RecordStore& store, const QualityFilter& filter);
+// nullopt with `storeError` set when the store cannot be read: a page of
+// zeros would say "no calls yet".
+std::optional<std::string> RenderDashboardPage(const RecordStore& store, const QualityFilter& filter,
+                                               std::string& storeError);
 
 }  // namespace corvane

@@ -7,6 +7,9 @@
 namespace corvane {
 namespace {
 
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
+
 QualityRecordFields Attempt(const std::string& pop, const std::string& country, const std::string& region,
                             const std::string& start, const std::string& error, const std::string& seconds) {
   static int serial = 0;
@@ -41,7 +44,7 @@ class DashboardPageTest : public ::testing::Test {
 };
 
 TEST_F(DashboardPageTest, ShowsTheWorstAccessPointFirstWithErrorNamesAndCharts) {
-  const std::string page = RenderDashboardPage(store_, {});
+  const std::string page = RenderDashboardPage(store_, {}, readError).value();
   const std::size_t table = page.find("id=\"access-point-table\"");
   ASSERT_NE(table, std::string::npos);
   const std::size_t worst = page.find("<td>US2002</td>", table), next = page.find("<td>US1001</td>", table);
@@ -71,7 +74,7 @@ TEST_F(DashboardPageTest, FiltersByCountryRegionAndDate) {
       {"from=not-a-date", {"US2002", "US1001", "DE5005"}, {}},
   };
   for (const auto& c : cases) {
-    const std::string page = RenderDashboardPage(store_, DashboardFilter(c.query));
+    const std::string page = RenderDashboardPage(store_, DashboardFilter(c.query), readError).value();
     for (const char* pop : c.shown) EXPECT_NE(page.find(std::string("<td>") + pop + "</td>"), std::string::npos) << c.query << " " << pop;
     for (const char* pop : c.hidden) EXPECT_EQ(page.find(std::string("<td>") + pop + "</td>"), std::string::npos) << c.query << " " << pop;
   }
@@ -80,7 +83,7 @@ TEST_F(DashboardPageTest, FiltersByCountryRegionAndDate) {
   EXPECT_EQ(f.region, "New York");
   EXPECT_EQ(f.fromDate, "2026-11-01");
   // The chosen filter is shown back in the form, escaped.
-  const std::string page = RenderDashboardPage(store_, DashboardFilter("country=%22%3E%3Cb%3E"));
+  const std::string page = RenderDashboardPage(store_, DashboardFilter("country=%22%3E%3Cb%3E"), readError).value();
   EXPECT_EQ(page.find("\"><b>"), std::string::npos);
   EXPECT_NE(page.find("No attempts match the filter."), std::string::npos);
 }

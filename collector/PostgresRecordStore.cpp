@@ -39,12 +39,16 @@ bool Command(PGconn* conn, const char* sql, std::string& error) {
   return false;
 }
 
-Result Run(PGconn* conn, const SqlQuery& q) {
+// The rows of a query; null with `error` set when it fails.
+Result Run(PGconn* conn, const SqlQuery& q, std::string& error) {
   std::vector<const char*> values;
   for (const auto& p : q.params) values.push_back(p ? p->c_str() : nullptr);
   Result r(PQexecParams(conn, q.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                         nullptr, 0));
-  if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) return nullptr;
+  if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+    error = ErrorOf(conn, r.get());
+    return nullptr;
+  }
   return r;
 }
 
@@ -76,11 +80,11 @@ std::string CreateLayoutSql() {
     sql += std::string(", ") + QualityRecordColumns()[i] + (IsIntegerField(i) ? " bigint" : " text NOT NULL");
   }
   return sql +
-         ", record_key bytea NOT NULL UNIQUE);"
+         ", record_key bytea NOT NULL UNIQUE, client text);"
          "CREATE INDEX records_by_pop ON records (pop_id, error_code, connection_time);"
          "CREATE INDEX records_by_error ON records (error_code, connection_time);"
          "CREATE INDEX records_by_hour ON records (substr(dial_start, 1, 13), error_code);"
-         "INSERT INTO schema_version (version) VALUES (1);";
+         "INSERT INTO schema_version (version) VALUES (2);";
 }
 
 bool CreateOrMigrate(PGconn* conn, std::string& error) {
@@ -104,6 +108,12 @@ bool CreateOrMigrate(PGconn* conn, std::string& error) {
     return fail();
   }
   if (version == 0 && !Command(conn, CreateLayoutSql().c_str(), error)) return fail();
+  // 2: the client address of each record.
+  if (version == 1 && !Command(conn,
+                               "ALTER TABLE records ADD COLUMN client text; "
+                               "UPDATE schema_version SET version = 2",
+                               error))
+    return fail();
   return Command(conn, "COMMIT", error);
 }
 
@@ -124,13 +134,13 @@ PGconn* Connect(const std::string& uri, std::string& error) {
   return conn;
 }
 
-std::size_t ParamsPerRow() { return StoredFieldIndexes().size() + 3; }
+std::size_t ParamsPerRow() { return StoredFieldIndexes().size() + 4; }
 
 bool PrepareInsert(PGconn* conn, std::string& error) {
   std::string names = "received, path";
   for (std::size_t i : StoredFieldIndexes()) names += std::string(", ") + QualityRecordColumns()[i];
   for (int rows : {1, kRowsPerStatement}) {
-    std::string sql = "INSERT INTO records (" + names + ", record_key) VALUES ";
+    std::string sql = "INSERT INTO records (" + names + ", record_key, client) VALUES ";
     int n = 0;
     for (int row = 0; row < rows; ++row) {
       sql += row ? ", (" : "(";
@@ -221,7 +231,7 @@ void PostgresRecordStore::Release(PGconn* conn) const {
 }
 
 AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                                   std::string_view receivedUtc) {
+                                   std::string_view receivedUtc, std::string_view client) {
   Connection c(*this);
   if (!c.get()) return {.ok = false, .error = c.error()};
   AddResult result{.ok = true};
@@ -230,7 +240,8 @@ AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& recor
 
   // Every record's parameters in one array, row after row.
   const std::size_t perRow = ParamsPerRow();
-  const std::string received = DatabaseText(receivedUtc), requestPath = DatabaseText(path);
+  const std::string received = DatabaseText(receivedUtc), requestPath = DatabaseText(path),
+                    clientText = DatabaseText(client);
   std::vector<std::string> texts(records.size() * perRow);
   std::vector<const char*> values(texts.size());
   std::vector<int> lengths(texts.size(), 0), formats(texts.size(), 0);
@@ -253,6 +264,7 @@ AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& recor
     values[p] = texts[p].data();
     lengths[p] = static_cast<int>(texts[p].size());
     formats[p] = 1;  // the key, as bytes
+    if (!client.empty()) values[p + 1] = clientText.c_str();  // else NULL
   }
   for (std::size_t at = 0; at < records.size();) {
     const std::size_t rows = records.size() - at >= kRowsPerStatement ? kRowsPerStatement : 1;
@@ -279,25 +291,34 @@ AddResult PostgresRecordStore::Add(const std::vector<QualityRecordFields>& recor
   return result;
 }
 
-void PostgresRecordStore::ForEachRecord(const QualityFilter& filter,
-                                        const std::function<bool(const StoredRecord&)>& visit) const {
+bool PostgresRecordStore::ForEachRecord(const QualityFilter& filter,
+                                        const std::function<bool(const StoredRecord&)>& visit,
+                                        std::string& error) const {
   Connection c(*this);
-  if (!c.get()) return;
-  std::string error;
+  if (!c.get()) {
+    error = c.error();
+    return false;
+  }
   // A cursor hands the rows over a few thousand at a time.
-  if (!Command(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return;
+  if (!Command(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return false;
   SqlQuery q = SelectRecordsQuery(SqlDialect::kPostgres, filter);
   q.sql = "DECLARE records_cursor NO SCROLL CURSOR FOR " + q.sql;
   std::vector<const char*> values;
   for (const auto& p : q.params) values.push_back(p ? p->c_str() : nullptr);
   Result declared(PQexecParams(c.get(), q.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                                nullptr, nullptr, 0));
-  bool more = PQresultStatus(declared.get()) == PGRES_COMMAND_OK;
+  bool ok = PQresultStatus(declared.get()) == PGRES_COMMAND_OK;
+  if (!ok) error = ErrorOf(c.get(), declared.get());
+  bool more = ok;
   const std::string fetch = "FETCH " + std::to_string(kFetchRows) + " FROM records_cursor";
   StoredRecord record;
   while (more) {
     Result rows(PQexec(c.get(), fetch.c_str()));
-    if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) break;
+    if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) {
+      error = ErrorOf(c.get(), rows.get());
+      ok = false;
+      break;
+    }
     const int count = PQntuples(rows.get());
     for (int row = 0; row < count && more; ++row) {
       record.id = Integer(rows.get(), row, 0);
@@ -309,29 +330,37 @@ void PostgresRecordStore::ForEachRecord(const QualityFilter& filter,
     }
     more = more && count == kFetchRows;
   }
-  Command(c.get(), "ROLLBACK", error);
+  std::string ignored;
+  Command(c.get(), "ROLLBACK", ignored);
+  return ok;
 }
 
-long long PostgresRecordStore::Count(const QualityFilter& filter) const {
+long long PostgresRecordStore::Count(const QualityFilter& filter, std::string& error) const {
   Connection c(*this);
-  if (!c.get()) return 0;
-  Result r = Run(c.get(), CountQuery(SqlDialect::kPostgres, filter));
+  if (!c.get()) {
+    error = c.error();
+    return 0;
+  }
+  Result r = Run(c.get(), CountQuery(SqlDialect::kPostgres, filter), error);
   return r ? Integer(r.get(), 0, 0) : 0;
 }
 
-std::vector<AccessPointFigures> PostgresRecordStore::AccessPoints(const QualityFilter& filter) const {
+std::vector<AccessPointFigures> PostgresRecordStore::AccessPoints(const QualityFilter& filter,
+                                                                  std::string& error) const {
   std::vector<AccessPointFigures> out;
   Connection c(*this);
-  if (!c.get()) return out;
-  std::string error;
+  if (!c.get()) {
+    error = c.error();
+    return out;
+  }
   // One snapshot for both queries.
   if (!Command(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return out;
   std::map<std::string, double> medians;
-  if (Result r = Run(c.get(), AccessPointMediansQuery(filter))) {
-    for (int row = 0; row < PQntuples(r.get()); ++row)
-      medians[Text(r.get(), row, 0)] = std::strtod(PQgetvalue(r.get(), row, 1), nullptr);
-  }
-  if (Result r = Run(c.get(), AccessPointsQuery(SqlDialect::kPostgres, filter))) {
+  Result m = Run(c.get(), AccessPointMediansQuery(filter), error);
+  Result r = m ? Run(c.get(), AccessPointsQuery(SqlDialect::kPostgres, filter), error) : nullptr;
+  if (m && r) {
+    for (int row = 0; row < PQntuples(m.get()); ++row)
+      medians[Text(m.get(), row, 0)] = std::strtod(PQgetvalue(m.get(), row, 1), nullptr);
     for (int row = 0; row < PQntuples(r.get()); ++row) {
       AccessPointFigures f{.popId = Text(r.get(), row, 0),
                            .country = Text(r.get(), row, 1),
@@ -339,49 +368,85 @@ std::vector<AccessPointFigures> PostgresRecordStore::AccessPoints(const QualityF
                            .city = Text(r.get(), row, 3),
                            .attempts = Integer(r.get(), row, 4),
                            .failures = Integer(r.get(), row, 5)};
-      if (auto m = medians.find(f.popId); m != medians.end()) f.medianConnectSeconds = m->second;
+      if (auto found = medians.find(f.popId); found != medians.end()) f.medianConnectSeconds = found->second;
       out.push_back(std::move(f));
     }
   }
-  Command(c.get(), "COMMIT", error);
+  std::string ignored;
+  Command(c.get(), m && r ? "COMMIT" : "ROLLBACK", ignored);
   return out;
 }
 
-std::vector<ErrorCodeFigures> PostgresRecordStore::Failures(const QualityFilter& filter) const {
+std::vector<ErrorCodeFigures> PostgresRecordStore::Failures(const QualityFilter& filter, std::string& error) const {
   std::vector<ErrorCodeFigures> out;
   Connection c(*this);
-  if (!c.get()) return out;
-  if (Result r = Run(c.get(), FailuresQuery(SqlDialect::kPostgres, filter))) {
+  if (!c.get()) {
+    error = c.error();
+    return out;
+  }
+  if (Result r = Run(c.get(), FailuresQuery(SqlDialect::kPostgres, filter), error)) {
     for (int row = 0; row < PQntuples(r.get()); ++row) out.push_back({Integer(r.get(), row, 0), Integer(r.get(), row, 1)});
   }
   return out;
 }
 
-std::optional<double> PostgresRecordStore::MedianConnectSeconds(const QualityFilter& filter) const {
+std::optional<double> PostgresRecordStore::MedianConnectSeconds(const QualityFilter& filter, std::string& error) const {
   Connection c(*this);
-  if (!c.get()) return std::nullopt;
-  Result r = Run(c.get(), MedianQuery(SqlDialect::kPostgres, filter));
+  if (!c.get()) {
+    error = c.error();
+    return std::nullopt;
+  }
+  Result r = Run(c.get(), MedianQuery(SqlDialect::kPostgres, filter), error);
   if (!r || PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0)) return std::nullopt;
   return std::strtod(PQgetvalue(r.get(), 0, 0), nullptr);
 }
 
 std::vector<ConnectTimeBucket> PostgresRecordStore::ConnectTimeHistogram(const QualityFilter& filter,
-                                                                         const std::vector<long long>& edges) const {
+                                                                         const std::vector<long long>& edges,
+                                                                         std::string& error) const {
   if (!ValidHistogramEdges(edges)) return {};
   Connection c(*this);
-  if (!c.get()) return {};
-  std::vector<std::pair<long long, long long>> rows;
-  if (Result r = Run(c.get(), HistogramQuery(SqlDialect::kPostgres, filter, edges))) {
-    for (int row = 0; row < PQntuples(r.get()); ++row) rows.emplace_back(Integer(r.get(), row, 0), Integer(r.get(), row, 1));
+  if (!c.get()) {
+    error = c.error();
+    return {};
   }
+  std::vector<std::pair<long long, long long>> rows;
+  Result r = Run(c.get(), HistogramQuery(SqlDialect::kPostgres, filter, edges), error);
+  if (!r) return {};
+  for (int row = 0; row < PQntuples(r.get()); ++row)
+    rows.emplace_back(Integer(r.get(), row, 0), Integer(r.get(), row, 1));
   return HistogramBuckets(edges, rows);
 }
 
-std::vector<HourFigures> PostgresRecordStore::AttemptsPerHour(const QualityFilter& filter) const {
+std::vector<ClientCallFigures> PostgresRecordStore::AccessPointCalls(const QualityFilter& filter,
+                                                                     std::string& error) const {
+  std::vector<ClientCallFigures> out;
+  Connection c(*this);
+  if (!c.get()) {
+    error = c.error();
+    return out;
+  }
+  if (Result r = Run(c.get(), AccessPointCallsQuery(SqlDialect::kPostgres, filter), error)) {
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+      out.push_back(
+          {.popId = Text(r.get(), row, 0),
+           .client = Text(r.get(), row, 1),
+           .connectSeconds = PQgetisnull(r.get(), row, 2) ? std::nullopt : std::optional(Integer(r.get(), row, 2)),
+           .attempts = Integer(r.get(), row, 3),
+           .failures = Integer(r.get(), row, 4)});
+    }
+  }
+  return out;
+}
+
+std::vector<HourFigures> PostgresRecordStore::AttemptsPerHour(const QualityFilter& filter, std::string& error) const {
   std::vector<HourFigures> out;
   Connection c(*this);
-  if (!c.get()) return out;
-  if (Result r = Run(c.get(), AttemptsPerHourQuery(SqlDialect::kPostgres, filter))) {
+  if (!c.get()) {
+    error = c.error();
+    return out;
+  }
+  if (Result r = Run(c.get(), AttemptsPerHourQuery(SqlDialect::kPostgres, filter), error)) {
     for (int row = 0; row < PQntuples(r.get()); ++row)
       out.push_back({Text(r.get(), row, 0) + ":00", Integer(r.get(), row, 1), Integer(r.get(), row, 2)});
   }

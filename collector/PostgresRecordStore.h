@@ -29,7 +29,7 @@ namespace corvane {
 // server has committed.
 class PostgresRecordStore final : public RecordStore {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
   static constexpr std::size_t kMaxConnections = 16;
 
   // `uri`: a libpq connection URI. nullptr with `error` set when the server
@@ -39,17 +39,19 @@ class PostgresRecordStore final : public RecordStore {
   PostgresRecordStore(const PostgresRecordStore&) = delete;
   PostgresRecordStore& operator=(const PostgresRecordStore&) = delete;
 
-  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                std::string_view receivedUtc) override;
-  void ForEachRecord(const QualityFilter& filter,
-                     const std::function<bool(const StoredRecord&)>& visit) const override;
-  long long Count(const QualityFilter& filter) const override;
-  std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter) const override;
-  std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter) const override;
-  std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const override;
-  std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
-                                                      const std::vector<long long>& edges) const override;
-  std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter) const override;
+  using RecordStore::Add;
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc,
+                std::string_view client) override;
+  bool ForEachRecord(const QualityFilter& filter, const std::function<bool(const StoredRecord&)>& visit,
+                     std::string& error) const override;
+  long long Count(const QualityFilter& filter, std::string& error) const override;
+  std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter, std::string& error) const override;
+  std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter, std::string& error) const override;
+  std::optional<double> MedianConnectSeconds(const QualityFilter& filter, std::string& error) const override;
+  std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter, const std::vector<long long>& edges,
+                                                      std::string& error) const override;
+  std::vector<ClientCallFigures> AccessPointCalls(const QualityFilter& filter, std::string& error) const override;
+  std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter, std::string& error) const override;
 
  private:
   class Connection;

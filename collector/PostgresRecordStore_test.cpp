@@ -11,6 +11,9 @@
 namespace corvane {
 namespace {
 
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
+
 QualityRecordFields Rec(const std::string& user) {
   QualityRecordFields f;
   f[FieldIndex("user_name")] = user;
@@ -43,10 +46,20 @@ TEST(PostgresRecordStoreTest, CollectorsStartingTogetherCreateTheLayoutOnce) {
     ASSERT_TRUE(stores[i]) << errors[i];
     EXPECT_TRUE(stores[i]->Add({Rec("ann")}, "/x", "t").ok);
   }
-  EXPECT_EQ(stores[0]->Count({}), 1);
-  EXPECT_EQ(Query(uri, "SELECT COUNT(*) || ' ' || MAX(version) FROM schema_version"), "1 1");
+  EXPECT_EQ(stores[0]->Count({}, readError), 1);
+  EXPECT_EQ(Query(uri, "SELECT COUNT(*) || ' ' || MAX(version) FROM schema_version"), "1 2");
 
+  // The layout before the client address: migrated at the next start.
   stores.clear();
+  Query(uri, "ALTER TABLE records DROP COLUMN client; UPDATE schema_version SET version = 1; SELECT 1");
+  {
+    std::string error;
+    auto migrated = PostgresRecordStore::Open(uri, error);
+    ASSERT_TRUE(migrated) << error;
+    EXPECT_TRUE(migrated->Add({Rec("bob")}, "/x", "t", "192.0.2.7").ok);
+    EXPECT_EQ(migrated->AccessPointCalls({}, readError).size(), 2u);
+    EXPECT_EQ(Query(uri, "SELECT COUNT(*) || ' ' || MAX(version) FROM schema_version"), "1 2");
+  }
   Query(uri, "UPDATE schema_version SET version = 99");
   std::string error;
   EXPECT_FALSE(PostgresRecordStore::Open(uri, error));
@@ -64,11 +77,14 @@ TEST(PostgresRecordStoreTest, TextThatIsNotUtf8IsKeptReplacedAndStillRecognised)
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(store->Add({odd}, "/\xC3", "t").duplicates, 1);
   std::string user, path;
-  store->ForEachRecord({}, [&](const StoredRecord& s) {
-    user = s.fields[FieldIndex("user_name")];
-    path = s.path;
-    return true;
-  });
+  store->ForEachRecord(
+      {},
+      [&](const StoredRecord& s) {
+        user = s.fields[FieldIndex("user_name")];
+        path = s.path;
+        return true;
+      },
+      readError);
   EXPECT_EQ(user, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
   EXPECT_EQ(path, "/\xEF\xBF\xBD");
 }

@@ -26,6 +26,17 @@ namespace corvane {
 // without one. Lines end in "\r\n". An access point whose POPID is empty or
 // holds a comma, CR or LF is left out.
 //
+// Only the access points that the folder's phonebook (kPhonebookName, read
+// afresh for each write) lists are published: an upload that names others
+// cannot grow the file. Without a readable phonebook nothing is written.
+//
+// No client address weighs more than a tenth of an access point's attempts
+// in the window (kMaxClientShare): past that, its calls count for less, so
+// that one client's uploads cannot choose a figure. With fewer than ten
+// addresses no address weighs more than another's. A record without an
+// address counts as a client of its own. The published attempts are the
+// weighted ones, rounded; the success share and the median are weighted.
+//
 // The window is the last `days` UTC dates of dial start, today's included.
 // The file is written atomically (a dot-name, which the folder never serves,
 // renamed into place) and at most once a day: when missing, when its
@@ -34,15 +45,28 @@ namespace corvane {
 class QualityFiguresFile {
  public:
   static constexpr const char* kFileName = "quality.txt";
+  static constexpr const char* kPhonebookName = "cepbook.txt";
   static constexpr int kDefaultDays = 30;
   static constexpr int kMaxDays = 3660;
   static constexpr std::int64_t kRefreshSeconds = 86400;
   // After a failed write.
   static constexpr std::int64_t kRetrySeconds = 3600;
 
+  static constexpr double kMaxClientShare = 0.1;
+
   QualityFiguresFile(const RecordStore& store, std::filesystem::path dir, int days, Clock& clock);
 
-  static std::string Text(std::vector<AccessPointFigures> figures);
+  // One line's figures.
+  struct Figures {
+    std::string popId;
+    double attempts = 0;
+    double succeeded = 0;
+    std::optional<double> medianConnectSeconds;
+  };
+  static std::string Text(std::vector<Figures> figures);
+  // Each access point's figures from the store's groups, each client's
+  // calls weighed as above.
+  static std::vector<Figures> Weigh(const std::vector<ClientCallFigures>& calls);
   // The window's filter for the clock's present date.
   QualityFilter Window();
   std::filesystem::path Path() const { return dir_ / kFileName; }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "collector/RecordStoreColumns.h"
+#include "collector/testsupport/MemoryRecordStore.h"
+#include "phonebook/PhonebookTestFiles.h"
 #include "platform/system/ManualClock.h"
 #include "testing/TempDir.h"
 
@@ -12,6 +14,9 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
 
 QualityRecordFields Rec(const std::string& pop, const char* error, const char* seconds, const char* dialStart) {
   static int serial = 0;
@@ -45,6 +50,10 @@ class QualityFiguresFileTest : public ::testing::Test {
     store_ = OpenRecordStore((dir_ / "records.db").string(), error);
     ASSERT_TRUE(store_) << error;
     fs::create_directories(dir_ / "phonebook");
+    // The published phonebook: the figures are of its access points only.
+    std::string pops = "#VER 1\n";
+    for (const char* pop : {"GB0007", "US1001", "US1002", "US1005"}) pops += testing::PopRow(pop);
+    dir_.Write("phonebook/cepbook.txt", pops);
   }
   void Add(const std::vector<QualityRecordFields>& records) {
     ASSERT_TRUE(store_->Add(records, "/servlet/SqmServlet", "2026-12-18 10:00:00").ok);
@@ -72,6 +81,9 @@ TEST_F(QualityFiguresFileTest, WritesTheWindowsFiguresPerAccessPoint) {
   records.push_back(Rec("GB0007", "0", "10", in));
   records.push_back(Rec("GB0007", "0", "11", in));
   records.push_back(Rec("GB0007", "-103", "4", in));
+  // Access points the published phonebook does not list (invented by an
+  // upload): left out, however many.
+  for (int i = 0; i < 50; ++i) records.push_back(Rec("ZZ" + std::to_string(i), "0", "1", in));
   // A POPID the line could not carry.
   records.push_back(Rec("US,1003", "0", "20", in));
   records.push_back(Rec("US1003\r\n", "0", "20", in));
@@ -92,6 +104,13 @@ TEST_F(QualityFiguresFileTest, WritesTheWindowsFiguresPerAccessPoint) {
   QualityFiguresFile oneDay(*store_, dir_ / "other", 1, clock_);
   EXPECT_EQ(oneDay.Window().fromDate, "2026-12-18");
   EXPECT_EQ(QualityFiguresFile::Text({}), "#quality 1\r\n");
+
+  // Without a phonebook to list them, nothing is published: the file stays.
+  fs::remove(dir_ / "phonebook" / "cepbook.txt");
+  clock_.Advance(86400 * 1000ull);
+  EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kFailed);
+  EXPECT_NE(error.find("cepbook.txt lists the access points"), std::string::npos) << error;
+  EXPECT_NE(File().find("US1001,8,87.5,40"), std::string::npos);
 }
 
 TEST_F(QualityFiguresFileTest, RefreshesAtMostOnceADay) {
@@ -129,11 +148,75 @@ TEST_F(QualityFiguresFileTest, RefreshesAtMostOnceADay) {
   // A folder it cannot write to: said, and tried again an hour later, not at once.
   QualityFiguresFile nowhere(*store_, dir_ / "missing", 30, clock_);
   EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kFailed);
-  EXPECT_NE(error.find("missing/quality.txt"), std::string::npos) << error;
+  EXPECT_NE(error.find("missing/"), std::string::npos) << error;
   EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kNotDue);
   fs::create_directories(dir_ / "missing");
+  fs::copy_file(dir_ / "phonebook" / "cepbook.txt", dir_ / "missing" / "cepbook.txt");
   clock_.Advance(3600 * 1000ull);
   EXPECT_EQ(nowhere.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+}
+
+TEST_F(QualityFiguresFileTest, AStoreThatCannotBeReadLeavesThePublishedFigures) {
+  MemoryRecordStore broken;
+  broken.FailReads(true);
+  dir_.Write("phonebook/quality.txt", "#quality 1\r\nUS1001,9,88.9,30\r\n");
+  SetModified(dir_ / "phonebook" / "quality.txt", Unix(clock_.Now()) - 2 * 86400);
+  QualityFiguresFile figures(broken, dir_ / "phonebook", 30, clock_);
+  std::string error;
+  EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kFailed);
+  EXPECT_NE(error.find("cannot read the records: file is not a database"), std::string::npos) << error;
+  EXPECT_EQ(File(), "#quality 1\r\nUS1001,9,88.9,30\r\n");
+  EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kNotDue);  // an hour later
+}
+
+TEST_F(QualityFiguresFileTest, OneClientWeighsAtMostATenthOfAnAccessPoint) {
+  const char* in = "2026-12-10 09:30:00.00";
+  // 20 devices, 5 calls each: 4 connected in 30 s, 1 refused.
+  for (int device = 0; device < 20; ++device) {
+    std::vector<QualityRecordFields> calls;
+    for (int call = 0; call < 5; ++call) calls.push_back(Rec("US1001", call < 4 ? "0" : "676", "30", in));
+    ASSERT_TRUE(store_->Add(calls, "/", "t", "198.51.100." + std::to_string(device)).ok);
+  }
+  std::string error;
+  QualityFiguresFile figures(*store_, dir_ / "phonebook", 30, clock_);
+  ASSERT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+  EXPECT_EQ(File(), "#quality 1\r\nUS1001,100,80.0,30\r\n");
+
+  // One address uploads 400 calls of its choosing: its tenth, no more. A
+  // dozen addresses of one call each are a dozen clients' word.
+  const struct {
+    const char* name;
+    const char* error;
+    const char* seconds;
+    int addresses;
+    int calls;
+    const char* published;
+  } attacks[] = {
+      {"all refused", "678", "", 1, 400, "US1001,111,72.0,30"},           // 80 of 111.1
+      {"all connected at once", "0", "1", 1, 400, "US1001,111,82.0,30"},  // 91.1 of 111.1; the median holds
+      {"a dozen addresses, a call each", "678", "", 12, 12, "US1001,112,71.4,30"},
+  };
+  for (const auto& attack : attacks) {
+    SCOPED_TRACE(attack.name);
+    testing::TempDir other;
+    std::string openError;
+    auto store = OpenRecordStore((other / "records.db").string(), openError);
+    ASSERT_TRUE(store) << openError;
+    for (int device = 0; device < 20; ++device) {
+      std::vector<QualityRecordFields> honest;
+      for (int call = 0; call < 5; ++call) honest.push_back(Rec("US1001", call < 4 ? "0" : "676", "30", in));
+      ASSERT_TRUE(store->Add(honest, "/", "t", "198.51.100." + std::to_string(device)).ok);
+    }
+    for (int i = 0; i < attack.calls; ++i) {
+      ASSERT_TRUE(store
+                      ->Add({Rec("US1001", attack.error, attack.seconds, in)}, "/", "t",
+                            "203.0.113." + std::to_string(i % attack.addresses))
+                      .ok);
+    }
+    EXPECT_EQ(QualityFiguresFile::Text(QualityFiguresFile::Weigh(store->AccessPointCalls({}, readError))),
+              std::string("#quality 1\r\n") + attack.published + "\r\n");
+  }
+  EXPECT_EQ(readError, "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "collector/QualityRecordFields.h"
 
+#include "platform/system/Utf8.h"
+
 namespace corvane {
 
 const std::array<const char*, kQualityRecordFieldCount>& QualityRecordColumns() {
@@ -11,6 +13,52 @@ const std::array<const char*, kQualityRecordFieldCount>& QualityRecordColumns() 
       "error_code", "dialer_version", "profile_id", "full_user_name", "modem_phone", "negotiation_time",
       "pop_type", "country", "region", "city"};
   return columns;
+}
+
+std::size_t QualityRecordFieldLimit(std::size_t field) {
+  // "%d" of a 32-bit number, and a time "%d-%02d-%02d %02d:%02d:%02d.%02d"
+  // with room for a wide year.
+  constexpr std::size_t kNumber = 11, kTime = 32;
+  static const std::array<std::size_t, kQualityRecordFieldCount> limits = {
+      256,  // user name
+      200,  // system version: "WIN_CE %d.%d.%d" and the service pack's text
+      32,   // agent version
+      0,    //
+      80,   // device name
+      35,   // device type
+      0,       0, 0,
+      kNumber,  // entry country
+      10,       // entry area code
+      32,       // entry telephone number
+      32,       // access-point ID
+      260,      // entry script: a file name of the script path
+      16,       // dial kind
+      kNumber,  // software compression
+      kNumber,  // LCP extensions
+      kTime,    // dial start
+      kTime,    // stop time
+      kNumber,  // connection time
+      0,       0, 0, 0, 0, 0, 0, 0, 0,
+      kNumber,  // error code
+      80,       // dialer version
+      32,       // profile ID
+      256,      // full user name
+      32,       // modem telephone number
+      kTime,    // negotiation time
+      20,       // access-point type
+      2,        // country code
+      32,       // region code
+      32,       // city
+  };
+  return field < limits.size() ? limits[field] : 0;
+}
+
+std::optional<std::size_t> OversizedField(const QualityRecordFields& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    // Bytes first: a field is never shorter in bytes than in characters.
+    if (fields[i].size() > QualityRecordFieldLimit(i) && CharCount(fields[i]) > QualityRecordFieldLimit(i)) return i;
+  }
+  return std::nullopt;
 }
 
 namespace {

@@ -59,5 +59,36 @@ TEST(QualityRecordFieldsTest, ColumnsNameTheFieldsTheAgentFills) {
   for (int empty : {3, 6, 7, 8, 20, 28}) EXPECT_STREQ(c[empty], "") << empty;
 }
 
+TEST(QualityRecordFieldsTest, FieldsAreHeldToWhatTheAgentWrites) {
+  auto with = [](std::size_t field, std::string value) {
+    QualityRecordFields f;
+    f[field] = std::move(value);
+    return f;
+  };
+  auto times = [](int n, const std::string& piece) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const struct {
+    const char* name;
+    QualityRecordFields fields;
+    std::optional<std::size_t> oversized;
+  } cases[] = {
+      {"all empty", {}, std::nullopt},
+      {"access-point ID of 32", with(12, std::string(32, 'P')), std::nullopt},
+      {"access-point ID of 33", with(12, std::string(33, 'P')), 12},
+      {"32 characters of two bytes", with(12, times(32, "\xC3\xA9")), std::nullopt},
+      {"33 characters of two bytes", with(12, times(33, "\xC3\xA9")), 12},
+      {"user name of 256", with(0, std::string(256, 'u')), std::nullopt},
+      {"user name of 257", with(0, std::string(257, 'u')), 0},
+      {"country code of 3", with(36, "USA"), 36},
+      {"device type of 36", with(5, std::string(36, 'm')), 5},
+      {"an always empty field", with(3, "x"), 3},
+      {"an error code of 12 digits", with(29, "-12345678901"), 29},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OversizedField(c.fields), c.oversized) << c.name;
+}
+
 }  // namespace
 }  // namespace corvane

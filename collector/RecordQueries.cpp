@@ -87,6 +87,18 @@ SqlQuery AccessPointsQuery(SqlDialect dialect, const QualityFilter& filter) {
   return b.Done();
 }
 
+SqlQuery AccessPointCallsQuery(SqlDialect dialect, const QualityFilter& filter) {
+  Builder b(dialect);
+  b.Sql("SELECT pop_id, client, CASE WHEN ")
+      .Sql(kConnected)
+      .Sql(" THEN connection_time END, COUNT(*), SUM(")
+      .Sql(kFailed)
+      .Sql(") FROM records")
+      .Where(filter)
+      .Sql(" GROUP BY 1, 2, 3");
+  return b.Done();
+}
+
 SqlQuery AccessPointMediansQuery(const QualityFilter& filter) {
   return Builder(SqlDialect::kPostgres)
       .Sql("SELECT pop_id, percentile_cont(0.5) WITHIN GROUP (ORDER BY connection_time) FROM records")

@@ -42,6 +42,9 @@ SqlQuery HistogramQuery(SqlDialect dialect, const QualityFilter& filter, const s
 // `to`); one range of an index per bucket.
 SqlQuery BucketCountQuery(SqlDialect dialect, const QualityFilter& filter, long long from,
                           std::optional<long long> to);
+// Rows: pop_id, client, connection time of the connected calls (NULL for
+// the others), attempts, failures; by those three.
+SqlQuery AccessPointCallsQuery(SqlDialect dialect, const QualityFilter& filter);
 // Rows: "YYYY-MM-DD HH", attempts, failures; oldest first.
 SqlQuery AttemptsPerHourQuery(SqlDialect dialect, const QualityFilter& filter);
 // One row: the count of connected calls with a connection time.

@@ -58,6 +58,14 @@ struct ConnectTimeBucket {
   long long count = 0;
 };
 
+struct ClientCallFigures {
+  std::string popId;
+  std::string client;                       // "" unknown
+  std::optional<long long> connectSeconds;  // of connected calls; none for the others
+  long long attempts = 0;
+  long long failures = 0;
+};
+
 struct HourFigures {
   std::string hour;  // UTC, "YYYY-MM-DD HH:00", from the dial start
   long long attempts = 0;
@@ -72,30 +80,47 @@ class RecordStore {
  public:
   virtual ~RecordStore() = default;
 
-  // All records of one upload, kept or refused together.
+  // All records of one upload, kept or refused together, with the address
+  // of the client that sent them ("" unknown). A record the store held
+  // already keeps the client of its first arrival.
   virtual AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                        std::string_view receivedUtc) = 0;
+                        std::string_view receivedUtc, std::string_view client) = 0;
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc) {
+    return Add(records, path, receivedUtc, {});
+  }
+  // The reads. Each reports a failure (a database that cannot be read, is
+  // corrupt or has lost its table) in `error` and then gives no figures: an
+  // empty result, 0 or nullopt. `error` is left as it was when the read
+  // succeeds, so that several reads can share one.
+  //
   // The matching records in arrival order, one at a time; `visit` returns
-  // false to stop.
-  virtual void ForEachRecord(const QualityFilter& filter,
-                             const std::function<bool(const StoredRecord&)>& visit) const = 0;
-  virtual long long Count(const QualityFilter& filter) const = 0;
+  // false to stop. False when the records could not all be read (some may
+  // have been visited).
+  virtual bool ForEachRecord(const QualityFilter& filter, const std::function<bool(const StoredRecord&)>& visit,
+                             std::string& error) const = 0;
+  virtual long long Count(const QualityFilter& filter, std::string& error) const = 0;
 
   // Per access point, the highest failure rate first (then the most attempts).
-  virtual std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter) const = 0;
+  virtual std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter, std::string& error) const = 0;
   // Failed attempts by error code, the most frequent first.
-  virtual std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter) const = 0;
+  virtual std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter, std::string& error) const = 0;
   // The median connection time of the connected calls (error code 0 with a
   // connection time); nullopt without any.
-  virtual std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const = 0;
+  virtual std::optional<double> MedianConnectSeconds(const QualityFilter& filter, std::string& error) const = 0;
   // The connected calls' connection times in the given bucket edges
   // (ascending; the last bucket is open-ended: its toSeconds is LLONG_MAX),
   // one bucket per edge, empty ones included. Empty for edges that are not
   // ascending or more than 64.
   virtual std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
-                                                              const std::vector<long long>& edges) const = 0;
+                                                              const std::vector<long long>& edges,
+                                                              std::string& error) const = 0;
+  // The attempts per access point, client address and connection time:
+  // one row per group, the connected calls' time in `connectSeconds` (none
+  // for the other calls), so that a caller can weigh each client's share.
+  // Records without a client address ("") form their own groups.
+  virtual std::vector<ClientCallFigures> AccessPointCalls(const QualityFilter& filter, std::string& error) const = 0;
   // Attempts per hour of dial start, oldest first, hours without attempts left out.
-  virtual std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter) const = 0;
+  virtual std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter, std::string& error) const = 0;
 };
 
 // Opens the store a command line names: "postgresql://…" or "postgres://…"

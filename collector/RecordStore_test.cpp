@@ -2,20 +2,28 @@
 #include "collector/RecordStore.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "collector/RecordStoreColumns.h"
 #include "collector/testing/PostgresCluster.h"
+#include "collector/testsupport/MemoryRecordStore.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
+
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
 
 const std::size_t kUser = FieldIndex("user_name"), kPop = FieldIndex("pop_id"), kError = FieldIndex("error_code"),
                   kSeconds = FieldIndex("connection_time"), kStart = FieldIndex("dial_start"),
@@ -42,18 +50,55 @@ QualityRecordFields Rec(const std::string& user, const std::string& pop = "US100
 
 std::vector<StoredRecord> All(const RecordStore& store, const QualityFilter& filter = {}) {
   std::vector<StoredRecord> out;
-  store.ForEachRecord(filter, [&](const StoredRecord& r) {
-    out.push_back(r);
-    return true;
-  });
+  store.ForEachRecord(
+      filter,
+      [&](const StoredRecord& r) {
+        out.push_back(r);
+        return true;
+      },
+      readError);
   return out;
 }
 
+// Each kind of store: a new database, how to open it, whether it outlives
+// the store object, and how to break it under an open store (its table
+// gone, as in a database damaged or replaced beneath the collector).
 struct Sqlite {
+  static constexpr bool kPersistent = true;
   static std::string NewDatabase(const testing::TempDir& dir) { return (dir / "records.db").string(); }
+  static std::unique_ptr<RecordStore> Open(const std::string& database, std::string& error) {
+    return OpenRecordStore(database, error);
+  }
+  static void Break(RecordStore&, const std::string& database) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE records", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
 };
 struct Postgres {
+  static constexpr bool kPersistent = true;
   static std::string NewDatabase(const testing::TempDir&) { return testing::FreshPostgresDatabase(); }
+  static std::unique_ptr<RecordStore> Open(const std::string& database, std::string& error) {
+    return OpenRecordStore(database, error);
+  }
+  static void Break(RecordStore&, const std::string& database) {
+    PGconn* conn = PQconnectdb(database.c_str());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PGresult* r = PQexec(conn, "DROP TABLE records");
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+    PQclear(r);
+    PQfinish(conn);
+  }
+};
+// The server tests' store, held to the same contract.
+struct Memory {
+  static constexpr bool kPersistent = false;
+  static std::string NewDatabase(const testing::TempDir&) { return "memory"; }
+  static std::unique_ptr<RecordStore> Open(const std::string&, std::string&) {
+    return std::make_unique<MemoryRecordStore>();
+  }
+  static void Break(RecordStore& store, const std::string&) { dynamic_cast<MemoryRecordStore&>(store).FailReads(true); }
 };
 
 template <class Kind>
@@ -65,9 +110,13 @@ class RecordStoreTest : public ::testing::Test {
     store_ = Open();
     ASSERT_TRUE(store_);
   }
+  void TearDown() override {
+    EXPECT_EQ(readError, "");
+    readError.clear();
+  }
   std::unique_ptr<RecordStore> Open() {
     std::string error;
-    auto store = OpenRecordStore(database_, error);
+    auto store = Kind::Open(database_, error);
     EXPECT_TRUE(store) << error;
     return store;
   }
@@ -79,10 +128,10 @@ class RecordStoreTest : public ::testing::Test {
 struct StoreNames {
   template <class T>
   static std::string GetName(int) {
-    return std::is_same_v<T, Sqlite> ? "Sqlite" : "Postgres";
+    return std::is_same_v<T, Sqlite> ? "Sqlite" : std::is_same_v<T, Postgres> ? "Postgres" : "Memory";
   }
 };
-using StoreKinds = ::testing::Types<Sqlite, Postgres>;
+using StoreKinds = ::testing::Types<Sqlite, Postgres, Memory>;
 TYPED_TEST_SUITE(RecordStoreTest, StoreKinds, StoreNames);
 
 TYPED_TEST(RecordStoreTest, KeepsRecordsAsSentAndARetryAddsNothing) {
@@ -122,19 +171,21 @@ TYPED_TEST(RecordStoreTest, KeepsRecordsAsSentAndARetryAddsNothing) {
   EXPECT_EQ(all[1].fields[kError], "676");
   EXPECT_EQ(all[2].fields[kUser], "cy");
   EXPECT_LT(all[0].id, all[1].id);
-  EXPECT_EQ(store.Count({}), 6);
+  EXPECT_EQ(store.Count({}, readError), 6);
 
   int visited = 0;
-  store.ForEachRecord({}, [&](const StoredRecord&) { return ++visited < 2; });
+  store.ForEachRecord(
+      {}, [&](const StoredRecord&) { return ++visited < 2; }, readError);
   EXPECT_EQ(visited, 2);
 
   // The key outlives the store object: a later process knows the record.
+  if (!TypeParam::kPersistent) return;
   this->store_.reset();
   auto reopened = this->Open();
   ASSERT_TRUE(reopened);
   r = reopened->Add({a, c}, "/x", "2026-12-18 11:00:00");
   EXPECT_TRUE(r.ok && r.added == 0 && r.duplicates == 2) << r.error;
-  EXPECT_EQ(reopened->Count({}), 6);
+  EXPECT_EQ(reopened->Count({}, readError), 6);
 }
 
 TYPED_TEST(RecordStoreTest, ALargeUploadWithRepeatsAndItsRetry) {
@@ -146,7 +197,7 @@ TYPED_TEST(RecordStoreTest, ALargeUploadWithRepeatsAndItsRetry) {
   EXPECT_EQ(r.duplicates, 50);
   r = this->store_->Add(upload, "/x", "t");
   EXPECT_TRUE(r.ok && r.added == 0 && r.duplicates == 250) << r.error;
-  EXPECT_EQ(this->store_->Count({}), 200);
+  EXPECT_EQ(this->store_->Count({}, readError), 200);
 }
 
 TYPED_TEST(RecordStoreTest, ConcurrentUploadsEachLearnTheirOwnOutcome) {
@@ -174,7 +225,7 @@ TYPED_TEST(RecordStoreTest, ConcurrentUploadsEachLearnTheirOwnOutcome) {
   }
   EXPECT_EQ(added, kThreads * kUploads + kUploads);
   EXPECT_EQ(duplicates, kThreads * kUploads - kUploads);
-  EXPECT_EQ(this->store_->Count({}), added);
+  EXPECT_EQ(this->store_->Count({}, readError), added);
   std::set<std::string> users;
   for (const auto& r : All(*this->store_)) users.insert(r.fields[kUser]);
   EXPECT_EQ(users.size(), static_cast<std::size_t>(added));
@@ -195,7 +246,7 @@ TYPED_TEST(RecordStoreTest, FiguresComeFromTheStore) {
                        "/x", "2026-12-18 10:00:00")
                   .ok);
 
-  const auto pops = store.AccessPoints({});
+  const auto pops = store.AccessPoints({}, readError);
   ASSERT_EQ(pops.size(), 3u);
   EXPECT_EQ(pops[0].popId, "US1002");  // 2 of 2 failed
   EXPECT_EQ(pops[0].failures, 2);
@@ -209,19 +260,19 @@ TYPED_TEST(RecordStoreTest, FiguresComeFromTheStore) {
   EXPECT_EQ(pops[2].region, "NY");
   EXPECT_EQ(pops[2].medianConnectSeconds, 40.0);  // 20, 40, 70
 
-  const auto failures = store.Failures({});
+  const auto failures = store.Failures({}, readError);
   ASSERT_EQ(failures.size(), 3u);
   EXPECT_EQ(failures[0].errorCode, 676);
   EXPECT_EQ(failures[0].count, 2);
   EXPECT_EQ(failures[1].errorCode, -103);  // a tie: the lower code first
   EXPECT_EQ(failures[2].errorCode, 678);
 
-  EXPECT_EQ(store.MedianConnectSeconds({}), 30.0);  // 10 20 30 40 70
-  EXPECT_EQ(store.MedianConnectSeconds({.region = "NY"}), 40.0);
-  EXPECT_EQ(store.MedianConnectSeconds({.region = "MA"}), 20.0);  // 10 and 30
-  EXPECT_FALSE(store.MedianConnectSeconds({.country = "DE"}));
+  EXPECT_EQ(store.MedianConnectSeconds({}, readError), 30.0);  // 10 20 30 40 70
+  EXPECT_EQ(store.MedianConnectSeconds({.region = "NY"}, readError), 40.0);
+  EXPECT_EQ(store.MedianConnectSeconds({.region = "MA"}, readError), 20.0);  // 10 and 30
+  EXPECT_FALSE(store.MedianConnectSeconds({.country = "DE"}, readError));
 
-  const auto buckets = store.ConnectTimeHistogram({}, {0, 15, 35});
+  const auto buckets = store.ConnectTimeHistogram({}, {0, 15, 35}, readError);
   ASSERT_EQ(buckets.size(), 3u);
   EXPECT_EQ(buckets[0].fromSeconds, 0);
   EXPECT_EQ(buckets[0].toSeconds, 15);
@@ -229,10 +280,10 @@ TYPED_TEST(RecordStoreTest, FiguresComeFromTheStore) {
   EXPECT_EQ(buckets[1].count, 2);
   EXPECT_EQ(buckets[2].count, 2);
   EXPECT_EQ(buckets[2].toSeconds, LLONG_MAX);
-  EXPECT_EQ(store.ConnectTimeHistogram({}, {LLONG_MIN, 25})[0].count, 2);
-  EXPECT_TRUE(store.ConnectTimeHistogram({}, {10, 5}).empty());
+  EXPECT_EQ(store.ConnectTimeHistogram({}, {LLONG_MIN, 25}, readError)[0].count, 2);
+  EXPECT_TRUE(store.ConnectTimeHistogram({}, {10, 5}, readError).empty());
 
-  const auto hours = store.AttemptsPerHour({});
+  const auto hours = store.AttemptsPerHour({}, readError);
   ASSERT_EQ(hours.size(), 3u);  // the record without a dial start is left out
   EXPECT_EQ(hours[0].hour, "2026-12-17 23:00");
   EXPECT_EQ(hours[1].hour, "2026-12-18 09:00");
@@ -241,6 +292,29 @@ TYPED_TEST(RecordStoreTest, FiguresComeFromTheStore) {
   EXPECT_EQ(hours[2].hour, "2026-12-18 10:00");
   EXPECT_EQ(hours[2].attempts, 5);
   EXPECT_EQ(hours[2].failures, 2);
+}
+
+TYPED_TEST(RecordStoreTest, CallsPerAccessPointClientAndConnectionTime) {
+  RecordStore& store = *this->store_;
+  const std::string day = "2026-12-18 09:00:00.00";
+  ASSERT_TRUE(store
+                  .Add({Rec("a", "US1001", "0", "30", day), Rec("b", "US1001", "0", "30", day),
+                        Rec("c", "US1001", "676", "", day), Rec("d", "US1001", "0", "", day)},
+                       "/x", "t", "192.0.2.1")
+                  .ok);
+  // A record held already keeps its first client.
+  ASSERT_TRUE(
+      store.Add({Rec("a", "US1001", "0", "30", day), Rec("e", "US1002", "-103", "4", day)}, "/x", "t", "192.0.2.2").ok);
+  ASSERT_TRUE(store.Add({Rec("f", "US1001", "0", "30", day), Rec("g", "DE2001", "0", "9", "", "DE")}, "/x", "t").ok);
+  auto calls = store.AccessPointCalls({.country = "US"}, readError);
+  std::vector<std::string> rows;
+  for (const auto& c : calls) {
+    rows.push_back(c.popId + " " + c.client + " " + (c.connectSeconds ? std::to_string(*c.connectSeconds) : "-") + " " +
+                   std::to_string(c.attempts) + "/" + std::to_string(c.failures));
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"US1001  30 1/0", "US1001 192.0.2.1 - 2/1", "US1001 192.0.2.1 30 2/0",
+                                            "US1002 192.0.2.2 - 1/1"}));
 }
 
 TYPED_TEST(RecordStoreTest, FiltersByPlaceAndDate) {
@@ -271,17 +345,18 @@ TYPED_TEST(RecordStoreTest, FiltersByPlaceAndDate) {
     for (const auto& r : All(store, c.filter)) users += r.fields[kUser];
     EXPECT_EQ(users, c.users) << c.filter.country << "|" << c.filter.region << "|" << c.filter.fromDate << "|"
                               << c.filter.toDate;
-    EXPECT_EQ(store.Count(c.filter), static_cast<long long>(c.users.size()));
+    EXPECT_EQ(store.Count(c.filter, readError), static_cast<long long>(c.users.size()));
     long long attempts = 0;
-    for (const auto& p : store.AccessPoints(c.filter)) attempts += p.attempts;
+    for (const auto& p : store.AccessPoints(c.filter, readError)) attempts += p.attempts;
     EXPECT_EQ(attempts, static_cast<long long>(c.users.size()));
   }
-  EXPECT_EQ(store.Failures({.country = "US", .region = "NY"}).size(), 1u);
-  EXPECT_TRUE(store.Failures({.region = "MA"}).empty());
-  EXPECT_EQ(store.AttemptsPerHour({.fromDate = "2026-12-18"}).size(), 1u);
+  EXPECT_EQ(store.Failures({.country = "US", .region = "NY"}, readError).size(), 1u);
+  EXPECT_TRUE(store.Failures({.region = "MA"}, readError).empty());
+  EXPECT_EQ(store.AttemptsPerHour({.fromDate = "2026-12-18"}, readError).size(), 1u);
 }
 
 TYPED_TEST(RecordStoreTest, AnAcknowledgedUploadSurvivesAKill) {
+  if (!TypeParam::kPersistent) return;  // nothing outlives the process
   constexpr int kWriters = 4, kAcksBeforeKill = 80;
   this->store_.reset();
   int acks[2];
@@ -334,6 +409,39 @@ TYPED_TEST(RecordStoreTest, AnAcknowledgedUploadSurvivesAKill) {
   EXPECT_GE(checked, kAcksBeforeKill);
   // The uploads under way when the writers died may or may not have been kept.
   EXPECT_LE(kept.size(), static_cast<std::size_t>(checked + kWriters));
+}
+
+TYPED_TEST(RecordStoreTest, ReadsReportTheirErrorsAndGiveNoFigures) {
+  RecordStore& store = *this->store_;
+  ASSERT_TRUE(store.Add({Rec("a"), Rec("b", "US1002", "676", "")}, "/x", "2026-12-18 10:00:00").ok);
+  TypeParam::Break(store, this->database_);
+  const struct {
+    const char* name;
+    std::function<bool(std::string&)> givesNothing;
+  } reads[] = {
+      {"ForEachRecord",
+       [&](std::string& e) {
+         int visited = 0;
+         return !store.ForEachRecord(
+                    {}, [&](const StoredRecord&) { return ++visited > 0; }, e) &&
+                visited == 0;
+       }},
+      {"Count", [&](std::string& e) { return store.Count({}, e) == 0; }},
+      {"AccessPoints", [&](std::string& e) { return store.AccessPoints({}, e).empty(); }},
+      {"Failures", [&](std::string& e) { return store.Failures({}, e).empty(); }},
+      {"MedianConnectSeconds", [&](std::string& e) { return !store.MedianConnectSeconds({}, e); }},
+      {"ConnectTimeHistogram",
+       [&](std::string& e) {
+         return store.ConnectTimeHistogram({}, {0, 15}, e).empty();
+       }},
+      {"AttemptsPerHour", [&](std::string& e) { return store.AttemptsPerHour({.country = "US"}, e).empty(); }},
+      {"AccessPointCalls", [&](std::string& e) { return store.AccessPointCalls({}, e).empty(); }},
+  };
+  for (const auto& read : reads) {
+    std::string error;
+    EXPECT_TRUE(read.givesNothing(error)) << read.name;
+    EXPECT_FALSE(error.empty()) << read.name;
+  }
 }
 
 TEST(OpenRecordStoreTest, ChoosesTheEngineByNameAndKeepsPasswordsOutOfMessages) {

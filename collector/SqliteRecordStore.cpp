@@ -35,10 +35,12 @@ void BindText(sqlite3_stmt* s, int index, std::string_view text) {
   sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// A query of RecordQueries, prepared and bound; null when it cannot be.
-StatementPtr PrepareQuery(sqlite3* db, const SqlQuery& query) {
+// A query of RecordQueries, prepared and bound; null with `error` set when
+// it cannot be.
+StatementPtr PrepareQuery(sqlite3* db, const SqlQuery& query, std::string& error) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, query.sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
     sqlite3_finalize(s);
     return nullptr;
   }
@@ -71,7 +73,7 @@ std::string CreateRecordsSql() {
   for (std::size_t i : StoredFieldIndexes()) {
     sql += std::string(", ") + QualityRecordColumns()[i] + (IsIntegerField(i) ? " INTEGER" : " TEXT");
   }
-  return sql + ", record_key BLOB)";
+  return sql + ", record_key BLOB, client TEXT)";
 }
 
 // The figures' queries read these instead of the table: each holds the
@@ -156,6 +158,7 @@ bool Migrate(sqlite3* db, std::string& error) {
   }
   if (ok && version == 0) ok = Exec(db, CreateRecordsSql().c_str(), error);
   if (ok && version == 1) ok = MigrateFromKeyless(db, error);
+  if (ok && (version == 1 || version == 2)) ok = Exec(db, "ALTER TABLE records ADD COLUMN client TEXT", error);
   if (ok && version < SqliteRecordStore::kSchemaVersion) {
     ok = Exec(db, kCreateIndexes, error) &&
          Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL); DELETE FROM schema_version;",
@@ -194,6 +197,7 @@ struct SqliteRecordStore::Pending {
   const std::vector<QualityRecordFields>& records;
   std::string_view path;
   std::string_view received;
+  std::string_view client;
   AddResult result;
   std::mutex mutex;
   std::condition_variable changed;
@@ -216,7 +220,7 @@ struct SqliteRecordStore::Pending {
 // A read connection of the pool for the life of one query.
 class SqliteRecordStore::Reader {
  public:
-  explicit Reader(const SqliteRecordStore& store) : store_(store), db_(store.AcquireReader()) {}
+  Reader(const SqliteRecordStore& store, std::string& error) : store_(store), db_(store.AcquireReader(error)) {}
   ~Reader() {
     if (db_) store_.ReleaseReader(db_);
   }
@@ -287,8 +291,8 @@ bool SqliteRecordStore::Prepare(std::string& error) {
     names += std::string(", ") + QualityRecordColumns()[i];
     marks += ", ?";
   }
-  const std::string insert = "INSERT INTO records (" + names + ", record_key) VALUES (" + marks +
-                             ", ?) ON CONFLICT (record_key) DO NOTHING";
+  const std::string insert = "INSERT INTO records (" + names + ", record_key, client) VALUES (" + marks +
+                             ", ?, ?) ON CONFLICT (record_key) DO NOTHING";
   const char* sql[kStatementCount] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT upload",
                                       "RELEASE upload", "ROLLBACK TO upload", insert.c_str()};
   for (int i = 0; i < kStatementCount; ++i) {
@@ -309,8 +313,8 @@ SqliteRecordStore::~SqliteRecordStore() {
 }
 
 AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                                 std::string_view receivedUtc) {
-  Pending upload{records, path, receivedUtc};
+                                 std::string_view receivedUtc, std::string_view client) {
+  Pending upload{records, path, receivedUtc, client};
   bool lead = false;
   {
     std::lock_guard lock(queueMutex_);
@@ -461,6 +465,7 @@ bool SqliteRecordStore::AddOne(Pending& upload) {
     }
     const std::string key = RecordKey(fields);
     sqlite3_bind_blob(s, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (!upload.client.empty()) BindText(s, index + 1, upload.client);
     if (!Step(s)) return false;
     if (sqlite3_changes(writer_) > 0) ++upload.result.added;
     else ++upload.result.duplicates;
@@ -468,7 +473,7 @@ bool SqliteRecordStore::AddOne(Pending& upload) {
   return true;
 }
 
-sqlite3* SqliteRecordStore::AcquireReader() const {
+sqlite3* SqliteRecordStore::AcquireReader(std::string& error) const {
   {
     std::lock_guard lock(readersMutex_);
     if (!idleReaders_.empty()) {
@@ -477,11 +482,11 @@ sqlite3* SqliteRecordStore::AcquireReader() const {
       return db;
     }
   }
-  std::string error;
   sqlite3* db = OpenConnection(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
   // Room for the indexes' upper levels while a query walks them; the
   // report runs several readers at once.
-  if (db) Exec(db, "PRAGMA cache_size = -4096", error);
+  std::string ignored;
+  if (db) Exec(db, "PRAGMA cache_size = -4096", ignored);
   return db;
 }
 
@@ -490,39 +495,64 @@ void SqliteRecordStore::ReleaseReader(sqlite3* db) const {
   idleReaders_.push_back(db);
 }
 
-void SqliteRecordStore::ForEachRecord(const QualityFilter& filter,
-                                      const std::function<bool(const StoredRecord&)>& visit) const {
-  Reader reader(*this);
-  if (!reader.get()) return;
-  StatementPtr s = PrepareQuery(reader.get(), SelectRecordsQuery(SqlDialect::kSqlite, filter));
-  if (!s) return;
+namespace {
+
+// Steps `s` through its rows, calling `row` for each until it returns false.
+// False with `error` set when a step fails.
+template <class Row>
+bool EachRow(sqlite3* db, sqlite3_stmt* s, std::string& error, Row row) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    if (!row()) return true;
+  }
+  if (rc == SQLITE_DONE) return true;
+  error = sqlite3_errmsg(db);
+  return false;
+}
+
+// The one row of a query that gives one; false with `error` set without it.
+bool OneRow(sqlite3* db, sqlite3_stmt* s, std::string& error) {
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) return true;
+  error = rc == SQLITE_DONE ? "the query gave no row" : sqlite3_errmsg(db);
+  return false;
+}
+
+}  // namespace
+
+bool SqliteRecordStore::ForEachRecord(const QualityFilter& filter,
+                                      const std::function<bool(const StoredRecord&)>& visit, std::string& error) const {
+  Reader reader(*this, error);
+  if (!reader.get()) return false;
+  StatementPtr s = PrepareQuery(reader.get(), SelectRecordsQuery(SqlDialect::kSqlite, filter), error);
+  if (!s) return false;
   StoredRecord record;
-  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+  return EachRow(reader.get(), s.get(), error, [&] {
     record.id = sqlite3_column_int64(s.get(), 0);
     AssignColumnText(s.get(), 1, record.received);
     AssignColumnText(s.get(), 2, record.path);
     ReadFields(s.get(), 3, record.fields);
-    if (!visit(record)) break;
-  }
+    return visit(record);
+  });
 }
 
-long long SqliteRecordStore::Count(const QualityFilter& filter) const {
-  Reader reader(*this);
+long long SqliteRecordStore::Count(const QualityFilter& filter, std::string& error) const {
+  Reader reader(*this, error);
   if (!reader.get()) return 0;
-  StatementPtr s = PrepareQuery(reader.get(), CountQuery(SqlDialect::kSqlite, filter));
-  return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+  StatementPtr s = PrepareQuery(reader.get(), CountQuery(SqlDialect::kSqlite, filter), error);
+  return s && OneRow(reader.get(), s.get(), error) ? sqlite3_column_int64(s.get(), 0) : 0;
 }
 
-std::vector<AccessPointFigures> SqliteRecordStore::AccessPoints(const QualityFilter& filter) const {
+std::vector<AccessPointFigures> SqliteRecordStore::AccessPoints(const QualityFilter& filter, std::string& error) const {
   std::vector<AccessPointFigures> out;
-  Reader reader(*this);
+  Reader reader(*this, error);
   if (!reader.get()) return out;
-  std::string ignored;
   // One snapshot for all the queries.
-  Exec(reader.get(), "BEGIN", ignored);
+  if (!Exec(reader.get(), "BEGIN", error)) return out;
   std::vector<long long> connected;
-  if (StatementPtr s = PrepareQuery(reader.get(), AccessPointsQuery(SqlDialect::kSqlite, filter))) {
-    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+  bool ok = false;
+  if (StatementPtr s = PrepareQuery(reader.get(), AccessPointsQuery(SqlDialect::kSqlite, filter), error)) {
+    ok = EachRow(reader.get(), s.get(), error, [&] {
       out.push_back({.popId = ColumnText(s.get(), 0),
                      .country = ColumnText(s.get(), 1),
                      .region = ColumnText(s.get(), 2),
@@ -530,90 +560,125 @@ std::vector<AccessPointFigures> SqliteRecordStore::AccessPoints(const QualityFil
                      .attempts = sqlite3_column_int64(s.get(), 4),
                      .failures = sqlite3_column_int64(s.get(), 5)});
       connected.push_back(sqlite3_column_int64(s.get(), 6));
-    }
+      return true;
+    });
   }
   // Each access point's median from its range of the index: far quicker
   // than a window over all calls, which SQLite sorts.
-  StatementPtr median = PrepareQuery(reader.get(), AccessPointMedianQuery("", filter));
-  const int params = sqlite3_bind_parameter_count(median.get());
-  for (std::size_t i = 0; median && i < out.size(); ++i) {
+  StatementPtr median = ok ? PrepareQuery(reader.get(), AccessPointMedianQuery("", filter), error) : nullptr;
+  ok = ok && median;
+  const int params = median ? sqlite3_bind_parameter_count(median.get()) : 0;
+  for (std::size_t i = 0; ok && i < out.size(); ++i) {
     const long long n = connected[i];
     if (n == 0) continue;
     sqlite3_reset(median.get());
     BindText(median.get(), 1, out[i].popId);
     sqlite3_bind_int64(median.get(), params - 1, n % 2 ? 1 : 2);
     sqlite3_bind_int64(median.get(), params, (n - 1) / 2);
-    if (sqlite3_step(median.get()) == SQLITE_ROW && sqlite3_column_type(median.get(), 0) != SQLITE_NULL)
+    ok = OneRow(reader.get(), median.get(), error);
+    if (ok && sqlite3_column_type(median.get(), 0) != SQLITE_NULL)
       out[i].medianConnectSeconds = sqlite3_column_double(median.get(), 0);
   }
   median.reset();
-  Exec(reader.get(), "COMMIT", ignored);
-  return out;
-}
-
-std::vector<ErrorCodeFigures> SqliteRecordStore::Failures(const QualityFilter& filter) const {
-  std::vector<ErrorCodeFigures> out;
-  Reader reader(*this);
-  if (!reader.get()) return out;
-  if (StatementPtr s = PrepareQuery(reader.get(), FailuresQuery(SqlDialect::kSqlite, filter))) {
-    while (sqlite3_step(s.get()) == SQLITE_ROW)
-      out.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1)});
-  }
-  return out;
-}
-
-std::optional<double> SqliteRecordStore::MedianConnectSeconds(const QualityFilter& filter) const {
-  Reader reader(*this);
-  if (!reader.get()) return std::nullopt;
   std::string ignored;
-  Exec(reader.get(), "BEGIN", ignored);
+  Exec(reader.get(), "COMMIT", ignored);
+  if (!ok) out.clear();
+  return out;
+}
+
+std::vector<ErrorCodeFigures> SqliteRecordStore::Failures(const QualityFilter& filter, std::string& error) const {
+  std::vector<ErrorCodeFigures> out;
+  Reader reader(*this, error);
+  if (!reader.get()) return out;
+  StatementPtr s = PrepareQuery(reader.get(), FailuresQuery(SqlDialect::kSqlite, filter), error);
+  const bool ok = s && EachRow(reader.get(), s.get(), error, [&] {
+                    out.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1)});
+                    return true;
+                  });
+  if (!ok) out.clear();
+  return out;
+}
+
+std::optional<double> SqliteRecordStore::MedianConnectSeconds(const QualityFilter& filter, std::string& error) const {
+  Reader reader(*this, error);
+  if (!reader.get()) return std::nullopt;
+  if (!Exec(reader.get(), "BEGIN", error)) return std::nullopt;
   std::optional<double> median;
   long long n = 0;
-  if (StatementPtr s = PrepareQuery(reader.get(), ConnectedCountQuery(SqlDialect::kSqlite, filter))) {
-    if (sqlite3_step(s.get()) == SQLITE_ROW) n = sqlite3_column_int64(s.get(), 0);
-  }
-  if (n > 0) {
+  StatementPtr count = PrepareQuery(reader.get(), ConnectedCountQuery(SqlDialect::kSqlite, filter), error);
+  bool ok = count && OneRow(reader.get(), count.get(), error);
+  if (ok) n = sqlite3_column_int64(count.get(), 0);
+  if (ok && n > 0) {
     // The middle one or two of the connection times in order: an index
     // range, not a sort of them all.
     const SqlQuery q = MedianQuery(SqlDialect::kSqlite, filter);
-    if (StatementPtr s = PrepareQuery(reader.get(), q)) {
+    StatementPtr s = PrepareQuery(reader.get(), q, error);
+    ok = s != nullptr;
+    if (ok) {
       sqlite3_bind_int64(s.get(), static_cast<int>(q.params.size() + 1), n % 2 ? 1 : 2);
       sqlite3_bind_int64(s.get(), static_cast<int>(q.params.size() + 2), (n - 1) / 2);
-      if (sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_type(s.get(), 0) != SQLITE_NULL)
-        median = sqlite3_column_double(s.get(), 0);
+      ok = OneRow(reader.get(), s.get(), error);
+      if (ok && sqlite3_column_type(s.get(), 0) != SQLITE_NULL) median = sqlite3_column_double(s.get(), 0);
     }
   }
+  count.reset();
+  std::string ignored;
   Exec(reader.get(), "COMMIT", ignored);
-  return median;
+  return ok ? median : std::nullopt;
 }
 
 std::vector<ConnectTimeBucket> SqliteRecordStore::ConnectTimeHistogram(const QualityFilter& filter,
-                                                                       const std::vector<long long>& edges) const {
+                                                                       const std::vector<long long>& edges,
+                                                                       std::string& error) const {
   if (!ValidHistogramEdges(edges)) return {};
   std::vector<std::pair<long long, long long>> rows;
-  Reader reader(*this);
+  Reader reader(*this, error);
   if (!reader.get()) return {};
-  std::string ignored;
-  Exec(reader.get(), "BEGIN", ignored);
+  if (!Exec(reader.get(), "BEGIN", error)) return {};
   // A range of the index per bucket: quicker than one pass that sorts every
   // call into its bucket.
-  for (std::size_t i = 0; i < edges.size(); ++i) {
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < edges.size(); ++i) {
     const auto to = i + 1 < edges.size() ? std::optional(edges[i + 1]) : std::nullopt;
-    StatementPtr s = PrepareQuery(reader.get(), BucketCountQuery(SqlDialect::kSqlite, filter, edges[i], to));
-    if (s && sqlite3_step(s.get()) == SQLITE_ROW) rows.emplace_back(i, sqlite3_column_int64(s.get(), 0));
+    StatementPtr s = PrepareQuery(reader.get(), BucketCountQuery(SqlDialect::kSqlite, filter, edges[i], to), error);
+    ok = s && OneRow(reader.get(), s.get(), error);
+    if (ok) rows.emplace_back(i, sqlite3_column_int64(s.get(), 0));
   }
+  std::string ignored;
   Exec(reader.get(), "COMMIT", ignored);
+  if (!ok) return {};
   return HistogramBuckets(edges, rows);
 }
 
-std::vector<HourFigures> SqliteRecordStore::AttemptsPerHour(const QualityFilter& filter) const {
-  std::vector<HourFigures> out;
-  Reader reader(*this);
+std::vector<ClientCallFigures> SqliteRecordStore::AccessPointCalls(const QualityFilter& filter,
+                                                                   std::string& error) const {
+  std::vector<ClientCallFigures> out;
+  Reader reader(*this, error);
   if (!reader.get()) return out;
-  if (StatementPtr s = PrepareQuery(reader.get(), AttemptsPerHourQuery(SqlDialect::kSqlite, filter))) {
-    while (sqlite3_step(s.get()) == SQLITE_ROW)
-      out.push_back({ColumnText(s.get(), 0) + ":00", sqlite3_column_int64(s.get(), 1), sqlite3_column_int64(s.get(), 2)});
-  }
+  StatementPtr s = PrepareQuery(reader.get(), AccessPointCallsQuery(SqlDialect::kSqlite, filter), error);
+  const bool ok = s && EachRow(reader.get(), s.get(), error, [&] {
+                    out.push_back({.popId = ColumnText(s.get(), 0),
+                                   .client = ColumnText(s.get(), 1),
+                                   .connectSeconds = ColumnInteger(s.get(), 2),
+                                   .attempts = sqlite3_column_int64(s.get(), 3),
+                                   .failures = sqlite3_column_int64(s.get(), 4)});
+                    return true;
+                  });
+  if (!ok) out.clear();
+  return out;
+}
+
+std::vector<HourFigures> SqliteRecordStore::AttemptsPerHour(const QualityFilter& filter, std::string& error) const {
+  std::vector<HourFigures> out;
+  Reader reader(*this, error);
+  if (!reader.get()) return out;
+  StatementPtr s = PrepareQuery(reader.get(), AttemptsPerHourQuery(SqlDialect::kSqlite, filter), error);
+  const bool ok = s && EachRow(reader.get(), s.get(), error, [&] {
+                    out.push_back({ColumnText(s.get(), 0) + ":00", sqlite3_column_int64(s.get(), 1),
+                                   sqlite3_column_int64(s.get(), 2)});
+                    return true;
+                  });
+  if (!ok) out.clear();
   return out;
 }
 

@@ -17,7 +17,8 @@ namespace corvane {
 // take the same mode) in write-ahead-log mode, the log synced after every
 // commit. Table "records": id, received, path, one named column per kept
 // field (numbers as integers, an empty connection time as NULL) and
-// record_key, the unique natural key; "schema_version" holds the layout's
+// record_key, the unique natural key, and client, the address of the
+// first upload of the record; "schema_version" holds the layout's
 // version. A file of the layout before the key is migrated on open;
 // duplicates it already held are removed, the first arrival kept.
 //
@@ -28,7 +29,7 @@ namespace corvane {
 // processes may open the same file.
 class SqliteRecordStore final : public RecordStore {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   // nullptr with `error` set when the file cannot be opened or migrated.
   static std::unique_ptr<SqliteRecordStore> Open(const std::filesystem::path& file, std::string& error);
@@ -36,17 +37,19 @@ class SqliteRecordStore final : public RecordStore {
   SqliteRecordStore(const SqliteRecordStore&) = delete;
   SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
 
-  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path,
-                std::string_view receivedUtc) override;
-  void ForEachRecord(const QualityFilter& filter,
-                     const std::function<bool(const StoredRecord&)>& visit) const override;
-  long long Count(const QualityFilter& filter) const override;
-  std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter) const override;
-  std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter) const override;
-  std::optional<double> MedianConnectSeconds(const QualityFilter& filter) const override;
-  std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter,
-                                                      const std::vector<long long>& edges) const override;
-  std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter) const override;
+  using RecordStore::Add;
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc,
+                std::string_view client) override;
+  bool ForEachRecord(const QualityFilter& filter, const std::function<bool(const StoredRecord&)>& visit,
+                     std::string& error) const override;
+  long long Count(const QualityFilter& filter, std::string& error) const override;
+  std::vector<AccessPointFigures> AccessPoints(const QualityFilter& filter, std::string& error) const override;
+  std::vector<ErrorCodeFigures> Failures(const QualityFilter& filter, std::string& error) const override;
+  std::optional<double> MedianConnectSeconds(const QualityFilter& filter, std::string& error) const override;
+  std::vector<ConnectTimeBucket> ConnectTimeHistogram(const QualityFilter& filter, const std::vector<long long>& edges,
+                                                      std::string& error) const override;
+  std::vector<ClientCallFigures> AccessPointCalls(const QualityFilter& filter, std::string& error) const override;
+  std::vector<HourFigures> AttemptsPerHour(const QualityFilter& filter, std::string& error) const override;
 
  private:
   struct Pending;
@@ -59,7 +62,7 @@ class SqliteRecordStore final : public RecordStore {
   bool AddOne(Pending& upload);
   // Syncs the write-ahead log: every commit written to it by then is on disk.
   bool SyncLog(std::string& error);
-  sqlite3* AcquireReader() const;
+  sqlite3* AcquireReader(std::string& error) const;
   void ReleaseReader(sqlite3* db) const;
 
   std::filesystem::path file_;

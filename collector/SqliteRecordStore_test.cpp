@@ -1,8 +1,10 @@
 #include "collector/SqliteRecordStore.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <set>
 
 #include <thread>
 
@@ -11,6 +13,9 @@
 
 namespace corvane {
 namespace {
+
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
 
 QualityRecordFields Rec(const std::string& user, const std::string& seconds = "12") {
   QualityRecordFields f;
@@ -80,12 +85,15 @@ TEST_F(SqliteRecordStoreTest, MigratesTheKeylessLayoutAndDropsItsRepeats) {
   std::string error;
   auto store = SqliteRecordStore::Open(file_, error);
   ASSERT_TRUE(store) << error;
-  EXPECT_EQ(store->Count({}), 2);
+  EXPECT_EQ(store->Count({}, readError), 2);
   std::vector<long long> ids;
-  store->ForEachRecord({}, [&](const StoredRecord& r) {
-    ids.push_back(r.id);
-    return true;
-  });
+  store->ForEachRecord(
+      {},
+      [&](const StoredRecord& r) {
+        ids.push_back(r.id);
+        return true;
+      },
+      readError);
   EXPECT_EQ(ids, (std::vector<long long>{1, 2}));  // the first arrival kept
   AddResult r = store->Add({Rec("ann"), Rec("bob", ""), Rec("cy")}, "/x", "t");
   EXPECT_TRUE(r.ok && r.added == 1 && r.duplicates == 2) << r.error;
@@ -98,6 +106,17 @@ TEST_F(SqliteRecordStoreTest, MigratesTheKeylessLayoutAndDropsItsRepeats) {
   EXPECT_EQ(sqlite3_column_int(s, 0), SqliteRecordStore::kSchemaVersion);
   EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
   sqlite3_finalize(s);
+  // The layout before the client address (version 2) gains it.
+  Exec(db, "ALTER TABLE records DROP COLUMN client; UPDATE schema_version SET version = 2");
+  sqlite3_close(db);
+  store = SqliteRecordStore::Open(file_, error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_TRUE(store->Add({Rec("dee")}, "/x", "t", "192.0.2.7").ok);
+  std::set<std::string> clients;
+  for (const auto& c : store->AccessPointCalls({}, readError)) clients.insert(c.client);
+  EXPECT_EQ(clients, (std::set<std::string>{"", "192.0.2.7"}));
+  store.reset();
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
   // A layout newer than this collector's is left alone.
   Exec(db, "UPDATE schema_version SET version = 99");
   sqlite3_close(db);
@@ -141,7 +160,7 @@ TEST_F(SqliteRecordStoreTest, ARefusedUploadFailsAloneInItsCommit) {
       }
     }
   }
-  EXPECT_EQ(store->Count({}), 2 * good);
+  EXPECT_EQ(store->Count({}, readError), 2 * good);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ class PhonebookFolderTest(unittest.TestCase):
         with open(os.path.join(self.dir, "secret"), "w") as f:
             f.write("not for the dialers\n")
         self.publish("phonebook.pbk", b"[Phonebook]\r\nVersion=42\r\n")
+        # The access points whose quality figures are published.
+        row = ",".join(["US", "MA", "Boston", "617", "5550100", "%s"] + [""] * 22) + "\n"
+        self.publish("cepbook.txt", ("#VER 1\n" + row % "US1001" + row % "US1002").encode())
         self.start()
 
     def start(self):
@@ -140,7 +143,8 @@ class PhonebookFolderTest(unittest.TestCase):
             fields = [""] * 39
             fields[0], fields[12], fields[17], fields[19], fields[29] = "ann" + error + seconds, pop, today, seconds, error
             return fields
-        self.upload([record("US1001", "0", "30"), record("US1001", "676", ""), record("US1002", "678", "")])
+        self.upload([record("US1001", "0", "30"), record("US1001", "676", ""), record("US1002", "678", ""),
+                     record("XX9999", "0", "1")])
         # Refreshed at most once a day: the running collector keeps the file.
         self.assertEqual(self.fetch("quality.txt")[2], b"#quality 1\r\n")
         # A day-old file is written anew at the next start.

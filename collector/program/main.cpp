@@ -1,6 +1,7 @@
 // flowmark-collector: receives the quality agent's uploads and reports on them.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,7 +30,8 @@ namespace {
 constexpr const char kUsage[] =
     "usage: flowmark-collector [--listen HOST:PORT] --db DB [--codepage N] [--ready-file FILE]\n"
     "                          [--dashboard HOST:PORT] [--dashboard-token-file FILE]\n"
-    "                          [--phonebook DIR [--figures-days N]]\n"
+    "                          [--dashboard-on-agents-port]\n"
+    "                          [--phonebook DIR [--figures-days N]] [--trusted-proxy ADDRESS]\n"
     "       flowmark-collector report [--db DB] [--records] [--json]\n"
     "       flowmark-collector --version\n"
     "\n"
@@ -37,13 +40,16 @@ constexpr const char kUsage[] =
     "code page N, default 437) is stored in the database DB and answered\n"
     "\"HTTP/1.0 200 OK\", also when the records were stored before (a retried\n"
     "upload adds nothing); any other body is answered 400 and nothing is kept.\n"
-    "HOST is a numeric IPv4 address or an IPv6 address in brackets ([::1]:8080);\n"
-    "the default is 127.0.0.1:8080. PORT 0 takes a free port; the address is\n"
+    "HOST is a numeric IPv4 address or an IPv6 address in brackets ([::1]:8931);\n"
+    "the default is 127.0.0.1:8931. PORT 0 takes a free port; the address is\n"
     "printed (\"listening on HOST:PORT\") and, with --ready-file, the port is\n"
     "written to FILE once the server accepts connections.\n"
     "Many connections are served at once; a request's head must arrive within\n"
     "5 seconds and the whole request within 30 (and 1 second more for each 1,000\n"
-    "bytes of body it announces), its head within 8 KiB and its body within 4 MiB.\n"
+    "bytes of body that arrived), its head within 8 KiB and its body within 4 MiB.\n"
+    "Past 2,048 connections at once, 256 from one client address (the\n"
+    "--trusted-proxy ADDRESS excepted) or 256 MiB of bodies in flight, a\n"
+    "connection is answered 503.\n"
     "A body with a Transfer-Encoding is refused (411 or 501). SIGINT or SIGTERM\n"
     "ends the server once the requests under way are answered.\n"
     "\n"
@@ -51,10 +57,11 @@ constexpr const char kUsage[] =
     "--dashboard (its port printed as \"dashboard on http://HOST:PORT/dashboard\"\n"
     "and written as the second line of the ready file). With a token, read from\n"
     "the first line of --dashboard-token-file or from the environment variable\n"
-    "FLOWMARK_DASHBOARD_TOKEN, it is also served on the agents' address, and\n"
-    "every dashboard request must carry the token (\"Authorization: Bearer\n"
-    "TOKEN\", or ?token=TOKEN once, which sets a cookie). Without either, there\n"
-    "is no dashboard.\n"
+    "FLOWMARK_DASHBOARD_TOKEN, every dashboard request must carry the token\n"
+    "(\"Authorization: Bearer TOKEN\", or ?token=TOKEN once, which sets a cookie,\n"
+    "Secure when the --trusted-proxy says X-Forwarded-Proto: https); with\n"
+    "--dashboard-on-agents-port and a token it is also served on the agents'\n"
+    "address. Without either, there is no dashboard.\n"
     "\n"
     "With --phonebook, the agents' address also serves the provider's published\n"
     "phonebook folder DIR to the dialers: GET or HEAD of /phonebook/NAME gives the\n"
@@ -72,12 +79,24 @@ constexpr const char kUsage[] =
     "start when missing or a day old, then once a day, under a dot-name renamed\n"
     "into place.\n"
     "\n"
+    "--trusted-proxy ADDRESS names the reverse proxy in front of the collector:\n"
+    "only a connection from that address is believed when it names the client\n"
+    "(X-Forwarded-For) or TLS (X-Forwarded-Proto: https), and it has no\n"
+    "per-address cap.\n"
+    "\n"
     "report prints the number of stored records (with --records the records\n"
     "themselves), then the attempts, failure rate and median connection time per\n"
     "access point (worst first), the failures by error code, the connection times\n"
     "and the attempts per day and hour of dial start; --json as one JSON object.\n"
     "DB is a SQLite file or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB,\n"
-    "else records.db).\n";
+    "else the FLOWMARK_COLLECTOR_DB that /etc/default/flowmark-collector names,\n"
+    "else ./records.db; the database read is named on standard error).\n";
+
+// The agents' port of the sample devices, the unit's settings and the demo.
+constexpr const char kDefaultListen[] = "127.0.0.1:8931";
+// The service's settings, which name its database; a test names another file
+// in FLOWMARK_COLLECTOR_DEFAULTS.
+constexpr const char kDefaultsFile[] = "/etc/default/flowmark-collector";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -86,6 +105,32 @@ void OnStop(int) { stopRequested = 1; }
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
+}
+
+// The value of `name` in a file of NAME=VALUE lines as systemd's
+// EnvironmentFile reads it (comments, blanks around, a value in quotes);
+// empty when the file or the name is missing.
+std::string SettingOfDefaultsFile(const std::string& file, std::string_view name) {
+  std::ifstream in(file);
+  std::string value;
+  for (std::string line; std::getline(in, line);) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#' || line[first] == ';') continue;
+    line.erase(0, first);
+    if (line.starts_with("export ")) line.erase(0, 7);
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    if (key != name) continue;
+    std::string v = line.substr(eq + 1);
+    v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    value = v;  // the last assignment counts
+  }
+  return value;
 }
 
 int Report(const std::vector<std::string>& args) {
@@ -100,7 +145,23 @@ int Report(const std::vector<std::string>& args) {
   }
   if (db.empty()) {
     const char* fromEnvironment = std::getenv("FLOWMARK_COLLECTOR_DB");
-    db = fromEnvironment && *fromEnvironment ? fromEnvironment : "records.db";
+    if (fromEnvironment && *fromEnvironment) {
+      db = fromEnvironment;
+    } else {
+      // Run by hand on the service's host, the report reads the service's
+      // records; it says which, for a first run elsewhere reads ./records.db.
+      const char* override = std::getenv("FLOWMARK_COLLECTOR_DEFAULTS");
+      const std::string defaults = override && *override ? override : kDefaultsFile;
+      db = SettingOfDefaultsFile(defaults, "FLOWMARK_COLLECTOR_DB");
+      if (!db.empty()) {
+        std::fprintf(stderr, "flowmark-collector: reading %s, named in %s\n", corvane::DatabaseForDisplay(db).c_str(),
+                     defaults.c_str());
+      } else {
+        db = "./records.db";
+        std::fprintf(stderr, "flowmark-collector: reading ./records.db (no --db, and %s names no database)\n",
+                     defaults.c_str());
+      }
+    }
   }
   const std::string shown = corvane::DatabaseForDisplay(db);
   // A report never creates the SQLite file it is asked about.
@@ -116,10 +177,17 @@ int Report(const std::vector<std::string>& args) {
   }
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  const bool written = json ? corvane::WriteCollectorReportJson(*store, stdout, records)
-                              : corvane::WriteCollectorReport(*store, stdout, records);
+  std::string storeError;
+  const bool written = json ? corvane::WriteCollectorReportJson(*store, stdout, records, storeError)
+                            : corvane::WriteCollectorReport(*store, stdout, records, storeError);
   if (!written) {
-    std::fprintf(stderr, "flowmark-collector: cannot write the report: %s\n", std::strerror(errno));
+    const int writeErrno = errno;
+    std::fflush(stdout);
+    if (!storeError.empty()) {
+      std::fprintf(stderr, "flowmark-collector: cannot read %s: %s\n", shown.c_str(), storeError.c_str());
+    } else {
+      std::fprintf(stderr, "flowmark-collector: cannot write the report: %s\n", std::strerror(writeErrno));
+    }
     return 1;
   }
   return 0;
@@ -152,10 +220,11 @@ bool DashboardToken(const std::string& file, std::string& token) {
 }
 
 int Serve(const std::vector<std::string>& args) {
-  std::string listen = "127.0.0.1:8080", db, readyFile, dashboard, tokenFile, phonebookDir;
+  std::string listen = kDefaultListen, db, readyFile, dashboard, tokenFile, phonebookDir;
   int codePage = 437;
+  bool dashboardOnAgentsPort = false;
   int figuresDays = corvane::QualityFiguresFile::kDefaultDays;
-  std::optional<std::string> figuresDaysText;
+  std::optional<std::string> figuresDaysText, trustedProxy;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
     if (args[i] == "--listen" && value) listen = args[++i];
@@ -166,6 +235,10 @@ int Serve(const std::vector<std::string>& args) {
     else if (args[i] == "--dashboard-token-file" && value) tokenFile = args[++i];
     else if (args[i] == "--phonebook" && value) phonebookDir = args[++i];
     else if (args[i] == "--figures-days" && value) figuresDaysText = args[++i];
+    else if (args[i] == "--trusted-proxy" && value)
+      trustedProxy = args[++i];
+    else if (args[i] == "--dashboard-on-agents-port")
+      dashboardOnAgentsPort = true;
     else return Usage();
   }
   if (figuresDaysText) {
@@ -178,6 +251,17 @@ int Serve(const std::vector<std::string>& args) {
   if (listen.empty() || db.empty() || codePage <= 0) return Usage();
   corvane::DashboardAccess access;
   if (!DashboardToken(tokenFile, access.token)) return 1;
+  // The agents' port is plain HTTP: the dashboard is there only when asked for.
+  access.onAgentsAddress = dashboardOnAgentsPort;
+  if (dashboardOnAgentsPort && access.token.empty()) {
+    std::fprintf(stderr, "flowmark-collector: --dashboard-on-agents-port needs the dashboard's token\n");
+    return 2;
+  }
+  if (!access.token.empty() && dashboard.empty() && !dashboardOnAgentsPort) {
+    std::fprintf(stderr,
+                 "flowmark-collector: a dashboard token but no --dashboard address and no "
+                 "--dashboard-on-agents-port: no dashboard is served\n");
+  }
   std::error_code folderError;
   if (!phonebookDir.empty() && !std::filesystem::is_directory(phonebookDir, folderError)) {
     std::fprintf(stderr, "flowmark-collector: --phonebook: no folder %s\n", phonebookDir.c_str());
@@ -191,6 +275,10 @@ int Serve(const std::vector<std::string>& args) {
     return 1;
   }
   corvane::CollectorServer server(*store, codePage, {}, access);
+  if (trustedProxy && !server.TrustProxy(*trustedProxy, error)) {
+    std::fprintf(stderr, "flowmark-collector: --trusted-proxy: %s\n", error.c_str());
+    return 2;
+  }
   corvane::PhonebookFolder phonebook(phonebookDir);
   if (!phonebookDir.empty()) server.ServePhonebook(phonebook);
   // The figures file: written now when due, then looked at every ten minutes.

@@ -30,6 +30,9 @@
 namespace corvane {
 namespace {
 
+// Where the reads report; the figures read are checked, so a failed read shows.
+std::string readError;
+
 using corvane::testing::ForkChild;
 using corvane::testing::ReadLine;
 using corvane::testing::SpawnProgram;
@@ -152,10 +155,13 @@ TEST_P(AgentsAndCollector, EveryRecordArrivesOrWaitsExactlyOnceAndWhole) {
   auto store = OpenRecordStore((dir / "records.db").string(), error);
   ASSERT_TRUE(store) << error;
   std::vector<StoredRecord> received;
-  store->ForEachRecord({}, [&](const StoredRecord& r) {
-    received.push_back(r);
-    return true;
-  });
+  store->ForEachRecord(
+      {},
+      [&](const StoredRecord& r) {
+        received.push_back(r);
+        return true;
+      },
+      readError);
 
   std::vector<QualityRecordFields> waiting;
   if (std::filesystem::exists(device.Map(kDataFilePath))) {
