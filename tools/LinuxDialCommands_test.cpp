@@ -19,6 +19,9 @@ ProgramRun Ctl(const testing::TempDir& dir, std::vector<std::string> args) {
                          {{"CORVANE_ROOT", (dir / "device").string()}, {"XDG_CONFIG_HOME", (dir / "config").string()}});
 }
 
+// The PATH that Debian's login gives an ordinary user (ENV_PATH): no /usr/sbin.
+constexpr const char* kLoginPath = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games";
+
 TEST(LinuxDialCommands, TapiLinesOnALinuxDeviceListsSerialLines) {
   testing::TempDir dir;
   const auto tty = dir.Write("dev/ttyS4", "");
@@ -62,6 +65,18 @@ TEST(LinuxDialCommands, RasDoctorExplainsWhatIsMissing) {
   EXPECT_NE(run.err.find("missing for real dialling"), std::string::npos);
   EXPECT_EQ(Ctl(dir, {"ras", "doctor", "--help"}).status, 0);
   EXPECT_EQ(Ctl(dir, {"ras", "doctor", "now"}).status, 2);
+}
+
+TEST(LinuxDialCommands, RasDoctorFindsPppdWhereLinuxIniSaysWithTheLoginsPath) {
+  testing::TempDir dir;
+  dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
+  dir.Write("sbin/pppd", "#!/bin/sh\n");
+  std::filesystem::permissions(dir / "sbin/pppd", std::filesystem::perms::owner_all);
+  dir.Write("device/Windows/linux.ini", "[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
+  ProgramRun run = testing::RunCtl(dir.path(), {"ras", "doctor"},
+                        {{"CORVANE_ROOT", (dir / "device").string()}, {"PATH", kLoginPath}});
+  EXPECT_NE(run.out.find("ok      pppd: runs as " + (dir / "sbin/pppd").string() + "\n"), std::string::npos)
+      << run.out;
 }
 
 TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
@@ -175,18 +190,19 @@ TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   corvane::testing::FakeModemProcess modem({}, dir / "modem.log", (doubles / "fake_modem").string());
   ASSERT_FALSE(modem.Path().empty());
   dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
-  dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem.Path() + "\n");
+  // pppd where the device's linux.ini says, which the login's PATH lacks.
+  dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem.Path() +
+                                            "\n[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
   ASSERT_EQ(Ctl(dir, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status, 0);
   EXPECT_EQ(Ctl(dir, {"ras", "dial", "Net", "--password", "secret"}).status, 2) << "never a password argument";
 
-  std::filesystem::create_directories(dir / "bin");
-  std::filesystem::create_symlink(doubles / "fake_pppd", dir / "bin" / "pppd");
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
-  setenv("FAKE_PPPD_RECORD", (dir / "pppd.record").c_str(), 1);
-  ProgramRun run = Ctl(dir, {"ras", "dial", "Net", "--user", "u"});
-  setenv("PATH", oldPath.c_str(), 1);
-  unsetenv("FAKE_PPPD_RECORD");
+  std::filesystem::create_directories(dir / "sbin");
+  std::filesystem::create_symlink(doubles / "fake_pppd", dir / "sbin" / "pppd");
+  ProgramRun run = testing::RunCtl(dir.path(), {"ras", "dial", "Net", "--user", "u"},
+                                   {{"CORVANE_ROOT", (dir / "device").string()},
+                                    {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                    {"PATH", kLoginPath},
+                                    {"FAKE_PPPD_RECORD", (dir / "pppd.record").string()}});
 
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"state\": 0, \"stateName\": \"RASCS_OpenPort\""), std::string::npos) << run.out;

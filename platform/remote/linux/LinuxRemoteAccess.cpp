@@ -20,6 +20,7 @@
 #include "platform/remote/linux/PppdCallProgress.h"
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdOptions.h"
+#include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/linux/PppdProcess.h"
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/RasErrors.h"
@@ -291,21 +292,9 @@ std::uint32_t LinuxRemoteAccess::GetConnectionStatistics(RasConnHandle handle, R
   return 0;
 }
 
-std::filesystem::path LinuxRemoteAccess::FindProgram(const std::string& program) {
-  if (program.empty()) return {};
-  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0 ? program : "";
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
-  while (!dirs.empty()) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-    if (dir.empty()) continue;
-    std::filesystem::path candidate = std::filesystem::path(dir) / program;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
+bool LinuxRemoteAccess::MayRun(const std::filesystem::path& program) {
+  std::error_code ec;
+  return !program.empty() && std::filesystem::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0;
 }
 
 std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
@@ -378,8 +367,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     deviceName = entry.deviceName;
   }
 
-  worker->pppd = FindProgram(options_.pppdProgram);
-  if (worker->pppd.empty()) return kRasErrRasmanCannotInitialize;
+  worker->pppd = options_.pppdProgram.empty() ? ReadPppProgramDir(root_) / "pppd" : options_.pppdProgram;
+  if (!MayRun(worker->pppd)) return kRasErrRasmanCannotInitialize;
 
   RasDialParams stored;
   bool hasPassword = false;

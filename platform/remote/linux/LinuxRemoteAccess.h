@@ -38,7 +38,8 @@ class LinuxRemoteAccess final : public RemoteAccessService {
  public:
   struct Options {
     std::filesystem::path lockDir = SerialPort::DefaultLockDir();
-    std::string pppdProgram = "pppd";  // looked up on PATH unless it holds a "/"
+    // pppd itself; empty: "pppd" in the device's ReadPppProgramDir (never PATH).
+    std::filesystem::path pppdProgram;
     // pppd's peers files (corvane-ctl linux install): what pppd takes only from root.
     std::filesystem::path peersDir = "/etc/ppp/peers";
     // pppd's own options: when they say "lock", pppd locks the line itself
@@ -82,9 +83,8 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   // parameters and connections for the administration tool.
   RasStore& Store() { return store_; }
 
-  // The executable `program` names (a path, or looked up on PATH); empty
-  // when there is none this user may run.
-  static std::filesystem::path FindProgram(const std::string& program);
+  // True when `program` is a regular file this user may run.
+  static bool MayRun(const std::filesystem::path& program);
 
   struct Worker;  // one call's thread and what it reports
 

@@ -11,6 +11,7 @@
 #include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdPeers.h"
+#include "platform/remote/linux/SerialLines.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/remote/linux/testing/FakeModemProcess.h"
 #include "platform/system/TextFiles.h"
@@ -49,20 +50,28 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Puts the pppd stand-in on PATH as "pppd" and gives it its scenario.
-class PppdOnPath {
+// The PATH that Debian's login gives an ordinary user (ENV_PATH): no /usr/sbin.
+constexpr const char* kLoginPath = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games";
+
+// Puts the pppd stand-in as "pppd" in the folder the device's linux.ini
+// names ([Ppp] ProgramDir=), runs with the login's PATH, which has no such
+// folder, and gives the stand-in its scenario.
+class PppdInProgramDir {
  public:
-  PppdOnPath(const std::filesystem::path& dir, const std::string& scenario) : record_(dir / "pppd.record") {
+  PppdInProgramDir(const std::filesystem::path& dir, const DeviceRoot& root, const std::string& scenario)
+      : record_(dir / "pppd.record") {
     std::filesystem::create_directories(dir / "bin");
     std::filesystem::create_symlink(CORVANE_FAKE_PPPD, dir / "bin" / "pppd");
+    std::filesystem::create_directories(root.Map(kLinuxLinesIniPath).parent_path());
+    WriteFileAtomically(root.Map(kLinuxLinesIniPath), "[Ppp]\nProgramDir=" + (dir / "bin").string() + "\n", 0644);
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
-    ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath_).c_str(), 1);
+    ::setenv("PATH", kLoginPath, 1);
     ::setenv("FAKE_PPPD_RECORD", record_.c_str(), 1);
     if (scenario.empty()) ::unsetenv("FAKE_PPPD_SCENARIO");
     else ::setenv("FAKE_PPPD_SCENARIO", scenario.c_str(), 1);
   }
-  ~PppdOnPath() {
+  ~PppdInProgramDir() {
     ::setenv("PATH", oldPath_.c_str(), 1);
     ::unsetenv("FAKE_PPPD_RECORD");
     ::unsetenv("FAKE_PPPD_SCENARIO");
@@ -90,7 +99,7 @@ class LinuxDialTest : public ::testing::Test {
              const std::string& config = "115200,8N1,hardware,AT&F") {
     modem_ = std::make_unique<FakeModemProcess>(std::move(modemOptions), dir_ / "modem.log");
     ASSERT_FALSE(modem_->Path().empty());
-    pppd_ = std::make_unique<PppdOnPath>(dir_.path(), scenario);
+    pppd_ = std::make_unique<PppdInProgramDir>(dir_.path(), root_, scenario);
     telephony_ = std::make_unique<LinuxTelephony>(std::vector<SerialLine>{{kLine, modem_->Path()}}, *hive_);
     ASSERT_TRUE(telephony_->StoreConfig(kLine, config));
     LinuxRemoteAccess::Options o;
@@ -149,7 +158,7 @@ class LinuxDialTest : public ::testing::Test {
   SodiumProtectedData protect_{dir_ / "keys"};
   ManualScheduler scheduler_;
   std::unique_ptr<FakeModemProcess> modem_;
-  std::unique_ptr<PppdOnPath> pppd_;
+  std::unique_ptr<PppdInProgramDir> pppd_;
   std::unique_ptr<LinuxTelephony> telephony_;
   LinuxRemoteAccess::Options options_;
   std::unique_ptr<LinuxRemoteAccess> ras_;
@@ -529,7 +538,7 @@ TEST_F(LinuxDialTest, NoRunnablePppdFailsTheDialAtOnce) {
   Start({});
   std::filesystem::remove(dir_ / "bin" / "pppd");
   LinuxRemoteAccess::Options o = options_;
-  o.pppdProgram = (dir_ / "bin" / "pppd").string();
+  o.pppdProgram = dir_ / "bin" / "pppd";
   LinuxRemoteAccess ras(root_, *telephony_, *hive_, protect_, scheduler_, o);
   RasDialParams p;
   p.entryName = "NomraConnect";
