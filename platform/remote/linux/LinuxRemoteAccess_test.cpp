@@ -182,7 +182,8 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
   EXPECT_EQ(notes_, (std::vector<Note>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {14, 0}, {8192, 0}}));
 
   auto log = ModemLog();
-  EXPECT_EQ(log, (std::vector<std::string>{"AT AT", "AT AT&F", "AT ATDT5551234"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"AT AT", "AT AT&F", "AT AT", "AT ATDT5551234"}))
+      << "after the reset &F, \"AT\" until the modem answers again";
   EXPECT_TRUE(std::filesystem::exists(LockFile())) << "the line is locked while the call lasts";
 
   auto args = pppd_->Args();
