@@ -263,6 +263,10 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
       {{"--dial-reply", "silence"}, {kRascsConnectDevice, 678}},
       {{"--init-reply", "silence"}, {kRascsOpenPort, kRasErrDeviceNotReady}},
       {{"--init-reply", "ERROR"}, {kRascsOpenPort, kRasErrUnrecognizedResponse}},
+      {{"--refuse", "&F"}, {kRascsOpenPort, kRasErrUnrecognizedResponse}},
+      // At once, within the dial timeout of a minute that the pump's bound would not outlast.
+      {{"--dial-reply", "BLACKLISTED"}, {kRascsConnectDevice, kRasErrNumberBlacklisted}},
+      {{"--dial-reply", "DELAYED"}, {kRascsConnectDevice, kRasErrDialDelayed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modem[0] + " " + c.modem[1]);
@@ -275,7 +279,7 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
     hive_ = MakeMemoryRegistryHive();
     const bool silent = c.modem[1] == "silence";
     initTimeoutMs_ = silent && c.modem[0] == "--init-reply" ? 50 : 1500;
-    dialTimeoutMs_ = silent && c.modem[0] == "--dial-reply" ? 50 : 1500;
+    dialTimeoutMs_ = silent && c.modem[0] == "--dial-reply" ? 50 : 60000;
     Start(c.modem);
     ASSERT_EQ(Dial(), 0u);
     ASSERT_TRUE(PumpUntilFinal());
@@ -288,6 +292,42 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
     EXPECT_TRUE(pppd_->Record().empty()) << "no pppd without a connected modem";
     EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
     EXPECT_EQ(Status(s), kRasErrNoConnection);
+  }
+}
+
+// The test modem behaving as real ones do: each call still connects.
+TEST_F(LinuxDialTest, RealModemsWaysOfAnsweringStillConnect) {
+  struct Case {
+    std::vector<std::string> modem;
+    std::uint32_t initTimeoutMs;
+    const char* logged;  // a line of the modem's log that shows the behaviour was met
+    std::string config = "115200,8N1,hardware,AT&F";
+  } cases[] = {
+      {{"--no-echo", "--numeric"}, 1500, "AT ATDT5551234"},
+      {{"--ring-every-ms", "30"}, 1500, "AT ATDT5551234"},
+      {{"--quiet"}, 300, "AT ATQ0"},
+      {{"--quiet", "--settle-ms", "450"}, 300, "IGNORED ATQ0", "115200,8N1,hardware,ATZ"},
+      {{"--settle-ms", "400"}, 1500, "IGNORED AT"},
+      {{"--online", "--guard-ms", "300"}, 300, "HANGUP call"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modem[0]);
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+    initTimeoutMs_ = c.initTimeoutMs;
+    Start(c.modem, "", c.config);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+    const auto log = ModemLog();
+    EXPECT_TRUE(Contains(log, c.logged)) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), "AT ATDT5551234") << "the dial command is the last one, and heard";
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
   }
 }
 

@@ -105,15 +105,15 @@ std::uint32_t ModemSession::Recover(std::uint32_t timeoutMs) {
   return Command("AT", timeoutMs);
 }
 
-std::uint32_t ModemSession::AwaitSettled(std::uint32_t timeoutMs) {
+std::uint32_t ModemSession::AwaitSettled(std::string_view probe, std::uint32_t timeoutMs) {
   const std::uint64_t deadline = clock_.SteadyMs() + timeoutMs;
   buffer_.clear();
   for (;;) {
     const std::uint64_t now = clock_.SteadyMs();
     if (now >= deadline) return kRasErrDeviceNotReady;
     // A late answer to an earlier probe counts as well: the buffer is kept.
-    if (!line_.Write("AT\r")) return kRasErrPortDisconnected;
-    std::uint32_t r = Answer("AT", std::min<std::uint64_t>(deadline, now + kSettleProbeMs));
+    if (!line_.Write(std::string(probe) + "\r")) return kRasErrPortDisconnected;
+    std::uint32_t r = Answer(probe, std::min<std::uint64_t>(deadline, now + kSettleProbeMs));
     if (r != kRasErrDeviceNotReady) return r;
   }
 }
@@ -125,8 +125,12 @@ std::uint32_t ModemSession::Initialize(std::string_view init, std::uint32_t time
   if (init.empty()) return 0;
   std::string command(init);
   if (!StartsWithNoCase(command, "AT")) command = "AT" + command;
-  if ((r = Command(command, timeoutMs))) return r;
-  return Resets(command) ? AwaitSettled(timeoutMs) : 0;
+  r = Command(command, timeoutMs);
+  if (!Resets(command)) return r;
+  // A reset to a stored profile that is quiet answers nothing: result codes
+  // are asked for again.
+  if (r == kRasErrDeviceNotReady) return AwaitSettled("ATQ0", timeoutMs);
+  return r ? r : AwaitSettled("AT", timeoutMs);
 }
 std::uint32_t ModemSession::Dial(std::string_view number, bool pulse, std::uint32_t timeoutMs,
                                  std::string& connectLine) {

@@ -39,7 +39,9 @@ class ModemSession {
   //     ("+++" between guard times, kGuardMs) and hung up ("ATH"), then
   //     asked "AT" again.
   //   - then `init`; when it resets the modem (Z or &F), "AT" every
-  //     kSettleProbeMs until the modem answers again, within `timeoutMs`.
+  //     kSettleProbeMs until the modem answers again, within `timeoutMs`
+  //     ("ATQ0" when the reset went unanswered: a stored profile may be
+  //     quiet).
   // 0, ERROR_DEVICE_NOT_READY (666) when the modem stays silent,
   // ERROR_UNRECOGNIZED_RESPONSE (652) for any other answer (ERROR to a
   // command it does not know), ERROR_PORT_DISCONNECTED (619) when the line
@@ -72,8 +74,8 @@ class ModemSession {
   std::uint32_t Answer(std::string_view echo, std::uint64_t deadlineMs);
   // A silent modem: result codes on, else the escape from online mode.
   std::uint32_t Recover(std::uint32_t timeoutMs);
-  // "AT" until answered, while the modem settles after a reset.
-  std::uint32_t AwaitSettled(std::uint32_t timeoutMs);
+  // `probe` until answered, while the modem settles after a reset.
+  std::uint32_t AwaitSettled(std::string_view probe, std::uint32_t timeoutMs);
 
   ModemLine& line_;
   Clock& clock_;

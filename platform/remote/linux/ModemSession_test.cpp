@@ -118,6 +118,16 @@ TEST_F(ModemSessionTest, AResetIsAwaitedBeforeTheNextCommand) {
     std::string connectLine;
     EXPECT_EQ(modem.Dial("5551234", false, 60000, connectLine), 0u) << "the dial command is not lost";
   }
+  // A stored profile that is quiet: the reset is not answered, and result
+  // codes are asked for until they come.
+  {
+    ManualClock clock;
+    ScriptedModemLine line(clock);
+    line.Answer("AT\r", "OK\r\n").Answer("ATZ\r", "", 0, 600).Answer("ATQ0\r", "OK\r\n");
+    ModemSession modem(line, clock);
+    ASSERT_EQ(modem.Initialize("Z", 5000), 0u);
+    EXPECT_NE(line.Written().find("ATZ\rATQ0\r"), std::string::npos) << line.Written();
+  }
   // One that never comes back is not ready.
   line_.Answer("AT\r", "OK\r\n").Answer("ATZ\r", "OK\r\n", 0, 60000);
   EXPECT_EQ(modem_.Initialize("Z", 5000), kRasErrDeviceNotReady);
