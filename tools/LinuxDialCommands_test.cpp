@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
 #include "platform/remote/linux/testing/FakeModemProcess.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -210,6 +215,76 @@ TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   EXPECT_NE(dir.Read("modem.log").find("AT ATDT5550100"), std::string::npos);
   EXPECT_NE(dir.Read("pppd.record").find("ARG " + modem.Path()), std::string::npos);
   EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n") << "the dial hangs up at its end";
+}
+
+// A held call on the test modem and the pppd stand-in, started from the
+// built corvane-ctl, with what a test needs to see it end.
+class HeldLinuxCall {
+ public:
+  explicit HeldLinuxCall(const testing::TempDir& dir) : dir_(dir) {
+    const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
+    modem_ = std::make_unique<corvane::testing::FakeModemProcess>(std::vector<std::string>{}, dir / "modem.log",
+                                                                   (doubles / "fake_modem").string());
+    dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
+    dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem_->Path() +
+                                              "\n[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
+    std::filesystem::create_directories(dir / "sbin");
+    std::filesystem::create_symlink(doubles / "fake_pppd", dir / "sbin" / "pppd");
+  }
+  testing::EnvChanges Env() const {
+    return {{"CORVANE_ROOT", (dir_ / "device").string()},
+            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+            {"PATH", kLoginPath},
+            {"FAKE_PPPD_RECORD", (dir_ / "pppd.record").string()},
+            {"FAKE_PPPD_LOCK", LockFile().string()}};
+  }
+  // Starts "ras dial Net --hold 60" and waits for its connected notification.
+  bool Start() {
+    if (Ctl(dir_, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status != 0) return false;
+    holder_ = testing::StartProgram(dir_.path(), "hold",
+                                    {(testing::BuildBinDir() / "corvane-ctl").string(), "ras", "dial", "Net",
+                                     "--user", "u", "--password", "-", "--hold", "60"},
+                                    Env(), "secret\n");
+    return corvane::testing::WaitUntil(
+        [this] { return dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos && PppdPid() > 0; },
+        {.boundMs = 10000});
+  }
+  pid_t HolderPid() const { return holder_.pid; }
+  ProgramRun Finish() { return testing::FinishProgram(holder_); }
+  pid_t PppdPid() const {
+    for (const auto& l : corvane::testing::FileLines(dir_ / "pppd.record"))
+      if (l.rfind("PID ", 0) == 0) return static_cast<pid_t>(std::atoi(l.c_str() + 4));
+    return 0;
+  }
+  bool PppdRuns() const { return PppdPid() > 0 && ::kill(PppdPid(), 0) == 0; }
+  // The line's UUCP lock in the machine's lock folder.
+  std::filesystem::path LockFile() const {
+    std::string name = std::filesystem::canonical(modem_->Path()).string().substr(5);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return std::filesystem::path("/run/lock") / ("LCK.." + name);
+  }
+
+ private:
+  const testing::TempDir& dir_;
+  std::unique_ptr<corvane::testing::FakeModemProcess> modem_;
+  testing::StartedProgram holder_;
+};
+
+TEST(LinuxDialCommands, ASignalToAHeldDialEndsTheCall) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir dir;
+    HeldLinuxCall call(dir);
+    ASSERT_TRUE(call.Start()) << dir.Read("hold.err");
+    ASSERT_TRUE(std::filesystem::exists(call.LockFile())) << "the dialer's lock, or pppd's when its options say lock";
+    ::kill(call.HolderPid(), signal);
+    ProgramRun run = call.Finish();
+    EXPECT_EQ(run.status, -1) << "ended by the signal, after the hang-up: " << run.err;
+    EXPECT_NE(run.err.find("the call was hung up on signal"), std::string::npos) << run.err;
+    EXPECT_FALSE(call.PppdRuns()) << "pppd ended";
+    EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
+    EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
+  }
 }
 
 }  // namespace
