@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "platform/remote/linux/testing/FakeModemProcess.h"
@@ -256,7 +257,15 @@ class HeldLinuxCall {
       if (l.rfind("PID ", 0) == 0) return static_cast<pid_t>(std::atoi(l.c_str() + 4));
     return 0;
   }
-  bool PppdRuns() const { return PppdPid() > 0 && ::kill(PppdPid(), 0) == 0; }
+  // Running, and no zombie waiting for a parent that was killed.
+  bool PppdRuns() const {
+    if (PppdPid() <= 0 || ::kill(PppdPid(), 0) != 0) return false;
+    std::ifstream in("/proc/" + std::to_string(PppdPid()) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  }
   // The line's UUCP lock in the machine's lock folder.
   std::filesystem::path LockFile() const {
     std::string name = std::filesystem::canonical(modem_->Path()).string().substr(5);
@@ -285,6 +294,30 @@ TEST(LinuxDialCommands, ASignalToAHeldDialEndsTheCall) {
     EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
     EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
   }
+}
+
+// A dialer killed outright leaves pppd carrying the link: the next process
+// finds the call from pppd's identity, and its hang-up ends pppd and frees
+// the line.
+TEST(LinuxDialCommands, ALinkWhoseDialerWasKilledIsListedAndHungUp) {
+  testing::TempDir dir;
+  HeldLinuxCall call(dir);
+  ASSERT_TRUE(call.Start()) << dir.Read("hold.err");
+  ::kill(call.HolderPid(), SIGKILL);
+  call.Finish();
+  ASSERT_TRUE(call.PppdRuns()) << "pppd outlives its dialer";
+
+  ProgramRun listed = Ctl(dir, {"ras", "connections"});
+  const std::size_t at = listed.out.find("\"handle\": ");
+  ASSERT_NE(at, std::string::npos) << "the call is listed while its pppd runs: " << listed.out;
+  EXPECT_NE(listed.out.find("\"state\": 8192"), std::string::npos) << listed.out;
+  const std::string handle = std::to_string(std::atoi(listed.out.c_str() + at + 10));
+
+  ProgramRun hangup = testing::RunCtl(dir.path(), {"ras", "hangup", handle}, call.Env());
+  EXPECT_EQ(hangup.status, 0) << hangup.err;
+  EXPECT_FALSE(call.PppdRuns()) << "pppd ended";
+  EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
+  EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ LinuxRemoteAccess::LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& tel
       scheduler_(scheduler),
       options_(std::move(options)),
       self_(self),
+      alive_(alive),
       store_(hive, protectedData, self, std::move(alive)) {}
 
 LinuxRemoteAccess::~LinuxRemoteAccess() {
@@ -483,6 +484,19 @@ void LinuxRemoteAccess::StopCall(RasConnHandle handle) {
   worker->Stop();
 }
 
+void LinuxRemoteAccess::EndOrphanedPppd(const ProcessIdentity& pppd) {
+  // Not a child of this process: its end is seen by looking again.
+  SystemClock clock;
+  const std::uint64_t killAt = clock.SteadyMs() + options_.killAfterMs;
+  while (ProcessIsAlive(pppd)) {
+    if (clock.SteadyMs() >= killAt) {
+      ::kill(static_cast<pid_t>(pppd.pid), SIGKILL);
+      break;
+    }
+    clock.Sleep(20);
+  }
+}
+
 void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
   RegistryHive::Transaction t(hive_);
   hive_.DeleteKey(RasConnectionKey(handle));
@@ -513,7 +527,17 @@ std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {
       ProcessIdentity pppd;
       pppd.pid = Dword(hive_, key, "PppdPid");
       pppd.startToken = Text(hive_, key, "PppdStart");
-      if (pppd.pid != 0 && !pppd.startToken.empty() && ProcessIsAlive(pppd)) ::kill(static_cast<pid_t>(pppd.pid), SIGTERM);
+      ProcessIdentity owner;
+      owner.pid = Dword(hive_, key, "OwnerPid");
+      owner.startToken = Text(hive_, key, "OwnerStart");
+      const bool running = pppd.pid != 0 && !pppd.startToken.empty() && ProcessIsAlive(pppd);
+      if (running) ::kill(static_cast<pid_t>(pppd.pid), SIGTERM);
+      if (!alive_(owner)) {
+        // No owner is left to see the record go: the call ends here.
+        if (running) EndOrphanedPppd(pppd);
+        if (auto line = telephony_.LineNamed(Text(hive_, key, "DeviceName")))
+          SerialPort::RemoveStaleLock(line->device, options_.lockDir);
+      }
     }
     RemoveRecord(h);
   }

@@ -31,8 +31,12 @@ namespace corvane {
 // worker every `pollMs`. HangUpConnection ends pppd (SIGTERM, then SIGKILL
 // after `killAfterMs`), drops DTR and releases the line's lock before it
 // returns. A call that fails gives up the line at once but stays listed,
-// with the state at which it failed and its error, until it is hung up. A connection of another process is hung up through its record
-// and its pppd's process id. Destroying the service hangs up its own
+// with the state at which it failed and its error, until it is hung up. A
+// connection of another process is hung up through its record and its
+// pppd's process identity; when that process has ended without hanging up
+// (killed), its pppd, which keeps the record listed while it runs, is ended
+// here (SIGTERM, SIGKILL after `killAfterMs`) and the line's lock, when its
+// process has ended, removed. Destroying the service hangs up its own
 // connections.
 class LinuxRemoteAccess final : public RemoteAccessService {
  public:
@@ -98,6 +102,9 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   void Pump(RasConnHandle handle);
   void StopCall(RasConnHandle handle);
   void RemoveRecord(RasConnHandle handle);
+  // Waits for a pppd of another process to end after its SIGTERM, and kills
+  // it after killAfterMs.
+  void EndOrphanedPppd(const ProcessIdentity& pppd);
   std::string StoredPassword(std::string_view entryName);
 
   const DeviceRoot root_;
@@ -106,6 +113,7 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   Scheduler& scheduler_;
   Options options_;
   ProcessIdentity self_;
+  RasStore::AliveProbe alive_;
   RasStore store_;
   std::map<RasConnHandle, Call> calls_;
   std::vector<RasConnHandle> owned_;  // records this service made and has not removed
