@@ -441,6 +441,11 @@ int Dial(Device& d, const std::vector<std::string>& args) {
 
 int Connections(Device& d, const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
+  // A Linux call whose dialer was killed is brought up to date from its pppd's files.
+  if (ReadDeviceKind(d.root) == DeviceKind::Linux) {
+    RemoteBackend backend(d.root, *d.hive, d.protector, d.scheduler);
+    if (LinuxRemoteAccess* remote = backend.LinuxRemote()) remote->AdoptOrphans();
+  }
   std::string out = "[";
   bool first = true;
   for (const auto& c : d.ras->Connections()) {

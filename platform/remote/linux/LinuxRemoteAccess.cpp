@@ -269,7 +269,48 @@ std::uint32_t LinuxRemoteAccess::SetEntryProperties(std::string_view entryName, 
 std::uint32_t LinuxRemoteAccess::DeleteEntry(std::string_view entryName) { return store_.DeleteEntry(entryName); }
 std::uint32_t LinuxRemoteAccess::EnumConnections(std::span<RasConn> room, std::uint32_t& neededBytes,
                                                  std::uint32_t& count) {
+  AdoptOrphans();
   return store_.EnumConnections(room, neededBytes, count);
+}
+
+void LinuxRemoteAccess::AdoptOrphans() {
+  std::vector<std::pair<std::uint32_t, std::string>> pidFiles;  // pppd's id, its interface
+  bool listed = false;
+  for (const RasStore::ConnectionInfo& c : store_.Connections()) {
+    if (c.over != 0 || calls_.count(c.handle)) continue;
+    const std::string key = RasConnectionKey(c.handle);
+    ProcessIdentity owner;
+    owner.pid = Dword(hive_, key, "OwnerPid");
+    owner.startToken = Text(hive_, key, "OwnerStart");
+    const std::uint32_t pppd = Dword(hive_, key, "PppdPid");
+    if (pppd == 0 || (owner.pid == self_.pid && owner.startToken == self_.startToken) || alive_(owner)) continue;
+    if (c.status.state == kRascsConnected || c.status.state == kRascsDisconnected || c.status.error != 0) continue;
+    if (!listed) {
+      listed = true;
+      std::error_code ec;
+      for (const auto& f : std::filesystem::directory_iterator(options_.pppdRunDir, ec)) {
+        const std::string name = f.path().filename().string();
+        if (name.rfind("ppp", 0) != 0 || f.path().extension() != ".pid") continue;
+        std::string text;
+        if (!ReadFileBytes(f.path(), text)) continue;
+        const std::string stem = f.path().stem().string();
+        // A plain interface name only: it becomes a path below sysNetDir.
+        if (stem.size() < 4 || stem.find_first_not_of("0123456789", 3) != std::string::npos) continue;
+        pidFiles.push_back({static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)), stem});
+      }
+    }
+    for (const auto& [pid, name] : pidFiles) {
+      if (pid != pppd) continue;
+      std::string flags;
+      if (!ReadFileBytes(options_.sysNetDir / name / "flags", flags)) break;
+      if ((std::strtoul(flags.c_str(), nullptr, 16) & 0x1) == 0) break;  // IFF_UP: the link is up
+      RegistryHive::Transaction t(hive_);
+      hive_.SetValue(key, "Interface", RegValue::String(name));
+      hive_.SetValue(key, "State", RegValue::Dword(kRascsConnected));
+      t.Commit();
+      break;
+    }
+  }
 }
 std::uint32_t LinuxRemoteAccess::GetConnectStatus(RasConnHandle handle, RasConnStatus& status) {
   return store_.GetConnectStatus(handle, status);

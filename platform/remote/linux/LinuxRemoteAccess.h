@@ -56,6 +56,8 @@ class LinuxRemoteAccess final : public RemoteAccessService {
     std::uint32_t pollMs = 100;
     // Where the kernel lists network interfaces and their traffic counters.
     std::filesystem::path sysNetDir = "/sys/class/net";
+    // Where pppd writes its pid file per interface ("ppp0.pid": its id).
+    std::filesystem::path pppdRunDir = "/run";
   };
 
   // `root` maps the entries' script paths. The telephony service gives the
@@ -82,6 +84,13 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override;
   // From the link interface's counters under Options::sysNetDir.
   std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override;
+
+  // Brings the records of calls whose owner ended without hanging up
+  // (killed) up to date from their pppd's own files: the interface whose
+  // pid file (Options::pppdRunDir) names the record's pppd, once it is up
+  // (its flags under Options::sysNetDir), gives the record that Interface
+  // and the state Connected. EnumConnections does it first.
+  void AdoptOrphans();
 
   // The hive storage shared with the emulator: entry names, dial
   // parameters and connections for the administration tool.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/remote/linux/ChatScript.h"
+#include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/linux/SerialLines.h"
@@ -557,6 +558,43 @@ TEST_F(LinuxDialTest, AnotherProcessHangsUpThroughTheRecord) {
   ASSERT_TRUE(PumpUntil([&] { return !std::filesystem::exists(LockFile()); }))
       << "the owner notices the missing record and gives up the line";
   EXPECT_TRUE(Contains(pppd_->Record(), "ARG nodetach"));
+}
+
+// The dialer is killed while pppd negotiates: another process's service
+// finds the call from pppd's identity, and its state from pppd's pid file
+// and the interface once that is up.
+TEST_F(LinuxDialTest, AKilledDialersCallIsBroughtUpToDateFromPppdsFiles) {
+  Start({}, "say:Using interface ppp0;say:Connect: ppp0 <--> /dev/ttyS0;wait");
+  ASSERT_EQ(Dial(), 0u);
+  const std::string key = RasConnectionKey(handle_);
+  ASSERT_TRUE(PumpUntil([&] { return hive_->QueryValue(key, "PppdPid").has_value() && !notes_.empty() &&
+                                     notes_.back().state == kRascsAuthenticate; }));
+  const std::uint32_t pppd = hive_->QueryValue(key, "PppdPid")->AsDword().value_or(0);
+
+  const ProcessIdentity dialer = ProcessIdentity::Current();
+  LinuxRemoteAccess::Options o = options_;
+  o.pppdRunDir = dir_ / "run";
+  o.sysNetDir = dir_ / "sys";
+  LinuxRemoteAccess other(root_, *telephony_, *hive_, protect_, scheduler_, o, ProcessIdentity{0x7FFFFFF0u, "other"},
+                          [&](const ProcessIdentity& p) { return p.pid != dialer.pid && ProcessIsAlive(p); });
+  RasConnStatus s;
+  auto state = [&] {
+    s = RasConnStatus{};
+    other.AdoptOrphans();
+    EXPECT_EQ(other.GetConnectStatus(handle_, s), 0u) << "listed while its pppd runs";
+    return s.state;
+  };
+  EXPECT_EQ(state(), kRascsAuthenticate);
+  dir_.Write("run/ppp0.pid", std::to_string(pppd) + "\n");
+  dir_.Write("sys/ppp0/flags", "0x1090\n");
+  EXPECT_EQ(state(), kRascsAuthenticate) << "the interface is not up yet";
+  dir_.Write("run/ppp1.pid", std::to_string(pppd + 1) + "\n");
+  dir_.Write("sys/ppp1/flags", "0x1091\n");
+  EXPECT_EQ(state(), kRascsAuthenticate) << "another pppd's interface";
+  dir_.Write("sys/ppp0/flags", "0x1091\n");
+  EXPECT_EQ(state(), kRascsConnected);
+  EXPECT_EQ(hive_->QueryValue(key, "Interface")->AsString().value_or(""), "ppp0");
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
 }
 
 TEST_F(LinuxDialTest, RefusesWhatCannotBeDialledSafely) {
