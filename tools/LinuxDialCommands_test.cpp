@@ -80,9 +80,8 @@ TEST(LinuxDialCommands, RasDoctorFindsPppdWhereLinuxIniSaysWithTheLoginsPath) {
   std::filesystem::permissions(dir / "sbin/pppd", std::filesystem::perms::owner_all);
   dir.Write("device/Windows/linux.ini", "[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
   ProgramRun run = testing::RunCtl(dir.path(), {"ras", "doctor"},
-                        {{"CORVANE_ROOT", (dir / "device").string()}, {"PATH", kLoginPath}});
-  EXPECT_NE(run.out.find("ok      pppd: runs as " + (dir / "sbin/pppd").string() + "\n"), std::string::npos)
-      << run.out;
+                                   {{"CORVANE_ROOT", (dir / "device").string()}, {"PATH", kLoginPath}});
+  EXPECT_NE(run.out.find("ok      pppd: runs as " + (dir / "sbin/pppd").string() + "\n"), std::string::npos) << run.out;
 }
 
 TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
@@ -225,7 +224,7 @@ class HeldLinuxCall {
   explicit HeldLinuxCall(const testing::TempDir& dir) : dir_(dir) {
     const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
     modem_ = std::make_unique<corvane::testing::FakeModemProcess>(std::vector<std::string>{}, dir / "modem.log",
-                                                                   (doubles / "fake_modem").string());
+                                                                  (doubles / "fake_modem").string());
     dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
     dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem_->Path() +
                                               "\n[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
@@ -241,10 +240,11 @@ class HeldLinuxCall {
   }
   // Starts "ras dial Net --hold 60" and waits for its connected notification.
   bool Start() {
-    if (Ctl(dir_, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status != 0) return false;
+    if (Ctl(dir_, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status != 0)
+      return false;
     holder_ = testing::StartProgram(dir_.path(), "hold",
-                                    {(testing::BuildBinDir() / "corvane-ctl").string(), "ras", "dial", "Net",
-                                     "--user", "u", "--password", "-", "--hold", "60"},
+                                    {(testing::BuildBinDir() / "corvane-ctl").string(), "ras", "dial", "Net", "--user",
+                                     "u", "--password", "-", "--hold", "60"},
                                     Env(), "secret\n");
     return corvane::testing::WaitUntil(
         [this] { return dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos && PppdPid() > 0; },

@@ -53,8 +53,7 @@ bool Allowed(const std::filesystem::path& path, const struct stat& st, int mask,
 // How to join `group`: from the group file at the next login, else by adduser.
 std::string JoinAdvice(const DialUser& u, gid_t gid) {
   const std::string name = GroupName(gid);
-  if (Has(u.listedGroups, gid))
-    return "the user is in group " + name + " since after this login started: log in again";
+  if (Has(u.listedGroups, gid)) return "the user is in group " + name + " since after this login started: log in again";
   return "\"sudo adduser " + u.name + " " + name + "\", then log in again";
 }
 
@@ -78,8 +77,7 @@ DialUser DialUser::Current() {
   for (int i = 0; i < n; ++i) u.sessionGroups.push_back(groups[i]);
   if (pw) {
     int count = 256;
-    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups, &count) >= 0)
-      u.listedGroups.assign(groups, groups + count);
+    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups, &count) >= 0) u.listedGroups.assign(groups, groups + count);
   }
   return u;
 }
@@ -112,7 +110,7 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
   }
   // pppd at its installed place; Debian's is root's, group dip, mode 4754.
   const std::filesystem::path& pppd = paths.pppd;
-  struct stat pppdStat{};
+  struct stat pppdStat {};
   const bool pppdThere = ::stat(pppd.c_str(), &pppdStat) == 0 && S_ISREG(pppdStat.st_mode);
   const bool pppdRuns = pppdThere && Allowed(pppd, pppdStat, X_OK, u, self);
   // The group that may run it: pppd's own when only its group may, else dip.
@@ -124,7 +122,8 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     if (c.ok)
       c.detail = "runs as " + pppd.string();
     else if (!pppdThere)
-      c.detail = "no pppd at " + pppd.string() + ": \"sudo apt-get install ppp\" (pppd elsewhere: ProgramDir= "
+      c.detail = "no pppd at " + pppd.string() +
+                 ": \"sudo apt-get install ppp\" (pppd elsewhere: ProgramDir= "
                  "in the [Ppp] section of \\Windows\\linux.ini names its folder)";
     else if (groupRuns && !Has(u.sessionGroups, pppdStat.st_gid))
       c.detail = pppd.string() + " may be run only by group " + GroupName(pppdStat.st_gid) + ": " +
@@ -139,12 +138,11 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     DialCheck c = Named("pppd mode");
     const bool setuidRoot = pppdThere && pppdStat.st_uid == 0 && (pppdStat.st_mode & S_ISUID);
     c.ok = root || setuidRoot;
-    c.detail = setuidRoot ? pppd.string() + " is setuid root"
-               : c.ok     ? "dialling as root"
-               : !pppdThere
-                   ? "no pppd to check (see the pppd line)"
-                   : pppd.string() + " is not setuid root, so it refuses a user's call: \"sudo chmod u+s " +
-                         pppd.string() + "\" (Debian's package installs it so, for group dip)";
+    c.detail = setuidRoot   ? pppd.string() + " is setuid root"
+               : c.ok       ? "dialling as root"
+               : !pppdThere ? "no pppd to check (see the pppd line)"
+                            : pppd.string() + " is not setuid root, so it refuses a user's call: \"sudo chmod u+s " +
+                                  pppd.string() + "\" (Debian's package installs it so, for group dip)";
     out.push_back(c);
   }
   {
@@ -152,11 +150,12 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     DialCheck c = Named("group " + name);
     const bool member = root || (pppdGroup != static_cast<gid_t>(-1) && Has(u.sessionGroups, pppdGroup));
     c.ok = member || (pppdRuns && !groupRuns);
-    c.detail = member    ? "the user is in group " + name
-               : c.ok    ? "not needed: " + pppd.string() + " may be run by every user"
+    c.detail = member ? "the user is in group " + name
+               : c.ok ? "not needed: " + pppd.string() + " may be run by every user"
                : pppdGroup == static_cast<gid_t>(-1)
-                   ? std::string("this machine has no group dip, which Debian's ppp package makes: "
-                                 "\"sudo apt-get install ppp\"")
+                   ? std::string(
+                         "this machine has no group dip, which Debian's ppp package makes: "
+                         "\"sudo apt-get install ppp\"")
                    : "the user is not in group " + name + ", which Debian's pppd requires: " + JoinAdvice(u, pppdGroup);
     out.push_back(c);
   }
@@ -184,11 +183,13 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     // /etc/ppp/peers, which only root can write: "auth" is overridden there.
     c.ok = root || (present && (!auth || peerNoauth));
     c.detail = root       ? "dialling as root"
-               : !present ? "no " + paths.pppOptions.string() + ": pppd refuses a caller who is not root without "
-                            "it (\"sudo corvane-ctl linux install\" makes an empty one)"
-               : !auth    ? paths.pppOptions.string() + " is there"
-               : c.ok     ? paths.pppOptions.string() + " says \"auth\"; the peers file's \"noauth\" covers it"
-                          : paths.pppOptions.string() + " says \"auth\" and no peers file says \"noauth\" "
+               : !present ? "no " + paths.pppOptions.string() +
+                                ": pppd refuses a caller who is not root without "
+                                "it (\"sudo corvane-ctl linux install\" makes an empty one)"
+               : !auth ? paths.pppOptions.string() + " is there"
+               : c.ok  ? paths.pppOptions.string() + " says \"auth\"; the peers file's \"noauth\" covers it"
+                       : paths.pppOptions.string() +
+                            " says \"auth\" and no peers file says \"noauth\" "
                             "(see the peers file line)";
     out.push_back(c);
   }
@@ -227,14 +228,16 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     const bool setuidRoot = there && st.st_uid == 0 && (st.st_mode & S_ISUID);
     const bool capable = there && ::getxattr(found.c_str(), "security.capability", nullptr, 0) > 0;
     c.ok = runs && (root || setuidRoot || capable);
-    c.detail = c.ok ? "tunnels run " + found.string()
-               : !there
-                   ? "no pptp client at " + found.string() + " (needed for tunnel entries only): \"sudo apt-get "
-                     "install pptp-linux\""
+    c.detail = c.ok     ? "tunnels run " + found.string()
+               : !there ? "no pptp client at " + found.string() +
+                              " (needed for tunnel entries only): \"sudo apt-get "
+                              "install pptp-linux\""
                : !runs ? Format("%s (mode %04o) may not be run by this user", found.c_str(),
                                 static_cast<unsigned>(st.st_mode & 07777))
-                   : found.string() + " may not open the tunnel's GRE socket as this user: \"sudo setcap "
-                                      "cap_net_raw+ep " + found.string() + "\"";
+                       : found.string() +
+                             " may not open the tunnel's GRE socket as this user: \"sudo setcap "
+                             "cap_net_raw+ep " +
+                             found.string() + "\"";
     out.push_back(c);
   }
   {
@@ -253,17 +256,17 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
   }
   for (const SerialLine& l : lines) {
     DialCheck c = Named("line " + l.name);
-    struct stat st{};
+    struct stat st {};
     const bool there = ::stat(l.device.c_str(), &st) == 0;
     c.ok = there && Allowed(l.device, st, R_OK | W_OK, u, self);
     const bool groupMay = there && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-    c.detail = c.ok     ? l.device.string() + " may be opened"
-               : !there ? l.device.string() + " does not exist"
-               : groupMay && !Has(u.sessionGroups, st.st_gid)
-                   ? l.device.string() + " may be opened by group " + GroupName(st.st_gid) + ": " +
-                         JoinAdvice(u, st.st_gid)
-                   : Format("%s (mode %04o) may not be opened by this user", l.device.c_str(),
-                            static_cast<unsigned>(st.st_mode & 07777));
+    c.detail =
+        c.ok     ? l.device.string() + " may be opened"
+        : !there ? l.device.string() + " does not exist"
+        : groupMay && !Has(u.sessionGroups, st.st_gid)
+            ? l.device.string() + " may be opened by group " + GroupName(st.st_gid) + ": " + JoinAdvice(u, st.st_gid)
+            : Format("%s (mode %04o) may not be opened by this user", l.device.c_str(),
+                     static_cast<unsigned>(st.st_mode & 07777));
     out.push_back(c);
   }
   return out;

@@ -44,7 +44,7 @@ struct DialCheckPaths {
   std::filesystem::path pptp = "/usr/sbin/pptp";
   std::filesystem::path peersDir = "/etc/ppp/peers";
   std::filesystem::path pptpSocketDir = "/var/run/pptp";  // the pptp call manager's sockets
-  std::optional<DialUser> user;  // unset: DialUser::Current()
+  std::optional<DialUser> user;                           // unset: DialUser::Current()
 };
 
 // Kernel PPP, /dev/ppp, pppd, its mode (setuid root) and the user's right

@@ -1,7 +1,7 @@
 #include "platform/remote/linux/LinuxDialDoctor.h"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +48,12 @@ TEST(LinuxDialDoctor, MachineWithoutPppSaysWhatIsMissing) {
   EXPECT_FALSE(Find(checks, "tunnel peers file").required);
   EXPECT_FALSE(Find(checks, "pppd options").ok) << "\"auth\" without the peers file's noauth";
   EXPECT_FALSE(Find(checks, "line ttyUSB0").ok);
-  struct stat tty{};
+  struct stat tty {};
   ASSERT_EQ(::stat(ttyPath.c_str(), &tty), 0);
   const std::string ttyGroup = ::getgrgid(tty.st_gid)->gr_name;
-  EXPECT_NE(Find(checks, "line ttyUSB0").detail.find("may be opened by group " + ttyGroup + ": \"sudo adduser dialer " +
-                                                     ttyGroup + "\", then log in again"),
+  EXPECT_NE(Find(checks, "line ttyUSB0")
+                .detail.find("may be opened by group " + ttyGroup + ": \"sudo adduser dialer " + ttyGroup +
+                             "\", then log in again"),
             std::string::npos)
       << Find(checks, "line ttyUSB0").detail;
 }
@@ -74,14 +75,30 @@ TEST(LinuxDialDoctor, PppdAndItsGroupNameTheRealCauseAndNeverAdviseWhatIsDone) {
     const char* groupSays;
   } cases[] = {
       {"in group dip", 04754, {4242, dipGid}, {4242, dipGid}, true, true, "runs as ", "the user is in group dip"},
-      {"added to dip after this login", 04754, {4242}, {4242, dipGid}, false, false,
+      {"added to dip after this login",
+       04754,
+       {4242},
+       {4242, dipGid},
+       false,
+       false,
        "may be run only by group dip: the user is in group dip since after this login started: log in again",
        "log in again"},
-      {"not in dip", 04754, {4242}, {4242}, false, false,
+      {"not in dip",
+       04754,
+       {4242},
+       {4242},
+       false,
+       false,
        "may be run only by group dip: \"sudo adduser dialer dip\", then log in again",
        "the user is not in group dip, which Debian's pppd requires: \"sudo adduser dialer dip\""},
       {"pppd for every user", 04755, {4242}, {4242}, true, true, "runs as ", "not needed: "},
-      {"no pppd", 0, {4242, dipGid}, {4242, dipGid}, false, true, "\"sudo apt-get install ppp\"",
+      {"no pppd",
+       0,
+       {4242, dipGid},
+       {4242, dipGid},
+       false,
+       true,
+       "\"sudo apt-get install ppp\"",
        "the user is in group dip"},
   };
   for (const Case& c : cases) {

@@ -14,17 +14,17 @@
 #include <optional>
 #include <thread>
 
-#include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/LineDialingLocation.h"
+#include "platform/remote/RasConnectionRecord.h"
+#include "platform/remote/RasErrors.h"
+#include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/linux/ModemSession.h"
 #include "platform/remote/linux/PppdCallProgress.h"
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdOptions.h"
 #include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/linux/PppdProcess.h"
-#include "platform/remote/RasConnectionRecord.h"
-#include "platform/remote/RasErrors.h"
-#include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/linux/SerialModemLine.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/system/DiagnosticSink.h"

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/RasConnectionRecord.h"
+#include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/linux/SerialLines.h"
@@ -567,8 +567,10 @@ TEST_F(LinuxDialTest, AKilledDialersCallIsBroughtUpToDateFromPppdsFiles) {
   Start({}, "say:Using interface ppp0;say:Connect: ppp0 <--> /dev/ttyS0;wait");
   ASSERT_EQ(Dial(), 0u);
   const std::string key = RasConnectionKey(handle_);
-  ASSERT_TRUE(PumpUntil([&] { return hive_->QueryValue(key, "PppdPid").has_value() && !notes_.empty() &&
-                                     notes_.back().state == kRascsAuthenticate; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    return hive_->QueryValue(key, "PppdPid").has_value() && !notes_.empty() &&
+           notes_.back().state == kRascsAuthenticate;
+  }));
   const std::uint32_t pppd = hive_->QueryValue(key, "PppdPid")->AsDword().value_or(0);
 
   const ProcessIdentity dialer = ProcessIdentity::Current();

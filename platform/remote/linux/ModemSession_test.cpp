@@ -23,8 +23,7 @@ class ModemSessionTest : public ::testing::Test {
 };
 
 TEST_F(ModemSessionTest, InitialisesSkippingEchoBlankAndOtherLines) {
-  line_.Answer("AT\r", "AT\r\r\n\r\nOK\r\n")
-      .Answer("AT&C1\r", "AT&C1\r\r\nRING\r\nAcme 56k  \r\nOK\r\n", 200);
+  line_.Answer("AT\r", "AT\r\r\n\r\nOK\r\n").Answer("AT&C1\r", "AT&C1\r\r\nRING\r\nAcme 56k  \r\nOK\r\n", 200);
   EXPECT_EQ(modem_.Initialize("&C1", 5000), 0u);
   EXPECT_EQ(line_.Written(), "AT\rAT&C1\r") << "\"AT\" is put in front of an init string that lacks it";
   EXPECT_EQ(clock_.SteadyMs(), 200u);
@@ -57,8 +56,10 @@ TEST_F(ModemSessionTest, RealModemsAnswersEndInAConnectedDial) {
        "AT\rATQ0\rAT&C1\rATDT5551234\r"},
       {"RING between the answers",
        [](ScriptedModemLine& l) {
-         l.Say("RING\r\n", 1).Answer("AT\r", "RING\r\nOK\r\n", 5).Answer("AT&C1\r", "2\r0\r").Answer(
-             "ATDT5551234\r", "RING\r\nCONNECT 33600\r\n");
+         l.Say("RING\r\n", 1)
+             .Answer("AT\r", "RING\r\nOK\r\n", 5)
+             .Answer("AT&C1\r", "2\r0\r")
+             .Answer("ATDT5551234\r", "RING\r\nCONNECT 33600\r\n");
        },
        "AT\rAT&C1\rATDT5551234\r"},
       {"online from an earlier call: escaped and hung up",
@@ -171,11 +172,17 @@ TEST_F(ModemSessionTest, DialAnswersBecomeRasErrors) {
     const char* answer;
     std::uint32_t error;
   } cases[] = {
-      {"CONNECT 57600", 0},         {"connect", 0},          {"BUSY", kRasErrLineBusy},
-      {"NO ANSWER", kRasErrNoAnswer}, {"NO CARRIER", kRasErrNoCarrier}, {"NO DIALTONE", kRasErrNoDialtone},
-      {"NO DIAL TONE", kRasErrNoDialtone}, {"ERROR", kRasErrUnrecognizedResponse},
+      {"CONNECT 57600", 0},
+      {"connect", 0},
+      {"BUSY", kRasErrLineBusy},
+      {"NO ANSWER", kRasErrNoAnswer},
+      {"NO CARRIER", kRasErrNoCarrier},
+      {"NO DIALTONE", kRasErrNoDialtone},
+      {"NO DIAL TONE", kRasErrNoDialtone},
+      {"ERROR", kRasErrUnrecognizedResponse},
       // A modem that refuses the number for now says so at once: no dial timeout.
-      {"BLACKLISTED", kRasErrNumberBlacklisted}, {"DELAYED", kRasErrDialDelayed},
+      {"BLACKLISTED", kRasErrNumberBlacklisted},
+      {"DELAYED", kRasErrDialDelayed},
       {"DELAYED 30", kRasErrDialDelayed},
   };
   for (const Case& c : cases) {
