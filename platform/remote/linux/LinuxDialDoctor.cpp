@@ -170,7 +170,7 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
         }
       }
     }
-    if (!c.ok) c.detail = "pppd's passwordfd.so plugin is missing (it comes with the ppp package)";
+    if (!c.ok) c.detail = "pppd's passwordfd.so plugin is missing: it comes with pppd, \"sudo apt-get install ppp\"";
     out.push_back(c);
   }
   const std::filesystem::path peerFile = paths.peersDir / kDialPeer;
@@ -215,7 +215,8 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     std::filesystem::path dir = SerialPort::DefaultLockDir();
     c.ok = !dir.empty();
     c.detail = c.ok ? "serial lines are locked in " + dir.string()
-                    : "neither /run/lock nor /var/lock may be written by this user";
+                    : "neither /run/lock nor /var/lock may be written by this user: Debian keeps /run/lock open to "
+                      "every user, \"sudo chmod 1777 /run/lock\"";
     out.push_back(c);
   }
   {
@@ -251,7 +252,8 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
   }
   if (lines.empty()) {
     DialCheck c = Named("serial lines");
-    c.detail = "no serial line found (/dev/serial/by-id, /dev/ttyACM*, /dev/ttyUSB*, or \\Windows\\linux.ini)";
+    c.detail = "no serial line found (/dev/serial/by-id, /dev/ttyACM*, /dev/ttyUSB*, or \\Windows\\linux.ini): "
+               "connect the modem, or name its device in a [Line N] section of \\Windows\\linux.ini";
     out.push_back(c);
   }
   for (const SerialLine& l : lines) {
