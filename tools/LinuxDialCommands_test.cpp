@@ -221,9 +221,9 @@ TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
 // built corvane-ctl, with what a test needs to see it end.
 class HeldLinuxCall {
  public:
-  explicit HeldLinuxCall(const testing::TempDir& dir) : dir_(dir) {
+  explicit HeldLinuxCall(const testing::TempDir& dir, std::vector<std::string> modemOptions = {}) : dir_(dir) {
     const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
-    modem_ = std::make_unique<corvane::testing::FakeModemProcess>(std::vector<std::string>{}, dir / "modem.log",
+    modem_ = std::make_unique<corvane::testing::FakeModemProcess>(std::move(modemOptions), dir / "modem.log",
                                                                   (doubles / "fake_modem").string());
     dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
     dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem_->Path() +
@@ -238,8 +238,9 @@ class HeldLinuxCall {
             {"FAKE_PPPD_RECORD", (dir_ / "pppd.record").string()},
             {"FAKE_PPPD_LOCK", LockFile().string()}};
   }
-  // Starts "ras dial Net --hold 60" and waits for its connected notification.
-  bool Start() {
+  // Starts "ras dial Net --hold 60" and waits for its connected
+  // notification, or with `untilDialled` only for the modem's dial command.
+  bool Start(bool untilDialled = false) {
     if (Ctl(dir_, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status != 0)
       return false;
     holder_ = testing::StartProgram(dir_.path(), "hold",
@@ -247,7 +248,10 @@ class HeldLinuxCall {
                                      "u", "--password", "-", "--hold", "60"},
                                     Env(), "secret\n");
     return corvane::testing::WaitUntil(
-        [this] { return dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos && PppdPid() > 0; },
+        [&] {
+          if (untilDialled) return dir_.Read("modem.log").find("AT ATDT5550100") != std::string::npos;
+          return dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos && PppdPid() > 0;
+        },
         {.boundMs = 10000});
   }
   pid_t HolderPid() const { return holder_.pid; }
@@ -294,6 +298,18 @@ TEST(LinuxDialCommands, ASignalToAHeldDialEndsTheCall) {
     EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
     EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
   }
+}
+
+TEST(LinuxDialCommands, ASignalWhileTheModemDialsEndsTheDial) {
+  testing::TempDir dir;
+  HeldLinuxCall call(dir, {"--dial-reply", "silence"});
+  ASSERT_TRUE(call.Start(true)) << dir.Read("hold.err");
+  ::kill(call.HolderPid(), SIGTERM);
+  ProgramRun run = call.Finish();
+  EXPECT_EQ(run.status, -1) << "ended by the signal, not after the dial timeout: " << run.err;
+  EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
+  EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
+  EXPECT_EQ(call.PppdPid(), 0) << "no pppd was started";
 }
 
 // A dialer killed outright leaves pppd carrying the link: the next process
