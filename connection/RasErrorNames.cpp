@@ -61,8 +61,15 @@ constexpr std::array<const char*, 4> kStatesFrom4096 = {
     "RASCS_Interactive", "RASCS_RetryAuthentication", "RASCS_CallbackSetByCaller", "RASCS_PasswordExpired",
 };
 
+// This system's own codes (RasErrors.h), after the platform's table.
+constexpr std::array<const char*, kRasOwnErrorLast - kRasOwnErrorBase + 1> kOwnErrorNames = {
+    "ERROR_NUMBER_BLACKLISTED",
+    "ERROR_DIAL_DELAYED",
+};
+
 }  // namespace
 const char* RasErrorName(std::uint32_t code) {
+  if (code >= kRasOwnErrorBase && code <= kRasOwnErrorLast) return kOwnErrorNames[code - kRasOwnErrorBase];
   if (code < kFirstCode || code > kLastCode) return nullptr;
   return kErrorNames[code - kFirstCode];
 }

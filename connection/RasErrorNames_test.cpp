@@ -18,6 +18,12 @@ TEST(RasErrorText, NamesTheCodesOfTheTableAndNumbersTheRest) {
       {691, "Ras Error 691 : ERROR_AUTHENTICATION_FAILURE"},
       {756, "Ras Error 756 : ERROR_POWER_OFF_CD"},
       {757, "Ras Dial Error 757"},
+      // This system's own codes for a modem's answers beyond the platform's.
+      {900, "Ras Error 900 : ERROR_NUMBER_BLACKLISTED"},
+      {901, "Ras Error 901 : ERROR_DIAL_DELAYED"},
+      {899, "Ras Dial Error 899"},
+      {902, "Ras Dial Error 902"},
+      {828, "Ras Dial Error 828"},
       {599, "Ras Dial Error 599"},
       {0, "Ras Dial Error 0"},
       {-1, "Ras Dial Error -1"},

@@ -26,8 +26,9 @@ class RedialPlan {
  public:
   // Line errors (busy 676, a voice answer 677, no answer 678, no carrier
   // 679, no dial tone 680), device errors (630, 633, 651, 652, 660, 666,
-  // 692) and the dial timeout (638). A refused login (691, 5, or any other
-  // error) is never redialled.
+  // 692) and the dial timeout (638). A refused login (691, 5), a number the
+  // modem refuses for now (blacklisted 900, delayed 901: the next attempt
+  // would be refused too), or any other error is never redialled.
   static bool IsRedialable(std::uint32_t error);
 
   // `selected` must not be empty; `phonebook` (may be null) and `figures`

@@ -68,7 +68,10 @@ TEST_F(RedialPlanTest, ARestartDialsTheCurrentAccessPointFirst) {
 
 TEST(RedialPlanErrors, LineAndDeviceErrorsAreRedialledRefusedLoginsNever) {
   for (std::uint32_t e : {676u, 678u, 679u, 680u, 633u, 692u, 638u}) EXPECT_TRUE(RedialPlan::IsRedialable(e)) << e;
-  for (std::uint32_t e : {0u, 5u, 691u, 649u, 631u, 623u, 629u, 800u}) EXPECT_FALSE(RedialPlan::IsRedialable(e)) << e;
+  // A modem that refuses the number for now (blacklisted 900, delayed 901)
+  // would refuse the next attempt too.
+  for (std::uint32_t e : {0u, 5u, 691u, 649u, 631u, 623u, 629u, 800u, 900u, 901u})
+    EXPECT_FALSE(RedialPlan::IsRedialable(e)) << e;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ constexpr const char kUsage[] =
     "                             ServerIp) when the policy has a tunnel; none with\n"
     "                             --no-tunnel; a changed server needs a new install\n"
     "  DIR/options                empty, when missing (pppd needs it for a user)\n"
-    "DIR is /etc/ppp unless given; PROGRAM the pptp client (found on PATH unless\n"
-    "given). pppd runs it as the dialling user, and the tunnel's GRE socket needs\n"
+    "DIR is /etc/ppp unless given; PROGRAM the pptp client (/usr/sbin/pptp unless\n"
+    "given; a bare name is taken from /usr/sbin, never PATH). pppd runs it as the dialling user, and the tunnel's GRE "
+    "socket needs\n"
     "CAP_NET_RAW: \"sudo setcap cap_net_raw+ep PROGRAM\" (corvane-ctl ras doctor checks\n"
     "it). Without --tunnel or --no-tunnel the device (CORVANE_ROOT, else\n"
     "$XDG_DATA_HOME/corvane/device) is read and never changed: its hive is copied,\n"
@@ -109,7 +110,7 @@ int Run(const std::vector<std::string>& args) {
     return kExitOk;
   }
   std::filesystem::path pppDir = "/etc/ppp";
-  std::string pptp = "pptp";
+  std::string pptp = (std::filesystem::path(kPppProgramDir) / "pptp").string();
   std::optional<std::string> tunnel;  // given: the device is not read
   bool usage = args.empty() || args[0] != "install";
   for (std::size_t i = 1; !usage && i < args.size(); ++i) {
@@ -137,7 +138,8 @@ int Run(const std::vector<std::string>& args) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
-  if (std::filesystem::path found = LinuxRemoteAccess::FindProgram(pptp); !found.empty()) pptp = found.string();
+  // pppd's shell runs the pty command with pppd's own PATH: the file is named in full.
+  if (pptp.find('/') == std::string::npos) pptp = (std::filesystem::path(kPppProgramDir) / pptp).string();
   std::string server = tunnel.value_or("");
   std::string error;
   if (!tunnel && !PolicyTunnelServer(server, error)) return UserError(error);

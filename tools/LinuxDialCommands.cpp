@@ -10,6 +10,7 @@
 #include "platform/remote/linux/LinuxDialDoctor.h"
 #include "platform/remote/linux/LinuxTelephony.h"
 #include "platform/remote/linux/ModemProbe.h"
+#include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFormat.h"
@@ -33,9 +34,11 @@ constexpr const char kTapiUsage[] =
 constexpr const char kDoctorUsage[] =
     "usage: corvane-ctl ras doctor\n"
     "Checks what real dialling on this machine needs: kernel PPP support, /dev/ppp,\n"
-    "pppd and the user's right to run it (group dip), pppd's password plugin and\n"
-    "options, the lock folder, the pptp client (tunnels only) and each serial line's\n"
-    "permissions. Prints one line per check and what to do about a missing piece.\n"
+    "pppd at its installed place (/usr/sbin, else [Ppp] ProgramDir= of\n"
+    "\\Windows\\linux.ini; never PATH) and the user's right to run it (group dip),\n"
+    "pppd's password plugin and options, the lock folder, the pptp client (tunnels\n"
+    "only) and each serial line's permissions. Prints one line per check, and for a\n"
+    "missing piece its cause and what to do about it.\n"
     "Exit 0 when everything required is there, 1 when something is missing.\n";
 
 int UserError(const char* verb, const std::string& message) {
@@ -129,7 +132,11 @@ bool RunRasDoctor(const std::vector<std::string>& args, int& exitCode) {
     return true;
   }
   const DeviceRoot root = DeviceRoot::FromEnvironment();
-  std::vector<DialCheck> checks = RunDialChecks(FindSerialLines(root));
+  DialCheckPaths paths;
+  const std::filesystem::path programs = ReadPppProgramDir(root);
+  paths.pppd = programs / "pppd";
+  paths.pptp = programs / "pptp";
+  std::vector<DialCheck> checks = RunDialChecks(FindSerialLines(root), paths);
   int missing = 0;
   for (const DialCheck& c : checks) {
     const char* mark = c.ok ? "ok     " : c.required ? "MISSING" : "absent ";

@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "platform/remote/linux/testing/FakeModemProcess.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -18,6 +24,9 @@ ProgramRun Ctl(const testing::TempDir& dir, std::vector<std::string> args) {
   return testing::RunCtl(dir.path(), std::move(args),
                          {{"CORVANE_ROOT", (dir / "device").string()}, {"XDG_CONFIG_HOME", (dir / "config").string()}});
 }
+
+// The PATH that Debian's login gives an ordinary user (ENV_PATH): no /usr/sbin.
+constexpr const char* kLoginPath = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games";
 
 TEST(LinuxDialCommands, TapiLinesOnALinuxDeviceListsSerialLines) {
   testing::TempDir dir;
@@ -62,6 +71,17 @@ TEST(LinuxDialCommands, RasDoctorExplainsWhatIsMissing) {
   EXPECT_NE(run.err.find("missing for real dialling"), std::string::npos);
   EXPECT_EQ(Ctl(dir, {"ras", "doctor", "--help"}).status, 0);
   EXPECT_EQ(Ctl(dir, {"ras", "doctor", "now"}).status, 2);
+}
+
+TEST(LinuxDialCommands, RasDoctorFindsPppdWhereLinuxIniSaysWithTheLoginsPath) {
+  testing::TempDir dir;
+  dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
+  dir.Write("sbin/pppd", "#!/bin/sh\n");
+  std::filesystem::permissions(dir / "sbin/pppd", std::filesystem::perms::owner_all);
+  dir.Write("device/Windows/linux.ini", "[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
+  ProgramRun run = testing::RunCtl(dir.path(), {"ras", "doctor"},
+                                   {{"CORVANE_ROOT", (dir / "device").string()}, {"PATH", kLoginPath}});
+  EXPECT_NE(run.out.find("ok      pppd: runs as " + (dir / "sbin/pppd").string() + "\n"), std::string::npos) << run.out;
 }
 
 TEST(LinuxDialCommands, LinuxInstallWritesThePeersFilesOfThePolicy) {
@@ -175,18 +195,19 @@ TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   corvane::testing::FakeModemProcess modem({}, dir / "modem.log", (doubles / "fake_modem").string());
   ASSERT_FALSE(modem.Path().empty());
   dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
-  dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem.Path() + "\n");
+  // pppd where the device's linux.ini says, which the login's PATH lacks.
+  dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem.Path() +
+                                            "\n[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
   ASSERT_EQ(Ctl(dir, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status, 0);
   EXPECT_EQ(Ctl(dir, {"ras", "dial", "Net", "--password", "secret"}).status, 2) << "never a password argument";
 
-  std::filesystem::create_directories(dir / "bin");
-  std::filesystem::create_symlink(doubles / "fake_pppd", dir / "bin" / "pppd");
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", ((dir / "bin").string() + ":" + oldPath).c_str(), 1);
-  setenv("FAKE_PPPD_RECORD", (dir / "pppd.record").c_str(), 1);
-  ProgramRun run = Ctl(dir, {"ras", "dial", "Net", "--user", "u"});
-  setenv("PATH", oldPath.c_str(), 1);
-  unsetenv("FAKE_PPPD_RECORD");
+  std::filesystem::create_directories(dir / "sbin");
+  std::filesystem::create_symlink(doubles / "fake_pppd", dir / "sbin" / "pppd");
+  ProgramRun run = testing::RunCtl(dir.path(), {"ras", "dial", "Net", "--user", "u"},
+                                   {{"CORVANE_ROOT", (dir / "device").string()},
+                                    {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                    {"PATH", kLoginPath},
+                                    {"FAKE_PPPD_RECORD", (dir / "pppd.record").string()}});
 
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"state\": 0, \"stateName\": \"RASCS_OpenPort\""), std::string::npos) << run.out;
@@ -194,6 +215,125 @@ TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   EXPECT_NE(dir.Read("modem.log").find("AT ATDT5550100"), std::string::npos);
   EXPECT_NE(dir.Read("pppd.record").find("ARG " + modem.Path()), std::string::npos);
   EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n") << "the dial hangs up at its end";
+}
+
+// A held call on the test modem and the pppd stand-in, started from the
+// built corvane-ctl, with what a test needs to see it end.
+class HeldLinuxCall {
+ public:
+  explicit HeldLinuxCall(const testing::TempDir& dir, std::vector<std::string> modemOptions = {}) : dir_(dir) {
+    const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
+    modem_ = std::make_unique<corvane::testing::FakeModemProcess>(std::move(modemOptions), dir / "modem.log",
+                                                                  (doubles / "fake_modem").string());
+    dir.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
+    dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Test modem\nDevice=" + modem_->Path() +
+                                              "\n[Ppp]\nProgramDir=" + (dir / "sbin").string() + "\n");
+    std::filesystem::create_directories(dir / "sbin");
+    std::filesystem::create_symlink(doubles / "fake_pppd", dir / "sbin" / "pppd");
+  }
+  testing::EnvChanges Env() const {
+    return {{"CORVANE_ROOT", (dir_ / "device").string()},
+            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+            {"PATH", kLoginPath},
+            {"FAKE_PPPD_RECORD", (dir_ / "pppd.record").string()},
+            {"FAKE_PPPD_LOCK", LockFile().string()}};
+  }
+  // Starts "ras dial Net --hold 60" and waits for its connected
+  // notification, or with `untilDialled` only for the modem's dial command.
+  bool Start(bool untilDialled = false) {
+    if (Ctl(dir_, {"ras", "new-entry", "Net", "--device", "Test modem", "--phone", "5550100"}).status != 0)
+      return false;
+    holder_ = testing::StartProgram(dir_.path(), "hold",
+                                    {(testing::BuildBinDir() / "corvane-ctl").string(), "ras", "dial", "Net", "--user",
+                                     "u", "--password", "-", "--hold", "60"},
+                                    Env(), "secret\n");
+    return corvane::testing::WaitUntil(
+        [&] {
+          if (untilDialled) return dir_.Read("modem.log").find("AT ATDT5550100") != std::string::npos;
+          return dir_.Read("hold.out").find("\"state\": 8192") != std::string::npos && PppdPid() > 0;
+        },
+        {.boundMs = 10000});
+  }
+  pid_t HolderPid() const { return holder_.pid; }
+  ProgramRun Finish() { return testing::FinishProgram(holder_); }
+  pid_t PppdPid() const {
+    for (const auto& l : corvane::testing::FileLines(dir_ / "pppd.record"))
+      if (l.rfind("PID ", 0) == 0) return static_cast<pid_t>(std::atoi(l.c_str() + 4));
+    return 0;
+  }
+  // Running, and no zombie waiting for a parent that was killed.
+  bool PppdRuns() const {
+    if (PppdPid() <= 0 || ::kill(PppdPid(), 0) != 0) return false;
+    std::ifstream in("/proc/" + std::to_string(PppdPid()) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  }
+  // The line's UUCP lock in the machine's lock folder.
+  std::filesystem::path LockFile() const {
+    std::string name = std::filesystem::canonical(modem_->Path()).string().substr(5);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return std::filesystem::path("/run/lock") / ("LCK.." + name);
+  }
+
+ private:
+  const testing::TempDir& dir_;
+  std::unique_ptr<corvane::testing::FakeModemProcess> modem_;
+  testing::StartedProgram holder_;
+};
+
+TEST(LinuxDialCommands, ASignalToAHeldDialEndsTheCall) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir dir;
+    HeldLinuxCall call(dir);
+    ASSERT_TRUE(call.Start()) << dir.Read("hold.err");
+    ASSERT_TRUE(std::filesystem::exists(call.LockFile())) << "the dialer's lock, or pppd's when its options say lock";
+    ::kill(call.HolderPid(), signal);
+    ProgramRun run = call.Finish();
+    EXPECT_EQ(run.status, -1) << "ended by the signal, after the hang-up: " << run.err;
+    EXPECT_NE(run.err.find("the call was hung up on signal"), std::string::npos) << run.err;
+    EXPECT_FALSE(call.PppdRuns()) << "pppd ended";
+    EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
+    EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
+  }
+}
+
+TEST(LinuxDialCommands, ASignalWhileTheModemDialsEndsTheDial) {
+  testing::TempDir dir;
+  HeldLinuxCall call(dir, {"--dial-reply", "silence"});
+  ASSERT_TRUE(call.Start(true)) << dir.Read("hold.err");
+  ::kill(call.HolderPid(), SIGTERM);
+  ProgramRun run = call.Finish();
+  EXPECT_EQ(run.status, -1) << "ended by the signal, not after the dial timeout: " << run.err;
+  EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
+  EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
+  EXPECT_EQ(call.PppdPid(), 0) << "no pppd was started";
+}
+
+// A dialer killed outright leaves pppd carrying the link: the next process
+// finds the call from pppd's identity, and its hang-up ends pppd and frees
+// the line.
+TEST(LinuxDialCommands, ALinkWhoseDialerWasKilledIsListedAndHungUp) {
+  testing::TempDir dir;
+  HeldLinuxCall call(dir);
+  ASSERT_TRUE(call.Start()) << dir.Read("hold.err");
+  ::kill(call.HolderPid(), SIGKILL);
+  call.Finish();
+  ASSERT_TRUE(call.PppdRuns()) << "pppd outlives its dialer";
+
+  ProgramRun listed = Ctl(dir, {"ras", "connections"});
+  const std::size_t at = listed.out.find("\"handle\": ");
+  ASSERT_NE(at, std::string::npos) << "the call is listed while its pppd runs: " << listed.out;
+  EXPECT_NE(listed.out.find("\"state\": 8192"), std::string::npos) << listed.out;
+  const std::string handle = std::to_string(std::atoi(listed.out.c_str() + at + 10));
+
+  ProgramRun hangup = testing::RunCtl(dir.path(), {"ras", "hangup", handle}, call.Env());
+  EXPECT_EQ(hangup.status, 0) << hangup.err;
+  EXPECT_FALSE(call.PppdRuns()) << "pppd ended";
+  EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
+  EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
 }
 
 }  // namespace

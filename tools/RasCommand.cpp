@@ -1,6 +1,7 @@
 // corvane-ctl ras: the device's remote access service. dial and hangup go
 // through the device's backend (emulated or Linux alike); the other commands
 // work on the hive storage both backends keep.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +48,10 @@ constexpr const char kUsage[] =
     "                                  a Linux device) and prints each notification as a\n"
     "                                  JSON line; with --hold (0 to 4294967295) keeps the\n"
     "                                  connection that long, then hangs up (--password -:\n"
-    "                                  the password is the first line of standard input)\n"
+    "                                  the password is the first line of standard input);\n"
+    "                                  SIGTERM, SIGINT or SIGHUP hang the call up (pppd\n"
+    "                                  ended, the line hung up, its lock removed), then\n"
+    "                                  end the program by that signal\n"
     "  connections                     the active connections of every process, as JSON\n"
     "  drop HANDLE                     the remote end drops the line (emulator)\n"
     "  hangup HANDLE                   ends a connection of any process of the device\n"
@@ -196,10 +200,53 @@ std::uint32_t DialWithPassword(RemoteAccessService& ras, RasDialParams& params, 
   return r;
 }
 
-// Runs the scheduler's tasks as they fall due until `done` or `untilMs` of
-// the steady clock, sleeping between them at most 50 ms at a time.
+// The signal that asked a dial to end (SIGTERM, SIGINT, SIGHUP); 0 while none did.
+volatile sig_atomic_t endingSignal = 0;
+
+void OnEndingSignal(int signal) { endingSignal = signal; }
+
+// While a dial runs, SIGTERM, SIGINT and SIGHUP only note that the call is
+// to end: the dial loops look every 50 ms, hang the call up (pppd ended,
+// the line hung up and its lock removed) and then end the program by the
+// same signal (EndBySignal).
+class EndingSignals {
+ public:
+  EndingSignals() {
+    struct sigaction a {};
+    a.sa_handler = OnEndingSignal;
+    sigemptyset(&a.sa_mask);
+    a.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &a, &old_[i]);
+  }
+  ~EndingSignals() {
+    for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+  }
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction old_[3];
+};
+
+// After the hang-up: the program ends as the signal would have ended it,
+// so that its caller sees why.
+[[noreturn]] void EndBySignal(int signal) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "corvane-ctl ras: the call was hung up on signal %d\n", signal);
+  struct sigaction a {};
+  a.sa_handler = SIG_DFL;
+  sigemptyset(&a.sa_mask);
+  ::sigaction(signal, &a, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+// Runs the scheduler's tasks as they fall due until `done`, an ending
+// signal or `untilMs` of the steady clock, sleeping between them at most
+// 50 ms at a time.
 void RunFor(Device& d, std::uint64_t untilMs, const bool& done) {
-  while (!done && d.clock.SteadyMs() < untilMs) {
+  while (!done && endingSignal == 0 && d.clock.SteadyMs() < untilMs) {
     d.scheduler.RunDue();
     if (!done)
       d.clock.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(d.scheduler.NextDueMs().value_or(50), 50)));
@@ -212,7 +259,7 @@ void RunFor(Device& d, std::uint64_t untilMs, const bool& done) {
 // kExitUserError is returned.
 int HoldConnection(Device& d, RemoteAccessService& ras, RasConnHandle handle, std::uint32_t seconds) {
   const std::uint64_t end = d.clock.SteadyMs() + seconds * 1000ull;
-  while (d.clock.SteadyMs() < end) {
+  while (d.clock.SteadyMs() < end && endingSignal == 0) {
     d.scheduler.RunDue();
     RasConnStatus status;
     if (ras.GetConnectStatus(handle, status) != 0) return UserError("the connection was hung up");
@@ -365,10 +412,15 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       failure = error;
     }
   };
+  EndingSignals signals;
   if (std::uint32_t r = DialWithPassword(ras, p, password, notifier, handle)) return RasError(r);
 
   // Every phase of either backend has its timeout; a minute more for a busy machine.
   RunFor(d, d.clock.SteadyMs() + d.backend->DialBoundMs() + 60'000, done);
+  if (endingSignal != 0) {
+    ras.HangUpConnection(handle);
+    EndBySignal(endingSignal);
+  }
   // A failed connection stays listed until its owner hangs it up.
   if (!done) {
     ras.HangUpConnection(handle);
@@ -381,12 +433,19 @@ int Dial(Device& d, const std::vector<std::string>& args) {
 
   if (hold)
     if (int code = HoldConnection(d, ras, handle, *hold); code != kExitOk) return code;
-  if (std::uint32_t r = ras.HangUpConnection(handle)) return RasError(r);
+  const int signal = endingSignal;
+  if (std::uint32_t r = ras.HangUpConnection(handle); r != 0 && signal == 0) return RasError(r);
+  if (signal != 0) EndBySignal(signal);
   return kExitOk;
 }
 
 int Connections(Device& d, const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
+  // A Linux call whose dialer was killed is brought up to date from its pppd's files.
+  if (ReadDeviceKind(d.root) == DeviceKind::Linux) {
+    RemoteBackend backend(d.root, *d.hive, d.protector, d.scheduler);
+    if (LinuxRemoteAccess* remote = backend.LinuxRemote()) remote->AdoptOrphans();
+  }
   std::string out = "[";
   bool first = true;
   for (const auto& c : d.ras->Connections()) {

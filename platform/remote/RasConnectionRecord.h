@@ -6,7 +6,9 @@
 // (a tunnel's dial-up connection, else 0), and Dialled (what the line was
 // dialled, or the tunnel's server address); the key's NextHandle value is the
 // handle the next call tries first. Both remote access backends keep their
-// calls there.
+// calls there; a Linux call adds PppdPid and PppdStart (the identity of the
+// pppd carrying its link, which keeps the record while it runs) and
+// Interface.
 
 #include <string>
 #include <string_view>

@@ -41,4 +41,15 @@ inline constexpr std::uint32_t kRasErrBadPhoneNumber = 749;
 // The link was ended after its idle time without traffic.
 inline constexpr std::uint32_t kRasErrIdleDisconnected = 828;
 
+// This system's own codes, 900 and up (a range the platform leaves unused),
+// for what a real modem answers and the platform's codes do not tell apart.
+inline constexpr std::uint32_t kRasOwnErrorBase = 900;
+// The modem refuses to dial the number again for now: "BLACKLISTED" (too
+// many failed calls to it).
+inline constexpr std::uint32_t kRasErrNumberBlacklisted = 900;
+// The modem holds the call back for a while: "DELAYED" (a waiting time
+// after failed calls to the number).
+inline constexpr std::uint32_t kRasErrDialDelayed = 901;
+inline constexpr std::uint32_t kRasOwnErrorLast = 901;
+
 }  // namespace corvane

@@ -197,7 +197,14 @@ bool RasStore::IsLive(const std::string& key) {
   owner.pid = Dword(hive_, key, "OwnerPid");
   owner.startToken = Text(hive_, key, "OwnerStart");
   if (owner.pid == self_.pid && owner.startToken == self_.startToken) return true;
-  return alive_(owner);
+  if (alive_(owner)) return true;
+  // An owner that was killed before it could hang up may leave the process
+  // that carries the link running (pppd): the record stays while that very
+  // process runs, so that the link can be found and hung up.
+  ProcessIdentity link;
+  link.pid = Dword(hive_, key, "PppdPid");
+  link.startToken = Text(hive_, key, "PppdStart");
+  return link.pid != 0 && !link.startToken.empty() && alive_(link);
 }
 
 std::vector<RasConnHandle> RasStore::LiveHandles() {

@@ -22,8 +22,10 @@ namespace corvane {
 // entries under HKEY_CURRENT_USER\Comm\RasBook\<entry name>, their dial
 // parameters in its subkey "DialParams" (a kept password only in protected
 // form), and the connection records of RasConnectionRecord.h. A connection
-// whose owner has ended (by `alive`, this process being `self`), or a tunnel
-// whose link is gone, is pruned whenever the connections are read. The hive
+// whose owner has ended (by `alive`, this process being `self`) and whose
+// link process (PppdPid and PppdStart, when the record names one) has ended
+// too, or a tunnel whose link is gone, is pruned whenever the connections
+// are read. The hive
 // and the protected-data service must outlive the store.
 class RasStore {
  public:

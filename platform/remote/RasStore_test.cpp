@@ -82,5 +82,23 @@ TEST(RasStore, ConnectionsOfEndedOwnersAndTheirTunnelsArePruned) {
   EXPECT_EQ(store.GetConnectStatus(vpn, status), kRasErrNoConnection);
 }
 
+// A killed owner's call whose pppd still carries the link stays listed
+// while that very pppd runs (its start time too: ids are reused).
+TEST(RasStore, AnEndedOwnersCallStaysWhileItsLinkProcessRuns) {
+  auto hive = MakeMemoryRegistryHive();
+  NoProtectedData none;
+  const ProcessIdentity pppd{300, "pppd"};
+  bool pppdAlive = true;
+  RasStore store(*hive, none, kMe, [&](const ProcessIdentity& p) { return p.pid == pppd.pid && pppdAlive; });
+  const RasConnHandle orphan = AddConnectionRecord(*hive, kOther, "Office", kRasDeviceTypeModem, "COM1", 0);
+  hive->SetValue(RasConnectionKey(orphan), "PppdPid", RegValue::Dword(pppd.pid));
+  hive->SetValue(RasConnectionKey(orphan), "PppdStart", RegValue::String(pppd.startToken));
+  AddConnectionRecord(*hive, kOther, "Home", kRasDeviceTypeModem, "COM2", 0);  // no link process: pruned
+  EXPECT_EQ(store.LiveHandles(), std::vector<RasConnHandle>{orphan});
+  pppdAlive = false;
+  EXPECT_TRUE(store.LiveHandles().empty());
+  EXPECT_FALSE(hive->OpenKey(RasConnectionKey(orphan), false));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -6,13 +6,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
-#include "platform/remote/linux/LinuxRemoteAccess.h"
 #include "platform/remote/linux/PppdOptions.h"
 #include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/system/TextFiles.h"
+#include "platform/system/TextFormat.h"
 
 namespace corvane {
 namespace {
@@ -22,16 +24,37 @@ bool Exists(const std::filesystem::path& p) {
   return std::filesystem::exists(p, ec);
 }
 
-bool InGroup(const char* name) {
-  if (::geteuid() == 0) return true;
-  const group* g = ::getgrnam(name);
-  if (!g) return false;
-  if (::getegid() == g->gr_gid) return true;
-  gid_t groups[256];
-  int n = ::getgroups(256, groups);
-  for (int i = 0; i < n; ++i)
-    if (groups[i] == g->gr_gid) return true;
-  return false;
+bool Has(const std::vector<gid_t>& groups, gid_t gid) {
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+std::optional<gid_t> GroupId(const std::string& name) {
+  const group* g = ::getgrnam(name.c_str());
+  if (!g) return std::nullopt;
+  return g->gr_gid;
+}
+
+std::string GroupName(gid_t gid) {
+  const group* g = ::getgrgid(gid);
+  return g ? g->gr_name : std::to_string(gid);
+}
+
+// What the kernel decides for the user's access `mask` (R_OK, W_OK, X_OK)
+// to `path`: asked of the kernel for this process (ACLs included), else
+// from the mode bits.
+bool Allowed(const std::filesystem::path& path, const struct stat& st, int mask, const DialUser& u, bool self) {
+  if (self) return ::access(path.c_str(), mask) == 0;
+  if (u.uid == 0) return (mask & X_OK) == 0 || (st.st_mode & 0111) != 0;
+  const int shift = st.st_uid == u.uid ? 6 : Has(u.sessionGroups, st.st_gid) ? 3 : 0;
+  const int bits = (st.st_mode >> shift) & 7;
+  return (bits & mask) == mask;  // R_OK, W_OK and X_OK are the bits 4, 2 and 1
+}
+
+// How to join `group`: from the group file at the next login, else by adduser.
+std::string JoinAdvice(const DialUser& u, gid_t gid) {
+  const std::string name = GroupName(gid);
+  if (Has(u.listedGroups, gid)) return "the user is in group " + name + " since after this login started: log in again";
+  return "\"sudo adduser " + u.name + " " + name + "\", then log in again";
 }
 
 DialCheck Named(std::string name, bool required = true) {
@@ -41,16 +64,29 @@ DialCheck Named(std::string name, bool required = true) {
   return c;
 }
 
-std::string UserName() {
-  const passwd* pw = ::getpwuid(::geteuid());
-  return pw ? pw->pw_name : "$USER";
-}
-
 }  // namespace
+
+DialUser DialUser::Current() {
+  DialUser u;
+  u.uid = ::geteuid();
+  const passwd* pw = ::getpwuid(u.uid);
+  u.name = pw ? pw->pw_name : "$USER";
+  u.sessionGroups.push_back(::getegid());
+  gid_t groups[256];
+  int n = ::getgroups(256, groups);
+  for (int i = 0; i < n; ++i) u.sessionGroups.push_back(groups[i]);
+  if (pw) {
+    int count = 256;
+    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups, &count) >= 0) u.listedGroups.assign(groups, groups + count);
+  }
+  return u;
+}
 
 std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const DialCheckPaths& paths) {
   std::vector<DialCheck> out;
-  const std::string user = UserName();
+  const DialUser u = paths.user ? *paths.user : DialUser::Current();
+  const bool self = !paths.user;
+  const bool root = u.uid == 0;
 
   {
     DialCheck c = Named("kernel PPP");
@@ -72,39 +108,55 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
                       "(or \"mknod /dev/ppp c 108 0\")";
     out.push_back(c);
   }
+  // pppd at its installed place; Debian's is root's, group dip, mode 4754.
+  const std::filesystem::path& pppd = paths.pppd;
+  struct stat pppdStat {};
+  const bool pppdThere = ::stat(pppd.c_str(), &pppdStat) == 0 && S_ISREG(pppdStat.st_mode);
+  const bool pppdRuns = pppdThere && Allowed(pppd, pppdStat, X_OK, u, self);
+  // The group that may run it: pppd's own when only its group may, else dip.
+  const bool groupRuns = pppdThere && (pppdStat.st_mode & S_IXGRP) && !(pppdStat.st_mode & S_IXOTH);
+  const gid_t pppdGroup = groupRuns ? pppdStat.st_gid : GroupId("dip").value_or(static_cast<gid_t>(-1));
   {
     DialCheck c = Named("pppd");
-    std::filesystem::path found = LinuxRemoteAccess::FindProgram(paths.pppdProgram);
-    bool present = !found.empty();
-    if (!present)
-      for (const auto& d : paths.sbinDirs) present = present || Exists(d / paths.pppdProgram);
-    c.ok = !found.empty();
-    c.detail = c.ok        ? "runs as " + found.string()
-               : present ? "pppd is installed but this user may not run it: add the user to group dip "
-                           "(\"sudo adduser " + user + " dip\", then log in again)"
-                         : "pppd is not installed: \"sudo apt-get install ppp\"";
+    c.ok = pppdRuns;
+    if (c.ok)
+      c.detail = "runs as " + pppd.string();
+    else if (!pppdThere)
+      c.detail = "no pppd at " + pppd.string() +
+                 ": \"sudo apt-get install ppp\" (pppd elsewhere: ProgramDir= "
+                 "in the [Ppp] section of \\Windows\\linux.ini names its folder)";
+    else if (groupRuns && !Has(u.sessionGroups, pppdStat.st_gid))
+      c.detail = pppd.string() + " may be run only by group " + GroupName(pppdStat.st_gid) + ": " +
+                 JoinAdvice(u, pppdStat.st_gid);
+    else
+      c.detail = Format("%s (mode %04o) may not be run by this user", pppd.c_str(),
+                        static_cast<unsigned>(pppdStat.st_mode & 07777));
     out.push_back(c);
   }
   {
     // Debian's pppd is setuid root: what lets it take a user's call.
     DialCheck c = Named("pppd mode");
-    std::filesystem::path found = LinuxRemoteAccess::FindProgram(paths.pppdProgram);
-    struct stat st{};
-    const bool setuidRoot = !found.empty() && ::stat(found.c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & S_ISUID);
-    c.ok = ::geteuid() == 0 || setuidRoot;
-    c.detail = setuidRoot ? found.string() + " is setuid root"
-               : c.ok     ? "dialling as root"
-               : found.empty()
-                   ? "no runnable pppd to check"
-                   : found.string() + " is not setuid root, so it refuses a user's call: \"sudo chmod u+s " +
-                         found.string() + "\" (Debian's package installs it so, for group dip)";
+    const bool setuidRoot = pppdThere && pppdStat.st_uid == 0 && (pppdStat.st_mode & S_ISUID);
+    c.ok = root || setuidRoot;
+    c.detail = setuidRoot   ? pppd.string() + " is setuid root"
+               : c.ok       ? "dialling as root"
+               : !pppdThere ? "no pppd to check (see the pppd line)"
+                            : pppd.string() + " is not setuid root, so it refuses a user's call: \"sudo chmod u+s " +
+                                  pppd.string() + "\" (Debian's package installs it so, for group dip)";
     out.push_back(c);
   }
   {
-    DialCheck c = Named("group dip");
-    c.ok = InGroup("dip");
-    c.detail = c.ok ? "the user may run pppd"
-                    : "the user is not in group dip, which Debian's pppd requires: \"sudo adduser " + user + " dip\"";
+    const std::string name = pppdGroup == static_cast<gid_t>(-1) ? "dip" : GroupName(pppdGroup);
+    DialCheck c = Named("group " + name);
+    const bool member = root || (pppdGroup != static_cast<gid_t>(-1) && Has(u.sessionGroups, pppdGroup));
+    c.ok = member || (pppdRuns && !groupRuns);
+    c.detail = member ? "the user is in group " + name
+               : c.ok ? "not needed: " + pppd.string() + " may be run by every user"
+               : pppdGroup == static_cast<gid_t>(-1)
+                   ? std::string(
+                         "this machine has no group dip, which Debian's ppp package makes: "
+                         "\"sudo apt-get install ppp\"")
+                   : "the user is not in group " + name + ", which Debian's pppd requires: " + JoinAdvice(u, pppdGroup);
     out.push_back(c);
   }
   {
@@ -118,27 +170,34 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
         }
       }
     }
-    if (!c.ok) c.detail = "pppd's passwordfd.so plugin is missing (it comes with the ppp package)";
+    if (!c.ok) c.detail = "pppd's passwordfd.so plugin is missing: it comes with pppd, \"sudo apt-get install ppp\"";
     out.push_back(c);
   }
+  const std::filesystem::path peerFile = paths.peersDir / kDialPeer;
+  const bool peerNoauth = PppdOptionsFileHas(peerFile, "noauth");
   {
     DialCheck c = Named("pppd options");
-    const bool root = ::geteuid() == 0;
     const bool present = Exists(paths.pppOptions);
-    c.ok = root || (present && !PppdOptionsFileHas(paths.pppOptions, "auth"));
-    c.detail = c.ok       ? "pppd accepts \"noauth\" from this user"
-               : !present ? "no " + paths.pppOptions.string() + ": pppd refuses a caller who is not root without "
-                            "it (\"sudo corvane-ctl linux install\" makes an empty one)"
-                          : paths.pppOptions.string() + " says \"auth\", which makes \"noauth\" a root-only option: "
-                            "comment it out, or dial as root";
+    const bool auth = present && PppdOptionsFileHas(paths.pppOptions, "auth");
+    // pppd takes root-only options such as noauth from a file under
+    // /etc/ppp/peers, which only root can write: "auth" is overridden there.
+    c.ok = root || (present && (!auth || peerNoauth));
+    c.detail = root       ? "dialling as root"
+               : !present ? "no " + paths.pppOptions.string() +
+                                ": pppd refuses a caller who is not root without "
+                                "it (\"sudo corvane-ctl linux install\" makes an empty one)"
+               : !auth ? paths.pppOptions.string() + " is there"
+               : c.ok  ? paths.pppOptions.string() + " says \"auth\"; the peers file's \"noauth\" covers it"
+                       : paths.pppOptions.string() +
+                            " says \"auth\" and no peers file says \"noauth\" "
+                            "(see the peers file line)";
     out.push_back(c);
   }
   {
     DialCheck c = Named("peers file");
-    const std::filesystem::path file = paths.peersDir / kDialPeer;
-    c.ok = PppdOptionsFileHas(file, "noauth") && PppdOptionsFileHas(file, "plugin passwordfd.so");
-    c.detail = c.ok ? file.string() + " holds pppd's root-only options"
-                    : file.string() + " is missing or incomplete: \"sudo corvane-ctl linux install\"";
+    c.ok = peerNoauth && PppdOptionsFileHas(peerFile, "plugin passwordfd.so");
+    c.detail = c.ok ? peerFile.string() + " holds pppd's root-only options"
+                    : peerFile.string() + " is missing or incomplete: \"sudo corvane-ctl linux install\"";
     out.push_back(c);
   }
   {
@@ -156,22 +215,30 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     std::filesystem::path dir = SerialPort::DefaultLockDir();
     c.ok = !dir.empty();
     c.detail = c.ok ? "serial lines are locked in " + dir.string()
-                    : "neither /run/lock nor /var/lock may be written by this user";
+                    : "neither /run/lock nor /var/lock may be written by this user: Debian keeps /run/lock open to "
+                      "every user, \"sudo chmod 1777 /run/lock\"";
     out.push_back(c);
   }
   {
     DialCheck c = Named("pptp", false);
-    std::filesystem::path found = LinuxRemoteAccess::FindProgram(paths.pptpProgram);
+    const std::filesystem::path& found = paths.pptp;
     // pppd runs it as the dialling user; its GRE socket needs CAP_NET_RAW.
     struct stat st{};
-    const bool setuidRoot = !found.empty() && ::stat(found.c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & S_ISUID);
-    const bool capable = !found.empty() && ::getxattr(found.c_str(), "security.capability", nullptr, 0) > 0;
-    c.ok = !found.empty() && (::geteuid() == 0 || setuidRoot || capable);
-    c.detail = c.ok ? "tunnels run " + found.string()
-               : found.empty()
-                   ? "no pptp client (needed for tunnel entries only): \"sudo apt-get install pptp-linux\""
-                   : found.string() + " may not open the tunnel's GRE socket as this user: \"sudo setcap "
-                                      "cap_net_raw+ep " + found.string() + "\"";
+    const bool there = ::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool runs = there && Allowed(found, st, X_OK, u, self);
+    const bool setuidRoot = there && st.st_uid == 0 && (st.st_mode & S_ISUID);
+    const bool capable = there && ::getxattr(found.c_str(), "security.capability", nullptr, 0) > 0;
+    c.ok = runs && (root || setuidRoot || capable);
+    c.detail = c.ok     ? "tunnels run " + found.string()
+               : !there ? "no pptp client at " + found.string() +
+                              " (needed for tunnel entries only): \"sudo apt-get "
+                              "install pptp-linux\""
+               : !runs ? Format("%s (mode %04o) may not be run by this user", found.c_str(),
+                                static_cast<unsigned>(st.st_mode & 07777))
+                       : found.string() +
+                             " may not open the tunnel's GRE socket as this user: \"sudo setcap "
+                             "cap_net_raw+ep " +
+                             found.string() + "\"";
     out.push_back(c);
   }
   {
@@ -185,16 +252,23 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
   }
   if (lines.empty()) {
     DialCheck c = Named("serial lines");
-    c.detail = "no serial line found (/dev/serial/by-id, /dev/ttyACM*, /dev/ttyUSB*, or \\Windows\\linux.ini)";
+    c.detail = "no serial line found (/dev/serial/by-id, /dev/ttyACM*, /dev/ttyUSB*, or \\Windows\\linux.ini): "
+               "connect the modem, or name its device in a [Line N] section of \\Windows\\linux.ini";
     out.push_back(c);
   }
   for (const SerialLine& l : lines) {
     DialCheck c = Named("line " + l.name);
-    c.ok = ::access(l.device.c_str(), R_OK | W_OK) == 0;
-    c.detail = c.ok ? l.device.string() + " may be opened"
-               : Exists(l.device) ? l.device.string() + " may not be opened by this user: add the user to the "
-                                    "device's group (usually dialout: \"sudo adduser " + user + " dialout\")"
-                                  : l.device.string() + " does not exist";
+    struct stat st {};
+    const bool there = ::stat(l.device.c_str(), &st) == 0;
+    c.ok = there && Allowed(l.device, st, R_OK | W_OK, u, self);
+    const bool groupMay = there && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    c.detail =
+        c.ok     ? l.device.string() + " may be opened"
+        : !there ? l.device.string() + " does not exist"
+        : groupMay && !Has(u.sessionGroups, st.st_gid)
+            ? l.device.string() + " may be opened by group " + GroupName(st.st_gid) + ": " + JoinAdvice(u, st.st_gid)
+            : Format("%s (mode %04o) may not be opened by this user", l.device.c_str(),
+                     static_cast<unsigned>(st.st_mode & 07777));
     out.push_back(c);
   }
   return out;

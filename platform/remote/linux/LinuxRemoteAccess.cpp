@@ -14,16 +14,17 @@
 #include <optional>
 #include <thread>
 
-#include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/LineDialingLocation.h"
+#include "platform/remote/RasConnectionRecord.h"
+#include "platform/remote/RasErrors.h"
+#include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/linux/ModemSession.h"
 #include "platform/remote/linux/PppdCallProgress.h"
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdOptions.h"
+#include "platform/remote/linux/PppdPeers.h"
 #include "platform/remote/linux/PppdProcess.h"
-#include "platform/remote/RasConnectionRecord.h"
-#include "platform/remote/RasErrors.h"
-#include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/linux/SerialModemLine.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/system/DiagnosticSink.h"
@@ -243,6 +244,7 @@ LinuxRemoteAccess::LinuxRemoteAccess(const DeviceRoot& root, LinuxTelephony& tel
       scheduler_(scheduler),
       options_(std::move(options)),
       self_(self),
+      alive_(alive),
       store_(hive, protectedData, self, std::move(alive)) {}
 
 LinuxRemoteAccess::~LinuxRemoteAccess() {
@@ -267,7 +269,48 @@ std::uint32_t LinuxRemoteAccess::SetEntryProperties(std::string_view entryName, 
 std::uint32_t LinuxRemoteAccess::DeleteEntry(std::string_view entryName) { return store_.DeleteEntry(entryName); }
 std::uint32_t LinuxRemoteAccess::EnumConnections(std::span<RasConn> room, std::uint32_t& neededBytes,
                                                  std::uint32_t& count) {
+  AdoptOrphans();
   return store_.EnumConnections(room, neededBytes, count);
+}
+
+void LinuxRemoteAccess::AdoptOrphans() {
+  std::vector<std::pair<std::uint32_t, std::string>> pidFiles;  // pppd's id, its interface
+  bool listed = false;
+  for (const RasStore::ConnectionInfo& c : store_.Connections()) {
+    if (c.over != 0 || calls_.count(c.handle)) continue;
+    const std::string key = RasConnectionKey(c.handle);
+    ProcessIdentity owner;
+    owner.pid = Dword(hive_, key, "OwnerPid");
+    owner.startToken = Text(hive_, key, "OwnerStart");
+    const std::uint32_t pppd = Dword(hive_, key, "PppdPid");
+    if (pppd == 0 || (owner.pid == self_.pid && owner.startToken == self_.startToken) || alive_(owner)) continue;
+    if (c.status.state == kRascsConnected || c.status.state == kRascsDisconnected || c.status.error != 0) continue;
+    if (!listed) {
+      listed = true;
+      std::error_code ec;
+      for (const auto& f : std::filesystem::directory_iterator(options_.pppdRunDir, ec)) {
+        const std::string name = f.path().filename().string();
+        if (name.rfind("ppp", 0) != 0 || f.path().extension() != ".pid") continue;
+        std::string text;
+        if (!ReadFileBytes(f.path(), text)) continue;
+        const std::string stem = f.path().stem().string();
+        // A plain interface name only: it becomes a path below sysNetDir.
+        if (stem.size() < 4 || stem.find_first_not_of("0123456789", 3) != std::string::npos) continue;
+        pidFiles.push_back({static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)), stem});
+      }
+    }
+    for (const auto& [pid, name] : pidFiles) {
+      if (pid != pppd) continue;
+      std::string flags;
+      if (!ReadFileBytes(options_.sysNetDir / name / "flags", flags)) break;
+      if ((std::strtoul(flags.c_str(), nullptr, 16) & 0x1) == 0) break;  // IFF_UP: the link is up
+      RegistryHive::Transaction t(hive_);
+      hive_.SetValue(key, "Interface", RegValue::String(name));
+      hive_.SetValue(key, "State", RegValue::Dword(kRascsConnected));
+      t.Commit();
+      break;
+    }
+  }
 }
 std::uint32_t LinuxRemoteAccess::GetConnectStatus(RasConnHandle handle, RasConnStatus& status) {
   return store_.GetConnectStatus(handle, status);
@@ -291,21 +334,9 @@ std::uint32_t LinuxRemoteAccess::GetConnectionStatistics(RasConnHandle handle, R
   return 0;
 }
 
-std::filesystem::path LinuxRemoteAccess::FindProgram(const std::string& program) {
-  if (program.empty()) return {};
-  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0 ? program : "";
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
-  while (!dirs.empty()) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-    if (dir.empty()) continue;
-    std::filesystem::path candidate = std::filesystem::path(dir) / program;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
+bool LinuxRemoteAccess::MayRun(const std::filesystem::path& program) {
+  std::error_code ec;
+  return !program.empty() && std::filesystem::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0;
 }
 
 std::string LinuxRemoteAccess::StoredPassword(std::string_view entryName) {
@@ -378,8 +409,8 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     deviceName = entry.deviceName;
   }
 
-  worker->pppd = FindProgram(options_.pppdProgram);
-  if (worker->pppd.empty()) return kRasErrRasmanCannotInitialize;
+  worker->pppd = options_.pppdProgram.empty() ? ReadPppProgramDir(root_) / "pppd" : options_.pppdProgram;
+  if (!MayRun(worker->pppd)) return kRasErrRasmanCannotInitialize;
 
   RasDialParams stored;
   bool hasPassword = false;
@@ -494,6 +525,19 @@ void LinuxRemoteAccess::StopCall(RasConnHandle handle) {
   worker->Stop();
 }
 
+void LinuxRemoteAccess::EndOrphanedPppd(const ProcessIdentity& pppd) {
+  // Not a child of this process: its end is seen by looking again.
+  SystemClock clock;
+  const std::uint64_t killAt = clock.SteadyMs() + options_.killAfterMs;
+  while (ProcessIsAlive(pppd)) {
+    if (clock.SteadyMs() >= killAt) {
+      ::kill(static_cast<pid_t>(pppd.pid), SIGKILL);
+      break;
+    }
+    clock.Sleep(20);
+  }
+}
+
 void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
   RegistryHive::Transaction t(hive_);
   hive_.DeleteKey(RasConnectionKey(handle));
@@ -524,7 +568,17 @@ std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {
       ProcessIdentity pppd;
       pppd.pid = Dword(hive_, key, "PppdPid");
       pppd.startToken = Text(hive_, key, "PppdStart");
-      if (pppd.pid != 0 && !pppd.startToken.empty() && ProcessIsAlive(pppd)) ::kill(static_cast<pid_t>(pppd.pid), SIGTERM);
+      ProcessIdentity owner;
+      owner.pid = Dword(hive_, key, "OwnerPid");
+      owner.startToken = Text(hive_, key, "OwnerStart");
+      const bool running = pppd.pid != 0 && !pppd.startToken.empty() && ProcessIsAlive(pppd);
+      if (running) ::kill(static_cast<pid_t>(pppd.pid), SIGTERM);
+      if (!alive_(owner)) {
+        // No owner is left to see the record go: the call ends here.
+        if (running) EndOrphanedPppd(pppd);
+        if (auto line = telephony_.LineNamed(Text(hive_, key, "DeviceName")))
+          SerialPort::RemoveStaleLock(line->device, options_.lockDir);
+      }
     }
     RemoveRecord(h);
   }

@@ -31,14 +31,19 @@ namespace corvane {
 // worker every `pollMs`. HangUpConnection ends pppd (SIGTERM, then SIGKILL
 // after `killAfterMs`), drops DTR and releases the line's lock before it
 // returns. A call that fails gives up the line at once but stays listed,
-// with the state at which it failed and its error, until it is hung up. A connection of another process is hung up through its record
-// and its pppd's process id. Destroying the service hangs up its own
+// with the state at which it failed and its error, until it is hung up. A
+// connection of another process is hung up through its record and its
+// pppd's process identity; when that process has ended without hanging up
+// (killed), its pppd, which keeps the record listed while it runs, is ended
+// here (SIGTERM, SIGKILL after `killAfterMs`) and the line's lock, when its
+// process has ended, removed. Destroying the service hangs up its own
 // connections.
 class LinuxRemoteAccess final : public RemoteAccessService {
  public:
   struct Options {
     std::filesystem::path lockDir = SerialPort::DefaultLockDir();
-    std::string pppdProgram = "pppd";  // looked up on PATH unless it holds a "/"
+    // pppd itself; empty: "pppd" in the device's ReadPppProgramDir (never PATH).
+    std::filesystem::path pppdProgram;
     // pppd's peers files (corvane-ctl linux install): what pppd takes only from root.
     std::filesystem::path peersDir = "/etc/ppp/peers";
     // pppd's own options: when they say "lock", pppd locks the line itself
@@ -51,6 +56,8 @@ class LinuxRemoteAccess final : public RemoteAccessService {
     std::uint32_t pollMs = 100;
     // Where the kernel lists network interfaces and their traffic counters.
     std::filesystem::path sysNetDir = "/sys/class/net";
+    // Where pppd writes its pid file per interface ("ppp0.pid": its id).
+    std::filesystem::path pppdRunDir = "/run";
   };
 
   // `root` maps the entries' script paths. The telephony service gives the
@@ -78,13 +85,19 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   // From the link interface's counters under Options::sysNetDir.
   std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override;
 
+  // Brings the records of calls whose owner ended without hanging up
+  // (killed) up to date from their pppd's own files: the interface whose
+  // pid file (Options::pppdRunDir) names the record's pppd, once it is up
+  // (its flags under Options::sysNetDir), gives the record that Interface
+  // and the state Connected. EnumConnections does it first.
+  void AdoptOrphans();
+
   // The hive storage shared with the emulator: entry names, dial
   // parameters and connections for the administration tool.
   RasStore& Store() { return store_; }
 
-  // The executable `program` names (a path, or looked up on PATH); empty
-  // when there is none this user may run.
-  static std::filesystem::path FindProgram(const std::string& program);
+  // True when `program` is a regular file this user may run.
+  static bool MayRun(const std::filesystem::path& program);
 
   struct Worker;  // one call's thread and what it reports
 
@@ -98,6 +111,9 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   void Pump(RasConnHandle handle);
   void StopCall(RasConnHandle handle);
   void RemoveRecord(RasConnHandle handle);
+  // Waits for a pppd of another process to end after its SIGTERM, and kills
+  // it after killAfterMs.
+  void EndOrphanedPppd(const ProcessIdentity& pppd);
   std::string StoredPassword(std::string_view entryName);
 
   const DeviceRoot root_;
@@ -106,6 +122,7 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   Scheduler& scheduler_;
   Options options_;
   ProcessIdentity self_;
+  RasStore::AliveProbe alive_;
   RasStore store_;
   std::map<RasConnHandle, Call> calls_;
   std::vector<RasConnHandle> owned_;  // records this service made and has not removed

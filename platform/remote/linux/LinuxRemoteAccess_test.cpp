@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/linux/PppdPeers.h"
+#include "platform/remote/linux/SerialLines.h"
 #include "platform/remote/linux/SerialPort.h"
 #include "platform/remote/linux/testing/FakeModemProcess.h"
 #include "platform/system/TextFiles.h"
@@ -49,20 +51,28 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Puts the pppd stand-in on PATH as "pppd" and gives it its scenario.
-class PppdOnPath {
+// The PATH that Debian's login gives an ordinary user (ENV_PATH): no /usr/sbin.
+constexpr const char* kLoginPath = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games";
+
+// Puts the pppd stand-in as "pppd" in the folder the device's linux.ini
+// names ([Ppp] ProgramDir=), runs with the login's PATH, which has no such
+// folder, and gives the stand-in its scenario.
+class PppdInProgramDir {
  public:
-  PppdOnPath(const std::filesystem::path& dir, const std::string& scenario) : record_(dir / "pppd.record") {
+  PppdInProgramDir(const std::filesystem::path& dir, const DeviceRoot& root, const std::string& scenario)
+      : record_(dir / "pppd.record") {
     std::filesystem::create_directories(dir / "bin");
     std::filesystem::create_symlink(CORVANE_FAKE_PPPD, dir / "bin" / "pppd");
+    std::filesystem::create_directories(root.Map(kLinuxLinesIniPath).parent_path());
+    WriteFileAtomically(root.Map(kLinuxLinesIniPath), "[Ppp]\nProgramDir=" + (dir / "bin").string() + "\n", 0644);
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
-    ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath_).c_str(), 1);
+    ::setenv("PATH", kLoginPath, 1);
     ::setenv("FAKE_PPPD_RECORD", record_.c_str(), 1);
     if (scenario.empty()) ::unsetenv("FAKE_PPPD_SCENARIO");
     else ::setenv("FAKE_PPPD_SCENARIO", scenario.c_str(), 1);
   }
-  ~PppdOnPath() {
+  ~PppdInProgramDir() {
     ::setenv("PATH", oldPath_.c_str(), 1);
     ::unsetenv("FAKE_PPPD_RECORD");
     ::unsetenv("FAKE_PPPD_SCENARIO");
@@ -90,7 +100,7 @@ class LinuxDialTest : public ::testing::Test {
              const std::string& config = "115200,8N1,hardware,AT&F") {
     modem_ = std::make_unique<FakeModemProcess>(std::move(modemOptions), dir_ / "modem.log");
     ASSERT_FALSE(modem_->Path().empty());
-    pppd_ = std::make_unique<PppdOnPath>(dir_.path(), scenario);
+    pppd_ = std::make_unique<PppdInProgramDir>(dir_.path(), root_, scenario);
     telephony_ = std::make_unique<LinuxTelephony>(std::vector<SerialLine>{{kLine, modem_->Path()}}, *hive_);
     ASSERT_TRUE(telephony_->StoreConfig(kLine, config));
     LinuxRemoteAccess::Options o;
@@ -149,7 +159,7 @@ class LinuxDialTest : public ::testing::Test {
   SodiumProtectedData protect_{dir_ / "keys"};
   ManualScheduler scheduler_;
   std::unique_ptr<FakeModemProcess> modem_;
-  std::unique_ptr<PppdOnPath> pppd_;
+  std::unique_ptr<PppdInProgramDir> pppd_;
   std::unique_ptr<LinuxTelephony> telephony_;
   LinuxRemoteAccess::Options options_;
   std::unique_ptr<LinuxRemoteAccess> ras_;
@@ -173,7 +183,8 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
   EXPECT_EQ(notes_, (std::vector<Note>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {14, 0}, {8192, 0}}));
 
   auto log = ModemLog();
-  EXPECT_EQ(log, (std::vector<std::string>{"AT AT", "AT AT&F", "AT ATDT5551234"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"AT AT", "AT AT&F", "AT AT", "AT ATDT5551234"}))
+      << "after the reset &F, \"AT\" until the modem answers again";
   EXPECT_TRUE(std::filesystem::exists(LockFile())) << "the line is locked while the call lasts";
 
   auto args = pppd_->Args();
@@ -253,6 +264,10 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
       {{"--dial-reply", "silence"}, {kRascsConnectDevice, 678}},
       {{"--init-reply", "silence"}, {kRascsOpenPort, kRasErrDeviceNotReady}},
       {{"--init-reply", "ERROR"}, {kRascsOpenPort, kRasErrUnrecognizedResponse}},
+      {{"--refuse", "&F"}, {kRascsOpenPort, kRasErrUnrecognizedResponse}},
+      // At once, within the dial timeout of a minute that the pump's bound would not outlast.
+      {{"--dial-reply", "BLACKLISTED"}, {kRascsConnectDevice, kRasErrNumberBlacklisted}},
+      {{"--dial-reply", "DELAYED"}, {kRascsConnectDevice, kRasErrDialDelayed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modem[0] + " " + c.modem[1]);
@@ -265,7 +280,7 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
     hive_ = MakeMemoryRegistryHive();
     const bool silent = c.modem[1] == "silence";
     initTimeoutMs_ = silent && c.modem[0] == "--init-reply" ? 50 : 1500;
-    dialTimeoutMs_ = silent && c.modem[0] == "--dial-reply" ? 50 : 1500;
+    dialTimeoutMs_ = silent && c.modem[0] == "--dial-reply" ? 50 : 60000;
     Start(c.modem);
     ASSERT_EQ(Dial(), 0u);
     ASSERT_TRUE(PumpUntilFinal());
@@ -278,6 +293,42 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
     EXPECT_TRUE(pppd_->Record().empty()) << "no pppd without a connected modem";
     EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
     EXPECT_EQ(Status(s), kRasErrNoConnection);
+  }
+}
+
+// The test modem behaving as real ones do: each call still connects.
+TEST_F(LinuxDialTest, RealModemsWaysOfAnsweringStillConnect) {
+  struct Case {
+    std::vector<std::string> modem;
+    std::uint32_t initTimeoutMs;
+    const char* logged;  // a line of the modem's log that shows the behaviour was met
+    std::string config = "115200,8N1,hardware,AT&F";
+  } cases[] = {
+      {{"--no-echo", "--numeric"}, 1500, "AT ATDT5551234"},
+      {{"--ring-every-ms", "30"}, 1500, "AT ATDT5551234"},
+      {{"--quiet"}, 300, "AT ATQ0"},
+      {{"--quiet", "--settle-ms", "450"}, 300, "IGNORED ATQ0", "115200,8N1,hardware,ATZ"},
+      {{"--settle-ms", "400"}, 1500, "IGNORED AT"},
+      {{"--online", "--guard-ms", "300"}, 300, "HANGUP call"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modem[0]);
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+    initTimeoutMs_ = c.initTimeoutMs;
+    Start(c.modem, "", c.config);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_EQ(notes_.back(), (Note{kRascsConnected, 0}));
+    const auto log = ModemLog();
+    EXPECT_TRUE(Contains(log, c.logged)) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), "AT ATDT5551234") << "the dial command is the last one, and heard";
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
   }
 }
 
@@ -509,6 +560,45 @@ TEST_F(LinuxDialTest, AnotherProcessHangsUpThroughTheRecord) {
   EXPECT_TRUE(Contains(pppd_->Record(), "ARG nodetach"));
 }
 
+// The dialer is killed while pppd negotiates: another process's service
+// finds the call from pppd's identity, and its state from pppd's pid file
+// and the interface once that is up.
+TEST_F(LinuxDialTest, AKilledDialersCallIsBroughtUpToDateFromPppdsFiles) {
+  Start({}, "say:Using interface ppp0;say:Connect: ppp0 <--> /dev/ttyS0;wait");
+  ASSERT_EQ(Dial(), 0u);
+  const std::string key = RasConnectionKey(handle_);
+  ASSERT_TRUE(PumpUntil([&] {
+    return hive_->QueryValue(key, "PppdPid").has_value() && !notes_.empty() &&
+           notes_.back().state == kRascsAuthenticate;
+  }));
+  const std::uint32_t pppd = hive_->QueryValue(key, "PppdPid")->AsDword().value_or(0);
+
+  const ProcessIdentity dialer = ProcessIdentity::Current();
+  LinuxRemoteAccess::Options o = options_;
+  o.pppdRunDir = dir_ / "run";
+  o.sysNetDir = dir_ / "sys";
+  LinuxRemoteAccess other(root_, *telephony_, *hive_, protect_, scheduler_, o, ProcessIdentity{0x7FFFFFF0u, "other"},
+                          [&](const ProcessIdentity& p) { return p.pid != dialer.pid && ProcessIsAlive(p); });
+  RasConnStatus s;
+  auto state = [&] {
+    s = RasConnStatus{};
+    other.AdoptOrphans();
+    EXPECT_EQ(other.GetConnectStatus(handle_, s), 0u) << "listed while its pppd runs";
+    return s.state;
+  };
+  EXPECT_EQ(state(), kRascsAuthenticate);
+  dir_.Write("run/ppp0.pid", std::to_string(pppd) + "\n");
+  dir_.Write("sys/ppp0/flags", "0x1090\n");
+  EXPECT_EQ(state(), kRascsAuthenticate) << "the interface is not up yet";
+  dir_.Write("run/ppp1.pid", std::to_string(pppd + 1) + "\n");
+  dir_.Write("sys/ppp1/flags", "0x1091\n");
+  EXPECT_EQ(state(), kRascsAuthenticate) << "another pppd's interface";
+  dir_.Write("sys/ppp0/flags", "0x1091\n");
+  EXPECT_EQ(state(), kRascsConnected);
+  EXPECT_EQ(hive_->QueryValue(key, "Interface")->AsString().value_or(""), "ppp0");
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+}
+
 TEST_F(LinuxDialTest, RefusesWhatCannotBeDialledSafely) {
   Start({});
   RasEntry e;
@@ -529,7 +619,7 @@ TEST_F(LinuxDialTest, NoRunnablePppdFailsTheDialAtOnce) {
   Start({});
   std::filesystem::remove(dir_ / "bin" / "pppd");
   LinuxRemoteAccess::Options o = options_;
-  o.pppdProgram = (dir_ / "bin" / "pppd").string();
+  o.pppdProgram = dir_ / "bin" / "pppd";
   LinuxRemoteAccess ras(root_, *telephony_, *hive_, protect_, scheduler_, o);
   RasDialParams p;
   p.entryName = "NomraConnect";

@@ -28,7 +28,7 @@ ProbeResult ProbeSerialLine(const SerialLine& line, const SerialLineSettings& se
   SystemClock clock;
   SerialModemLine modemLine(*port, clock);
   ModemSession modem(modemLine, clock);
-  switch (modem.Initialize("", timeoutMs)) {
+  switch (modem.Attention(timeoutMs)) {
     case 0:
       result.modem = true;
       result.answer = "OK";

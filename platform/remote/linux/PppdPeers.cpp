@@ -124,6 +124,14 @@ std::uint32_t ReadIdleMinuteSeconds(const DeviceRoot& root) {
   return seconds;
 }
 
+std::filesystem::path ReadPppProgramDir(const DeviceRoot& root) {
+  std::filesystem::path dir = kPppProgramDir;
+  ForEachPppSetting(root, [&](std::string_view key, std::string_view value) {
+    if (EqualsNoCase(key, "ProgramDir") && !value.empty() && value.front() == '/') dir = std::string(value);
+  });
+  return dir;
+}
+
 LcpEcho ReadLcpEcho(const DeviceRoot& root) {
   LcpEcho e;
   auto reader = TextLineReader::Open(root.Map(kLinuxLinesIniPath));

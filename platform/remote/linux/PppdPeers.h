@@ -54,6 +54,15 @@ struct LcpEcho {
 // its default.
 LcpEcho ReadLcpEcho(const DeviceRoot& root);
 
+// Where pppd and its helper pptp are installed: Debian's ppp and pptp-linux
+// put them in /usr/sbin, which an ordinary user's PATH (login's ENV_PATH)
+// lacks, so PATH is never searched.
+inline constexpr const char* kPppProgramDir = "/usr/sbin";
+
+// The [Ppp] section's ProgramDir= (an absolute folder holding pppd and
+// pptp); kPppProgramDir when it is missing or not absolute.
+std::filesystem::path ReadPppProgramDir(const DeviceRoot& root);
+
 // The [Ppp] section's IdleMinuteSeconds= (1..3600, default 60): how many
 // seconds one minute of a dial's idle time is given to pppd (tests shorten it).
 std::uint32_t ReadIdleMinuteSeconds(const DeviceRoot& root);

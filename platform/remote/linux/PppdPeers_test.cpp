@@ -58,5 +58,23 @@ TEST(PppdPeers, LcpEchoFromLinuxIni) {
   }
 }
 
+TEST(PppdPeers, ProgramDirFromLinuxIniElseUsrSbin) {
+  struct Case {
+    const char* ini;
+    const char* want;
+  } cases[] = {
+      {"", "/usr/sbin"},
+      {"[Ppp]\nProgramDir=/opt/ppp/sbin\n", "/opt/ppp/sbin"},
+      {"[Ppp]\nProgramDir=sbin\n", "/usr/sbin"},  // a relative folder would depend on where the dialer runs
+      {"[Line 0]\nProgramDir=/opt/x\n", "/usr/sbin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    corvane::testing::TempDir dir;
+    if (*c.ini) dir.Write("Windows/linux.ini", c.ini);
+    EXPECT_EQ(ReadPppProgramDir(DeviceRoot(dir.path())), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -4,14 +4,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
+#include "platform/remote/ProcessIdentity.h"
+#include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
@@ -54,6 +58,34 @@ pid_t LockOwner(const std::filesystem::path& lock) {
 
 bool Alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
+// When the process started, in seconds of the wall clock; nullopt when
+// unknown. The boot time is whole seconds, so this is up to a second early.
+std::optional<double> StartedAt(pid_t pid) {
+  const std::string ticks = ProcessIdentity::Of(static_cast<std::uint32_t>(pid)).startToken;
+  if (ticks.empty()) return std::nullopt;
+  std::string stat;
+  if (!ReadFileBytes("/proc/stat", stat)) return std::nullopt;
+  const std::size_t at = stat.find("\nbtime ");
+  if (at == std::string::npos) return std::nullopt;
+  const double boot = std::strtod(stat.c_str() + at + 7, nullptr);
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  if (boot <= 0 || hz <= 0) return std::nullopt;
+  return boot + std::strtod(ticks.c_str(), nullptr) / static_cast<double>(hz);
+}
+
+// Whether the lock's process still holds it: it runs, and it is the one
+// that wrote the lock, not a later process that got the same id (one that
+// started after the lock file was written).
+bool HoldsLock(pid_t owner, const std::filesystem::path& lock) {
+  if (!Alive(owner)) return false;
+  struct stat st {};
+  if (::stat(lock.c_str(), &st) != 0) return true;
+  const std::optional<double> started = StartedAt(owner);
+  if (!started) return true;
+  const double written = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  return *started <= written;
+}
+
 // Takes the lock atomically: a private file linked to the lock's name.
 bool TakeLock(const std::filesystem::path& lock) {
   const std::filesystem::path temp = lock.parent_path() / Format("LTMP.%d", static_cast<int>(::getpid()));
@@ -69,7 +101,7 @@ bool TakeLock(const std::filesystem::path& lock) {
     if (linked) return true;
     if (!written || errno != EEXIST) return false;
     pid_t owner = LockOwner(lock);
-    if (owner == ::getpid() || Alive(owner)) return false;
+    if (owner == ::getpid() || HoldsLock(owner, lock)) return false;
     ::unlink(lock.c_str());  // stale: its process has ended
   }
   return false;
@@ -93,6 +125,15 @@ std::filesystem::path SerialPort::LockFileFor(const std::filesystem::path& devic
   for (char& c : name)
     if (c == '/') c = '_';
   return lockDir / ("LCK.." + name);
+}
+
+bool SerialPort::RemoveStaleLock(const std::filesystem::path& device, const std::filesystem::path& lockDir) {
+  if (lockDir.empty()) return true;
+  const std::filesystem::path lock = LockFileFor(device, lockDir);
+  if (::access(lock.c_str(), F_OK) != 0) return true;
+  const pid_t owner = LockOwner(lock);
+  if (owner == ::getpid() || HoldsLock(owner, lock)) return false;
+  return ::unlink(lock.c_str()) == 0 || errno == ENOENT;
 }
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& device,

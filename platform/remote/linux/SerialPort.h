@@ -14,7 +14,9 @@ namespace corvane {
 // UUCP lock file "LCK..NAME" holding the owner's process id as ten
 // characters and a newline (NAME the device path below /dev with "/"
 // turned into "_", after symbolic links are resolved). A lock whose
-// process has ended is stale and taken over. Closing drops DTR (and
+// process has ended is stale and taken over, and so is one whose process id
+// now belongs to a process that started after the lock was written (ids
+// are reused). Closing drops DTR (and
 // leaves it down: speed 0) and removes the lock.
 class SerialPort {
  public:
@@ -25,6 +27,10 @@ class SerialPort {
   // The lock file that guards `device` in `lockDir`.
   static std::filesystem::path LockFileFor(const std::filesystem::path& device,
                                            const std::filesystem::path& lockDir);
+
+  // Removes the lock of `device` in `lockDir` when its process no longer
+  // holds it (as a take-over would); true when no lock is left.
+  static bool RemoveStaleLock(const std::filesystem::path& device, const std::filesystem::path& lockDir);
 
   // nullptr and the reason when the line cannot be opened or is locked.
   // An empty `lockDir` takes no lock.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,12 @@ TEST(SerialPort, StaleLockIsTakenOverALiveOneIsNot) {
   EXPECT_FALSE(SerialPort::Open(pty.slave, dir.path(), error));
   EXPECT_EQ(error, SerialPort::OpenError::InUse);
   EXPECT_EQ(Read(dir, lock), "         1\n") << "another program's lock is left alone";
+
+  // Written before the process of its id started: that id was reused.
+  const timespec before[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01, before this boot
+  ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), before, 0), 0);
+  port = SerialPort::Open(pty.slave, dir.path(), error);
+  EXPECT_TRUE(port) << "init started after the lock was written: not the lock's process";
 }
 
 TEST(SerialPort, MissingDeviceAndNonTerminal) {

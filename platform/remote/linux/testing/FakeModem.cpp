@@ -18,6 +18,26 @@
 //                       line instead of ending; "BRIDGE <pid>" is logged for
 //                       each call
 //   --lifetime-s N      ends after N seconds (default 30)
+// and behaves as real modems do, each selectable:
+//   --no-echo           starts with E0 (no echo of commands); E0/E1 switch it
+//   --numeric           starts with V0: result codes as numbers and a
+//                       carriage return (0 OK, 1 CONNECT, 2 RING, 3 NO CARRIER,
+//                       4 ERROR, 6 NO DIALTONE, 7 BUSY, 8 NO ANSWER; other
+//                       replies stay words); V0/V1 switch it
+//   --quiet             starts with Q1: no result codes at all; Q0/Q1 switch it
+//   --ring-every-ms N   an unsolicited RING every N ms while in command mode
+//   --settle-ms N       after Z or &F (which restore the starting settings,
+//                       and the factory's: E1 V1 Q0)
+//                       the answer comes, then input is ignored for N ms
+//                       ("IGNORED <line>" is logged)
+//   --refuse TEXT       a command holding TEXT is not known: ERROR
+//   --online            starts online, left from an earlier call: input is
+//                       data ("DATA <line>") until "+++" with --guard-ms
+//                       (default 1000) of silence before and after it, then
+//                       OK ("ESCAPE" is logged) and command mode, where ATD is
+//                       ERROR until ATH hangs up ("HANGUP" logged) and ATO goes
+//                       online again
+// --dial-reply BLACKLISTED or DELAYED gives those answers.
 // It ends when its standard input closes, or after its lifetime in any case.
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +51,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -43,6 +64,14 @@ bool answerAgain = false;
 int dropAfterMs = -1;
 std::string bridge;
 int lifetimeS = 30;
+bool startEcho = true;
+bool startNumeric = false;
+bool startQuiet = false;
+int ringEveryMs = 0;
+int settleMs = 0;
+std::string refuse;
+bool startOnline = false;
+int guardMs = 1000;
 pid_t bridgePid = 0;
 int bridgeFd = -1;
 FILE* logFile = nullptr;
@@ -55,6 +84,15 @@ void Log(const std::string& kind, const std::string& text) {
 }
 
 void Send(const std::string& text) { [[maybe_unused]] auto n = ::write(master, text.data(), text.size()); }
+
+// The numeric form (V0) of a result word; -1 for a word without one.
+int NumericCode(const std::string& word) {
+  if (word.rfind("CONNECT", 0) == 0) return 1;
+  const char* words[] = {"OK", "CONNECT", "RING", "NO CARRIER", "ERROR", "", "NO DIALTONE", "BUSY", "NO ANSWER"};
+  for (int i = 0; i < 9; ++i)
+    if (*words[i] && word == words[i]) return i;
+  return -1;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,6 +110,14 @@ int main(int argc, char** argv) {
     else if (a == "--log") logFile = std::fopen(next().c_str(), "a");
     else if (a == "--bridge") bridge = next();
     else if (a == "--lifetime-s") lifetimeS = std::atoi(next().c_str());
+    else if (a == "--no-echo") startEcho = false;
+    else if (a == "--numeric") startNumeric = true;
+    else if (a == "--quiet") startQuiet = true;
+    else if (a == "--ring-every-ms") ringEveryMs = std::atoi(next().c_str());
+    else if (a == "--settle-ms") settleMs = std::atoi(next().c_str());
+    else if (a == "--refuse") refuse = next();
+    else if (a == "--online") startOnline = true;
+    else if (a == "--guard-ms") guardMs = std::atoi(next().c_str());
   }
   ::signal(SIGPIPE, SIG_IGN);
   master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -90,7 +136,23 @@ int main(int argc, char** argv) {
   std::printf("%s\n", slaveName);
   std::fflush(stdout);
 
-  enum class Phase { Command, Login, Password, Data } phase = Phase::Command;
+  enum class Phase { Command, Login, Password, Data, Online } phase = startOnline ? Phase::Online : Phase::Command;
+  bool echo = startEcho;
+  bool numeric = startNumeric;
+  bool quiet = startQuiet;
+  bool callLeft = startOnline;  // a connection left from an earlier call
+  Clock::time_point deafUntil = Clock::time_point::min();
+  Clock::time_point lastInput = Clock::now();
+  Clock::time_point escapeAt = Clock::time_point::max();
+  int pluses = 0;
+  Clock::time_point nextRing =
+      ringEveryMs > 0 ? Clock::now() + std::chrono::milliseconds(ringEveryMs) : Clock::time_point::max();
+  auto result = [&](const std::string& word) {
+    if (quiet) return;
+    const int code = numeric ? NumericCode(word) : -1;
+    if (code >= 0) Send(std::to_string(code) + "\r");
+    else Send("\r\n" + word + "\r\n");
+  };
   std::string line;
   const auto end = Clock::now() + std::chrono::seconds(lifetimeS);
   Clock::time_point dropAt = Clock::time_point::max();
@@ -124,6 +186,18 @@ int main(int argc, char** argv) {
       if (bridgeFd >= 0) ::close(bridgeFd);
       bridgeFd = -1;
       dropAt = Clock::time_point::max();
+    }
+    if (phase == Phase::Command && master >= 0 && Clock::now() >= nextRing) {
+      result("RING");
+      nextRing = Clock::now() + std::chrono::milliseconds(ringEveryMs);
+    }
+    if (phase == Phase::Online && pluses == 3 && Clock::now() >= escapeAt) {
+      Log("ESCAPE", "+++");
+      pluses = 0;
+      escapeAt = Clock::time_point::max();
+      phase = Phase::Command;
+      line.clear();
+      result("OK");
     }
     pollfd p[3] = {{0, POLLIN, 0}, {master, POLLIN, 0}, {bridgeFd, POLLIN, 0}};
     int r = ::poll(p, 3, 20);
@@ -190,6 +264,30 @@ int main(int argc, char** argv) {
       [[maybe_unused]] auto w = ::write(bridgeFd, buf, static_cast<std::size_t>(n));
       continue;
     }
+    if (phase == Phase::Online) {
+      // The escape: "+++" after a guard time of silence, and none after it.
+      const auto now = Clock::now();
+      const bool quietBefore = now - lastInput >= std::chrono::milliseconds(guardMs);
+      lastInput = now;
+      const bool armed = escapeAt != Clock::time_point::max();  // "+++" heard, its after-guard running
+      for (ssize_t i = 0; i < n; ++i) {
+        const char c = buf[i];
+        const bool plus = c == '+' && !armed && (pluses > 0 ? pluses < 3 : quietBefore && i == 0);
+        if (plus) {
+          ++pluses;
+          continue;
+        }
+        pluses = 0;
+        if (c == '\r' || c == '\n') {
+          if (!line.empty()) Log("DATA", line);
+          line.clear();
+        } else {
+          line += c;
+        }
+      }
+      escapeAt = pluses == 3 ? (armed ? escapeAt : now + std::chrono::milliseconds(guardMs)) : Clock::time_point::max();
+      continue;
+    }
     for (ssize_t i = 0; i < n; ++i) {
       char c = buf[i];
       if (c != '\r' && c != '\n') {
@@ -202,11 +300,60 @@ int main(int argc, char** argv) {
       switch (phase) {
         case Phase::Command: {
           if (got.empty()) break;
+          if (Clock::now() < deafUntil) {
+            Log("IGNORED", got);
+            break;
+          }
           Log("AT", got);
-          Send(got + "\r");  // echo
+          if (echo) Send(got + "\r");
           bool dial = got.size() >= 3 && (got.compare(0, 3, "ATD") == 0 || got.compare(0, 3, "atd") == 0);
-          const std::string& reply = dial ? dialReply : initReply;
-          if (reply != "silence") Send("\r\n" + reply + "\r\n");
+          if (!dial) {
+            // The settings a command line changes, letter by letter.
+            bool reset = false;
+            bool factory = false;  // &F: the factory's settings; Z: the starting ones (the stored profile)
+            bool hangUpCall = false;
+            bool online = false;
+            for (std::size_t k = 2; k < got.size(); ++k) {
+              const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(got[k])));
+              const char d = k + 1 < got.size() ? got[k + 1] : '0';
+              if (got[k - 1] == '&') {
+                if (c == 'F') reset = factory = true;
+                continue;
+              }
+              if (c == 'E') echo = d == '1';
+              else if (c == 'V') numeric = d == '0';
+              else if (c == 'Q') quiet = d == '1';
+              else if (c == 'Z') reset = true;
+              else if (c == 'H') hangUpCall = true;
+              else if (c == 'O') online = true;
+            }
+            if (reset) {
+              echo = factory || startEcho;
+              numeric = !factory && startNumeric;
+              quiet = !factory && startQuiet;
+            }
+            if (hangUpCall && callLeft) {
+              callLeft = false;
+              Log("HANGUP", "call");
+            }
+            if (!refuse.empty() && got.find(refuse) != std::string::npos) {
+              result("ERROR");
+            } else if (online && callLeft) {
+              result("CONNECT");
+              phase = Phase::Online;
+              lastInput = Clock::now();
+            } else if (initReply != "silence") {
+              result(initReply);
+            }
+            if (reset && settleMs > 0) deafUntil = Clock::now() + std::chrono::milliseconds(settleMs);
+            break;
+          }
+          if (callLeft) {
+            result("ERROR");  // still holding the earlier call
+            break;
+          }
+          const std::string& reply = dialReply;
+          if (reply != "silence") result(reply);
           if (dial && reply.rfind("CONNECT", 0) == 0) {
             if (login) {
               Send("\r\nWelcome to the test network\r\nlogin: ");
@@ -230,6 +377,7 @@ int main(int argc, char** argv) {
           connected();
           break;
         case Phase::Data:
+        case Phase::Online:
           Log("DATA", got);
           break;
       }

@@ -1,14 +1,18 @@
 // Test double standing in for pppd in the Linux dialing tests; it never
 // touches a line. It writes to $FAKE_PPPD_RECORD one "ARG word" line per
 // argument, "PASSWORD text" with what it read from the descriptor named by
-// "passwordfd N", and "ENV name=value" per environment variable. Then it
+// "passwordfd N", "ENV name=value" per environment variable and "PID n", its
+// process id. Then it
 // plays $FAKE_PPPD_SCENARIO, steps separated by ";":
 //   say:TEXT   prints TEXT as a line of pppd's output
 //   sleep:MS   waits
 //   exit:N     ends with status N
 //   wait       waits for SIGTERM (then says "Terminating on signal 15", exits 5)
 //   deaf       ignores SIGTERM from here on (only SIGKILL ends it)
-// Without a scenario it connects and waits.
+// Without a scenario it connects and waits. With $FAKE_PPPD_LOCK it locks the
+// line there as pppd's "lock" option does (its id as ten characters and a
+// newline, when no lock is there) and removes its lock when it ends on SIGTERM.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
   }
   record += "PASSWORD " + password + "\n";
   for (char** e = environ; *e; ++e) record += std::string("ENV ") + *e + "\n";
+  record += "PID " + std::to_string(::getpid()) + "\n";
   if (recordPath) {
     std::string temp = std::string(recordPath) + ".tmp";
     if (FILE* f = std::fopen(temp.c_str(), "w")) {
@@ -48,6 +53,21 @@ int main(int argc, char** argv) {
       std::rename(temp.c_str(), recordPath);
     }
   }
+
+  const char* lockPath = std::getenv("FAKE_PPPD_LOCK");
+  bool locked = false;
+  if (lockPath) {
+    int fd = ::open(lockPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      char text[16];
+      int n = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+      locked = ::write(fd, text, static_cast<std::size_t>(n)) == n;
+      ::close(fd);
+    }
+  }
+  auto unlock = [&] {
+    if (locked) ::unlink(lockPath);
+  };
 
   const char* scenarioText = std::getenv("FAKE_PPPD_SCENARIO");
   std::string scenario = scenarioText ? scenarioText
@@ -71,10 +91,12 @@ int main(int argc, char** argv) {
     } else if (step == "wait") {
       while (!terminated) pause();
       std::printf("Terminating on signal 15\n");
+      unlock();
       return 5;
     }
     if (terminated) {
       std::printf("Terminating on signal 15\n");
+      unlock();
       return 5;
     }
   }

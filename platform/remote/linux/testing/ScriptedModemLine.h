@@ -24,8 +24,11 @@ class ScriptedModemLine final : public ModemLine {
 
   // Once what was written (after the previous answer's trigger) holds
   // `heard`, `reply` arrives `afterMs` later. Answers are taken in order.
-  ScriptedModemLine& Answer(std::string heard, std::string reply, std::uint32_t afterMs = 0) {
-    answers_.push_back({std::move(heard), std::move(reply), afterMs});
+  // For `settleMs` after the reply the far end is deaf, as a modem that
+  // settles after a reset: what is written then is not heard.
+  ScriptedModemLine& Answer(std::string heard, std::string reply, std::uint32_t afterMs = 0,
+                            std::uint32_t settleMs = 0) {
+    answers_.push_back({std::move(heard), std::move(reply), afterMs, settleMs});
     return *this;
   }
   // `text` arrives `afterMs` from now.
@@ -49,6 +52,12 @@ class ScriptedModemLine final : public ModemLine {
   }
 
   const std::string& Written() const { return written_; }
+  // Each write with the clock's steady time when it was made.
+  struct Sent {
+    std::uint64_t atMs;
+    std::string bytes;
+  };
+  const std::vector<Sent>& Sends() const { return sends_; }
   bool HungUp() const { return hungUp_; }
   std::uint64_t PausedMs() const { return pausedMs_; }
 
@@ -72,12 +81,21 @@ class ScriptedModemLine final : public ModemLine {
   bool Write(std::string_view bytes) override {
     if (failWrites_ || ended_) return false;
     written_ += bytes;
+    sends_.push_back({clock_.SteadyMs(), std::string(bytes)});
+    if (clock_.SteadyMs() < deafUntilMs_) return true;
     heard_ += bytes;
     while (!answers_.empty()) {
       std::size_t at = heard_.find(answers_.front().heard);
       if (at == std::string::npos) break;
       heard_.erase(0, at + answers_.front().heard.size());
-      Deliver(Event::Kind::Data, std::move(answers_.front().reply), answers_.front().afterMs);
+      Reply& r = answers_.front();
+      Deliver(Event::Kind::Data, std::move(r.reply), r.afterMs);
+      if (r.settleMs > 0) {
+        deafUntilMs_ = clock_.SteadyMs() + r.afterMs + r.settleMs;
+        heard_.clear();
+        answers_.pop_front();
+        break;
+      }
       answers_.pop_front();
     }
     return true;
@@ -108,6 +126,7 @@ class ScriptedModemLine final : public ModemLine {
     std::string heard;
     std::string reply;
     std::uint32_t afterMs;
+    std::uint32_t settleMs;
   };
 
   void Deliver(Event::Kind kind, std::string text, std::uint32_t afterMs) {
@@ -126,6 +145,8 @@ class ScriptedModemLine final : public ModemLine {
   std::deque<Event> events_;
   std::string written_;
   std::string heard_;
+  std::vector<Sent> sends_;
+  std::uint64_t deafUntilMs_ = 0;
   std::optional<ReadResult> ended_;
   bool failWrites_ = false;
   bool hungUp_ = false;
