@@ -95,6 +95,11 @@ std::filesystem::path SerialPort::LockFileFor(const std::filesystem::path& devic
   return lockDir / ("LCK.." + name);
 }
 
+bool SerialPort::LockedByOther(const std::filesystem::path& device, const std::filesystem::path& lockDir) {
+  const pid_t owner = LockOwner(LockFileFor(device, lockDir));
+  return owner != ::getpid() && Alive(owner);
+}
+
 std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& device,
                                              const std::filesystem::path& lockDir, OpenError& error) {
   error = OpenError::None;

@@ -25,6 +25,9 @@ class SerialPort {
   // The lock file that guards `device` in `lockDir`.
   static std::filesystem::path LockFileFor(const std::filesystem::path& device,
                                            const std::filesystem::path& lockDir);
+  // True when a living process other than this one holds the lock of
+  // `device` in `lockDir` (a lock folder this user may only read included).
+  static bool LockedByOther(const std::filesystem::path& device, const std::filesystem::path& lockDir);
 
   // nullptr and the reason when the line cannot be opened or is locked.
   // An empty `lockDir` takes no lock.

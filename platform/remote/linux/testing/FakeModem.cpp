@@ -18,6 +18,10 @@
 //                       line instead of ending; "BRIDGE <pid>" is logged for
 //                       each call
 //   --lifetime-s N      ends after N seconds (default 30)
+//   --ati TEXT, --gmm TEXT, --gcap TEXT
+//                       "ATI", "AT+GMM", "AT+GCAP" are answered with the
+//                       lines of TEXT (split at "\n") and "OK", echoed
+//                       (see the identity answers below)
 // It ends when its standard input closes, or after its lifetime in any case.
 #include <fcntl.h>
 #include <poll.h>
@@ -29,9 +33,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -58,10 +65,44 @@ void Send(const std::string& text) { [[maybe_unused]] auto n = ::write(master, t
 
 using Clock = std::chrono::steady_clock;
 
+// ---- Identity answers: what the modem says of itself when asked. ----
+// Given in the modem's default manner (echo, verbose "OK") whatever else
+// the options choose; a command without its option is answered as any other.
+std::map<std::string, std::string> identityAnswers;  // command in capitals -> TEXT
+
+// Takes argv[i] (and its value) when it is an identity option.
+bool IdentityOption(int argc, char** argv, int& i) {
+  static const std::map<std::string, std::string> commands{
+      {"--ati", "ATI"}, {"--gmm", "AT+GMM"}, {"--gcap", "AT+GCAP"}};
+  auto it = commands.find(argv[i]);
+  if (it == commands.end() || i + 1 >= argc) return false;
+  identityAnswers[it->second] = argv[++i];
+  return true;
+}
+
+// Answers `command` when it asks for an identity this modem was given.
+bool AnswerIdentity(const std::string& command) {
+  std::string upper = command;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto it = identityAnswers.find(upper);
+  if (it == identityAnswers.end()) return false;
+  Log("AT", command);
+  std::string answer = command + "\r";
+  std::string text = it->second;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = std::min(text.find('\n', at), text.size());
+    answer += "\r\n" + text.substr(at, end - at);
+    at = end + 1;
+  }
+  Send(answer + "\r\n\r\nOK\r\n");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    if (IdentityOption(argc, argv, i)) continue;
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (a == "--init-reply") initReply = next();
@@ -199,6 +240,7 @@ int main(int argc, char** argv) {
       if (c == '\n' && line.empty()) continue;
       const std::string got = line;
       line.clear();
+      if (phase == Phase::Command && AnswerIdentity(got)) continue;
       switch (phase) {
         case Phase::Command: {
           if (got.empty()) break;
