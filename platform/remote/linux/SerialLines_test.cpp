@@ -114,6 +114,10 @@ TEST(SerialLines, AddedSectionsLeaveTheFileAsItWasAndAreReadBack) {
   EXPECT_EQ(read[1], (SerialLine{"ttyS0", "/dev/ttyS0", 57600, "ATZ", "mobile", "LTE?[Line 1]?"}));
   EXPECT_EQ(read[2], (SerialLine{"ttyS4", "/dev/ttyS4"}));
 
+  // A file that cannot be read is never replaced.
+  std::filesystem::create_directories(dir / "blocked/Windows/linux.ini");
+  EXPECT_FALSE(AddSerialLineSections(DeviceRoot(dir / "blocked"), {lines[2]}));
+
   // A device without a file gets one of its own.
   const DeviceRoot fresh(dir / "fresh");
   EXPECT_EQ(AddSerialLineSections(fresh, {lines[2]}), (std::vector<std::string>{"Line 0"}));
