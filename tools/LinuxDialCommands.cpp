@@ -153,7 +153,7 @@ int TapiProbe(const DeviceRoot& root, const ProbeOptions& options, bool write, c
       which.push_back(i);
     }
     if (!modems.empty()) {
-      auto sections = AddSerialLineSections(root, modems);
+      auto sections = root.EnsureExists() ? AddSerialLineSections(root, modems) : std::nullopt;
       if (!sections) {
         error = "cannot write " + root.Map(kLinuxLinesIniPath).string();
         return kExitUserError;

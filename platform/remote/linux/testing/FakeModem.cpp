@@ -18,10 +18,6 @@
 //                       line instead of ending; "BRIDGE <pid>" is logged for
 //                       each call
 //   --lifetime-s N      ends after N seconds (default 30)
-//   --ati TEXT, --gmm TEXT, --gcap TEXT
-//                       "ATI", "AT+GMM", "AT+GCAP" are answered with the
-//                       lines of TEXT (split at "\n") and "OK", echoed
-//                       (see the identity answers below)
 // It ends when its standard input closes, or after its lifetime in any case.
 #include <fcntl.h>
 #include <poll.h>
@@ -33,12 +29,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
@@ -66,36 +59,52 @@ void Send(const std::string& text) { [[maybe_unused]] auto n = ::write(master, t
 using Clock = std::chrono::steady_clock;
 
 // ---- Identity answers: what the modem says of itself when asked. ----
-// Given in the modem's default manner (echo, verbose "OK") whatever else
-// the options choose; a command without its option is answered as any other.
-std::map<std::string, std::string> identityAnswers;  // command in capitals -> TEXT
+//   --ati TEXT, --gmm TEXT, --gcap TEXT
+//       "ATI", "AT+GMM", "AT+GCAP" (any letter case) are answered with the
+//       lines of TEXT (split at "\n") and "OK", echoed, whatever else the
+//       options choose; a command without its option is answered as any other.
+struct IdentityAnswer {
+  const char* option;
+  const char* command;
+  bool given;
+  std::string text;
+} identityAnswers[] = {{"--ati", "ATI", false, {}}, {"--gmm", "AT+GMM", false, {}}, {"--gcap", "AT+GCAP", false, {}}};
 
 // Takes argv[i] (and its value) when it is an identity option.
 bool IdentityOption(int argc, char** argv, int& i) {
-  static const std::map<std::string, std::string> commands{
-      {"--ati", "ATI"}, {"--gmm", "AT+GMM"}, {"--gcap", "AT+GCAP"}};
-  auto it = commands.find(argv[i]);
-  if (it == commands.end() || i + 1 >= argc) return false;
-  identityAnswers[it->second] = argv[++i];
-  return true;
+  for (IdentityAnswer& a : identityAnswers) {
+    if (std::strcmp(argv[i], a.option) != 0 || i + 1 >= argc) continue;
+    a.given = true;
+    a.text = argv[++i];
+    return true;
+  }
+  return false;
 }
 
 // Answers `command` when it asks for an identity this modem was given.
 bool AnswerIdentity(const std::string& command) {
-  std::string upper = command;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto it = identityAnswers.find(upper);
-  if (it == identityAnswers.end()) return false;
-  Log("AT", command);
-  std::string answer = command + "\r";
-  std::string text = it->second;
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t end = std::min(text.find('\n', at), text.size());
-    answer += "\r\n" + text.substr(at, end - at);
-    at = end + 1;
+  auto same = [&](const char* wanted) {
+    if (command.size() != std::strlen(wanted)) return false;
+    for (std::size_t k = 0; k < command.size(); ++k) {
+      char c = command[k];
+      if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != wanted[k]) return false;
+    }
+    return true;
+  };
+  for (const IdentityAnswer& a : identityAnswers) {
+    if (!a.given || !same(a.command)) continue;
+    Log("AT", command);
+    std::string answer = command + "\r";
+    for (std::size_t at = 0; at <= a.text.size();) {
+      std::size_t end = a.text.find('\n', at);
+      if (end == std::string::npos) end = a.text.size();
+      answer += "\r\n" + a.text.substr(at, end - at);
+      at = end + 1;
+    }
+    Send(answer + "\r\n\r\nOK\r\n");
+    return true;
   }
-  Send(answer + "\r\n\r\nOK\r\n");
-  return true;
+  return false;
 }
 
 }  // namespace
