@@ -8,13 +8,16 @@
 
 #include "platform/registry/RegistryHive.h"
 #include "platform/remote/FakeDeviceConfigEditor.h"
+#include "platform/remote/backend/RemoteBackend.h"
 #include "platform/remote/emulated/EmulatedRemoteAccess.h"
 #include "platform/remote/emulated/EmulatedTelephony.h"
+#include "platform/remote/linux/SerialLines.h"
 #include "platform/window/ManualScheduler.h"
 #include "platform/window/RecordingMessageBox.h"
 #include "platform/window/Scheduler.h"
 #include "testing/ForwardingRemoteAccess.h"
 #include "testing/ForwardingTelephony.h"
+#include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
@@ -328,6 +331,36 @@ TEST_F(DeviceSelectTest, ConfigureNeedsASelectionAndAReadableEntry) {
   m->Configure();
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Unable to get information about the device."});
   EXPECT_EQ(editor_.calls, 0);
+}
+
+// On a Linux device the lines "corvane-ctl tapi probe --write" recorded are
+// offered, and a chosen one comes with the speed and init string found.
+TEST(DeviceSelectOnLinux, OffersTheProbedLinesWithWhatWasFound) {
+  corvane::testing::TempDir dir;
+  const DeviceRoot root(dir / "device");
+  ASSERT_TRUE(WriteDeviceKind(root, DeviceKind::Linux));
+  const std::string name = "corvane-probed-line";  // no line of the machine's own
+  ASSERT_TRUE(AddSerialLineSections(root, {{name, dir / "ttyS0", 57600, "AT&F&C1&D2", "mobile", "LTE 7"}}));
+  auto hive = MakeMemoryRegistryHive();
+  NoProtectedData protector;
+  ManualScheduler scheduler;
+  RemoteBackend backend(root, *hive, protector, scheduler);
+  LineDeviceList devices;
+  RecordingMessageBox boxes;
+  RasEntry networkTemplate;
+  DeviceSelectModel m(devices, backend.Telephony(), backend.RemoteAccess(), boxes, networkTemplate, name);
+  m.Initialize();
+  ASSERT_GE(m.Selection(), 0) << "the probed line is offered and preselected";
+  EXPECT_EQ(m.Items()[m.Selection()].name, name);
+  EXPECT_TRUE(m.Ok());
+  EXPECT_TRUE(boxes.Texts().empty());
+  RasEntry entry;
+  std::string block(512, '\0');
+  std::uint32_t size = kRasEntrySize, infoSize = 512;
+  ASSERT_EQ(backend.RemoteAccess().GetEntryProperties(DeviceSelectModel::kEntryName, &entry, &size, &block, &infoSize),
+            0u);
+  EXPECT_EQ(entry.deviceName, name);
+  EXPECT_EQ(varblock::ConfigString(block), "57600,8N1,hardware,AT&F&C1&D2");
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include <fstream>
 #include <map>
 
+#include "platform/remote/linux/SerialPort.h"
 #include "platform/remote/linux/testing/FakeModemProcess.h"
+#include "platform/system/TextFormat.h"
 #include "testing/ProgramRun.h"
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
+#include "tools/LinuxDialCommands.h"
 
 namespace corvane {
 namespace {
@@ -49,14 +52,103 @@ TEST(LinuxDialCommands, TapiLinesOnALinuxDeviceListsSerialLines) {
 TEST(LinuxDialCommands, TapiProbeReportsEachLine) {
   testing::TempDir dir;
   const auto plain = dir.Write("dev/notatty", "");
-  dir.Write("device/Windows/linux.ini", "[Line 0]\nName=Not a modem\nDevice=" + plain.string() + "\n");
-  ProgramRun run = Ctl(dir, {"tapi", "probe", "--timeout-ms", "100"});
+  const std::string ini = "[Line 0]\nName=Not a modem\nDevice=" + plain.string() + "\n";
+  dir.Write("device/Windows/linux.ini", ini);
+  ProgramRun run = Ctl(dir, {"tapi", "probe", "--timeout-ms", "100", "--write"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("\"name\": \"Not a modem\", \"device\": \"" + plain.string() +
-                         "\", \"modem\": false, \"answer\": \"cannot open\"}"),
+  EXPECT_NE(run.out.find("{\"name\": \"Not a modem\", \"device\": \"" + plain.string() +
+                         "\", \"modem\": false, \"answer\": \"cannot open\", \"speed\": null, \"init\": null, "
+                         "\"identity\": null, \"model\": null, \"capabilities\": [], \"kind\": null, "
+                         "\"added\": null}"),
             std::string::npos)
       << run.out;
-  EXPECT_EQ(Ctl(dir, {"tapi", "probe", "--timeout-ms", "soon"}).status, 2);
+  EXPECT_EQ(dir.Read("device/Windows/linux.ini"), ini);
+  for (std::vector<std::string> words : {std::vector<std::string>{"--timeout-ms", "soon"},
+                                         {"--total-ms"},
+                                         {"--write", "--write"},
+                                         {"--timeout-ms", "1", "--timeout-ms", "2"},
+                                         {"--json"}}) {
+    words.insert(words.begin(), {"tapi", "probe"});
+    EXPECT_EQ(Ctl(dir, words).status, 2) << words[2];
+  }
+  EXPECT_EQ(Ctl(dir, {"tapi", "probe", "--help"}).status, 0);
+}
+
+// Modems found on the machine's serial lines (links to the fake modems'
+// terminals in a folder standing for /dev) get sections of their own.
+TEST(LinuxDialCommands, TapiProbeWriteAddsSectionsForNewModemsOnly) {
+  testing::TempDir dir;
+  const auto doubles = testing::BuildBinDir().parent_path() / "tests" / "testdoubles";
+  ASSERT_TRUE(std::filesystem::exists(doubles / "fake_modem")) << "the fake modem is not built in " << doubles;
+  const std::string fake = (doubles / "fake_modem").string();
+  using corvane::testing::FakeModemProcess;
+  FakeModemProcess mobile({"--ati", "Quux LTE", "--gmm", "LTE 7", "--gcap", "+GCAP: +CGSM,+DS,+ES"}, dir / "mobile.log",
+                          fake);
+  FakeModemProcess landline({"--gcap", "+GCAP: +MS,+DS"}, dir / "landline.log", fake);
+  FakeModemProcess configured({}, dir / "configured.log", fake);
+  FakeModemProcess silent({"--init-reply", "silence"}, dir / "silent.log", fake);
+  FakeModemProcess prompt({"--init-reply", "login:"}, dir / "prompt.log", fake);
+  FakeModemProcess locked({}, dir / "locked.log", fake);
+  for (auto* m : {&mobile, &landline, &configured, &silent, &prompt, &locked}) ASSERT_FALSE(m->Path().empty());
+  const auto dev = dir / "dev";
+  std::filesystem::create_directories(dev / "serial" / "by-id");
+  std::filesystem::create_symlink(mobile.Path(), dev / "ttyUSB0");
+  std::filesystem::create_symlink(dev / "ttyUSB0", dev / "serial" / "by-id" / "usb-Quux_LTE_7-if02");
+  std::filesystem::create_symlink(landline.Path(), dev / "ttyS0");
+  std::filesystem::create_symlink(silent.Path(), dev / "ttyACM0");
+  std::filesystem::create_symlink(prompt.Path(), dev / "ttyUSB1");
+  std::filesystem::create_symlink(locked.Path(), dev / "ttyUSB2");
+  dir.Write("sys/class/tty/ttyS0/type", "4\n");
+  std::filesystem::create_directories(dir / "lock");
+  dir.Write("lock/" + SerialPort::LockFileFor(locked.Path(), "").filename().string(),
+            Format("%10d\n", static_cast<int>(::getppid())));
+  const std::string before = "[Line 4]\r\nName=Desk\r\nDevice=" + configured.Path() + "\r\n[Ppp]\r\nLcpEchoInterval=30";
+  dir.Write("device/Windows/linux.ini", before);
+  const DeviceRoot root(dir / "device");
+
+  ProbeOptions options;
+  options.portMs = 300;
+  options.answerMs = 100;
+  options.lockDir = dir / "lock";
+  std::string json, error;
+  ASSERT_EQ(ctl::TapiProbe(root, options, true, dev, dir / "sys", json, error), 0) << error;
+  const std::string byId = (dev / "serial" / "by-id" / "usb-Quux_LTE_7-if02").string();
+  for (const std::string& want : {
+           "{\"name\": \"usb-Quux_LTE_7-if02\", \"device\": \"" + byId +
+               "\", \"modem\": true, \"answer\": \"OK\", \"speed\": 115200, \"init\": \"AT&F&C1&D2\", "
+               "\"identity\": \"Quux LTE\", \"model\": \"LTE 7\", \"capabilities\": [\"+CGSM\", \"+DS\", \"+ES\"], "
+               "\"kind\": \"mobile\", \"added\": \"Line 5\"}",
+           std::string("{\"name\": \"ttyACM0\", \"device\": \"") + (dev / "ttyACM0").string() +
+               "\", \"modem\": false, \"answer\": \"silent\", \"speed\": null,",
+           std::string("\"name\": \"ttyUSB1\", \"device\": \"") + (dev / "ttyUSB1").string() +
+               "\", \"modem\": false, \"answer\": \"unexpected answer\"",
+           std::string("\"name\": \"ttyUSB2\", \"device\": \"") + (dev / "ttyUSB2").string() +
+               "\", \"modem\": false, \"answer\": \"in use\"",
+           "\"name\": \"Desk\", \"device\": \"" + configured.Path() +
+               "\", \"modem\": true, \"answer\": \"OK\", \"speed\": 115200, \"init\": \"AT&F&C1&D2\", "
+               "\"identity\": null, \"model\": null, \"capabilities\": [], \"kind\": \"modem\", \"added\": null}",
+           std::string("\"name\": \"ttyS0\", \"device\": \"") + (dev / "ttyS0").string() +
+               "\", \"modem\": true, \"answer\": \"OK\", \"speed\": 115200, \"init\": \"AT&F&C1&D2\", "
+               "\"identity\": null, \"model\": null, \"capabilities\": [\"+MS\", \"+DS\"], \"kind\": \"modem\", "
+               "\"added\": \"Line 6\"}",
+       }) {
+    EXPECT_NE(json.find(want), std::string::npos) << want << "\n" << json;
+  }
+  const std::string written = dir.Read("device/Windows/linux.ini");
+  EXPECT_EQ(written, before + "\n\n[Line 5]\nName=usb-Quux_LTE_7-if02\nDevice=" + byId +
+                         "\nSpeed=115200\nInit=AT&F&C1&D2\nKind=mobile\nModel=LTE 7\n"
+                         "\n[Line 6]\nName=ttyS0\nDevice=" +
+                         (dev / "ttyS0").string() + "\nSpeed=115200\nInit=AT&F&C1&D2\n");
+  EXPECT_TRUE(testing::FileLines(dir / "locked.log").empty()) << "nothing sent to a line another process holds";
+
+  // The same modems again: nothing added, nothing changed.
+  ASSERT_EQ(ctl::TapiProbe(root, options, true, dev, dir / "sys", json, error), 0) << error;
+  EXPECT_EQ(json.find("\"added\": \"Line"), std::string::npos) << json;
+  EXPECT_EQ(dir.Read("device/Windows/linux.ini"), written);
+  // The lines the dialer lists now carry what was found.
+  std::vector<SerialLine> listed = FindSerialLines(root, dev);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed[0], (SerialLine{"usb-Quux_LTE_7-if02", byId, 115200, "AT&F&C1&D2", "mobile", "LTE 7"}));
 }
 
 TEST(LinuxDialCommands, RasDoctorExplainsWhatIsMissing) {

@@ -26,7 +26,7 @@ constexpr const char kUsage[] =
     "The device root is CORVANE_ROOT, else $XDG_DATA_HOME/corvane/device; its\n"
     "\\Windows\\emulator.ini configures the handheld.\n"
     "On a device whose \\Windows\\device.ini says Kind=linux, lines lists the machine's\n"
-    "serial lines; \"corvane-ctl tapi probe\" asks each serial line for \"OK\" (--help).\n";
+    "serial lines; \"corvane-ctl tapi probe\" looks for modems on them (--help).\n";
 
 int UserError(const std::string& message) {
   std::fprintf(stderr, "corvane-ctl tapi: %s\n", message.c_str());

@@ -79,7 +79,7 @@ class CompletionTest(unittest.TestCase):
             ("corvane-ctl phonebook sync --", SYNC_OPTIONS),
             ("corvane-ctl phonebook manifest pub --", Among({"--key", "--version"}, SYNC_OPTIONS)),
             ("corvane-ctl phonebook keygen --", set()),
-            ("corvane-ctl tapi probe --", {"--timeout-ms"}),
+            ("corvane-ctl tapi probe --", {"--timeout-ms", "--total-ms", "--write"}),
             ("corvane-ctl tapi lines --", set()),
             ("corvane-ctl ras dial NomraConnect --h", {"--hold"}),
             ("corvane-ctl ras entry --", set()),

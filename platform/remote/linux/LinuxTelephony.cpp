@@ -61,7 +61,12 @@ std::int32_t LinuxTelephony::OpenLine(TapiAppHandle app, std::uint32_t device, s
 std::string LinuxTelephony::CurrentConfigFor(std::string_view lineName) {
   if (auto v = hive_.QueryValue(kConfigKey, lineName))
     if (auto text = v->AsString()) return SerialLineSettings::Parse(*text).ToString();
-  return SerialLineSettings{}.ToString();
+  SerialLineSettings settings;
+  if (auto line = LineNamed(lineName)) {
+    if (line->speed) settings.speed = line->speed;
+    settings.init = line->init;
+  }
+  return SerialLineSettings::Parse(settings.ToString()).ToString();
 }
 
 std::string LinuxTelephony::CurrentConfig(std::uint32_t device) {

@@ -14,7 +14,8 @@ namespace corvane {
 // The telephony service of a Linux machine: its serial lines, each a data
 // modem agreeing to version 2.0. A line's configuration string holds its
 // SerialLineSettings; a stored one is the String value named after the line
-// under HKEY_CURRENT_USER\Comm\Tapi\Linux, else the default settings.
+// under HKEY_CURRENT_USER\Comm\Tapi\Linux, else the default settings with
+// the line's own speed and init string (its [Line N] section's).
 // Without an editor every EditDeviceConfig fails as cancelled.
 class LinuxTelephony final : public TelephonyService {
  public:

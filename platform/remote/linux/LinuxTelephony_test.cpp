@@ -55,6 +55,16 @@ TEST_F(LinuxTelephonyTest, ConfigurationIsTheStoredSettingsElseTheDefault) {
   EXPECT_EQ(tapi_.GetDeviceConfig(0, block, "comm"), kLineErrInvalDeviceClass);
 }
 
+TEST(LinuxTelephony, ALineWithItsOwnSpeedAndInitStartsFromThem) {
+  auto hive = MakeMemoryRegistryHive();
+  LinuxTelephony tapi({{"ttyS0", "/dev/ttyS0", 57600, "AT&F&C1&D2", "mobile"}, {"ttyS1", "/dev/ttyS1", 0, "ATZ"}},
+                      *hive);
+  EXPECT_EQ(tapi.CurrentConfig(0), "57600,8N1,hardware,AT&F&C1&D2");
+  EXPECT_EQ(tapi.CurrentConfig(1), "115200,8N1,hardware,ATZ");
+  ASSERT_TRUE(tapi.StoreConfig("ttyS0", "9600,8N1,none"));
+  EXPECT_EQ(tapi.CurrentConfigFor("ttyS0"), "9600,8N1,none") << "a stored configuration wins";
+}
+
 TEST_F(LinuxTelephonyTest, EditGoesThroughTheDialogAndIsNormalised) {
   editor_.answer = "9600 , 8N1 , none , ATZ";
   std::string out = varblock::Make(512);

@@ -136,6 +136,12 @@ bool SerialPort::RemoveStaleLock(const std::filesystem::path& device, const std:
   return ::unlink(lock.c_str()) == 0 || errno == ENOENT;
 }
 
+bool SerialPort::LockedByOther(const std::filesystem::path& device, const std::filesystem::path& lockDir) {
+  const std::filesystem::path lock = LockFileFor(device, lockDir);
+  const pid_t owner = LockOwner(lock);
+  return owner != ::getpid() && HoldsLock(owner, lock);
+}
+
 std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& device,
                                              const std::filesystem::path& lockDir, OpenError& error) {
   error = OpenError::None;

@@ -27,6 +27,9 @@ class SerialPort {
   // The lock file that guards `device` in `lockDir`.
   static std::filesystem::path LockFileFor(const std::filesystem::path& device,
                                            const std::filesystem::path& lockDir);
+  // True when a living process other than this one holds the lock of
+  // `device` in `lockDir` (a lock folder this user may only read included).
+  static bool LockedByOther(const std::filesystem::path& device, const std::filesystem::path& lockDir);
 
   // Removes the lock of `device` in `lockDir` when its process no longer
   // holds it (as a take-over would); true when no lock is left.

@@ -96,10 +96,60 @@ int NumericCode(const std::string& word) {
 
 using Clock = std::chrono::steady_clock;
 
+// ---- Identity answers: what the modem says of itself when asked. ----
+//   --ati TEXT, --gmm TEXT, --gcap TEXT
+//       "ATI", "AT+GMM", "AT+GCAP" (any letter case) are answered with the
+//       lines of TEXT (split at "\n") and "OK", echoed, whatever else the
+//       options choose; a command without its option is answered as any other.
+struct IdentityAnswer {
+  const char* option;
+  const char* command;
+  bool given;
+  std::string text;
+} identityAnswers[] = {{"--ati", "ATI", false, {}}, {"--gmm", "AT+GMM", false, {}}, {"--gcap", "AT+GCAP", false, {}}};
+
+// Takes argv[i] (and its value) when it is an identity option.
+bool IdentityOption(int argc, char** argv, int& i) {
+  for (IdentityAnswer& a : identityAnswers) {
+    if (std::strcmp(argv[i], a.option) != 0 || i + 1 >= argc) continue;
+    a.given = true;
+    a.text = argv[++i];
+    return true;
+  }
+  return false;
+}
+
+// Answers `command` when it asks for an identity this modem was given.
+bool AnswerIdentity(const std::string& command) {
+  auto same = [&](const char* wanted) {
+    if (command.size() != std::strlen(wanted)) return false;
+    for (std::size_t k = 0; k < command.size(); ++k) {
+      char c = command[k];
+      if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != wanted[k]) return false;
+    }
+    return true;
+  };
+  for (const IdentityAnswer& a : identityAnswers) {
+    if (!a.given || !same(a.command)) continue;
+    Log("AT", command);
+    std::string answer = command + "\r";
+    for (std::size_t at = 0; at <= a.text.size();) {
+      std::size_t end = a.text.find('\n', at);
+      if (end == std::string::npos) end = a.text.size();
+      answer += "\r\n" + a.text.substr(at, end - at);
+      at = end + 1;
+    }
+    Send(answer + "\r\n\r\nOK\r\n");
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    if (IdentityOption(argc, argv, i)) continue;
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (a == "--init-reply") initReply = next();
@@ -297,6 +347,7 @@ int main(int argc, char** argv) {
       if (c == '\n' && line.empty()) continue;
       const std::string got = line;
       line.clear();
+      if (phase == Phase::Command && AnswerIdentity(got)) continue;
       switch (phase) {
         case Phase::Command: {
           if (got.empty()) break;
