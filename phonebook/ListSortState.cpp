@@ -1,9 +1,12 @@
 #include "phonebook/ListSortState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "phonebook/CityRanks.h"
 
 namespace corvane {
 
@@ -90,11 +93,10 @@ int ComparePhone(const SortKey& a, const SortKey& b) {
   return (a.phoneSize > b.phoneSize) - (a.phoneSize < b.phoneSize);
 }
 
-}  // namespace
-
-void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state) {
+// The order by comparisons of the keys above, for lists whose values do not
+// pack into one 64-bit key.
+void ComparisonSort(std::vector<const PopRecord*>& pops, const ListSortState& state) {
   const int column = state.sortColumn;
-  if (column != kSortByCity && column != kSortByNumber) return;
   const int placement = state.allCityPlacement;
   const bool ascending = state.direction > 0;
   std::vector<SortKey> keys(pops.size());
@@ -149,6 +151,242 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state) {
     });
   }
   for (std::size_t i = 0; i < keys.size(); ++i) pops[i] = keys[i].pop;
+}
+
+// What SortPops compares after the packed key: the texts in full and the
+// values the key holds, in the state's directions. 0 when equal (the list
+// position decides then).
+int CompareRest(const PopRecord& a, const PopRecord& b, int column, int d) {
+  if (column == kSortByCity) {
+    if (int c = a.CITY().compare(b.CITY())) return Sign(c) * d;
+    if (a.SORT_ORDER() != b.SORT_ORDER()) return a.SORT_ORDER() < b.SORT_ORDER() ? -d : d;
+    if (a.AreaCodeValue() != b.AreaCodeValue()) return a.AreaCodeValue() < b.AreaCodeValue() ? -1 : 1;
+    return Sign(a.PHONE_NUMBER().compare(b.PHONE_NUMBER()));
+  }
+  if (a.AreaCodeValue() != b.AreaCodeValue()) return a.AreaCodeValue() < b.AreaCodeValue() ? -d : d;
+  return Sign(a.PHONE_NUMBER().compare(b.PHONE_NUMBER())) * d;
+}
+
+// One row to sort: the packed key, the number's next 32 bits, the row.
+struct RadixItem {
+  std::uint64_t key;
+  std::uint32_t next;
+  std::uint32_t row;
+};
+
+// The number's first twelve bytes as one 96-bit value (missing bytes 0),
+// in the top of 128 bits.
+unsigned __int128 PhoneBits(std::string_view phone) {
+  unsigned char bytes[12] = {};
+  if (!phone.empty()) std::memcpy(bytes, phone.data(), std::min<std::size_t>(phone.size(), 12));
+  unsigned __int128 v = 0;
+  for (unsigned char b : bytes) v = v << 8 | b;
+  return v << 32;
+}
+
+std::uint32_t BitsFor(std::uint64_t range) { return static_cast<std::uint32_t>(std::bit_width(range)); }
+
+// Least significant digit first over the key's top `bits` bits, 11 bits a
+// pass; a pass whose digits are all equal is left out. Stable, so rows of
+// equal top bits keep their order.
+void RadixSortTop(std::vector<RadixItem>& items, std::uint32_t bits) {
+  constexpr std::uint32_t kDigit = 11, kBuckets = 1u << kDigit;
+  const std::uint32_t passes = (bits + kDigit - 1) / kDigit;
+  if (passes == 0 || items.size() < 2) return;
+  const std::uint32_t low = 64 - std::min<std::uint32_t>(bits, 64);
+  std::vector<std::uint32_t> counts(static_cast<std::size_t>(passes) * kBuckets, 0);
+  for (const RadixItem& item : items) {
+    const std::uint64_t top = item.key >> low;
+    for (std::uint32_t p = 0; p < passes; ++p) ++counts[p * kBuckets + ((top >> (p * kDigit)) & (kBuckets - 1))];
+  }
+  std::vector<RadixItem> other(items.size());
+  for (std::uint32_t p = 0; p < passes; ++p) {
+    std::uint32_t* count = &counts[p * kBuckets];
+    bool single = false;
+    for (std::uint32_t b = 0; b < kBuckets; ++b) {
+      if (count[b] == items.size()) single = true;
+      if (count[b] != 0) break;
+    }
+    if (single) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t b = 0; b < kBuckets; ++b) {
+      const std::uint32_t c = count[b];
+      count[b] = sum;
+      sum += c;
+    }
+    const std::uint32_t shift = low + p * kDigit;
+    for (const RadixItem& item : items) other[count[(item.key >> shift) & (kBuckets - 1)]++] = item;
+    items.swap(other);
+  }
+}
+
+}  // namespace
+
+void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, const CityRanks* ranks) {
+  const int column = state.sortColumn;
+  if (column != kSortByCity && column != kSortByNumber) return;
+  const std::size_t n = pops.size();
+  if (n < 2) return;
+  if (n > UINT32_MAX) return ComparisonSort(pops, state);
+  const bool ascending = state.direction > 0;
+  const int d = ascending ? 1 : -1;
+
+  // The fields' ranges give each one as many bits as it needs.
+  std::int64_t minArea = INT32_MAX, maxArea = INT32_MIN, minOrder = INT32_MAX, maxOrder = INT32_MIN;
+  for (const PopRecord* p : pops) {
+    minArea = std::min<std::int64_t>(minArea, p->AreaCodeValue());
+    maxArea = std::max<std::int64_t>(maxArea, p->AreaCodeValue());
+    if (column == kSortByCity) {
+      minOrder = std::min<std::int64_t>(minOrder, p->SORT_ORDER());
+      maxOrder = std::max<std::int64_t>(maxOrder, p->SORT_ORDER());
+    }
+  }
+  const std::uint32_t areaBits = BitsFor(static_cast<std::uint64_t>(maxArea - minArea));
+  std::vector<std::uint32_t> cityRank;
+  std::uint32_t groupBits = 0, rankBits = 0, orderBits = 0, maxRank = 0;
+  const int placement = state.allCityPlacement;
+  if (column == kSortByCity) {
+    groupBits = placement != 0 ? 1 : 0;
+    orderBits = BitsFor(static_cast<std::uint64_t>(maxOrder - minOrder));
+    cityRank.resize(n);
+    const bool covered =
+        ranks != nullptr && std::all_of(pops.begin(), pops.end(), [ranks](const PopRecord* p) { return ranks->Covers(p); });
+    std::uint32_t distinct;
+    if (covered) {
+      for (std::size_t i = 0; i < n; ++i) cityRank[i] = ranks->Rank(pops[i]);
+      distinct = ranks->Distinct();
+    } else {
+      distinct = RankTexts(n, [&pops](std::size_t i) { return pops[i]->CITY(); }, cityRank.data());
+    }
+    maxRank = distinct - 1;
+    rankBits = BitsFor(maxRank);
+  }
+  const std::uint32_t used = groupBits + rankBits + orderBits + areaBits;
+  if (used > 64) return ComparisonSort(pops, state);
+
+  // The key: the fields in the top `used` bits, turned for the direction,
+  // then as many of the number's leading bits as fit; `next` the 32 bits
+  // after those.
+  std::vector<RadixItem> items(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const PopRecord* p = pops[i];
+    std::uint64_t top = 0;
+    const auto area = static_cast<std::uint64_t>(p->AreaCodeValue() - minArea);
+    unsigned __int128 phone = PhoneBits(p->PHONE_NUMBER());
+    if (column == kSortByCity) {
+      const std::uint64_t rank = ascending ? cityRank[i] : maxRank - cityRank[i];
+      const std::uint64_t order = ascending ? static_cast<std::uint64_t>(p->SORT_ORDER() - minOrder)
+                                            : static_cast<std::uint64_t>(maxOrder - p->SORT_ORDER());
+      if (groupBits) top = (p->ALL_CITY() != 0) == (placement > 0) ? 1 : 0;
+      top = (((top << rankBits | rank) << orderBits) | order) << areaBits | area;
+    } else {
+      top = ascending ? area : static_cast<std::uint64_t>(maxArea - minArea) - area;
+      if (!ascending) phone = ~phone;
+    }
+    const std::uint64_t upper = used == 0 ? 0 : top << (64 - used);
+    const std::uint64_t lower = used == 64 ? 0 : static_cast<std::uint64_t>(phone >> (64 + used));
+    const auto next = static_cast<std::uint32_t>(phone >> (32 + used));
+    items[i] = {upper | lower, next, static_cast<std::uint32_t>(i)};
+  }
+  std::vector<std::uint32_t>().swap(cityRank);
+  // The fields and a few of the number's bits by radix; rows whose sorted
+  // bits agree (one city's rows of one SORT_ORDER and area code, mostly a
+  // handful) by the rest of the key, then the records.
+  const std::uint32_t sortedBits = std::min<std::uint32_t>(64, std::max<std::uint32_t>(used + 2, 22));
+  RadixSortTop(items, sortedBits);
+  auto less = [&](const RadixItem& a, const RadixItem& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.next != b.next) return a.next < b.next;
+    if (int c = CompareRest(*pops[a.row], *pops[b.row], column, d)) return c < 0;
+    return a.row < b.row;
+  };
+  const std::uint32_t unsortedBits = 64 - sortedBits;
+  const auto topOf = [unsortedBits](const RadixItem& item) {
+    return unsortedBits == 64 ? 0 : item.key >> unsortedBits;
+  };
+  for (std::size_t first = 0; first < n;) {
+    std::size_t end = first + 1;
+    const std::uint64_t top = topOf(items[first]);
+    while (end < n && topOf(items[end]) == top) ++end;
+    if (end - first <= 16) {
+      for (std::size_t i = first + 1; i < end; ++i) {
+        const RadixItem item = items[i];
+        std::size_t j = i;
+        for (; j > first && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = item;
+      }
+    } else {
+      std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.begin() + static_cast<std::ptrdiff_t>(end),
+                less);
+    }
+    first = end;
+  }
+  std::vector<const PopRecord*> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = pops[items[i].row];
+  pops.swap(sorted);
+}
+
+namespace {
+
+// A cheap key that orders like the list order wherever it differs: the group
+// bit, then CITY's first bytes (City), or the area code and the number's
+// first bytes (Number), turned for the direction.
+std::uint64_t HeadKey(const PopRecord& p, const ListSortState& s) {
+  const bool ascending = s.direction > 0;
+  if (s.sortColumn == kSortByCity) {
+    std::uint64_t city = BigEndianBytes(p.CITY()) >> 1;
+    if (!ascending) city = ~city & (UINT64_MAX >> 1);
+    const std::uint64_t group = s.allCityPlacement == 0 ? 0 : (p.ALL_CITY() != 0) == (s.allCityPlacement > 0);
+    return group << 63 | city;
+  }
+  std::uint64_t v = Biased(p.AreaCodeValue()) << 32 | BigEndianBytes(p.PHONE_NUMBER()) >> 32;
+  return ascending ? v : ~v;
+}
+
+}  // namespace
+
+void OrderFirstPops(std::vector<const PopRecord*>& pops, const ListSortState& state, std::size_t count) {
+  const int column = state.sortColumn;
+  if (column != kSortByCity && column != kSortByNumber) return;
+  count = std::min(count, pops.size());
+  if (count == 0) return;
+  const int d = state.direction > 0 ? 1 : -1;
+  struct Candidate {
+    std::uint64_t head;
+    std::size_t row;
+  };
+  // Whether `a` comes before `b` in SortPops' order.
+  auto before = [&](const Candidate& a, const Candidate& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (int c = CompareRest(*pops[a.row], *pops[b.row], column, d)) return c < 0;
+    return a.row < b.row;
+  };
+  // A heap of the best `count` rows so far, the last of them on top; a row
+  // that its cheap key puts after that one is passed over at once.
+  std::vector<Candidate> best;
+  best.reserve(count);
+  for (std::size_t i = 0; i < pops.size(); ++i) {
+    const Candidate c{HeadKey(*pops[i], state), i};
+    if (best.size() < count) {
+      best.push_back(c);
+      std::push_heap(best.begin(), best.end(), before);
+    } else if (c.head <= best.front().head && before(c, best.front())) {
+      std::pop_heap(best.begin(), best.end(), before);
+      best.back() = c;
+      std::push_heap(best.begin(), best.end(), before);
+    }
+  }
+  std::sort_heap(best.begin(), best.end(), before);
+  std::vector<char> chosen(pops.size(), 0);
+  std::vector<const PopRecord*> ordered;
+  ordered.reserve(pops.size());
+  for (const Candidate& c : best) {
+    ordered.push_back(pops[c.row]);
+    chosen[c.row] = 1;
+  }
+  for (std::size_t i = 0; i < pops.size(); ++i)
+    if (!chosen[i]) ordered.push_back(pops[i]);
+  pops.swap(ordered);
 }
 
 void ClickColumn(ListSortState& state, int column) {
