@@ -1,6 +1,7 @@
 #include "ui/CPopListCtrl.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <algorithm>
 
 namespace corvane {
@@ -60,6 +61,12 @@ std::vector<const PopRecord*> CPopListCtrl::SelectedRecords() const {
   std::vector<const PopRecord*> records;
   for (int row : SelectedRows()) records.push_back(model_.RecordAt(row));
   return records;
+}
+
+std::size_t CPopListCtrl::FirstPageRows() const {
+  const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+  const int shown = std::max({viewport()->height(), height(), screen() ? screen()->size().height() : 0}) / rowHeight;
+  return static_cast<std::size_t>(std::max(128, shown + 2));
 }
 
 void CPopListCtrl::SelectRow(int row) {
