@@ -52,11 +52,9 @@ namespace {
 // 65536 bytes together.)
 
 std::uint64_t BigEndianBytes(std::string_view text) {
-  unsigned char bytes[8] = {};
-  if (!text.empty()) std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
   std::uint64_t v = 0;
-  for (unsigned char b : bytes) v = v << 8 | b;
-  return v;
+  if (!text.empty()) std::memcpy(&v, text.data(), std::min<std::size_t>(text.size(), 8));
+  return __builtin_bswap64(v);
 }
 
 std::uint16_t SizeOf(std::string_view text) {
@@ -177,11 +175,12 @@ struct RadixItem {
 // The number's first twelve bytes as one 96-bit value (missing bytes 0),
 // in the top of 128 bits.
 unsigned __int128 PhoneBits(std::string_view phone) {
-  unsigned char bytes[12] = {};
+  unsigned char bytes[16] = {};
   if (!phone.empty()) std::memcpy(bytes, phone.data(), std::min<std::size_t>(phone.size(), 12));
-  unsigned __int128 v = 0;
-  for (unsigned char b : bytes) v = v << 8 | b;
-  return v << 32;
+  std::uint64_t high, low;
+  std::memcpy(&high, bytes, 8);
+  std::memcpy(&low, bytes + 8, 8);
+  return static_cast<unsigned __int128>(__builtin_bswap64(high)) << 64 | __builtin_bswap64(low);
 }
 
 std::uint32_t BitsFor(std::uint64_t range) { return static_cast<std::uint32_t>(std::bit_width(range)); }
@@ -189,36 +188,44 @@ std::uint32_t BitsFor(std::uint64_t range) { return static_cast<std::uint32_t>(s
 // Least significant digit first over the key's top `bits` bits, 11 bits a
 // pass; a pass whose digits are all equal is left out. Stable, so rows of
 // equal top bits keep their order.
-void RadixSortTop(std::vector<RadixItem>& items, std::uint32_t bits) {
-  constexpr std::uint32_t kDigit = 11, kBuckets = 1u << kDigit;
-  const std::uint32_t passes = (bits + kDigit - 1) / kDigit;
-  if (passes == 0 || items.size() < 2) return;
-  const std::uint32_t low = 64 - std::min<std::uint32_t>(bits, 64);
-  std::vector<std::uint32_t> counts(static_cast<std::size_t>(passes) * kBuckets, 0);
-  for (const RadixItem& item : items) {
-    const std::uint64_t top = item.key >> low;
+constexpr std::uint32_t kDigit = 11, kBuckets = 1u << kDigit;
+
+struct RadixPasses {
+  explicit RadixPasses(std::uint32_t bits)
+      : passes((bits + kDigit - 1) / kDigit), low(64 - std::min<std::uint32_t>(bits, 64)),
+        counts(static_cast<std::size_t>(passes) * kBuckets, 0) {}
+  // Counts the digits of one key.
+  void Count(std::uint64_t key) {
+    const std::uint64_t top = key >> low;
     for (std::uint32_t p = 0; p < passes; ++p) ++counts[p * kBuckets + ((top >> (p * kDigit)) & (kBuckets - 1))];
   }
-  std::vector<RadixItem> other(items.size());
-  for (std::uint32_t p = 0; p < passes; ++p) {
-    std::uint32_t* count = &counts[p * kBuckets];
-    bool single = false;
-    for (std::uint32_t b = 0; b < kBuckets; ++b) {
-      if (count[b] == items.size()) single = true;
-      if (count[b] != 0) break;
+  void Sort(std::vector<RadixItem>& items) {
+    if (passes == 0 || items.size() < 2) return;
+    std::vector<RadixItem> other(items.size());
+    for (std::uint32_t p = 0; p < passes; ++p) {
+      std::uint32_t* count = &counts[p * kBuckets];
+      bool single = false;
+      for (std::uint32_t b = 0; b < kBuckets; ++b) {
+        if (count[b] == items.size()) single = true;
+        if (count[b] != 0) break;
+      }
+      if (single) continue;
+      std::uint32_t sum = 0;
+      for (std::uint32_t b = 0; b < kBuckets; ++b) {
+        const std::uint32_t c = count[b];
+        count[b] = sum;
+        sum += c;
+      }
+      const std::uint32_t shift = low + p * kDigit;
+      RadixItem* to = other.data();
+      for (const RadixItem& item : items) to[count[(item.key >> shift) & (kBuckets - 1)]++] = item;
+      items.swap(other);
     }
-    if (single) continue;
-    std::uint32_t sum = 0;
-    for (std::uint32_t b = 0; b < kBuckets; ++b) {
-      const std::uint32_t c = count[b];
-      count[b] = sum;
-      sum += c;
-    }
-    const std::uint32_t shift = low + p * kDigit;
-    for (const RadixItem& item : items) other[count[(item.key >> shift) & (kBuckets - 1)]++] = item;
-    items.swap(other);
   }
-}
+
+  std::uint32_t passes, low;
+  std::vector<std::uint32_t> counts;
+};
 
 }  // namespace
 
@@ -232,30 +239,28 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
   const int d = ascending ? 1 : -1;
 
   // The fields' ranges give each one as many bits as it needs.
-  std::int64_t minArea = INT32_MAX, maxArea = INT32_MIN, minOrder = INT32_MAX, maxOrder = INT32_MIN;
+  std::int32_t minArea = INT32_MAX, maxArea = INT32_MIN, minOrder = INT32_MAX, maxOrder = INT32_MIN;
+  bool covered = ranks != nullptr;
   for (const PopRecord* p : pops) {
-    minArea = std::min<std::int64_t>(minArea, p->AreaCodeValue());
-    maxArea = std::max<std::int64_t>(maxArea, p->AreaCodeValue());
-    if (column == kSortByCity) {
-      minOrder = std::min<std::int64_t>(minOrder, p->SORT_ORDER());
-      maxOrder = std::max<std::int64_t>(maxOrder, p->SORT_ORDER());
-    }
+    const std::int32_t area = p->AreaCodeValue(), order = p->SORT_ORDER();
+    minArea = std::min(minArea, area);
+    maxArea = std::max(maxArea, area);
+    minOrder = std::min(minOrder, order);
+    maxOrder = std::max(maxOrder, order);
+    covered = covered && ranks->Covers(p);
   }
-  const std::uint32_t areaBits = BitsFor(static_cast<std::uint64_t>(maxArea - minArea));
+  const std::uint32_t areaBits = BitsFor(static_cast<std::uint64_t>(std::int64_t{maxArea} - minArea));
   std::vector<std::uint32_t> cityRank;
   std::uint32_t groupBits = 0, rankBits = 0, orderBits = 0, maxRank = 0;
   const int placement = state.allCityPlacement;
   if (column == kSortByCity) {
     groupBits = placement != 0 ? 1 : 0;
-    orderBits = BitsFor(static_cast<std::uint64_t>(maxOrder - minOrder));
-    cityRank.resize(n);
-    const bool covered =
-        ranks != nullptr && std::all_of(pops.begin(), pops.end(), [ranks](const PopRecord* p) { return ranks->Covers(p); });
+    orderBits = BitsFor(static_cast<std::uint64_t>(std::int64_t{maxOrder} - minOrder));
     std::uint32_t distinct;
     if (covered) {
-      for (std::size_t i = 0; i < n; ++i) cityRank[i] = ranks->Rank(pops[i]);
       distinct = ranks->Distinct();
     } else {
+      cityRank.resize(n);
       distinct = RankTexts(n, [&pops](std::size_t i) { return pops[i]->CITY(); }, cityRank.data());
     }
     maxRank = distinct - 1;
@@ -266,34 +271,38 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
 
   // The key: the fields in the top `used` bits, turned for the direction,
   // then as many of the number's leading bits as fit; `next` the 32 bits
-  // after those.
+  // after those. The fields and a few of the number's bits are sorted by
+  // radix passes; rows whose sorted bits agree (one city's rows of one
+  // SORT_ORDER and area code, mostly a handful) by the rest of the key, then
+  // the records.
+  const std::uint32_t sortedBits = std::min<std::uint32_t>(64, std::max<std::uint32_t>(used + 2, 22));
+  RadixPasses radix(sortedBits);
   std::vector<RadixItem> items(n);
+  const std::uint64_t areaRange = static_cast<std::uint64_t>(std::int64_t{maxArea} - minArea);
+  const std::uint64_t orderRange = static_cast<std::uint64_t>(std::int64_t{maxOrder} - minOrder);
   for (std::size_t i = 0; i < n; ++i) {
     const PopRecord* p = pops[i];
     std::uint64_t top = 0;
-    const auto area = static_cast<std::uint64_t>(p->AreaCodeValue() - minArea);
+    const auto area = static_cast<std::uint64_t>(std::int64_t{p->AreaCodeValue()} - minArea);
     unsigned __int128 phone = PhoneBits(p->PHONE_NUMBER());
     if (column == kSortByCity) {
-      const std::uint64_t rank = ascending ? cityRank[i] : maxRank - cityRank[i];
-      const std::uint64_t order = ascending ? static_cast<std::uint64_t>(p->SORT_ORDER() - minOrder)
-                                            : static_cast<std::uint64_t>(maxOrder - p->SORT_ORDER());
+      const std::uint32_t r = covered ? ranks->Rank(p) : cityRank[i];
+      const std::uint64_t rank = ascending ? r : maxRank - r;
+      const auto order = static_cast<std::uint64_t>(std::int64_t{p->SORT_ORDER()} - minOrder);
       if (groupBits) top = (p->ALL_CITY() != 0) == (placement > 0) ? 1 : 0;
-      top = (((top << rankBits | rank) << orderBits) | order) << areaBits | area;
+      top = (((top << rankBits | rank) << orderBits) | (ascending ? order : orderRange - order)) << areaBits | area;
     } else {
-      top = ascending ? area : static_cast<std::uint64_t>(maxArea - minArea) - area;
+      top = ascending ? area : areaRange - area;
       if (!ascending) phone = ~phone;
     }
     const std::uint64_t upper = used == 0 ? 0 : top << (64 - used);
     const std::uint64_t lower = used == 64 ? 0 : static_cast<std::uint64_t>(phone >> (64 + used));
     const auto next = static_cast<std::uint32_t>(phone >> (32 + used));
     items[i] = {upper | lower, next, static_cast<std::uint32_t>(i)};
+    radix.Count(upper | lower);
   }
   std::vector<std::uint32_t>().swap(cityRank);
-  // The fields and a few of the number's bits by radix; rows whose sorted
-  // bits agree (one city's rows of one SORT_ORDER and area code, mostly a
-  // handful) by the rest of the key, then the records.
-  const std::uint32_t sortedBits = std::min<std::uint32_t>(64, std::max<std::uint32_t>(used + 2, 22));
-  RadixSortTop(items, sortedBits);
+  radix.Sort(items);
   auto less = [&](const RadixItem& a, const RadixItem& b) {
     if (a.key != b.key) return a.key < b.key;
     if (a.next != b.next) return a.next < b.next;
