@@ -165,43 +165,26 @@ int CompareRest(const PopRecord& a, const PopRecord& b, int column, int d) {
   return Sign(a.PHONE_NUMBER().compare(b.PHONE_NUMBER())) * d;
 }
 
-// One row to sort: the packed key, the number's next 32 bits, the row.
-struct RadixItem {
-  std::uint64_t key;
-  std::uint32_t next;
-  std::uint32_t row;
-};
-
-// The number's first twelve bytes as one 96-bit value (missing bytes 0),
-// in the top of 128 bits.
-unsigned __int128 PhoneBits(std::string_view phone) {
-  unsigned char bytes[16] = {};
-  if (!phone.empty()) std::memcpy(bytes, phone.data(), std::min<std::size_t>(phone.size(), 12));
-  std::uint64_t high, low;
-  std::memcpy(&high, bytes, 8);
-  std::memcpy(&low, bytes + 8, 8);
-  return static_cast<unsigned __int128>(__builtin_bswap64(high)) << 64 | __builtin_bswap64(low);
-}
+// The number's first eight bytes as one number (missing bytes 0).
+std::uint64_t PhoneBits(std::string_view phone) { return BigEndianBytes(phone); }
 
 std::uint32_t BitsFor(std::uint64_t range) { return static_cast<std::uint32_t>(std::bit_width(range)); }
 
-// Least significant digit first over the key's top `bits` bits, 11 bits a
-// pass; a pass whose digits are all equal is left out. Stable, so rows of
-// equal top bits keep their order.
+// Least significant digit first over bits [low, 64) of 64-bit items, 11 bits
+// a pass; a pass whose digits are all equal is left out. Stable.
 constexpr std::uint32_t kDigit = 11, kBuckets = 1u << kDigit;
 
 struct RadixPasses {
-  explicit RadixPasses(std::uint32_t bits)
-      : passes((bits + kDigit - 1) / kDigit), low(64 - std::min<std::uint32_t>(bits, 64)),
-        counts(static_cast<std::size_t>(passes) * kBuckets, 0) {}
-  // Counts the digits of one key.
-  void Count(std::uint64_t key) {
-    const std::uint64_t top = key >> low;
+  explicit RadixPasses(std::uint32_t lowBit)
+      : low(lowBit), passes((64 - lowBit + kDigit - 1) / kDigit), counts(static_cast<std::size_t>(passes) * kBuckets, 0) {}
+  // Counts the digits of one item.
+  void Count(std::uint64_t item) {
+    const std::uint64_t top = item >> low;
     for (std::uint32_t p = 0; p < passes; ++p) ++counts[p * kBuckets + ((top >> (p * kDigit)) & (kBuckets - 1))];
   }
-  void Sort(std::vector<RadixItem>& items) {
+  void Sort(std::vector<std::uint64_t>& items) {
     if (passes == 0 || items.size() < 2) return;
-    std::vector<RadixItem> other(items.size());
+    std::vector<std::uint64_t> other;
     for (std::uint32_t p = 0; p < passes; ++p) {
       std::uint32_t* count = &counts[p * kBuckets];
       bool single = false;
@@ -216,14 +199,15 @@ struct RadixPasses {
         count[b] = sum;
         sum += c;
       }
+      if (other.empty()) other.resize(items.size());
       const std::uint32_t shift = low + p * kDigit;
-      RadixItem* to = other.data();
-      for (const RadixItem& item : items) to[count[(item.key >> shift) & (kBuckets - 1)]++] = item;
+      std::uint64_t* to = other.data();
+      for (const std::uint64_t item : items) to[count[(item >> shift) & (kBuckets - 1)]++] = item;
       items.swap(other);
     }
   }
 
-  std::uint32_t passes, low;
+  std::uint32_t low, passes;
   std::vector<std::uint32_t> counts;
 };
 
@@ -249,13 +233,15 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
     maxOrder = std::max(maxOrder, order);
     covered = covered && ranks->Covers(p);
   }
-  const std::uint32_t areaBits = BitsFor(static_cast<std::uint64_t>(std::int64_t{maxArea} - minArea));
+  const std::uint64_t areaRange = static_cast<std::uint64_t>(std::int64_t{maxArea} - minArea);
+  const std::uint64_t orderRange = static_cast<std::uint64_t>(std::int64_t{maxOrder} - minOrder);
+  const std::uint32_t areaBits = BitsFor(areaRange);
   std::vector<std::uint32_t> cityRank;
   std::uint32_t groupBits = 0, rankBits = 0, orderBits = 0, maxRank = 0;
   const int placement = state.allCityPlacement;
   if (column == kSortByCity) {
     groupBits = placement != 0 ? 1 : 0;
-    orderBits = BitsFor(static_cast<std::uint64_t>(std::int64_t{maxOrder} - minOrder));
+    orderBits = BitsFor(orderRange);
     std::uint32_t distinct;
     if (covered) {
       distinct = ranks->Distinct();
@@ -269,22 +255,21 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
   const std::uint32_t used = groupBits + rankBits + orderBits + areaBits;
   if (used > 64) return ComparisonSort(pops, state);
 
-  // The key: the fields in the top `used` bits, turned for the direction,
-  // then as many of the number's leading bits as fit; `next` the 32 bits
-  // after those. The fields and a few of the number's bits are sorted by
-  // radix passes; rows whose sorted bits agree (one city's rows of one
-  // SORT_ORDER and area code, mostly a handful) by the rest of the key, then
-  // the records.
-  const std::uint32_t sortedBits = std::min<std::uint32_t>(64, std::max<std::uint32_t>(used + 2, 22));
-  RadixPasses radix(sortedBits);
-  std::vector<RadixItem> items(n);
-  const std::uint64_t areaRange = static_cast<std::uint64_t>(std::int64_t{maxArea} - minArea);
-  const std::uint64_t orderRange = static_cast<std::uint64_t>(std::int64_t{maxOrder} - minOrder);
+  // One 64-bit item a row: the packed key (the fields in its top `used`
+  // bits, turned for the direction, then as many of the number's leading
+  // bits as fit) above the row's position. The items are sorted by radix
+  // passes; rows whose keys agree as far as they fit beside the position
+  // (mostly none: one city's rows of one SORT_ORDER and area code whose
+  // numbers begin alike) are then put in order by their records.
+  const std::uint32_t rowBits = BitsFor(n - 1);
+  const std::uint64_t rowMask = (std::uint64_t{1} << rowBits) - 1;
+  RadixPasses radix(rowBits);
+  std::vector<std::uint64_t> items(n);
   for (std::size_t i = 0; i < n; ++i) {
     const PopRecord* p = pops[i];
     std::uint64_t top = 0;
     const auto area = static_cast<std::uint64_t>(std::int64_t{p->AreaCodeValue()} - minArea);
-    unsigned __int128 phone = PhoneBits(p->PHONE_NUMBER());
+    std::uint64_t phone = PhoneBits(p->PHONE_NUMBER());
     if (column == kSortByCity) {
       const std::uint32_t r = covered ? ranks->Rank(p) : cityRank[i];
       const std::uint64_t rank = ascending ? r : maxRank - r;
@@ -295,31 +280,25 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
       top = ascending ? area : areaRange - area;
       if (!ascending) phone = ~phone;
     }
-    const std::uint64_t upper = used == 0 ? 0 : top << (64 - used);
-    const std::uint64_t lower = used == 64 ? 0 : static_cast<std::uint64_t>(phone >> (64 + used));
-    const auto next = static_cast<std::uint32_t>(phone >> (32 + used));
-    items[i] = {upper | lower, next, static_cast<std::uint32_t>(i)};
-    radix.Count(upper | lower);
+    const std::uint64_t key = (used == 0 ? 0 : top << (64 - used)) | (used == 64 ? 0 : phone >> used);
+    const std::uint64_t item = (key & ~rowMask) | i;
+    items[i] = item;
+    radix.Count(item);
   }
   std::vector<std::uint32_t>().swap(cityRank);
   radix.Sort(items);
-  auto less = [&](const RadixItem& a, const RadixItem& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.next != b.next) return a.next < b.next;
-    if (int c = CompareRest(*pops[a.row], *pops[b.row], column, d)) return c < 0;
-    return a.row < b.row;
-  };
-  const std::uint32_t unsortedBits = 64 - sortedBits;
-  const auto topOf = [unsortedBits](const RadixItem& item) {
-    return unsortedBits == 64 ? 0 : item.key >> unsortedBits;
+
+  auto less = [&](std::uint64_t a, std::uint64_t b) {
+    if (int c = CompareRest(*pops[a & rowMask], *pops[b & rowMask], column, d)) return c < 0;
+    return (a & rowMask) < (b & rowMask);
   };
   for (std::size_t first = 0; first < n;) {
     std::size_t end = first + 1;
-    const std::uint64_t top = topOf(items[first]);
-    while (end < n && topOf(items[end]) == top) ++end;
+    const std::uint64_t key = items[first] & ~rowMask;
+    while (end < n && (items[end] & ~rowMask) == key) ++end;
     if (end - first <= 16) {
       for (std::size_t i = first + 1; i < end; ++i) {
-        const RadixItem item = items[i];
+        const std::uint64_t item = items[i];
         std::size_t j = i;
         for (; j > first && less(item, items[j - 1]); --j) items[j] = items[j - 1];
         items[j] = item;
@@ -330,9 +309,9 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
     }
     first = end;
   }
-  std::vector<const PopRecord*> sorted(n);
-  for (std::size_t i = 0; i < n; ++i) sorted[i] = pops[items[i].row];
-  pops.swap(sorted);
+  // The records in the items' place, then back into the list: no third list.
+  for (std::uint64_t& item : items) item = reinterpret_cast<std::uintptr_t>(pops[item & rowMask]);
+  for (std::size_t i = 0; i < n; ++i) pops[i] = reinterpret_cast<const PopRecord*>(items[i]);
 }
 
 namespace {
