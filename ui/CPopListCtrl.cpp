@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace corvane {
@@ -61,6 +62,16 @@ std::vector<const PopRecord*> CPopListCtrl::SelectedRecords() const {
   std::vector<const PopRecord*> records;
   for (int row : SelectedRows()) records.push_back(model_.RecordAt(row));
   return records;
+}
+
+void CPopListCtrl::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (!model_.OrderPending() || completionPosted_) return;
+  completionPosted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    completionPosted_ = false;
+    model_.CompleteOrder();
+  });
 }
 
 std::size_t CPopListCtrl::FirstPageRows() const {

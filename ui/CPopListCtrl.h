@@ -51,8 +51,15 @@ class CPopListCtrl final : public QTableView {
   void FocusRow(int row);
   void EnsureVisible(int row);
 
+ protected:
+  // Once the first page of an order still being made is painted, the rest of
+  // the order follows as the next thing the event loop does.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   std::vector<int> SelectedRows() const;
+
+  bool completionPosted_ = false;
 
   PopListModel model_;
 };

@@ -1,7 +1,5 @@
 #include "ui/PopListModel.h"
 
-#include <QAbstractEventDispatcher>
-#include <QThread>
 #include <unordered_map>
 
 #include "phonebook/Phonebook.h"
@@ -65,7 +63,6 @@ void PopListModel::AddColumn(const QString& title) {
 void PopListModel::SetRecords(std::vector<const PopRecord*> records) {
   beginResetModel();
   orderPending_ = false;
-  QObject::disconnect(idle_);
   records_ = std::move(records);
   endResetModel();
 }
@@ -73,7 +70,6 @@ void PopListModel::SetRecords(std::vector<const PopRecord*> records) {
 void PopListModel::SetRecordsOrdered(std::vector<const PopRecord*> records, const ListSortState& state,
                                      const Phonebook* phonebook, std::size_t firstRows) {
   beginResetModel();
-  QObject::disconnect(idle_);
   phonebook_ = phonebook;
   orderPending_ = records.size() > firstRows;
   if (orderPending_) {
@@ -85,13 +81,6 @@ void PopListModel::SetRecordsOrdered(std::vector<const PopRecord*> records, cons
   }
   records_ = std::move(records);
   endResetModel();
-  if (orderPending_) {
-    // The rest of the order once the event loop has nothing else to do: the
-    // first window is up by then.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-      idle_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { CompleteOrder(); },
-                      Qt::SingleShotConnection);
-  }
 }
 
 const CityRanks* PopListModel::Ranks() const { return phonebook_ ? &phonebook_->CityOrder() : nullptr; }
@@ -99,7 +88,6 @@ const CityRanks* PopListModel::Ranks() const { return phonebook_ ? &phonebook_->
 void PopListModel::CompleteOrder() const {
   if (!orderPending_) return;
   orderPending_ = false;
-  QObject::disconnect(idle_);
   // The first rows are already in their places and the rest follow in their
   // list order, so this gives the order of the whole list sorted at once.
   SortPops(records_, pendingState_, Ranks());

@@ -35,13 +35,16 @@ class PopListModel final : public QAbstractTableModel {
   // Replaces every row with `records` in the state's order (SortPops, with
   // the city ranks of `phonebook`, which holds the records, when given). The
   // first `firstRows` of that order are made at once and shown; the rest is
-  // made when the event loop is next idle, or at once when a row past them is
-  // read (data, RecordAt, Records) or the list is sorted again, so nothing
-  // ever sees a row out of its final order.
+  // made by CompleteOrder (the list calls it once it has painted them), or
+  // at once when a row past them is read (data, RecordAt, Records) or the
+  // list is sorted again, so nothing ever sees a row out of its final order.
   void SetRecordsOrdered(std::vector<const PopRecord*> records, const ListSortState& state,
                          const Phonebook* phonebook, std::size_t firstRows);
   // Whether rows past the first page still wait for their order.
   bool OrderPending() const { return orderPending_; }
+  // Makes the whole order of SetRecordsOrdered; the rows it shows keep their
+  // places, so no index moves.
+  void CompleteOrder() const;
   // Orders the rows by the state's column; selected and focused rows stay
   // with their records.
   void Sort(const ListSortState& state);
@@ -58,9 +61,6 @@ class PopListModel final : public QAbstractTableModel {
   }
 
  private:
-  // Makes the whole order of SetRecordsOrdered; the rows it shows keep their
-  // places, so no index moves.
-  void CompleteOrder() const;
   const CityRanks* Ranks() const;
 
   QStringList titles_;
@@ -70,7 +70,6 @@ class PopListModel final : public QAbstractTableModel {
   std::size_t orderedRows_ = 0;
   ListSortState pendingState_;
   const Phonebook* phonebook_ = nullptr;
-  QMetaObject::Connection idle_;
   const QualityFigures* figures_ = nullptr;
 };
 
