@@ -456,8 +456,9 @@ int main(int argc, char** argv) {
     std::printf("    whole list rebuilt, its first 128 rows ordered %8.1f ms\n", x.firstPage);
     std::printf("    the city ranks, made once a run           %8.1f ms\n", x.ranks);
     std::printf("    loaded phonebook in memory: records %.1f MiB, texts %.1f MiB, location lists %.1f MiB;"
-                " %.2f x the file\n",
-                fp.records / mib, fp.texts / mib, fp.lists / mib, (fp.records + fp.texts + fp.lists) / file);
+                " %.2f x the file; the city ranks %.1f MiB more\n",
+                fp.records / mib, fp.texts / mib, fp.lists / mib, (fp.records + fp.texts + fp.lists) / file,
+                static_cast<double>(pb.CityOrder().Bytes()) / mib);
   }
 
   // The growth in fresh processes: each figure the first of its process,

@@ -252,7 +252,7 @@ void PrintSteps(const char* title, const std::vector<Steps>& runs) {
       {"frame", "frame and form built (controls, style sheets, picture)"},
       {"shown", "show: the form's first update (pickers, list filtered, its first page ordered), paint"},
       {"first-window", "the event loop's first pass (layout)"},
-      {"settled", "the list's whole order, in the loop's next idle time"},
+      {"settled", "the rest of the list's order, made after its first paint"},
   };
   std::printf("%s\n", title);
   const char* previous = nullptr;

@@ -288,8 +288,16 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
   std::vector<std::uint32_t>().swap(cityRank);
   radix.Sort(items);
 
+  // When the items hold every field, rows of one run differ in their numbers
+  // at most (the number runs the state's direction only in Number order).
+  const bool fieldsHeld = used <= 64 - rowBits;
+  const int phoneDirection = column == kSortByCity ? 1 : d;
   auto less = [&](std::uint64_t a, std::uint64_t b) {
-    if (int c = CompareRest(*pops[a & rowMask], *pops[b & rowMask], column, d)) return c < 0;
+    const PopRecord& x = *pops[a & rowMask];
+    const PopRecord& y = *pops[b & rowMask];
+    const int c = fieldsHeld ? Sign(x.PHONE_NUMBER().compare(y.PHONE_NUMBER())) * phoneDirection
+                             : CompareRest(x, y, column, d);
+    if (c != 0) return c < 0;
     return (a & rowMask) < (b & rowMask);
   };
   for (std::size_t first = 0; first < n;) {

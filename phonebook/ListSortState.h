@@ -37,11 +37,12 @@ int ComparePops(const PopRecord& a, const PopRecord& b, int column, const ListSo
 //
 // The order comes from one packed 64-bit key per row (the all-city group, the
 // city's rank, SORT_ORDER and the area code as offsets from their least
-// values, then the number's first bytes), sorted by radix passes, and only
-// rows whose keys and next four bytes of the number agree are compared as
-// records. `ranks`, when it covers every row, gives the cities' ranks;
-// without it they are found from the rows. Keys that do not fit 64 bits
-// (values far apart) take a comparison sort with the same result.
+// values, then the number's first bytes) that shares its word with the row's
+// position, sorted by radix passes; only rows whose keys agree as far as they
+// fit there are compared as records. `ranks`, when it covers every row,
+// gives the cities' ranks; without it they are found from the rows. Fields
+// that do not fit 64 bits together (values far apart) take a comparison sort
+// with the same result. Needs memory for two words a row besides the list.
 void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, const CityRanks* ranks = nullptr);
 
 // Puts the first min(`count`, size) rows of SortPops' order at the front, in
