@@ -300,10 +300,31 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
     if (c != 0) return c < 0;
     return (a & rowMask) < (b & rowMask);
   };
+  // The runs first, from the items alone; then their records, which lie
+  // anywhere in memory, fetched a few runs ahead of their comparisons.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
   for (std::size_t first = 0; first < n;) {
     std::size_t end = first + 1;
     const std::uint64_t key = items[first] & ~rowMask;
     while (end < n && (items[end] & ~rowMask) == key) ++end;
+    if (end - first > 1) runs.emplace_back(first, end);
+    first = end;
+  }
+  constexpr std::size_t kAhead = 8;
+  auto fetch = [&](std::size_t r, int level) {
+    const auto [first, end] = runs[r];
+    for (std::size_t i = first; i < end && i < first + 4; ++i) {
+      const PopRecord* const* slot = &pops[items[i] & rowMask];
+      if (level == 0) __builtin_prefetch(slot);
+      else if (level == 1) __builtin_prefetch(*slot);
+      else __builtin_prefetch((*slot)->PHONE_NUMBER().data());
+    }
+  };
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (r + 3 * kAhead < runs.size()) fetch(r + 3 * kAhead, 0);
+    if (r + 2 * kAhead < runs.size()) fetch(r + 2 * kAhead, 1);
+    if (r + kAhead < runs.size()) fetch(r + kAhead, 2);
+    const auto [first, end] = runs[r];
     if (end - first <= 16) {
       for (std::size_t i = first + 1; i < end; ++i) {
         const std::uint64_t item = items[i];
@@ -315,10 +336,13 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
       std::sort(items.begin() + static_cast<std::ptrdiff_t>(first), items.begin() + static_cast<std::ptrdiff_t>(end),
                 less);
     }
-    first = end;
   }
   // The records in the items' place, then back into the list: no third list.
-  for (std::uint64_t& item : items) item = reinterpret_cast<std::uintptr_t>(pops[item & rowMask]);
+  constexpr std::size_t kGatherAhead = 16;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kGatherAhead < n) __builtin_prefetch(&pops[items[i + kGatherAhead] & rowMask]);
+    items[i] = reinterpret_cast<std::uintptr_t>(pops[items[i] & rowMask]);
+  }
   for (std::size_t i = 0; i < n; ++i) pops[i] = reinterpret_cast<const PopRecord*>(items[i]);
 }
 
