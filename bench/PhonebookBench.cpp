@@ -149,7 +149,8 @@ struct FloorKeys {
 
 std::uint64_t BigEndian(std::string_view text, std::size_t from, std::size_t bytes) {
   std::uint64_t v = 0;
-  for (std::size_t i = 0; i < bytes; ++i) v = v << 8 | (from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0);
+  for (std::size_t i = 0; i < bytes; ++i)
+    v = v << 8 | (from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0);
   return v;
 }
 
@@ -176,7 +177,8 @@ FloorKeys MakeFloorKeys(const Phonebook& pb) {
     top = (top << rankBits | ranks.Rank(&p)) << orderBits | static_cast<std::uint64_t>(p.SORT_ORDER() - minOrder);
     top = top << areaBits | static_cast<std::uint64_t>(p.AreaCodeValue() - minArea);
     keys.key.push_back(top << (64 - used) | BigEndian(p.PHONE_NUMBER(), 0, static_cast<std::size_t>(phoneBytes)));
-    keys.next.push_back(static_cast<std::uint32_t>(BigEndian(p.PHONE_NUMBER(), static_cast<std::size_t>(phoneBytes), 4)));
+    keys.next.push_back(
+        static_cast<std::uint32_t>(BigEndian(p.PHONE_NUMBER(), static_cast<std::size_t>(phoneBytes), 4)));
   }
   return keys;
 }
@@ -312,7 +314,6 @@ void Check(const char* what, double value, double target, const char* unit = "")
   std::printf("  %-58s %8.2f%s  (target <= %.1f%s)  %s\n", what, value, unit, target, unit,
               met ? "met" : "MISSED");
 }
-
 
 // "VmHWM:" of this process, in bytes.
 long long PeakResidentBytes() {
@@ -455,10 +456,11 @@ int main(int argc, char** argv) {
                 x.floorWall, x.floorCpu);
     std::printf("    whole list rebuilt, its first 128 rows ordered %8.1f ms\n", x.firstPage);
     std::printf("    the city ranks, made once a run           %8.1f ms\n", x.ranks);
-    std::printf("    loaded phonebook in memory: records %.1f MiB, texts %.1f MiB, location lists %.1f MiB;"
-                " %.2f x the file; the city ranks %.1f MiB more\n",
-                fp.records / mib, fp.texts / mib, fp.lists / mib, (fp.records + fp.texts + fp.lists) / file,
-                static_cast<double>(pb.CityOrder().Bytes()) / mib);
+    std::printf(
+        "    loaded phonebook in memory: records %.1f MiB, texts %.1f MiB, location lists %.1f MiB;"
+        " %.2f x the file; the city ranks %.1f MiB more\n",
+        fp.records / mib, fp.texts / mib, fp.lists / mib, (fp.records + fp.texts + fp.lists) / file,
+        static_cast<double>(pb.CityOrder().Bytes()) / mib);
   }
 
   // The growth in fresh processes: each figure the first of its process,
@@ -472,10 +474,11 @@ int main(int argc, char** argv) {
   std::printf("):\n");
   for (int s = 0; s < 2; ++s) {
     for (int w = 0; w < 3; ++w) fresh[s][w] = RunFresh(self, kFresh[w], s, kFreshRuns);
-    std::printf("  %d: ReadPopFile %.1f ms (peak %.1f MiB), LoadPhonebook %.1f ms (peak %.1f MiB),"
-                " first rebuild and sort %.1f ms (peak %.1f MiB)\n",
-                kSizes[s], fresh[s][0].ms, fresh[s][0].peakMiB, fresh[s][1].ms, fresh[s][1].peakMiB, fresh[s][2].ms,
-                fresh[s][2].peakMiB);
+    std::printf(
+        "  %d: ReadPopFile %.1f ms (peak %.1f MiB), LoadPhonebook %.1f ms (peak %.1f MiB),"
+        " first rebuild and sort %.1f ms (peak %.1f MiB)\n",
+        kSizes[s], fresh[s][0].ms, fresh[s][0].peakMiB, fresh[s][1].ms, fresh[s][1].peakMiB, fresh[s][2].ms,
+        fresh[s][2].peakMiB);
   }
 
   std::printf("\nTargets:\n");
@@ -495,10 +498,11 @@ int main(int argc, char** argv) {
   Check("7  growth, fresh: load with cecity.txt", fresh[1][1].ms / fresh[0][1].ms, 11.0, "x");
   Check("7  growth, fresh: first rebuild and sort", fresh[1][2].ms / fresh[0][2].ms, 13.0, "x");
   Check("7  growth, fresh: peak resident after load and sort", fresh[1][2].peakMiB / fresh[0][2].peakMiB, 11.0, "x");
-  std::printf("    (in one process: read %.2fx, load %.2fx, city derivation %.2fx, rebuild and sort %.2fx;"
-              " floors: getline %.2fx, radix %.2fx)\n",
-              f[1].read / f[0].read, f[1].load / f[0].load, f[1].derive / f[0].derive, f[1].sortWall / f[0].sortWall,
-              f[1].floorRead / f[0].floorRead, f[1].floorWall / f[0].floorWall);
+  std::printf(
+      "    (in one process: read %.2fx, load %.2fx, city derivation %.2fx, rebuild and sort %.2fx;"
+      " floors: getline %.2fx, radix %.2fx)\n",
+      f[1].read / f[0].read, f[1].load / f[0].load, f[1].derive / f[0].derive, f[1].sortWall / f[0].sortWall,
+      f[1].floorRead / f[0].floorRead, f[1].floorWall / f[0].floorWall);
   std::printf("%d targets met, %d missed\n", g_held, g_missed);
   std::printf("load average after: ");
   std::fflush(stdout);

@@ -536,8 +536,8 @@ int main(int argc, char** argv) {
   // more, and the figure is shown for comparison only.
   std::printf("  %-58s %6.2f  (shown only)\n", "(peak - ten-access-point peak) / cepbook.txt, 100000",
               (Median(sizes[0].peak) - Median(fixedPeak)) / sizes[0].fileMiB);
-  Ratio("(peak - ten-access-point peak) / cepbook.txt, 1000000", (Median(sizes[1].peak) - Median(fixedPeak)) / sizes[1].fileMiB,
-        1.2);
+  Ratio("(peak - ten-access-point peak) / cepbook.txt, 1000000",
+        (Median(sizes[1].peak) - Median(fixedPeak)) / sizes[1].fileMiB, 1.2);
   const SizeFigures &small = sizes[0], &large = sizes[1];
   Ratio("growth 100,000 -> 1,000,000: load alone", Median(large.load) / Median(small.load), 11);
   Ratio("growth: start-up to first window", Median(large.start) / Median(small.start), 11);

@@ -60,7 +60,8 @@ void RankDistinct(const std::vector<std::string_view>& distinct, std::vector<std
 }  // namespace city_ranks_detail
 
 CityRanks::CityRanks(const PopRecord* first, std::size_t count) : first_(first), ranks_(count) {
-  distinct_ = RankTexts(count, [first](std::size_t i) { return first[i].CITY(); }, ranks_.data());
+  distinct_ = RankTexts(
+      count, [first](std::size_t i) { return first[i].CITY(); }, ranks_.data());
 }
 
 }  // namespace corvane

@@ -27,9 +27,7 @@ class CityRanks {
   CityRanks(const PopRecord* first, std::size_t count);
 
   // Whether `pop` is one of the ranked records.
-  bool Covers(const PopRecord* pop) const {
-    return pop >= first_ && pop < first_ + ranks_.size();
-  }
+  bool Covers(const PopRecord* pop) const { return pop >= first_ && pop < first_ + ranks_.size(); }
   // Only for a record it covers.
   std::uint32_t Rank(const PopRecord* pop) const { return ranks_[static_cast<std::size_t>(pop - first_)]; }
   std::uint32_t Distinct() const { return distinct_; }

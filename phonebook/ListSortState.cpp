@@ -176,7 +176,9 @@ constexpr std::uint32_t kDigit = 11, kBuckets = 1u << kDigit;
 
 struct RadixPasses {
   explicit RadixPasses(std::uint32_t lowBit)
-      : low(lowBit), passes((64 - lowBit + kDigit - 1) / kDigit), counts(static_cast<std::size_t>(passes) * kBuckets, 0) {}
+      : low(lowBit),
+        passes((64 - lowBit + kDigit - 1) / kDigit),
+        counts(static_cast<std::size_t>(passes) * kBuckets, 0) {}
   // Counts the digits of one item.
   void Count(std::uint64_t item) {
     const std::uint64_t top = item >> low;
@@ -247,7 +249,8 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
       distinct = ranks->Distinct();
     } else {
       cityRank.resize(n);
-      distinct = RankTexts(n, [&pops](std::size_t i) { return pops[i]->CITY(); }, cityRank.data());
+      distinct = RankTexts(
+          n, [&pops](std::size_t i) { return pops[i]->CITY(); }, cityRank.data());
     }
     maxRank = distinct - 1;
     rankBits = BitsFor(maxRank);
@@ -295,8 +298,8 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
   auto less = [&](std::uint64_t a, std::uint64_t b) {
     const PopRecord& x = *pops[a & rowMask];
     const PopRecord& y = *pops[b & rowMask];
-    const int c = fieldsHeld ? Sign(x.PHONE_NUMBER().compare(y.PHONE_NUMBER())) * phoneDirection
-                             : CompareRest(x, y, column, d);
+    const int c =
+        fieldsHeld ? Sign(x.PHONE_NUMBER().compare(y.PHONE_NUMBER())) * phoneDirection : CompareRest(x, y, column, d);
     if (c != 0) return c < 0;
     return (a & rowMask) < (b & rowMask);
   };
@@ -315,9 +318,12 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
     const auto [first, end] = runs[r];
     for (std::size_t i = first; i < end && i < first + 4; ++i) {
       const PopRecord* const* slot = &pops[items[i] & rowMask];
-      if (level == 0) __builtin_prefetch(slot);
-      else if (level == 1) __builtin_prefetch(*slot);
-      else __builtin_prefetch((*slot)->PHONE_NUMBER().data());
+      if (level == 0)
+        __builtin_prefetch(slot);
+      else if (level == 1)
+        __builtin_prefetch(*slot);
+      else
+        __builtin_prefetch((*slot)->PHONE_NUMBER().data());
     }
   };
   for (std::size_t r = 0; r < runs.size(); ++r) {

@@ -136,7 +136,8 @@ void ExpectSortAgreesWithComparePops(const std::vector<const char*>& cities, con
         const ListSortState state{column, d, k};
         const std::string want = ComparePopsOrder(records, pops.size(), state);
         EXPECT_EQ(records.Sorted(state), want) << "column " << column << " direction " << d << " K " << k;
-        EXPECT_EQ(records.Sorted(state, &ranks), want) << "ranked, column " << column << " direction " << d << " K " << k;
+        EXPECT_EQ(records.Sorted(state, &ranks), want)
+            << "ranked, column " << column << " direction " << d << " K " << k;
       }
     }
   }
@@ -201,9 +202,9 @@ TEST(ComparePopsTest, SortMatchesComparisonOrderOnShuffledLists) {
     std::size_t areaChoices;             // the first areas drawn from: the last two need a comparison sort
   };
   // Few choices put thousands of records into one run.
-  for (const Case c : {Case{3'000, 0, cities.size(), 7}, Case{9'000, 8, 3, 7}, Case{6'000, 4, 4, 7},
-                       Case{5'000, 14, 3, 7}, Case{3'000, 0, cities.size(), 5}, Case{9'000, 8, 3, 5},
-                       Case{5'000, 14, 3, 5}}) {
+  for (const Case c :
+       {Case{3'000, 0, cities.size(), 7}, Case{9'000, 8, 3, 7}, Case{6'000, 4, 4, 7}, Case{5'000, 14, 3, 7},
+        Case{3'000, 0, cities.size(), 5}, Case{9'000, 8, 3, 5}, Case{5'000, 14, 3, 5}}) {
     TextArena arena;
     std::vector<PopRecord> records;
     std::vector<std::string> ids;
@@ -217,7 +218,9 @@ TEST(ComparePopsTest, SortMatchesComparisonOrderOnShuffledLists) {
     for (std::size_t i = 0; i < c.count; ++i) {
       ids.push_back(std::to_string(i));
       const std::string& city = cities[c.firstCity + next(c.cityChoices)];
-      records.emplace_back(PopFields{.POP = ids.back(), .CITY = city, .AREA_CODE = areas[next(c.areaChoices)],
+      records.emplace_back(PopFields{.POP = ids.back(),
+                                     .CITY = city,
+                                     .AREA_CODE = areas[next(c.areaChoices)],
                                      .PHONE_NUMBER = numbers[next(numbers.size())],
                                      .ALL_CITY = next(7) == 0 ? static_cast<int>(next(3)) - 1 : 0,
                                      .SORT_ORDER = static_cast<int>(next(3)) - 1},

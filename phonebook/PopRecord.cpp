@@ -61,13 +61,13 @@ PopRecord::PopRecord(const PopFields& f, TextArena& arena) {
   }
   const std::int32_t areaCodeValue = ReadLeadingInt(f.AREA_CODE);
   const bool narrow = total <= UINT8_MAX && IsFlag(f.ALL_CITY) && IsFlag(f.STATIC_DNS) && IsFlag(f.ISDN) &&
-                      IsFlag(f.fromPhonebook) && Fits16(f.SORT_ORDER) && Fits16(f.TIME_START) &&
-                      Fits16(f.TIME_END) && FitsUnsigned16(f.MAX_SPEED) && FitsUnsigned16(areaCodeValue);
+                      IsFlag(f.fromPhonebook) && Fits16(f.SORT_ORDER) && Fits16(f.TIME_START) && Fits16(f.TIME_END) &&
+                      FitsUnsigned16(f.MAX_SPEED) && FitsUnsigned16(areaCodeValue);
   char* p;
   if (narrow) {
     p = total == 0 ? nullptr : arena.Allocate(total);
-    flags_ = static_cast<std::uint8_t>(f.ALL_CITY << kAllCityBit | f.STATIC_DNS << kStaticDnsBit |
-                                       f.ISDN << kIsdnBit | f.fromPhonebook << kFromPhonebookBit);
+    flags_ = static_cast<std::uint8_t>(f.ALL_CITY << kAllCityBit | f.STATIC_DNS << kStaticDnsBit | f.ISDN << kIsdnBit |
+                                       f.fromPhonebook << kFromPhonebookBit);
     sortOrder_ = static_cast<std::int16_t>(f.SORT_ORDER);
     timeStart_ = static_cast<std::int16_t>(f.TIME_START);
     timeEnd_ = static_cast<std::int16_t>(f.TIME_END);
@@ -78,8 +78,9 @@ PopRecord::PopRecord(const PopFields& f, TextArena& arena) {
     constexpr std::size_t kAlign = alignof(FullFields);
     char* block = arena.Allocate(sizeof(FullFields) + total + kAlign - 1);
     const auto misalignment = reinterpret_cast<std::uintptr_t>(block) % kAlign;
-    FullFields* full = new (block + (misalignment == 0 ? 0 : kAlign - misalignment)) FullFields{{}, f.MAX_SPEED, f.ALL_CITY, f.SORT_ORDER, f.STATIC_DNS, f.ISDN, f.TIME_START,
-                       f.TIME_END, f.fromPhonebook, areaCodeValue};
+    FullFields* full = new (block + (misalignment == 0 ? 0 : kAlign - misalignment))
+        FullFields{{},     f.MAX_SPEED,  f.ALL_CITY, f.SORT_ORDER,    f.STATIC_DNS,
+                   f.ISDN, f.TIME_START, f.TIME_END, f.fromPhonebook, areaCodeValue};
     p = reinterpret_cast<char*>(full + 1);
     flags_ = 1u << kWideBit;
     sortOrder_ = timeStart_ = timeEnd_ = 0;

@@ -43,15 +43,28 @@ TEST(PopRecordTest, EveryFieldReadsBackOnBothSidesOfThePackedRanges) {
   for (const Case& c : cases) {
     cities.push_back(std::string(c.cityBytes, 'c'));
     const bool noTexts = c.cityBytes == 0 && std::string_view(c.areaCode).empty();
-    records.emplace_back(
-        PopFields{.POP = noTexts ? "" : "P1", .COUNTRY = noTexts ? "" : "US", .REGION = noTexts ? "" : "MA",
-                  .CITY = cities.back(), .AREA_CODE = c.areaCode, .PHONE_NUMBER = noTexts ? "" : "5551234",
-                  .SUPPORT_PHONE = noTexts ? "" : "555", .MAX_SPEED = c.maxSpeed, .SCRIPT = noTexts ? "" : "a.scp",
-                  .PREFIX = noTexts ? "" : "p", .SUFFIX = noTexts ? "" : "s", .ALL_CITY = c.allCity,
-                  .SORT_ORDER = c.sortOrder, .STATIC_DNS = c.staticDns, .DNS_IP = noTexts ? "" : "1.2.3.4",
-                  .ISDN = c.isdn, .TIME_START = c.timeStart, .TIME_END = c.timeEnd, .MEDIA = noTexts ? "" : "MODEM",
-                  .BILL_CODE = "", .fromPhonebook = c.fromPhonebook},
-        arena);
+    records.emplace_back(PopFields{.POP = noTexts ? "" : "P1",
+                                   .COUNTRY = noTexts ? "" : "US",
+                                   .REGION = noTexts ? "" : "MA",
+                                   .CITY = cities.back(),
+                                   .AREA_CODE = c.areaCode,
+                                   .PHONE_NUMBER = noTexts ? "" : "5551234",
+                                   .SUPPORT_PHONE = noTexts ? "" : "555",
+                                   .MAX_SPEED = c.maxSpeed,
+                                   .SCRIPT = noTexts ? "" : "a.scp",
+                                   .PREFIX = noTexts ? "" : "p",
+                                   .SUFFIX = noTexts ? "" : "s",
+                                   .ALL_CITY = c.allCity,
+                                   .SORT_ORDER = c.sortOrder,
+                                   .STATIC_DNS = c.staticDns,
+                                   .DNS_IP = noTexts ? "" : "1.2.3.4",
+                                   .ISDN = c.isdn,
+                                   .TIME_START = c.timeStart,
+                                   .TIME_END = c.timeEnd,
+                                   .MEDIA = noTexts ? "" : "MODEM",
+                                   .BILL_CODE = "",
+                                   .fromPhonebook = c.fromPhonebook},
+                         arena);
   }
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];

@@ -38,8 +38,8 @@ class PopListModel final : public QAbstractTableModel {
   // made by CompleteOrder (the list calls it once it has painted them), or
   // at once when a row past them is read (data, RecordAt, Records) or the
   // list is sorted again, so nothing ever sees a row out of its final order.
-  void SetRecordsOrdered(std::vector<const PopRecord*> records, const ListSortState& state,
-                         const Phonebook* phonebook, std::size_t firstRows);
+  void SetRecordsOrdered(std::vector<const PopRecord*> records, const ListSortState& state, const Phonebook* phonebook,
+                         std::size_t firstRows);
   // Whether rows past the first page still wait for their order.
   bool OrderPending() const { return orderPending_; }
   // Makes the whole order of SetRecordsOrdered; the rows it shows keep their

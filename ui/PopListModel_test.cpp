@@ -1,8 +1,8 @@
 #include "ui/PopListModel.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -30,8 +30,11 @@ class Rows {
       texts_.push_back("P" + std::to_string(i));
       const std::string& id = texts_.back();
       texts_.push_back("City " + std::to_string(next(300)));
-      records_.emplace_back(PopFields{.POP = id, .CITY = texts_.back(), .AREA_CODE = next(2) ? "617" : "99",
-                                      .PHONE_NUMBER = next(3) ? "5550100" : "5550199", .ALL_CITY = next(9) == 0,
+      records_.emplace_back(PopFields{.POP = id,
+                                      .CITY = texts_.back(),
+                                      .AREA_CODE = next(2) ? "617" : "99",
+                                      .PHONE_NUMBER = next(3) ? "5550100" : "5550199",
+                                      .ALL_CITY = next(9) == 0,
                                       .SORT_ORDER = static_cast<int>(next(3))},
                             arena_);
     }
