@@ -1,6 +1,8 @@
 // The phonebook's performance figures at 100,000 and 1,000,000 access points,
-// with the floors they are measured against, the ratios to the targets and
-// the growth from the smaller size to the larger.
+// with the floors they are measured against (a getline loop keeping each line;
+// a radix sort of row numbers by one packed key), the ratios to the targets
+// and the growth from the smaller size to the larger, the latter in fresh
+// processes of this program (`phonebook_bench --once read|load|sort ROOT`).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
