@@ -36,6 +36,18 @@ inline void CopyText(char* to, const char* from, std::size_t n) {
 
 namespace {
 
+// ReadLeadingInt, with a short way for a field of a few digits (nine digits or
+// fewer cannot leave the integer's range).
+std::int32_t LeadingNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9 || static_cast<unsigned char>(text[0] - '0') > 9) return ReadLeadingInt(text);
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c - '0') > 9) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 bool IsFlag(std::int32_t v) { return v == 0 || v == 1; }
 bool Fits16(std::int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 bool FitsUnsigned16(std::int32_t v) { return v >= 0 && v <= UINT16_MAX; }
@@ -59,7 +71,7 @@ PopRecord::PopRecord(const PopFields& f, TextArena& arena) {
     }
     total += t.size();
   }
-  const std::int32_t areaCodeValue = ReadLeadingInt(f.AREA_CODE);
+  const std::int32_t areaCodeValue = LeadingNumber(f.AREA_CODE);
   const bool narrow = total <= UINT8_MAX && IsFlag(f.ALL_CITY) && IsFlag(f.STATIC_DNS) && IsFlag(f.ISDN) &&
                       IsFlag(f.fromPhonebook) && Fits16(f.SORT_ORDER) && Fits16(f.TIME_START) && Fits16(f.TIME_END) &&
                       FitsUnsigned16(f.MAX_SPEED) && FitsUnsigned16(areaCodeValue);
@@ -87,16 +99,18 @@ PopRecord::PopRecord(const PopFields& f, TextArena& arena) {
     maxSpeed_ = areaCodeValue_ = 0;
   }
   text_ = p;
+  std::uint16_t ends[kTextCount];
   std::size_t end = 0;
   for (unsigned i = 0; i < kTextCount; ++i) {
     CopyText(p + end, texts[i].data(), texts[i].size());
     end += texts[i].size();
-    if (narrow) {
-      ends_[i] = static_cast<std::uint8_t>(end);
-    } else {
-      ends_[i] = 0;
-      reinterpret_cast<FullFields*>(p)[-1].ends[i] = static_cast<std::uint16_t>(end);
-    }
+    ends[i] = static_cast<std::uint16_t>(end);
+  }
+  if (narrow) {
+    for (unsigned i = 0; i < kTextCount; ++i) ends_[i] = static_cast<std::uint8_t>(ends[i]);
+  } else {
+    std::memset(ends_, 0, sizeof ends_);
+    std::memcpy(reinterpret_cast<FullFields*>(p)[-1].ends, ends, sizeof ends);
   }
 }
 
