@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,16 +88,24 @@ TEST(PopListModelTest, FirstPageAtOnceTheRestBeforeAnyReadPastIt) {
       EXPECT_EQ(model.RecordAt(row), want[static_cast<std::size_t>(row)]) << row;
       EXPECT_EQ(model.index(row, 0).data().toString().toStdString(), want[static_cast<std::size_t>(row)]->CITY());
     }
+    // A row of the page and one past it selected, as the automation selects
+    // rows: by position, without reading them.
     selection.select(model.index(3, 0), QItemSelectionModel::Select);
+    selection.select(model.index(1500, 0), QItemSelectionModel::Select);
     EXPECT_TRUE(model.OrderPending()) << "reads of the first page complete nothing";
     r.read(model);
     EXPECT_FALSE(model.OrderPending());
     std::vector<const PopRecord*> got;
     for (int row = 0; row < model.rowCount(); ++row) got.push_back(model.RecordAt(row));
     EXPECT_TRUE(got == *r.then);
-    // The selected row kept its record.
-    ASSERT_EQ(selection.selectedIndexes().size(), 1);
-    EXPECT_EQ(model.RecordAt(selection.selectedIndexes()[0].row()), want[3]);
+    // The selection stayed on the rows the whole order puts its records on:
+    // in place, or with its records when sorted again.
+    std::set<const PopRecord*> selected;
+    for (const QModelIndex& index : selection.selectedIndexes()) selected.insert(model.RecordAt(index.row()));
+    if (r.then == &want) {
+      EXPECT_TRUE(selection.isRowSelected(3) && selection.isRowSelected(1500));
+    }
+    EXPECT_EQ(selected, (std::set<const PopRecord*>{want[3], want[1500]}));
   }
 }
 
