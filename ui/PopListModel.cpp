@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "phonebook/Phonebook.h"
-
 #include "phonebook/PopRecord.h"
 #include "phonebook/PopRowText.h"
 #include "phonebook/QualityFigures.h"
