@@ -27,7 +27,11 @@ class CityRanks {
   CityRanks(const PopRecord* first, std::size_t count);
 
   // Whether `pop` is one of the ranked records.
-  bool Covers(const PopRecord* pop) const { return pop >= first_ && pop < first_ + ranks_.size(); }
+  bool Covers(const PopRecord* pop) const {
+    // As addresses: `pop` may belong to no array of these records at all.
+    const auto at = reinterpret_cast<std::uintptr_t>(pop), first = reinterpret_cast<std::uintptr_t>(first_);
+    return at >= first && at < first + ranks_.size() * sizeof(PopRecord) && (at - first) % sizeof(PopRecord) == 0;
+  }
   // Only for a record it covers.
   std::uint32_t Rank(const PopRecord* pop) const { return ranks_[static_cast<std::size_t>(pop - first_)]; }
   std::uint32_t Distinct() const { return distinct_; }
