@@ -13,8 +13,9 @@ namespace corvane {
 
 // Ranks texts by their byte order: `ranks[i]` becomes the number of distinct
 // texts of the list that order before `texts(i)`, so equal texts share a
-// rank. Returns the number of distinct texts. `texts(i)` is asked for once
-// per element, in index order, then again only for the distinct ones.
+// rank. Returns the number of distinct texts. `texts(i)` is asked for twice
+// per element, in index order. The distinct texts together stay under 4 GiB
+// (a phonebook's are a few megabytes).
 template <class TextOf>
 std::uint32_t RankTexts(std::size_t count, TextOf texts, std::uint32_t* ranks);
 
