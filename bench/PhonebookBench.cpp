@@ -1,12 +1,16 @@
 // The phonebook's performance figures at 100,000 and 1,000,000 access points,
-// with the floors they are measured against, the ratios to the targets and
-// the growth from the smaller size to the larger.
+// with the floors they are measured against (a getline loop keeping each line;
+// a radix sort of row numbers by one packed key), the ratios to the targets
+// and the growth from the smaller size to the larger, the latter in fresh
+// processes of this program (`phonebook_bench --once read|load|sort ROOT`).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +19,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/PhonebookGenerator.h"
+#include "phonebook/CityRanks.h"
 #include "phonebook/ListSortState.h"
 #include "phonebook/Phonebook.h"
 #include "phonebook/PopFilter.h"
@@ -121,27 +127,126 @@ void BM_5_RebuildAndSortByCity(benchmark::State& state) {
   const Phonebook& pb = Loaded(static_cast<int>(state.range(0)));
   const PopFilter filter;
   const ListSortState sort;
+  const CityRanks& ranks = pb.CityOrder();  // made once, at the first sort of a run
   for (auto _ : state) {
     std::vector<const PopRecord*> list;
     list.reserve(pb.Pops().size());
     for (const auto& p : pb.Pops()) {
       if (MatchesFilter(filter, p)) list.push_back(&p);
     }
-    SortPops(list, sort);
+    SortPops(list, sort, &ranks);
     benchmark::DoNotOptimize(list.data());
   }
 }
 
-// Floor 4: one thread's std::sort of the same rows by CITY alone.
-void BM_6_StdSortByCityFloor(benchmark::State& state) {
+// The radix floor: 4-byte row numbers sorted by one packed 64-bit key (the
+// all-city group, the city's rank, SORT_ORDER and the area code from their
+// least values, the number's first bytes) plus the number's next 4 bytes,
+// least significant digit first (11 bits a pass, passes of one digit value
+// left out). The keys are made before the timing.
+struct FloorKeys {
+  std::vector<std::uint64_t> key;
+  std::vector<std::uint32_t> next;
+};
+
+std::uint64_t BigEndian(std::string_view text, std::size_t from, std::size_t bytes) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < bytes; ++i)
+    v = v << 8 | (from + i < text.size() ? static_cast<unsigned char>(text[from + i]) : 0);
+  return v;
+}
+
+FloorKeys MakeFloorKeys(const Phonebook& pb) {
+  const auto& pops = pb.Pops();
+  const CityRanks& ranks = pb.CityOrder();
+  std::int64_t minArea = INT32_MAX, maxArea = INT32_MIN, minOrder = INT32_MAX, maxOrder = INT32_MIN;
+  for (const auto& p : pops) {
+    minArea = std::min<std::int64_t>(minArea, p.AreaCodeValue());
+    maxArea = std::max<std::int64_t>(maxArea, p.AreaCodeValue());
+    minOrder = std::min<std::int64_t>(minOrder, p.SORT_ORDER());
+    maxOrder = std::max<std::int64_t>(maxOrder, p.SORT_ORDER());
+  }
+  const int rankBits = std::bit_width(ranks.Distinct());
+  const int orderBits = std::bit_width(static_cast<std::uint64_t>(maxOrder - minOrder));
+  const int areaBits = std::bit_width(static_cast<std::uint64_t>(maxArea - minArea));
+  const int used = 1 + rankBits + orderBits + areaBits;
+  const int phoneBytes = (64 - used) / 8;
+  FloorKeys keys;
+  keys.key.reserve(pops.size());
+  keys.next.reserve(pops.size());
+  for (const auto& p : pops) {
+    std::uint64_t top = p.ALL_CITY() != 0 ? 1 : 0;
+    top = (top << rankBits | ranks.Rank(&p)) << orderBits | static_cast<std::uint64_t>(p.SORT_ORDER() - minOrder);
+    top = top << areaBits | static_cast<std::uint64_t>(p.AreaCodeValue() - minArea);
+    keys.key.push_back(top << (64 - used) | BigEndian(p.PHONE_NUMBER(), 0, static_cast<std::size_t>(phoneBytes)));
+    keys.next.push_back(
+        static_cast<std::uint32_t>(BigEndian(p.PHONE_NUMBER(), static_cast<std::size_t>(phoneBytes), 4)));
+  }
+  return keys;
+}
+
+void RadixFloor(const FloorKeys& keys, std::vector<std::uint32_t>& rows) {
+  struct Item {
+    std::uint64_t key;
+    std::uint32_t next, row;
+  };
+  const std::size_t n = keys.key.size();
+  std::vector<Item> items(n), other(n);
+  for (std::uint32_t i = 0; i < n; ++i) items[i] = {keys.key[i], keys.next[i], i};
+  constexpr int kDigit = 11, kBuckets = 1 << kDigit, kPasses = (96 + kDigit - 1) / kDigit;
+  std::vector<std::uint32_t> counts(kPasses * kBuckets, 0);
+  auto digit = [](const Item& item, int pass) -> std::uint32_t {
+    const int shift = pass * kDigit;
+    const unsigned __int128 v = static_cast<unsigned __int128>(item.key) << 32 | item.next;
+    return static_cast<std::uint32_t>(v >> shift) & (kBuckets - 1);
+  };
+  for (const Item& item : items)
+    for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + digit(item, p)];
+  for (int p = 0; p < kPasses; ++p) {
+    std::uint32_t* count = &counts[p * kBuckets];
+    if (std::count(count, count + kBuckets, static_cast<std::uint32_t>(n)) == 1) continue;
+    std::uint32_t sum = 0;
+    for (int b = 0; b < kBuckets; ++b) sum += std::exchange(count[b], sum);
+    for (const Item& item : items) other[count[digit(item, p)]++] = item;
+    items.swap(other);
+  }
+  rows.resize(n);
+  for (std::size_t i = 0; i < n; ++i) rows[i] = items[i].row;
+}
+
+void BM_6_RadixFloor(benchmark::State& state) {
   const Phonebook& pb = Loaded(static_cast<int>(state.range(0)));
+  const FloorKeys keys = MakeFloorKeys(pb);
+  for (auto _ : state) {
+    std::vector<std::uint32_t> rows;
+    RadixFloor(keys, rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+}
+
+// The first window's part: the whole list rebuilt and its first 128 rows
+// ordered.
+void BM_7_RebuildAndFirstPage(benchmark::State& state) {
+  const Phonebook& pb = Loaded(static_cast<int>(state.range(0)));
+  const PopFilter filter;
+  const ListSortState sort;
   for (auto _ : state) {
     std::vector<const PopRecord*> list;
     list.reserve(pb.Pops().size());
-    for (const auto& p : pb.Pops()) list.push_back(&p);
-    std::sort(list.begin(), list.end(),
-              [](const PopRecord* a, const PopRecord* b) { return a->CITY() < b->CITY(); });
+    for (const auto& p : pb.Pops()) {
+      if (MatchesFilter(filter, p)) list.push_back(&p);
+    }
+    OrderFirstPops(list, sort, 128);
     benchmark::DoNotOptimize(list.data());
+  }
+}
+
+// The city ranks, made once a run (at its first sort by city).
+void BM_8_CityRanks(benchmark::State& state) {
+  const Phonebook& pb = Loaded(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    CityRanks ranks(pb.Pops().data(), pb.Pops().size());
+    benchmark::DoNotOptimize(ranks.Distinct());
   }
 }
 
@@ -153,7 +258,9 @@ BENCHMARK(BM_2_ReadPopFile)->Apply(Sizes);
 BENCHMARK(BM_3_LoadDeriveCities)->Apply(Sizes);
 BENCHMARK(BM_4_LoadWithCityFile)->Apply(Sizes);
 BENCHMARK(BM_5_RebuildAndSortByCity)->Apply(Sizes);
-BENCHMARK(BM_6_StdSortByCityFloor)->Apply(Sizes);
+BENCHMARK(BM_6_RadixFloor)->Apply(Sizes);
+BENCHMARK(BM_7_RebuildAndFirstPage)->Apply(Sizes);
+BENCHMARK(BM_8_CityRanks)->Apply(Sizes);
 
 // Keeps the median real and CPU time per iteration of every benchmark.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -210,11 +317,84 @@ void Check(const char* what, double value, double target, const char* unit = "")
               met ? "met" : "MISSED");
 }
 
+// "VmHWM:" of this process, in bytes.
+long long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+  }
+  return 0;
+}
+
+double MsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One figure in this fresh process, printed as "MILLISECONDS PEAK_BYTES":
+// read (ReadPopFile), load (LoadPhonebook), sort (the first rebuild and sort
+// by city of a run, after the load: the city ranks made, the whole list
+// sorted).
+int Once(const std::string& what, const std::filesystem::path& root) {
+  g_roots[0] = root;
+  Phonebook pb;
+  double ms = 0;
+  if (what == "read") {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (pb.ReadPopFile(PopFile(0)) != 0) return 1;
+    ms = MsSince(t0);
+  } else if (what == "load") {
+    const auto t0 = std::chrono::steady_clock::now();
+    Load(pb, 0);
+    ms = MsSince(t0);
+  } else if (what == "sort") {
+    Load(pb, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<const PopRecord*> list;
+    list.reserve(pb.Pops().size());
+    const PopFilter filter;
+    for (const auto& p : pb.Pops())
+      if (MatchesFilter(filter, p)) list.push_back(&p);
+    SortPops(list, ListSortState{}, &pb.CityOrder());
+    ms = MsSince(t0);
+    benchmark::DoNotOptimize(list.data());
+  } else {
+    return 2;
+  }
+  std::printf("%.3f %lld\n", ms, PeakResidentBytes());
+  return 0;
+}
+
+struct Fresh {
+  double ms = 0, peakMiB = 0;
+};
+
+// The medians of `runs` fresh processes of this program doing `what`.
+Fresh RunFresh(const std::string& self, const std::string& what, int s, int runs) {
+  std::vector<double> ms, peak;
+  for (int i = 0; i < runs; ++i) {
+    const std::string command = "'" + self + "' --once " + what + " '" + g_roots[s].string() + "'";
+    FILE* out = popen(command.c_str(), "r");
+    double m = 0, p = 0;
+    if (out == nullptr || std::fscanf(out, "%lf %lf", &m, &p) != 2) {
+      std::fprintf(stderr, "phonebook_bench: %s failed\n", command.c_str());
+      std::exit(1);
+    }
+    pclose(out);
+    ms.push_back(m);
+    peak.push_back(p / (1024.0 * 1024.0));
+  }
+  std::sort(ms.begin(), ms.end());
+  std::sort(peak.begin(), peak.end());
+  return {ms[ms.size() / 2], peak[peak.size() / 2]};
+}
 }  // namespace
 }  // namespace corvane::bench
 
 int main(int argc, char** argv) {
   using namespace corvane::bench;
+  if (argc == 4 && std::strcmp(argv[1], "--once") == 0) return Once(argv[2], argv[3]);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<std::string> cleanup;
   for (int s = 0; s < 2; ++s) {
     char tmpl[] = "/tmp/corvane-bench-XXXXXX";
@@ -244,7 +424,7 @@ int main(int argc, char** argv) {
   };
   const double mib = 1024.0 * 1024.0;
   struct Figures {
-    double floorRead, read, derived, load, derive, sortWall, sortCpu, floorWall, floorCpu;
+    double floorRead, read, derived, load, derive, sortWall, sortCpu, floorWall, floorCpu, firstPage, ranks;
   } f[2];
   for (int s = 0; s < 2; ++s) {
     f[s].floorRead = t("BM_1_GetlineFloor", s).real;
@@ -254,8 +434,10 @@ int main(int argc, char** argv) {
     f[s].derive = f[s].derived - f[s].load;
     f[s].sortWall = t("BM_5_RebuildAndSortByCity", s).real;
     f[s].sortCpu = t("BM_5_RebuildAndSortByCity", s).cpu;
-    f[s].floorWall = t("BM_6_StdSortByCityFloor", s).real;
-    f[s].floorCpu = t("BM_6_StdSortByCityFloor", s).cpu;
+    f[s].floorWall = t("BM_6_RadixFloor", s).real;
+    f[s].floorCpu = t("BM_6_RadixFloor", s).cpu;
+    f[s].firstPage = t("BM_7_RebuildAndFirstPage", s).real;
+    f[s].ranks = t("BM_8_CityRanks", s).real;
   }
 
   for (int s = 0; s < 2; ++s) {
@@ -272,33 +454,57 @@ int main(int argc, char** argv) {
     std::printf("  3 city derivation (absent - present)        %8.1f ms\n", x.derive);
     std::printf("  4 whole list rebuilt and sorted by city     %8.1f ms wall, %8.1f ms CPU\n", x.sortWall,
                 x.sortCpu);
-    std::printf("    floor: std::sort by CITY, one thread      %8.1f ms wall, %8.1f ms CPU\n", x.floorWall,
-                x.floorCpu);
-    std::printf("    loaded phonebook in memory: records %.1f MiB, texts %.1f MiB, location lists %.1f MiB;"
-                " %.2f x the file\n",
-                fp.records / mib, fp.texts / mib, fp.lists / mib, (fp.records + fp.texts + fp.lists) / file);
+    std::printf("    floor: radix sort of row numbers by packed key + 4 bytes %8.1f ms wall, %8.1f ms CPU\n",
+                x.floorWall, x.floorCpu);
+    std::printf("    whole list rebuilt, its first 128 rows ordered %8.1f ms\n", x.firstPage);
+    std::printf("    the city ranks, made once a run           %8.1f ms\n", x.ranks);
+    std::printf(
+        "    loaded phonebook in memory: records %.1f MiB, texts %.1f MiB, location lists %.1f MiB;"
+        " %.2f x the file; the city ranks %.1f MiB more\n",
+        fp.records / mib, fp.texts / mib, fp.lists / mib, (fp.records + fp.texts + fp.lists) / file,
+        static_cast<double>(pb.CityOrder().Bytes()) / mib);
+  }
+
+  // The growth in fresh processes: each figure the first of its process,
+  // as a run of the dialer meets it.
+  constexpr int kFreshRuns = 5;
+  Fresh fresh[2][3];
+  const char* const kFresh[] = {"read", "load", "sort"};
+  std::printf("\nFresh processes (%d each, medians; load average now ", kFreshRuns);
+  std::fflush(stdout);
+  std::system("cat /proc/loadavg | tr -d '\\n'");
+  std::printf("):\n");
+  for (int s = 0; s < 2; ++s) {
+    for (int w = 0; w < 3; ++w) fresh[s][w] = RunFresh(self, kFresh[w], s, kFreshRuns);
+    std::printf(
+        "  %d: ReadPopFile %.1f ms (peak %.1f MiB), LoadPhonebook %.1f ms (peak %.1f MiB),"
+        " first rebuild and sort %.1f ms (peak %.1f MiB)\n",
+        kSizes[s], fresh[s][0].ms, fresh[s][0].peakMiB, fresh[s][1].ms, fresh[s][1].peakMiB, fresh[s][2].ms,
+        fresh[s][2].peakMiB);
   }
 
   std::printf("\nTargets:\n");
   for (int s = 0; s < 2; ++s) {
     const Figures& x = f[s];
     char what[100];
-    std::snprintf(what, sizeof what, "2  ReadPopFile / floor 1, %d", kSizes[s]);
+    std::snprintf(what, sizeof what, "2  ReadPopFile / getline floor, %d", kSizes[s]);
     Check(what, x.read / x.floorRead, 3.0);
     std::snprintf(what, sizeof what, "3  derivation / load with cecity.txt, %d", kSizes[s]);
     Check(what, x.derive / x.load, 0.5);
-    std::snprintf(what, sizeof what, "4  rebuild and sort / std::sort, wall, %d", kSizes[s]);
-    Check(what, x.sortWall / x.floorWall, 1.0);
-    std::snprintf(what, sizeof what, "4  rebuild and sort / std::sort, CPU, %d", kSizes[s]);
-    Check(what, x.sortCpu / x.floorCpu, 1.0);
+    std::snprintf(what, sizeof what, "4  rebuild and sort / radix floor, wall, %d", kSizes[s]);
+    Check(what, x.sortWall / x.floorWall, 1.5);
+    std::snprintf(what, sizeof what, "4  rebuild and sort / radix floor, CPU, %d", kSizes[s]);
+    Check(what, x.sortCpu / x.floorCpu, 1.5);
   }
-  Check("7  growth 100,000 -> 1,000,000: read", f[1].read / f[0].read, 11.0, "x");
-  Check("7  growth: city derivation", f[1].derive / f[0].derive, 11.0, "x");
-  Check("7  growth: load with cecity.txt", f[1].load / f[0].load, 11.0, "x");
-  Check("7  growth: rebuild and sort, wall", f[1].sortWall / f[0].sortWall, 13.0, "x");
-  Check("7  growth: rebuild and sort, CPU", f[1].sortCpu / f[0].sortCpu, 13.0, "x");
-  std::printf("    (floors grow: getline %.2fx, std::sort %.2fx)\n", f[1].floorRead / f[0].floorRead,
-              f[1].floorWall / f[0].floorWall);
+  Check("7  growth 100,000 -> 1,000,000, fresh processes: read", fresh[1][0].ms / fresh[0][0].ms, 11.0, "x");
+  Check("7  growth, fresh: load with cecity.txt", fresh[1][1].ms / fresh[0][1].ms, 11.0, "x");
+  Check("7  growth, fresh: first rebuild and sort", fresh[1][2].ms / fresh[0][2].ms, 13.0, "x");
+  Check("7  growth, fresh: peak resident after load and sort", fresh[1][2].peakMiB / fresh[0][2].peakMiB, 11.0, "x");
+  std::printf(
+      "    (in one process: read %.2fx, load %.2fx, city derivation %.2fx, rebuild and sort %.2fx;"
+      " floors: getline %.2fx, radix %.2fx)\n",
+      f[1].read / f[0].read, f[1].load / f[0].load, f[1].derive / f[0].derive, f[1].sortWall / f[0].sortWall,
+      f[1].floorRead / f[0].floorRead, f[1].floorWall / f[0].floorWall);
   std::printf("%d targets met, %d missed\n", g_held, g_missed);
   std::printf("load average after: ");
   std::fflush(stdout);

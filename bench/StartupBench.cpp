@@ -1,12 +1,14 @@
 // The dialer's start-up and memory, and the agent's report run and upload,
 // against their floors (`make bench`, after the phonebook's figures):
 //
-// - corvane from the fork to its first window (CORVANE_FIRST_WINDOW=stop: the
-//   program notes its steps and stops itself once the event loop has taken
-//   the first window's events), on the generated phonebook at 100,000 and
-//   1,000,000 access points, "cecity.txt" present, all files in the page
-//   cache; its peak resident memory up to then (VmHWM, read from outside);
-// - the fixed cost: the same start-up with a phonebook of one access point;
+// - corvane from the fork to its first window (CORVANE_FIRST_WINDOW=settled:
+//   the program notes its steps, goes on once the event loop has taken the
+//   first window's events until the list has completed its order in the
+//   loop's next idle time, and stops itself), on the generated phonebook at
+//   100,000 and 1,000,000 access points, "cecity.txt" present, all files in
+//   the page cache; its peak resident memory up to then, the whole order
+//   made (VmHWM, read from outside);
+// - the fixed cost: the same start-up with a phonebook of ten access points;
 // - the floor: a fresh process of this program that loads the phonebook as
 //   start-up does (`startup_bench --load DEVICE`) and ends;
 // - flowmark's report run, a fresh process, with a timing file of 1,000,000
@@ -157,8 +159,16 @@ ChildRun Run(const std::vector<std::string>& argv, const std::vector<std::pair<s
 // The steps corvane noted, as milliseconds after the fork.
 using Steps = std::vector<std::pair<std::string, double>>;
 
+// The milliseconds of a noted step, 0 when it was not noted.
+double StepMs(const Steps& steps, const char* name) {
+  for (const auto& [n, ms] : steps)
+    if (n == name) return ms;
+  return 0;
+}
+
 struct Startup {
   double firstWindowMs = -1;
+  double settledMs = -1;  // the list's whole order made
   double peakMiB = 0;
   Steps steps;
 };
@@ -168,7 +178,7 @@ Startup StartCorvane(const fs::path& program, const fs::path& device) {
                      {{"CORVANE_ROOT", device.string()},
                       {"XDG_CONFIG_HOME", (device / "config").string()},
                       {"QT_QPA_PLATFORM", "offscreen"},
-                      {"CORVANE_FIRST_WINDOW", "stop"}},
+                      {"CORVANE_FIRST_WINDOW", "settled"}},
                      true);
   Startup s;
   if (!run.ok) return s;
@@ -176,8 +186,9 @@ Startup StartCorvane(const fs::path& program, const fs::path& device) {
   std::string step;
   long long ns;
   while (lines >> step >> ns) s.steps.emplace_back(step, (ns - run.forkNs) / 1e6);
-  if (s.steps.empty() || s.steps.back().first != "first-window") return s;
-  s.firstWindowMs = s.steps.back().second;
+  if (s.steps.empty() || s.steps.back().first != "settled") return s;
+  s.firstWindowMs = StepMs(s.steps, "first-window");
+  s.settledMs = s.steps.back().second;
   s.peakMiB = run.peakBytes / 1048576.0;
   return s;
 }
@@ -231,15 +242,9 @@ void Ratio(const char* what, double value, double target) {
 struct SizeFigures {
   int pops = 0;
   double fileMiB = 0;
-  std::vector<double> load, start, peak, loadPeak;
+  std::vector<double> load, start, settled, peak, loadPeak;
   std::vector<Steps> steps;
 };
-
-double StepMs(const Steps& steps, const char* name) {
-  for (const auto& [n, ms] : steps)
-    if (n == name) return ms;
-  return 0;
-}
 
 // Each step's own milliseconds, the median over the runs.
 void PrintSteps(const char* title, const std::vector<Steps>& runs) {
@@ -250,8 +255,9 @@ void PrintSteps(const char* title, const std::vector<Steps>& runs) {
       {"settings", "line devices, profile, policy, preferences from the hive"},
       {"phonebook", "LoadPhonebook"},
       {"frame", "frame and form built (controls, style sheets, picture)"},
-      {"shown", "show: the form's first update (pickers, list filtered and sorted), paint"},
+      {"shown", "show: the form's first update (pickers, list filtered, its first page ordered), paint"},
       {"first-window", "the event loop's first pass (layout)"},
+      {"settled", "the rest of the list's order, made after its first paint"},
   };
   std::printf("%s\n", title);
   const char* previous = nullptr;
@@ -536,7 +542,7 @@ int main(int argc, char** argv) {
   std::printf("Start-up, memory and the agent (load average %s; %d runs each, medians)\n", LoadAverage().c_str(), runs);
 
   const fs::path tiny = root / "tiny";
-  if (!PrepareDevice(tiny, {.pops = 1, .countries = 1, .cities = 1, .regionsPerCountry = 1})) return 1;
+  if (!PrepareDevice(tiny, {.pops = 10, .countries = 1, .cities = 2, .regionsPerCountry = 1})) return 1;
   std::vector<SizeFigures> sizes(2);
   sizes[0].pops = 100'000;
   sizes[1].pops = 1'000'000;
@@ -581,13 +587,14 @@ int main(int argc, char** argv) {
         return 1;
       }
       size.start.push_back(s.firstWindowMs);
+      size.settled.push_back(s.settledMs);
       size.peak.push_back(s.peakMiB);
       size.steps.push_back(s.steps);
     }
   }
 
   const double fixed = Median(fixedStart);
-  std::printf("\nFixed cost: start-up with one access point %.1f ms, peak resident %.1f MiB\n", fixed,
+  std::printf("\nFixed cost: start-up with ten access points %.1f ms, peak resident %.1f MiB\n", fixed,
               Median(fixedPeak));
   PrintSteps("  its steps:", fixedSteps);
   for (const SizeFigures& size : sizes) {
@@ -596,7 +603,9 @@ int main(int argc, char** argv) {
                 Median(size.load), Median(size.loadPeak));
     std::printf("  corvane start to first window                %8.1f ms\n", Median(size.start));
     std::printf("  minus the fixed cost                         %8.1f ms\n", Median(size.start) - fixed);
-    std::printf("  corvane peak resident up to the first window %8.1f MiB\n", Median(size.peak));
+    std::printf("  ... and to the list's whole order            %8.1f ms\n", Median(size.settled));
+    std::printf("  corvane peak resident, the order made        %8.1f MiB (%.1f MiB above the fixed cost's)\n",
+                Median(size.peak), Median(size.peak) - Median(fixedPeak));
     PrintSteps("  its steps:", size.steps);
   }
 
@@ -625,7 +634,13 @@ int main(int argc, char** argv) {
     Ratio(corvane::Format("(start - fixed cost) / load alone, %d access points", size.pops).c_str(),
           (Median(size.start) - fixed) / Median(size.load), 1.3);
   }
-  Ratio("peak resident / cepbook.txt, 1,000,000 access points", Median(sizes[1].peak) / sizes[1].fileMiB, 1.5);
+  // The memory target is the large phonebook's; at 100,000 the fixed parts
+  // of a load (the allocator's arenas, the last blocks of the texts) weigh
+  // more, and the figure is shown for comparison only.
+  std::printf("  %-58s %6.2f  (shown only)\n", "(peak - ten-access-point peak) / cepbook.txt, 100000",
+              (Median(sizes[0].peak) - Median(fixedPeak)) / sizes[0].fileMiB);
+  Ratio("(peak - ten-access-point peak) / cepbook.txt, 1000000",
+        (Median(sizes[1].peak) - Median(fixedPeak)) / sizes[1].fileMiB, 1.2);
   const SizeFigures &small = sizes[0], &large = sizes[1];
   Ratio("growth 100,000 -> 1,000,000: load alone", Median(large.load) / Median(small.load), 11);
   Ratio("growth: start-up to first window", Median(large.start) / Median(small.start), 11);

@@ -216,8 +216,7 @@ std::vector<const PopRecord*> MainFormModel::MatchingPops(const PopFilter& filte
 }
 
 void MainFormModel::ShowRows(std::vector<const PopRecord*> rows) {
-  SortPops(rows, sortState_);
-  window_.SetListRows(std::move(rows));
+  window_.SetListRowsOrdered(std::move(rows), sortState_, context_.phonebook);
 }
 
 void MainFormModel::RebuildList() {

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "phonebook/ListSortState.h"
+
 namespace corvane {
 
 class BookmarkStore;
+class Phonebook;
 class PopRecord;
-struct ListSortState;
 
 // What the Device Selection dialog hands back on OK.
 struct DeviceChoice {
@@ -62,6 +64,16 @@ class MainFormWindow {
   virtual int ListColumnWidth(int column) = 0;
   // Replaces every row; the selection goes with the old rows.
   virtual void SetListRows(std::vector<const PopRecord*> rows) = 0;
+  // Replaces every row with `rows` in the state's order (SortPops; `phonebook`
+  // holds the records). A list may show its first rows as soon as they are
+  // known and complete the order later, as long as nothing reads or shows a
+  // row past them before it is complete.
+  virtual void SetListRowsOrdered(std::vector<const PopRecord*> rows, const ListSortState& state,
+                                  const Phonebook& phonebook) {
+    (void)phonebook;
+    SortPops(rows, state);
+    SetListRows(std::move(rows));
+  }
   // Orders the rows by the state; selected and focused rows stay with their
   // records. No selection notice need follow: the model looks again itself.
   virtual void SortListRows(const ListSortState& state) = 0;

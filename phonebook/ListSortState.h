@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "phonebook/PopRecord.h"
 
 namespace corvane {
+
+class CityRanks;
 
 inline constexpr int kSortByCity = 0;
 inline constexpr int kSortByNumber = 1;
@@ -31,7 +34,21 @@ int ComparePops(const PopRecord& a, const PopRecord& b, int column, const ListSo
 // apart keep their order; the ordering is consistent in both directions (a
 // sort with ComparePops' tie answers could run outside the list when
 // descending by number).
-void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state);
+//
+// The order comes from one packed 64-bit key per row (the all-city group, the
+// city's rank, SORT_ORDER and the area code as offsets from their least
+// values, then the number's first bytes) that shares its word with the row's
+// position, sorted by radix passes; only rows whose keys agree as far as they
+// fit there are compared as records. `ranks`, when it covers every row,
+// gives the cities' ranks; without it they are found from the rows. Fields
+// that do not fit 64 bits together (values far apart) take a comparison sort
+// with the same result. Needs memory for two words a row besides the list.
+void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, const CityRanks* ranks = nullptr);
+
+// Puts the first min(`count`, size) rows of SortPops' order at the front, in
+// that order; the others follow in their list order. SortPops over the result
+// gives what SortPops over the list gives. One pass over the rows.
+void OrderFirstPops(std::vector<const PopRecord*>& pops, const ListSortState& state, std::size_t count);
 
 // A click on a column header: the same column reverses the direction, another
 // column becomes the sort column, ascending.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "phonebook/CityRanks.h"
 #include "phonebook/PopRowText.h"
 
 namespace corvane {
@@ -30,16 +31,17 @@ class Records {
                             arena_);
     }
   }
-  // The POP ids in sorted order.
-  std::string Sorted(const ListSortState& state) const {
+  // The POP ids in sorted order (with the records' city ranks, when given).
+  std::string Sorted(const ListSortState& state, const CityRanks* ranks = nullptr) const {
     std::vector<const PopRecord*> list;
     for (const auto& r : records_) list.push_back(&r);
-    SortPops(list, state);
+    SortPops(list, state, ranks);
     std::string ids;
     for (const PopRecord* p : list) ids += p->POP();
     return ids;
   }
   const PopRecord& operator[](std::size_t i) const { return records_[i]; }
+  CityRanks Ranks() const { return CityRanks(records_.data(), records_.size()); }
 
  private:
   TextArena arena_;
@@ -127,12 +129,15 @@ void ExpectSortAgreesWithComparePops(const std::vector<const char*>& cities, con
                     static_cast<int>(next(3)), areas[next(areas.size())], numbers[next(numbers.size())]});
   }
   const Records records(pops);
+  const CityRanks ranks = records.Ranks();
   for (int column : {kSortByCity, kSortByNumber}) {
     for (int d : {1, -1}) {
       for (int k : {-1, 1}) {
         const ListSortState state{column, d, k};
-        EXPECT_EQ(records.Sorted(state), ComparePopsOrder(records, pops.size(), state))
-            << "column " << column << " direction " << d << " K " << k;
+        const std::string want = ComparePopsOrder(records, pops.size(), state);
+        EXPECT_EQ(records.Sorted(state), want) << "column " << column << " direction " << d << " K " << k;
+        EXPECT_EQ(records.Sorted(state, &ranks), want)
+            << "ranked, column " << column << " direction " << d << " K " << k;
       }
     }
   }
@@ -194,9 +199,12 @@ TEST(ComparePopsTest, SortMatchesComparisonOrderOnShuffledLists) {
   struct Case {
     std::size_t count;
     std::size_t firstCity, cityChoices;  // the cities drawn from
+    std::size_t areaChoices;             // the first areas drawn from: the last two need a comparison sort
   };
   // Few choices put thousands of records into one run.
-  for (const Case c : {Case{3'000, 0, cities.size()}, Case{9'000, 8, 3}, Case{6'000, 4, 4}, Case{5'000, 14, 3}}) {
+  for (const Case c :
+       {Case{3'000, 0, cities.size(), 7}, Case{9'000, 8, 3, 7}, Case{6'000, 4, 4, 7}, Case{5'000, 14, 3, 7},
+        Case{3'000, 0, cities.size(), 5}, Case{9'000, 8, 3, 5}, Case{5'000, 14, 3, 5}}) {
     TextArena arena;
     std::vector<PopRecord> records;
     std::vector<std::string> ids;
@@ -210,7 +218,9 @@ TEST(ComparePopsTest, SortMatchesComparisonOrderOnShuffledLists) {
     for (std::size_t i = 0; i < c.count; ++i) {
       ids.push_back(std::to_string(i));
       const std::string& city = cities[c.firstCity + next(c.cityChoices)];
-      records.emplace_back(PopFields{.POP = ids.back(), .CITY = city, .AREA_CODE = areas[next(areas.size())],
+      records.emplace_back(PopFields{.POP = ids.back(),
+                                     .CITY = city,
+                                     .AREA_CODE = areas[next(c.areaChoices)],
                                      .PHONE_NUMBER = numbers[next(numbers.size())],
                                      .ALL_CITY = next(7) == 0 ? static_cast<int>(next(3)) - 1 : 0,
                                      .SORT_ORDER = static_cast<int>(next(3)) - 1},
@@ -219,6 +229,7 @@ TEST(ComparePopsTest, SortMatchesComparisonOrderOnShuffledLists) {
     std::vector<const PopRecord*> list;
     for (const auto& r : records) list.push_back(&r);
     for (std::size_t i = list.size(); i > 1; --i) std::swap(list[i - 1], list[next(i)]);
+    const CityRanks ranks(records.data(), records.size());
     for (int column : {kSortByCity, kSortByNumber}) {
       for (int d : {1, -1}) {
         for (int k : {-1, 1}) {
@@ -227,12 +238,23 @@ TEST(ComparePopsTest, SortMatchesComparisonOrderOnShuffledLists) {
           std::stable_sort(want.begin(), want.end(), [&](const PopRecord* a, const PopRecord* b) {
             return ComparePops(*a, *b, column, state) < 0 && ComparePops(*b, *a, column, state) > 0;
           });
-          std::vector<const PopRecord*> got = list;
-          SortPops(got, state);
-          std::size_t firstDifference = 0;
-          while (firstDifference < got.size() && got[firstDifference] == want[firstDifference]) ++firstDifference;
-          EXPECT_EQ(firstDifference, got.size()) << c.count << " records, column " << column << " direction " << d
-                                                 << " K " << k;
+          for (const CityRanks* given : {static_cast<const CityRanks*>(nullptr), &ranks}) {
+            std::vector<const PopRecord*> got = list;
+            SortPops(got, state, given);
+            std::size_t firstDifference = 0;
+            while (firstDifference < got.size() && got[firstDifference] == want[firstDifference]) ++firstDifference;
+            EXPECT_EQ(firstDifference, got.size()) << c.count << " records, column " << column << " direction " << d
+                                                   << " K " << k << (given ? " ranked" : "");
+          }
+          // The first rows ordered alone, then the rest: the same order.
+          for (std::size_t first : {std::size_t{1}, std::size_t{37}, list.size()}) {
+            std::vector<const PopRecord*> partly = list;
+            OrderFirstPops(partly, state, first);
+            ASSERT_TRUE(std::equal(partly.begin(), partly.begin() + static_cast<std::ptrdiff_t>(first), want.begin()))
+                << "first " << first << ", column " << column << " direction " << d << " K " << k;
+            SortPops(partly, state, &ranks);
+            EXPECT_TRUE(partly == want) << "completed after " << first << ", column " << column;
+          }
         }
       }
     }

@@ -89,6 +89,7 @@ int Phonebook::LoadPhonebook(const DeviceRoot& root, std::string_view fromCountr
 }
 
 int Phonebook::ReadPopFile(const std::filesystem::path& path) {
+  cityRanks_.reset();
   pops_.clear();
   pops_.shrink_to_fit();
   popTexts_.Clear();
@@ -394,6 +395,11 @@ void Phonebook::MarkRegionsWithCities() {
     if (r.hasCities == 1) continue;
     if (FindCountryByCode(r.countryCode) != nullptr && cityKeys.count(r.regionKey)) r.hasCities = 1;
   }
+}
+
+const CityRanks& Phonebook::CityOrder() const {
+  if (!cityRanks_) cityRanks_ = std::make_unique<CityRanks>(pops_.data(), pops_.size());
+  return *cityRanks_;
 }
 
 template <class Field>

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "phonebook/CityEntry.h"
+#include "phonebook/CityRanks.h"
 #include "phonebook/ColumnMap.h"
 #include "phonebook/CountryEntry.h"
 #include "phonebook/PopRecord.h"
@@ -69,6 +71,11 @@ class Phonebook {
   // the run (a later ReadPopFile starts from it).
   const ColumnMap& Columns() const { return columns_; }
 
+  // The ranks of the access points' CITY texts, for SortPops; made at the
+  // first call after a read (a few tens of milliseconds for a million access
+  // points) and kept until the next read.
+  const CityRanks& CityOrder() const;
+
   // Bytes reserved for the access points' texts.
   std::size_t PopTextBytes() const { return popTexts_.Capacity(); }
 
@@ -84,6 +91,7 @@ class Phonebook {
 
   std::vector<PopRecord> pops_;
   TextArena popTexts_;
+  mutable std::unique_ptr<CityRanks> cityRanks_;
   std::vector<CountryEntry> countries_;
   std::vector<CityEntry> cities_;
   std::vector<RegionEntry> regions_;

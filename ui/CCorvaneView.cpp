@@ -291,6 +291,11 @@ int CCorvaneView::ListColumnWidth(int column) { return list_->ColumnWidth(column
 
 void CCorvaneView::SetListRows(std::vector<const PopRecord*> rows) { list_->Model().SetRecords(std::move(rows)); }
 
+void CCorvaneView::SetListRowsOrdered(std::vector<const PopRecord*> rows, const ListSortState& state,
+                                      const Phonebook& phonebook) {
+  list_->Model().SetRecordsOrdered(std::move(rows), state, &phonebook, list_->FirstPageRows());
+}
+
 void CCorvaneView::SortListRows(const ListSortState& state) { list_->Model().Sort(state); }
 
 int CCorvaneView::ListRowCount() { return list_->RowCount(); }

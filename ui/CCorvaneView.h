@@ -147,6 +147,8 @@ class CCorvaneView : public QWidget, public CommandTarget, private MainFormWindo
   void AddListColumn(const std::string& title, int width) override;
   int ListColumnWidth(int column) override;
   void SetListRows(std::vector<const PopRecord*> rows) override;
+  void SetListRowsOrdered(std::vector<const PopRecord*> rows, const ListSortState& state,
+                          const Phonebook& phonebook) override;
   void SortListRows(const ListSortState& state) override;
   int ListRowCount() override;
   const PopRecord* ListRecordAt(int row) override;

@@ -1,6 +1,8 @@
 #include "ui/CPopListCtrl.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace corvane {
@@ -60,6 +62,22 @@ std::vector<const PopRecord*> CPopListCtrl::SelectedRecords() const {
   std::vector<const PopRecord*> records;
   for (int row : SelectedRows()) records.push_back(model_.RecordAt(row));
   return records;
+}
+
+void CPopListCtrl::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (!model_.OrderPending() || completionPosted_) return;
+  completionPosted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    completionPosted_ = false;
+    model_.CompleteOrder();
+  });
+}
+
+std::size_t CPopListCtrl::FirstPageRows() const {
+  const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+  const int shown = std::max({viewport()->height(), height(), screen() ? screen()->size().height() : 0}) / rowHeight;
+  return static_cast<std::size_t>(std::max(128, shown + 2));
 }
 
 void CPopListCtrl::SelectRow(int row) {

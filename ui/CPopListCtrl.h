@@ -41,14 +41,25 @@ class CPopListCtrl final : public QTableView {
   // The records of the selected rows, from the top row down.
   std::vector<const PopRecord*> SelectedRecords() const;
 
+  // At least as many rows as the list shows at once (128 or more), for an
+  // order whose first page is made first.
+  std::size_t FirstPageRows() const;
+
   // Selects only `row`, focuses it and scrolls it into view.
   void SelectRow(int row);
   // Focuses `row` without selecting it.
   void FocusRow(int row);
   void EnsureVisible(int row);
 
+ protected:
+  // Once the first page of an order still being made is painted, the rest of
+  // the order follows as the next thing the event loop does.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   std::vector<int> SelectedRows() const;
+
+  bool completionPosted_ = false;
 
   PopListModel model_;
 };

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "phonebook/Phonebook.h"
 #include "phonebook/PopRecord.h"
 #include "phonebook/PopRowText.h"
 #include "phonebook/QualityFigures.h"
@@ -22,6 +23,7 @@ int PopListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant PopListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  if (orderPending_ && static_cast<std::size_t>(index.row()) >= orderedRows_) CompleteOrder();
   const PopRecord* pop = RecordAt(index.row());
   if (!pop || index.parent().isValid()) return {};
   QString text;
@@ -59,11 +61,40 @@ void PopListModel::AddColumn(const QString& title) {
 
 void PopListModel::SetRecords(std::vector<const PopRecord*> records) {
   beginResetModel();
+  orderPending_ = false;
   records_ = std::move(records);
   endResetModel();
 }
 
+void PopListModel::SetRecordsOrdered(std::vector<const PopRecord*> records, const ListSortState& state,
+                                     const Phonebook* phonebook, std::size_t firstRows) {
+  beginResetModel();
+  phonebook_ = phonebook;
+  orderPending_ = records.size() > firstRows;
+  if (orderPending_) {
+    OrderFirstPops(records, state, firstRows);
+    orderedRows_ = firstRows;
+    pendingState_ = state;
+  } else {
+    SortPops(records, state, Ranks());
+  }
+  records_ = std::move(records);
+  endResetModel();
+}
+
+const CityRanks* PopListModel::Ranks() const { return phonebook_ ? &phonebook_->CityOrder() : nullptr; }
+
+void PopListModel::CompleteOrder() const {
+  if (!orderPending_) return;
+  orderPending_ = false;
+  // The first rows are already in their places and the rest follow in their
+  // list order, so this gives the order of the whole list sorted at once.
+  SortPops(records_, pendingState_, Ranks());
+}
+
 void PopListModel::Sort(const ListSortState& state) {
+  // Ties keep the order the list had, so that order is completed first.
+  CompleteOrder();
   if (records_.size() < 2) return;
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   // Only the persistent indexes (the selection, the current row: a handful)
@@ -76,7 +107,7 @@ void PopListModel::Sort(const ListSortState& state) {
   std::unordered_map<const PopRecord*, int> newRow;
   for (const PopRecord* pop : held)
     if (pop) newRow.emplace(pop, -1);
-  SortPops(records_, state);
+  SortPops(records_, state, Ranks());
   // A record stands in the list once, so its pointer finds its new row.
   for (std::size_t i = 0, found = 0; i < records_.size() && found < newRow.size(); ++i) {
     auto it = newRow.find(records_[i]);
@@ -97,6 +128,7 @@ void PopListModel::Sort(const ListSortState& state) {
 
 const PopRecord* PopListModel::RecordAt(int row) const {
   if (row < 0 || static_cast<std::size_t>(row) >= records_.size()) return nullptr;
+  if (orderPending_ && static_cast<std::size_t>(row) >= orderedRows_) CompleteOrder();
   return records_[static_cast<std::size_t>(row)];
 }
 

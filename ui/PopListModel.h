@@ -8,6 +8,7 @@
 
 namespace corvane {
 
+class Phonebook;
 class PopRecord;
 class QualityFigures;
 
@@ -31,6 +32,19 @@ class PopListModel final : public QAbstractTableModel {
   // Replaces every row (the selection goes with the old rows).
   void SetRecords(std::vector<const PopRecord*> records);
   void Clear() { SetRecords({}); }
+  // Replaces every row with `records` in the state's order (SortPops, with
+  // the city ranks of `phonebook`, which holds the records, when given). The
+  // first `firstRows` of that order are made at once and shown; the rest is
+  // made by CompleteOrder (the list calls it once it has painted them), or
+  // at once when a row past them is read (data, RecordAt, Records) or the
+  // list is sorted again, so nothing ever sees a row out of its final order.
+  void SetRecordsOrdered(std::vector<const PopRecord*> records, const ListSortState& state, const Phonebook* phonebook,
+                         std::size_t firstRows);
+  // Whether rows past the first page still wait for their order.
+  bool OrderPending() const { return orderPending_; }
+  // Makes the whole order of SetRecordsOrdered; the rows it shows keep their
+  // places, so no index moves.
+  void CompleteOrder() const;
   // Orders the rows by the state's column; selected and focused rows stay
   // with their records.
   void Sort(const ListSortState& state);
@@ -41,11 +55,21 @@ class PopListModel final : public QAbstractTableModel {
 
   // The record of a row, nullptr outside the list.
   const PopRecord* RecordAt(int row) const;
-  const std::vector<const PopRecord*>& Records() const { return records_; }
+  const std::vector<const PopRecord*>& Records() const {
+    CompleteOrder();
+    return records_;
+  }
 
  private:
+  const CityRanks* Ranks() const;
+
   QStringList titles_;
-  std::vector<const PopRecord*> records_;
+  // Mutable for the order completed on a read.
+  mutable std::vector<const PopRecord*> records_;
+  mutable bool orderPending_ = false;
+  std::size_t orderedRows_ = 0;
+  ListSortState pendingState_;
+  const Phonebook* phonebook_ = nullptr;
   const QualityFigures* figures_ = nullptr;
 };
 

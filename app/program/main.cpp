@@ -23,6 +23,7 @@
 #include "platform/system/CoreDumps.h"
 #include "platform/system/DiagnosticSink.h"
 #include "ui/CCorvaneView.h"
+#include "ui/CPopListCtrl.h"
 #include "ui/ConnectionTrayIcon.h"
 #include "ui/QtMainFormDialogs.h"
 #include "platform/qt/AutomationServer.h"
@@ -48,7 +49,9 @@ namespace {
 // events, the notes go to standard output as "STEP NANOSECONDS" lines, the
 // last one "first-window", and the program ends at once without any exit
 // work; with the value "stop" it stops itself instead, so that its measurer
-// can read its memory before ending it.
+// can read its memory before ending it. With "settled" it goes on until the
+// access-point list has completed its order (it does after its first paint),
+// notes "settled" and stops itself.
 class StartupSteps {
  public:
   StartupSteps() : mode_(std::getenv("CORVANE_FIRST_WINDOW")) { Note("main"); }
@@ -56,8 +59,31 @@ class StartupSteps {
   void Note(const char* step) {
     if (Measuring()) notes_.emplace_back(step, std::chrono::steady_clock::now().time_since_epoch().count());
   }
-  [[noreturn]] void FirstWindow() {
+  void FirstWindow(QObject& context) {
     Note("first-window");
+    if (std::strcmp(mode_, "settled") == 0) {
+      Settle(context);
+      return;
+    }
+    Finish();
+  }
+
+ private:
+  // Looks again after each pass of the event loop until no list waits for
+  // its order.
+  void Settle(QObject& context) {
+    bool pending = false;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (auto* list = qobject_cast<corvane::CPopListCtrl*>(widget)) pending = pending || list->Model().OrderPending();
+    }
+    if (!pending) {
+      Note("settled");
+      Finish();
+    }
+    QTimer::singleShot(0, &context, [this, &context] { Settle(context); });
+  }
+
+  [[noreturn]] void Finish() {
     std::string text;
     for (const auto& [step, ns] : notes_) text += std::string(step) + " " + std::to_string(ns) + "\n";
     for (std::size_t done = 0; done < text.size();) {
@@ -65,11 +91,10 @@ class StartupSteps {
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
-    if (std::strcmp(mode_, "stop") == 0) ::raise(SIGSTOP);
+    if (std::strcmp(mode_, "stop") == 0 || std::strcmp(mode_, "settled") == 0) ::raise(SIGSTOP);
     ::_exit(0);
   }
 
- private:
   const char* mode_;
   std::vector<std::pair<const char*, long long>> notes_;
 };
@@ -254,7 +279,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (theApp.InitInstance()) {
-    if (steps.Measuring()) QTimer::singleShot(0, &qtApp, [&steps] { steps.FirstWindow(); });
+    if (steps.Measuring()) QTimer::singleShot(0, &qtApp, [&steps, &qtApp] { steps.FirstWindow(qtApp); });
     status = qtApp.exec();
   }
   // A start from here on is the device's next dialer.
