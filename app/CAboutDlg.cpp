@@ -34,7 +34,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   SetControlId(line_, IDC_ABOUT_LINE);
   for (QLabel* l : {name_, version_, line_}) l->setTextFormat(Qt::PlainText);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, IDOK);
   ok->setDefault(true);
   ok->setAutoDefault(true);
@@ -61,7 +61,7 @@ CAboutDlg::~CAboutDlg() = default;
 void CAboutDlg::OnInitDialog() {
   name_->setText(QString::fromLatin1(kName));
   version_->setText(QString::fromLatin1(kVersion));
-  line_->setText(QString::fromLatin1(kLine));
+  line_->setText(tr(kLine));
 }
 
 void CAboutDlg::showEvent(QShowEvent* event) {

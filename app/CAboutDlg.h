@@ -16,7 +16,7 @@ class CAboutDlg : public QDialog {
 
   static constexpr const char* kName = "NomraConnect PDA";
   static constexpr const char* kVersion = "1.00 [Build 013]";
-  static constexpr const char* kLine = "Dial-up roaming for travellers";
+  static constexpr const char* kLine = QT_TRANSLATE_NOOP("corvane::CAboutDlg", "Dial-up roaming for travellers");
 
  protected:
   void showEvent(QShowEvent* event) override;

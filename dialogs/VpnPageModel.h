@@ -15,7 +15,7 @@ class UserPreferences;
 // from the login's when the connection policy does not use the same user
 // information for the tunnel.
 namespace vpnpage {
-inline constexpr const char* kCaption = "VPN";
+inline constexpr const char* kCaption = CORVANE_TRANSLATE_NOOP("corvane", "VPN");
 inline constexpr int IDC_USERNAME_LABEL = 1050;
 inline constexpr int IDC_USERNAME = 1051;
 inline constexpr int IDC_PASSWORD_LABEL = 1052;

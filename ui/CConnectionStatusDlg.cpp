@@ -26,11 +26,11 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
                                            const std::vector<const PopRecord*>& pops, QWidget* parent)
     : QDialog(parent) {
   SetWindowClass(this, "CConnectionStatusDlg");
-  setWindowTitle("Connection Status");
+  setWindowTitle(tr("Connection Status"));
   setModal(true);
 
   const DialogUnits du(font());
-  mainText_ = new QLabel("Initializing...", this);
+  mainText_ = new QLabel(tr("Initializing..."), this);
   mainText_->setAlignment(Qt::AlignCenter);
   mainText_->setWordWrap(true);
   mainText_->setMinimumSize(du.Size(150, 30));
@@ -48,8 +48,12 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   endReasonText_->setAlignment(Qt::AlignCenter);
   endReasonText_->setWordWrap(true);
   endReasonText_->hide();
-  cancel_ = new QPushButton("Cancel", this);
-  dialAnother_ = new QPushButton("Dial Another", this);
+  errorAdviceText_ = new QLabel(this);
+  errorAdviceText_->setAlignment(Qt::AlignCenter);
+  errorAdviceText_->setWordWrap(true);
+  errorAdviceText_->hide();
+  cancel_ = new QPushButton(tr("Cancel"), this);
+  dialAnother_ = new QPushButton(tr("Dial Another"), this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -60,6 +64,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   SetControlId(attemptText_, kIdAttemptText);
   SetControlId(trafficText_, kIdTrafficText);
   SetControlId(endReasonText_, kIdEndReasonText);
+  SetControlId(errorAdviceText_, kIdErrorAdviceText);
   SetControlId(cancel_, kIdCancel);
   SetControlId(dialAnother_, kIdDialAnother);
 
@@ -71,6 +76,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(mainText_);
   layout->addWidget(statusText_);
+  layout->addWidget(errorAdviceText_);
   layout->addWidget(attemptText_);
   layout->addWidget(trafficText_);
   layout->addWidget(endReasonText_);
@@ -122,6 +128,12 @@ void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
 void CConnectionStatusDlg::SetEndReasonText(std::string_view text) {
   endReasonText_->setText(ToQt(text));
   endReasonText_->setVisible(!text.empty());
+}
+void CConnectionStatusDlg::SetErrorAdviceText(std::string_view text) {
+  errorAdviceText_->setText(ToQt(text));
+  errorAdviceText_->setVisible(!text.empty());
+  // More lines at the dialog's width, never a wider dialog.
+  if (layout()->hasHeightForWidth()) resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
 }
 void CConnectionStatusDlg::EndDialog(int result) {
   done(result == kDialogResultOk ? QDialog::Accepted : QDialog::Rejected);

@@ -40,6 +40,8 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   // Beyond the template, below the status line.
   static constexpr int kIdTrafficText = 1020;
   static constexpr int kIdEndReasonText = 1021;
+  // What a failed call's error means, in plain language (the dialer's own).
+  static constexpr int kIdErrorAdviceText = 1022;
 
   // `pops` (not empty) must outlive the dialog; without "SmartRedial" only its first
   // element is dialled.
@@ -70,6 +72,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   void ShowDialAnother(bool shown) override;
   void SetTrafficText(std::string_view text) override;
   void SetEndReasonText(std::string_view text) override;
+  void SetErrorAdviceText(std::string_view text) override;
   void EndDialog(int result) override;
 
   void reject() override;
@@ -86,6 +89,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   QLabel* attemptText_;
   QLabel* trafficText_;
   QLabel* endReasonText_;
+  QLabel* errorAdviceText_;
   QPushButton* cancel_;
   QPushButton* dialAnother_;
   QtWindowTimers* timers_;

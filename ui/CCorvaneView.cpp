@@ -67,14 +67,14 @@ void CCorvaneView::CreateControls() {
   resize(units.Size(kWidthUnits, kHeightUnits));
 
   auto label = [&](int id, const char* text, int x, int y, int w) {
-    auto* l = new QLabel(QString::fromLatin1(text), this);
+    auto* l = new QLabel(tr(text), this);
     SetControlId(l, id);
     l->setGeometry(units.X(x), units.Y(y), units.X(w), units.Y(10));
     return l;
   };
   auto picker = [&](int id, const char* name, int x, int y, int w) {
     auto* box = new QComboBox(this);
-    SetControlId(box, id, QString::fromLatin1(name));
+    SetControlId(box, id, tr(name));
     box->setGeometry(units.X(x), units.Y(y) - units.Y(1), units.X(w), units.Y(12));
     box->setMaxVisibleItems(10);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -82,14 +82,14 @@ void CCorvaneView::CreateControls() {
     return box;
   };
   auto button = [&](int id, const char* text, int x, int y, int w, int h) {
-    auto* b = new QPushButton(QString::fromLatin1(text), this);
+    auto* b = new QPushButton(tr(text), this);
     SetControlId(b, id);
     b->setGeometry(units.X(x), units.Y(y), units.X(w), units.Y(h));
     b->setAutoDefault(false);
     return b;
   };
 
-  locationGroup_ = new QGroupBox(QStringLiteral("Location"), this);
+  locationGroup_ = new QGroupBox(tr("Location"), this);
   locationGroup_->setGeometry(units.Rect(0, 1, 131, 65));
   // The handheld's group box: the title sits on the frame's top line.
   locationGroup_->setStyleSheet(QStringLiteral(
@@ -99,20 +99,20 @@ void CCorvaneView::CreateControls() {
                                     .arg(units.X(4))
                                     .arg(units.X(1)));
 
-  label(1001, "Country:", 3, 11, 37);
-  country_ = picker(IDC_COUNTRY, "Country:", 41, 11, 90);
-  label(1002, "State:", 3, 24, 37);
-  state_ = picker(IDC_STATE, "State:", 41, 24, 63);
-  label(1004, "City:", 3, 37, 37);
-  city_ = picker(IDC_CITY, "City:", 41, 37, 63);
-  label(1010, "Area Code:", 3, 51, 37);
+  label(1001, QT_TR_NOOP("Country:"), 3, 11, 37);
+  country_ = picker(IDC_COUNTRY, QT_TR_NOOP("Country:"), 41, 11, 90);
+  label(1002, QT_TR_NOOP("State:"), 3, 24, 37);
+  state_ = picker(IDC_STATE, QT_TR_NOOP("State:"), 41, 24, 63);
+  label(1004, QT_TR_NOOP("City:"), 3, 37, 37);
+  city_ = picker(IDC_CITY, QT_TR_NOOP("City:"), 41, 37, 63);
+  label(1010, QT_TR_NOOP("Area Code:"), 3, 51, 37);
 
   areaCode_ = new CFilterEdit(beeper_, this);
   areaCode_->SetFilterMode(static_cast<int>(FilterEditMode::DigitsOnly));
-  SetControlId(areaCode_, IDC_AREA_CODE, QStringLiteral("Area Code:"));
+  SetControlId(areaCode_, IDC_AREA_CODE, tr("Area Code:"));
   areaCode_->setGeometry(units.Rect(41, 50, 63, 12));
 
-  clear_ = button(IDC_CLEAR, "Clear", 105, 50, 26, 12);
+  clear_ = button(IDC_CLEAR, QT_TR_NOOP("Clear"), 105, 50, 26, 12);
 
   picture_ = new QLabel(this);
   SetControlId(picture_, IDC_PICTURE);
@@ -126,14 +126,14 @@ void CCorvaneView::CreateControls() {
   list_->Model().SetQualityFigures(&figures_);
   list_->setGeometry(units.Rect(0, 69, 131, 46));
 
-  dialProperties_ = button(IDC_DIAL_PROPERTIES, " Dial Properties...", 2, 118, 62, 12);
+  dialProperties_ = button(IDC_DIAL_PROPERTIES, QT_TR_NOOP(" Dial Properties..."), 2, 118, 62, 12);
   dialStringBox_ = new QLineEdit(this);
   SetControlId(dialStringBox_, IDC_DIAL_STRING);
   dialStringBox_->setGeometry(units.Rect(66, 118, 66, 12));
 
-  connect_ = button(IDC_CONNECT, "Connect", 22, 132, 39, 12);
+  connect_ = button(IDC_CONNECT, QT_TR_NOOP("Connect"), 22, 132, 39, 12);
   connect_->setDefault(true);
-  exit_ = button(IDC_EXIT, "Exit", 75, 132, 39, 12);
+  exit_ = button(IDC_EXIT, QT_TR_NOOP("Exit"), 75, 132, 39, 12);
 
   // A compact look for a handheld screen: no padding beyond the frames.
   for (QWidget* w : {static_cast<QWidget*>(areaCode_), static_cast<QWidget*>(dialStringBox_)})

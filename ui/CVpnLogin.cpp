@@ -17,8 +17,8 @@ namespace {
 
 using namespace vpnpage;
 
-QLabel* Static(const char* text, int id, QWidget* parent) {
-  auto* label = new QLabel(QString::fromLatin1(text), parent);
+QLabel* Static(const QString& text, int id, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   SetControlId(label, id);
   return label;
@@ -32,23 +32,23 @@ CVpnLogin::CVpnLogin(const RasPreferences& policy, MessageBoxService& messages, 
   DialogUnits units(font());
 
   userName_ = new QLineEdit(this);
-  SetControlId(userName_, IDC_USERNAME, QStringLiteral("VPN user name:"));
+  SetControlId(userName_, IDC_USERNAME, tr("VPN user name:"));
   password_ = new QLineEdit(this);
   password_->setEchoMode(QLineEdit::Password);
   auto* stars = new StarPasswordStyle;
   stars->setParent(password_);
   password_->setStyle(stars);
-  SetControlId(password_, IDC_PASSWORD, QStringLiteral("VPN password:"));
-  domainLabel_ = Static("VPN domain:", IDC_DOMAIN_LABEL, this);
+  SetControlId(password_, IDC_PASSWORD, tr("VPN password:"));
+  domainLabel_ = Static(tr("VPN domain:"), IDC_DOMAIN_LABEL, this);
   domain_ = new QLineEdit(this);
-  SetControlId(domain_, IDC_DOMAIN, QStringLiteral("VPN domain:"));
+  SetControlId(domain_, IDC_DOMAIN, tr("VPN domain:"));
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(units.X(5), units.Y(5), units.X(5), units.Y(5));
   grid->setVerticalSpacing(units.Y(2));
-  grid->addWidget(Static("VPN user name:", IDC_USERNAME_LABEL, this), 0, 0);
+  grid->addWidget(Static(tr("VPN user name:"), IDC_USERNAME_LABEL, this), 0, 0);
   grid->addWidget(userName_, 1, 0);
-  grid->addWidget(Static("VPN password:", IDC_PASSWORD_LABEL, this), 2, 0);
+  grid->addWidget(Static(tr("VPN password:"), IDC_PASSWORD_LABEL, this), 2, 0);
   grid->addWidget(password_, 3, 0);
   grid->addWidget(domainLabel_, 4, 0);
   grid->addWidget(domain_, 5, 0);

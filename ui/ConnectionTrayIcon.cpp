@@ -38,8 +38,8 @@ CConnectionStatusDlg* OpenStatusDialog() {
 
 ConnectionTrayIcon::ConnectionTrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
   auto* menu = new QMenu;
-  disconnect_ = menu->addAction("Disconnect");
-  QAction* show = menu->addAction("Show");
+  disconnect_ = menu->addAction(tr("Disconnect"));
+  QAction* show = menu->addAction(tr("Show"));
   connect(disconnect_, &QAction::triggered, this, [] {
     if (CConnectionStatusDlg* dlg = OpenStatusDialog()) dlg->reject();
   });

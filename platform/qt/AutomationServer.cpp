@@ -225,6 +225,7 @@ QJsonObject WindowJson(QWidget* window) {
     o["class"] = cls;
     o["caption"] = box->windowTitle();
     o["text"] = box->text();
+    if (!box->informativeText().isEmpty()) o["explanation"] = box->informativeText();
     o["buttons"] = MessageBoxButtons(box);
     return o;
   }
