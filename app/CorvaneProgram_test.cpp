@@ -109,7 +109,7 @@ TEST_F(CorvaneProgramTest, SpeaksTheLanguageOfTheUsersLocale) {
     QString connect;
   } cases[] = {
       {{{"LANG", "de_DE.UTF-8"}}, {"Optionen", "Lesezeichen", "Hilfe"}, "Verbinden"},
-      {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, {"オプション", "ブックマーク", "ヘルプ"}, "接続"},
+      {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, {"設定", "ブックマーク", "ヘルプ"}, "接続"},
       {{{"LANGUAGE", "fr:de"}, {"LANG", "es_ES.UTF-8"}}, {"Options", "Favoris", "Aide"}, "Connexion"},
       // The C locale and English keep the English texts, LANGUAGE or not.
       {{{"LC_ALL", "C"}, {"LANGUAGE", "de"}}, {"Options", "Bookmarks", "Help"}, "Connect"},

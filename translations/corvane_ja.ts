@@ -213,7 +213,7 @@
     </message>
     <message>
         <source>Check the user name, the domain and the password under Options, User Info; the password must match in capitals and small letters.</source>
-        <translation>オプションの「ユーザー情報」で、ユーザー名、ドメイン、パスワードを確かめてください。パスワードは大文字と小文字を区別します。</translation>
+        <translation>設定の「ユーザー情報」で、ユーザー名、ドメイン、パスワードを確かめてください。パスワードは大文字と小文字を区別します。</translation>
     </message>
     <message>
         <source>Your account may not dial in. Ask your provider&apos;s support to allow it.</source>
@@ -221,15 +221,15 @@
     </message>
     <message>
         <source>The modem does not answer. Check that it is plugged in and switched on, or choose another device (Options, Device).</source>
-        <translation>モデムが応答しません。接続されて電源が入っているか確かめるか、別のデバイスを選んでください (オプション、デバイス)。</translation>
+        <translation>モデムが応答しません。接続されて電源が入っているか確かめるか、別のデバイスを選んでください (設定、デバイス)。</translation>
     </message>
     <message>
         <source>The modem gave an answer the dialer does not understand. Switch the modem off and on, or choose another device (Options, Device).</source>
-        <translation>モデムの応答を理解できません。モデムの電源を入れ直すか、別のデバイスを選んでください (オプション、デバイス)。</translation>
+        <translation>モデムの応答を理解できません。モデムの電源を入れ直すか、別のデバイスを選んでください (設定、デバイス)。</translation>
     </message>
     <message>
         <source>The modem is in use by another program, or it is not there. Close the other program, or choose another device (Options, Device).</source>
-        <translation>モデムが別のプログラムで使われているか、見つかりません。そのプログラムを閉じるか、別のデバイスを選んでください (オプション、デバイス)。</translation>
+        <translation>モデムが別のプログラムで使われているか、見つかりません。そのプログラムを閉じるか、別のデバイスを選んでください (設定、デバイス)。</translation>
     </message>
     <message>
         <source>The VPN server did not accept the connection. Try again later; if it keeps happening, ask your provider&apos;s support.</source>
@@ -631,7 +631,7 @@
     <name>corvane::CMainFrame</name>
     <message>
         <source>Options</source>
-        <translation>オプション</translation>
+        <translation>設定</translation>
     </message>
     <message>
         <source>Exit</source>
