@@ -391,6 +391,18 @@
         <source>Unable to open country file</source>
         <translation>Die Länderliste lässt sich nicht öffnen</translation>
     </message>
+    <message>
+        <source>%.1f%% of 1 call connected</source>
+        <translation>%.1f%% von 1 Anruf verbunden</translation>
+    </message>
+    <message>
+        <source>%.1f%% of %u calls connected</source>
+        <translation>%.1f%% von %u Anrufen verbunden</translation>
+    </message>
+    <message>
+        <source>, in %.0f s (median)</source>
+        <translation>, in %.0f s (Median)</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>

@@ -391,6 +391,18 @@
         <source>Unable to open country file</source>
         <translation>No se puede abrir la lista de países</translation>
     </message>
+    <message>
+        <source>%.1f%% of 1 call connected</source>
+        <translation>%.1f%% de 1 llamada conectada</translation>
+    </message>
+    <message>
+        <source>%.1f%% of %u calls connected</source>
+        <translation>%.1f%% de %u llamadas conectadas</translation>
+    </message>
+    <message>
+        <source>, in %.0f s (median)</source>
+        <translation>, en %.0f s (mediana)</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>

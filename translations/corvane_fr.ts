@@ -391,6 +391,18 @@
         <source>Unable to open country file</source>
         <translation>Impossible d’ouvrir la liste des pays</translation>
     </message>
+    <message>
+        <source>%.1f%% of 1 call connected</source>
+        <translation>%.1f%% d’1 appel abouti</translation>
+    </message>
+    <message>
+        <source>%.1f%% of %u calls connected</source>
+        <translation>%.1f%% de %u appels aboutis</translation>
+    </message>
+    <message>
+        <source>, in %.0f s (median)</source>
+        <translation>, en %.0f s (médiane)</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>

@@ -391,6 +391,18 @@
         <source>Unable to open country file</source>
         <translation>国の一覧を開けません</translation>
     </message>
+    <message>
+        <source>%.1f%% of 1 call connected</source>
+        <translation>1 回中 %.1f%% が接続</translation>
+    </message>
+    <message>
+        <source>%.1f%% of %u calls connected</source>
+        <translation>%.1f%% (%u 回中) が接続</translation>
+    </message>
+    <message>
+        <source>, in %.0f s (median)</source>
+        <translation>、所要 %.0f 秒 (中央値)</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
