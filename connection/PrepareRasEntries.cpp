@@ -134,9 +134,11 @@ int PrepareRasEntries(ConnectionCall& call) {
       entry.script = std::string(kScriptDirectory) + std::string(pop.SCRIPT());
     } else {
       // Said aloud, so that a provider can see why its script did not run.
-      call.notice = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Script \"%s\" not used: it must be a file of %s"), std::string(pop.SCRIPT()).c_str(),
-                           kScriptDirectory);
-      ctx.diagnostics.Line(call.notice);
+      const std::string script(pop.SCRIPT());
+      call.notice = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Script \"%s\" not used: it must be a file of %s"),
+                             script.c_str(), kScriptDirectory);
+      // The diagnostics stay in English, whatever the user reads.
+      ctx.diagnostics.Line(Format("Script \"%s\" not used: it must be a file of %s", script.c_str(), kScriptDirectory));
     }
   }
   entry.deviceName = ctx.user.device;
