@@ -254,7 +254,8 @@ TEST(CMainFrameCommands, TheCommandBarShowsThreeMenusAndACloseBox) {
   }
   EXPECT_EQ(menus, (QStringList{"Options", "Bookmarks", "Help"}));
   const std::vector<std::pair<QString, int>> expected = {
-      {"Exit", 32782}, {"Device", 32784}, {"User Info", 32778}, {"Connection...", 32790}, {"Add", 32772}, {"Select", 32773}, {"About", 57664}};
+      {"Exit", 32782}, {"Device", 32784}, {"User Info", 32778}, {"Connection...", 32790},
+      {"Add", 32772},  {"Select", 32773}, {"About", 57664}};
   EXPECT_EQ(items, expected);
   EXPECT_NE(FindControl(frame, ID_CLOSE_BOX), nullptr);
   const std::array<QString, 7> tips = {"", "", "Help", "", "", "", "About"};

@@ -48,8 +48,11 @@ int CMainFrame::OnCreate() {
   bar->setNativeMenuBar(false);
   SetControlId(bar, 0xE800 /* the framework's tool-bar control id */);
   const std::pair<const char*, std::vector<MenuItem>> menus[] = {
-      {QT_TR_NOOP("Options"), {{QT_TR_NOOP("Exit"), ID_APP_EXIT}, {QT_TR_NOOP("Device"), ID_OPTIONS_DEVICE}, {QT_TR_NOOP("User Info"), ID_OPTIONS_USERINFO},
-                   {QT_TR_NOOP("Connection..."), ID_OPTIONS_CONNECTION}}},
+      {QT_TR_NOOP("Options"),
+       {{QT_TR_NOOP("Exit"), ID_APP_EXIT},
+        {QT_TR_NOOP("Device"), ID_OPTIONS_DEVICE},
+        {QT_TR_NOOP("User Info"), ID_OPTIONS_USERINFO},
+        {QT_TR_NOOP("Connection..."), ID_OPTIONS_CONNECTION}}},
       {QT_TR_NOOP("Bookmarks"), {{QT_TR_NOOP("Add"), ID_BOOKMARKS_ADD}, {QT_TR_NOOP("Select"), ID_BOOKMARKS_SELECT}}},
       {QT_TR_NOOP("Help"), {{QT_TR_NOOP("About"), ID_APP_ABOUT}}},
   };

@@ -48,8 +48,8 @@ bool CallAttempt::Read(RemoteAccessService& remote, RasConnHandle handle, std::u
 
 std::string CallAttempt::Sample(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs) {
   if (!Read(remote, handle, steadyMs)) return {};
-  std::string line = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Sent: %s  Received: %s"), FormatBytes(last_->bytesSent).c_str(),
-                            FormatBytes(last_->bytesReceived).c_str());
+  std::string line = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Sent: %s  Received: %s"),
+                              FormatBytes(last_->bytesSent).c_str(), FormatBytes(last_->bytesReceived).c_str());
   if (readings_.size() < 2) return line;
   const Reading& from = readings_.front();
   const Reading& to = readings_.back();

@@ -172,7 +172,8 @@ void ConnectionController::DialNumber() {
 
 void ConnectionController::DialEntry() {
   if (int r = PrepareRasEntries(call_); r != 0) {
-    context_.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to create phonebook entry %d"), r));
+    context_.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to create phonebook entry %d"), r));
     PostClose();
     return;
   }
@@ -193,7 +194,8 @@ void ConnectionController::DialEntry() {
 
   if (std::uint32_t r = context_.remote.SetDialParams(params, true); r != 0) {
     WipeString(params.password);
-    context_.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not set dial entry params: %ld"), static_cast<long>(r)));
+    context_.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not set dial entry params: %ld"), static_cast<long>(r)));
     PostClose();
     return;
   }
@@ -265,10 +267,11 @@ void ConnectionController::StartPause() {
 void ConnectionController::ShowPause() {
   const int attempt = plan_->Attempt() + 1;
   const std::string pop = PopName(*plan_->Current());
-  window_.SetAttemptText(reconnecting_ ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Reconnecting in %d seconds: attempt %d of %d, %s"), pauseLeft_, attempt,
-                                                plan_->Attempts(), pop.c_str())
-                                       : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Next attempt in %d seconds: attempt %d of %d, %s"), pauseLeft_, attempt,
-                                                plan_->Attempts(), pop.c_str()));
+  window_.SetAttemptText(
+      reconnecting_ ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Reconnecting in %d seconds: attempt %d of %d, %s"),
+                               pauseLeft_, attempt, plan_->Attempts(), pop.c_str())
+                    : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Next attempt in %d seconds: attempt %d of %d, %s"),
+                               pauseLeft_, attempt, plan_->Attempts(), pop.c_str()));
 }
 
 void ConnectionController::ShowAttempt() {
@@ -276,8 +279,10 @@ void ConnectionController::ShowAttempt() {
   const int attempt = plan_->Attempt() + 1;
   const std::string pop = PopName(*plan_->Current());
   window_.SetAttemptText(reconnecting_
-                             ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Reconnecting: attempt %d of %d, %s"), attempt, plan_->Attempts(), pop.c_str())
-                             : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Attempt %d of %d, %s"), attempt, plan_->Attempts(), pop.c_str()));
+                             ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Reconnecting: attempt %d of %d, %s"),
+                                        attempt, plan_->Attempts(), pop.c_str())
+                             : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Attempt %d of %d, %s"), attempt,
+                                        plan_->Attempts(), pop.c_str()));
 }
 
 // The watch found the link of a connected call down: the same access point
@@ -418,8 +423,8 @@ void ConnectionController::OnTimer(std::uint32_t id) {
       break;
     case kDialingTimer: {
       const std::string seconds = Format("%02d", static_cast<int>((NowSeconds() - openedAt_) % 60));
-      window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Dialing %s...\n %s...\n(%s seconds...)"), Text(call_.currentPop->CITY()).c_str(),
-                                 call_.dialString.c_str(), seconds.c_str()));
+      window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Dialing %s...\n %s...\n(%s seconds...)"),
+                                   Text(call_.currentPop->CITY()).c_str(), call_.dialString.c_str(), seconds.c_str()));
       break;
     }
     case kDurationTimer: {
@@ -437,9 +442,11 @@ void ConnectionController::OnTimer(std::uint32_t id) {
         RunEvent(5);
         SetCallState(kIdle);
         const int minutes = context_.user.idleTimeout;
-        window_.SetEndReasonText(minutes == 1
-                                     ? Tr(CORVANE_TRANSLATE_NOOP("corvane", "The connection was idle for 1 minute and was ended."))
-                                     : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "The connection was idle for %d minutes and was ended."), minutes));
+        window_.SetEndReasonText(
+            minutes == 1
+                ? Tr(CORVANE_TRANSLATE_NOOP("corvane", "The connection was idle for 1 minute and was ended."))
+                : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "The connection was idle for %d minutes and was ended."),
+                           minutes));
         timers_.KillTimer(kDurationTimer);
       } else if (r != 0 || status.state != kRascsConnected) {
         HangUp("Server terminated");
@@ -527,7 +534,8 @@ void ConnectionController::OnWindowDestroyed() {
 
 void ConnectionController::EndCall(bool userEnded) {
   if (callState_ == kConnected) {
-    if (context_.messages.Show(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Do you really want to disconnect?")), MessageButtons::YesNo) != MessageAnswer::Yes)
+    if (context_.messages.Show(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Do you really want to disconnect?")),
+                               MessageButtons::YesNo) != MessageAnswer::Yes)
       return;
     // The box runs the window's messages and timers: the link watch or an
     // outside request may have ended the call (and run its event 5) while
@@ -559,7 +567,8 @@ void ConnectionController::SetCallState(int state) {
       window_.SetCancelCaption(cancelCaption_);
       window_.ShowDialAnother(false);
       window_.SetStatusText(context_.user.device);
-      window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Dialing %s %s...(%u seconds)"), city.c_str(), call_.dialString.c_str(), 0u));
+      window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Dialing %s %s...(%u seconds)"), city.c_str(),
+                                   call_.dialString.c_str(), 0u));
       break;
     case kVpn:
       window_.SetCancelCaption(cancelCaption_);
@@ -570,11 +579,15 @@ void ConnectionController::SetCallState(int state) {
     case kConnected:
       window_.SetCancelCaption(disconnectCaption_);
       window_.ShowDialAnother(true);
-      window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Connected to %s %s"), city.c_str(), call_.dialString.c_str()));
+      window_.SetMainText(
+          TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Connected to %s %s"), city.c_str(), call_.dialString.c_str()));
       break;
     case kFailed: ended(LoadResourceString(117)); break;
     case kTerminated: ended(LoadResourceString(115)); break;
-    case kLimit: ended(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Connection limit of %d minutes exceeded."), context_.customer.connectionLimit)); break;
+    case kLimit:
+      ended(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Connection limit of %d minutes exceeded."),
+                     context_.customer.connectionLimit));
+      break;
     case kIdle: ended(LoadResourceString(122)); break;
     default:
       window_.SetMainText("");

@@ -16,12 +16,12 @@
 #include "platform/system/DiagnosticSink.h"
 #include "platform/system/IpAddress.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/system/Utf8.h"
 #include "platform/window/MessageBoxService.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
 #include "settings/UserPreferences.h"
-#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 namespace {
@@ -64,7 +64,9 @@ int ReadDeviceConfig(ConnectionCall& call, std::string& block) {
   auto device = std::find_if(ctx.devices.begin(), ctx.devices.end(),
                              [&](const auto& d) { return d && d->name == deviceName; });
   if (device == ctx.devices.end() || (*device)->deviceIndex == -1) {
-    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%s - %s"), Tr(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device information")).c_str(), deviceName.c_str()));
+    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%s - %s"),
+                               Tr(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device information")).c_str(),
+                               deviceName.c_str()));
     return 1;
   }
   const auto index = static_cast<std::uint32_t>((*device)->deviceIndex);
@@ -72,7 +74,8 @@ int ReadDeviceConfig(ConnectionCall& call, std::string& block) {
   TapiAppHandle app = 0;
   std::uint32_t count = 0;
   if (std::int32_t r = tapi.Initialize(ctx.moduleInstance, app, count); r != 0) {
-    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get line information : %ld"), static_cast<long>(r)));
+    ctx.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get line information : %ld"), static_cast<long>(r)));
     return 1;
   }
   TapiLineHandle line = 0;
@@ -87,7 +90,8 @@ int ReadDeviceConfig(ConnectionCall& call, std::string& block) {
   if (std::int32_t r = tapi.GetDeviceConfig(index, block, kDeviceClassDataModem); r != 0) {
     tapi.CloseLine(line);
     tapi.Shutdown(app);
-    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration infomration : %ld"), static_cast<long>(r)));
+    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration infomration : %ld"),
+                               static_cast<long>(r)));
     return 1;
   }
   tapi.CloseLine(line);

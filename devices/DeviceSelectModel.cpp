@@ -112,7 +112,8 @@ int DeviceSelectModel::WriteEntryDevice(bool entryFound) {
   telephony_.CloseLine(line);
   telephony_.Shutdown(app);
   if (got != 0) {
-    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration information : %ld"), static_cast<long>(got)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration information : %ld"),
+                            static_cast<long>(got)));
     return 1;
   }
   if (std::uint32_t r = remote_.SetEntryProperties(kEntryName, record, kRasEntrySize, StoredConfigBytes(block));
@@ -166,7 +167,8 @@ void DeviceSelectModel::Configure() {
   TapiAppHandle app = 0;
   std::uint32_t count = 0;
   if (std::int32_t e = telephony_.Initialize(moduleInstance_, app, count); e != 0) {
-    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not initialize TAPI line: %ld"), static_cast<long>(e)));
+    messages_.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not initialize TAPI line: %ld"), static_cast<long>(e)));
     return;
   }
   TapiLineHandle line = 0;
@@ -180,10 +182,12 @@ void DeviceSelectModel::Configure() {
   std::string edited = varblock::Make(kConfigBlockSize);
   if (std::int32_t e = telephony_.EditDeviceConfig(index, kDeviceClassDataModem, varblock::ConfigString(stored), edited);
       e != 0) {
-    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration information : %x"), static_cast<unsigned>(e)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration information : %x"),
+                            static_cast<unsigned>(e)));
   } else if (std::uint32_t w = remote_.SetEntryProperties(kEntryName, entry, kRasEntrySize, StoredConfigBytes(edited));
              w != 0) {
-    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not set device RAS entry information: %ld"), static_cast<long>(w)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not set device RAS entry information: %ld"),
+                            static_cast<long>(w)));
   }
   telephony_.CloseLine(line);
   telephony_.Shutdown(app);

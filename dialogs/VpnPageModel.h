@@ -23,7 +23,8 @@ inline constexpr int IDC_PASSWORD = 1053;
 inline constexpr int IDC_DOMAIN_LABEL = 1054;
 inline constexpr int IDC_DOMAIN = 1055;
 
-inline constexpr const char* kUserNameMissing = CORVANE_TRANSLATE_NOOP("corvane", "You must specify the VPN user name.");
+inline constexpr const char* kUserNameMissing =
+    CORVANE_TRANSLATE_NOOP("corvane", "You must specify the VPN user name.");
 inline constexpr const char* kPasswordMissing = CORVANE_TRANSLATE_NOOP("corvane", "You must specify the VPN password.");
 }  // namespace vpnpage
 

@@ -14,8 +14,8 @@
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
-#include "platform/window/MessageBoxService.h"
 #include "platform/system/TranslatedText.h"
+#include "platform/window/MessageBoxService.h"
 
 namespace corvane {
 

@@ -127,9 +127,9 @@ std::vector<const PopRecord*> QualityFigures::Rank(const std::vector<const PopRe
 std::string QualityFiguresText(const PopQuality& quality) {
   const unsigned calls = quality.attempts;
   std::string text =
-      calls == 1 ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%.1f%% of 1 call connected"), quality.successPercent)
-                 : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%.1f%% of %u calls connected"), quality.successPercent,
-                            calls);
+      calls == 1
+          ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%.1f%% of 1 call connected"), quality.successPercent)
+          : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%.1f%% of %u calls connected"), quality.successPercent, calls);
   if (quality.medianConnectSeconds)
     text += TrFormat(CORVANE_TRANSLATE_NOOP("corvane", ", in %.0f s (median)"), *quality.medianConnectSeconds);
   return text;

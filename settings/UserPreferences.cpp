@@ -16,8 +16,9 @@ namespace {
 constexpr std::string_view kLoginKeys[] = {"UserName", "Domain", "NTDomain", "SavePassword", "Password"};
 constexpr std::string_view kVpnKeys[] = {"UserName", "Domain", "SavePassword", "UseExistingEntry"};
 constexpr std::string_view kConnectKeys[] = {
-    "UseIdleTimeout", "IdleTimeout", "RedialAttempts", "DialTimeout", "Device", "DeviceType", "StartBrowser",
-    "AutoUpdatePhonebook", "SmartRedial", "PauseBetweenDial", "ReconnectAfterDrop",
+    "UseIdleTimeout", "IdleTimeout",      "RedialAttempts",     "DialTimeout",
+    "Device",         "DeviceType",       "StartBrowser",       "AutoUpdatePhonebook",
+    "SmartRedial",    "PauseBetweenDial", "ReconnectAfterDrop",
 };
 constexpr std::string_view kPrefixKeys[] = {
     "Follow", "CallType", "TonePulse", "Access", "DisableCallWaiting", "CallWaiting", "UseCallingCard",

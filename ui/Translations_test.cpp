@@ -94,15 +94,16 @@ std::vector<Shown> TextsOf(QWidget* window) {
   if (!window->windowTitle().isEmpty()) out.push_back({"title", window->windowTitle()});
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(window)) continue;
-    const QString where = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') +
-                          QString::number(out.size());
+    const QString where =
+        QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + QString::number(out.size());
     if (auto* label = qobject_cast<QLabel*>(w)) {
       if (!label->text().isEmpty()) out.push_back({where, label->text(), LabelFits(label)});
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
       if (!button->text().isEmpty() && !qobject_cast<QTabBar*>(w->parentWidget()))
         out.push_back({where, button->text(), ButtonFits(button)});
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-      out.push_back({where, group->title(), QFontMetrics(group->font()).horizontalAdvance(group->title()) <= group->width()});
+      out.push_back(
+          {where, group->title(), QFontMetrics(group->font()).horizontalAdvance(group->title()) <= group->width()});
     } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
       for (int i = 0; i < tabs->count(); ++i)
         out.push_back({where, tabs->tabText(i),

@@ -38,15 +38,18 @@ MessageAnswer QtMessageBoxService::Run(std::string_view text, std::string_view e
   SetWindowClass(&box, kMessageBoxClass);
   if (buttons == MessageButtons::YesNo) {
     box.setIcon(QMessageBox::Question);
-    QPushButton* yes = box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "Yes"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "No"), QMessageBox::NoRole);
+    QPushButton* yes =
+        box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "Yes"), QMessageBox::YesRole);
+    QPushButton* no =
+        box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
   }
   box.setIcon(QMessageBox::Information);
-  QPushButton* ok = box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "OK"), QMessageBox::AcceptRole);
+  QPushButton* ok =
+      box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.exec();

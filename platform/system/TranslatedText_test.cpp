@@ -15,7 +15,7 @@ std::string Translation(const char* context, const char* source) {
       {"Connecting...", "Verbinde..."},
       {"Connected to %s %s", "Verbunden mit %s %s"},
       {"Attempt %d of %d, %s", "Versuch %s von %d, %d"},  // kinds swapped: never used
-      {"Duration: %s", "Dauer: %s %s"},                    // one argument too many
+      {"Duration: %s", "Dauer: %s %s"},                   // one argument too many
       {"%d%% done", "%d %% fertig"},
   };
   if (std::strcmp(context, kTextContext) != 0) return source;
@@ -52,17 +52,12 @@ TEST(SameConversions, ComparesKindsAndOrderNotFlagsOrWidths) {
     const char* translated;
     bool same;
   } cases[] = {
-      {"%s %s", "%s - %s", true},
-      {"%02d:%02d", "%d.%d", true},
-      {"%u seconds", "%d seconds", false},
-      {"%ld", "%d", false},
-      {"%d", "%*d", false},
-      {"%s %d", "%2$d %1$s", false},
-      {"100%%", "100 %%", true},
-      {"%s", "%s %", false},
-      {"", "", true},
+      {"%s %s", "%s - %s", true}, {"%02d:%02d", "%d.%d", true}, {"%u seconds", "%d seconds", false},
+      {"%ld", "%d", false},       {"%d", "%*d", false},         {"%s %d", "%2$d %1$s", false},
+      {"100%%", "100 %%", true},  {"%s", "%s %", false},        {"", "", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(SameConversions(c.source, c.translated), c.same) << c.source << " | " << c.translated;
+  for (const Case& c : cases)
+    EXPECT_EQ(SameConversions(c.source, c.translated), c.same) << c.source << " | " << c.translated;
 }
 
 }  // namespace

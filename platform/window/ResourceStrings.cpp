@@ -30,7 +30,9 @@ constexpr Entry kStrings[] = {
     {116, CORVANE_TRANSLATE_NOOP("corvane", "User Info")},
     {117, CORVANE_TRANSLATE_NOOP("corvane", "Unable to connect to the specified numbers.")},
     {118, CORVANE_TRANSLATE_NOOP("corvane", "User Info")},
-    {120, CORVANE_TRANSLATE_NOOP("corvane", "Access denied because your username/password is invalid.  Please confirm your username/password was input correctly.\"")},
+    {120, CORVANE_TRANSLATE_NOOP("corvane",
+                                 "Access denied because your username/password is invalid.  Please confirm your "
+                                 "username/password was input correctly.\"")},
     {121, CORVANE_TRANSLATE_NOOP("corvane", "Authenticating VPN username/password...")},
     {122, CORVANE_TRANSLATE_NOOP("corvane", "Your connection was ended because it was idle.")},
     {123, CORVANE_TRANSLATE_NOOP("corvane", "You must specify the user name.")},
