@@ -6,6 +6,7 @@
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFormat.h"
 #include "platform/window/MessageBoxService.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 
@@ -41,7 +42,7 @@ void DialRules::SetLocation(std::string_view countryCode, std::string_view areaC
     internationalRule_ = rule->internationalRule;
     allCityRule_ = rule->allCityRule;
   } else {
-    messages_.Show(Format("ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)",
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)"),
                           tapiCountryCode_));
   }
   FindAreaCodeRule(areaCodeRules_, locationCountry_, locationAreaCode_, sameAreaRule_);
@@ -54,7 +55,7 @@ bool DialRules::DomesticCall(const PopRecord& pop) {
   if (!country) return true;
   std::optional<CountryDialRule> rule = FindCountryRule(countryRules_, country->tapiCountryCode);
   if (!rule) {
-    messages_.Show(Format("ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)",
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)"),
                           country->tapiCountryCode));
     return true;
   }
@@ -69,7 +70,7 @@ std::string DialRules::Translate(const PopRecord& pop, std::string_view pattern,
       case 'E': {
         const CountryEntry* country = phonebook_.FindCountryByCode(pop.COUNTRY());
         if (!country) {
-          messages_.Show(Format("ERROR: Unable to get country TAPI code for %s (Translate)",
+          messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to get country TAPI code for %s (Translate)"),
                                 std::string(pop.COUNTRY()).c_str()));
           return result;
         }
@@ -77,7 +78,7 @@ std::string DialRules::Translate(const PopRecord& pop, std::string_view pattern,
             FindCountryRule(countryRules_, country->tapiCountryCode);
         if (!rule) {
           messages_.Show(
-              Format("ERROR: Unable to get dialing rules for TAPI country code %d (Translate)",
+              TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to get dialing rules for TAPI country code %d (Translate)"),
                      country->tapiCountryCode));
           break;
         }

@@ -403,6 +403,34 @@
         <source>, in %.0f s (median)</source>
         <translation>, in %.0f s (Median)</translation>
     </message>
+    <message>
+        <source>ERROR: Allocation failed for Line Devices</source>
+        <translation>FEHLER: Kein Speicher für die Leitungsgeräte</translation>
+    </message>
+    <message>
+        <source>ERROR: Could not get device properties</source>
+        <translation>FEHLER: Die Geräteeigenschaften sind nicht lesbar</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)</source>
+        <translation>FEHLER: Keine Wählregeln für die Landeskennung %d (SetLocation)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)</source>
+        <translation>FEHLER: Keine Wählregeln für die Landeskennung %d (DomesticCall)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get country TAPI code for %s (Translate)</source>
+        <translation>FEHLER: Keine Landeskennung für %s (Translate)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (Translate)</source>
+        <translation>FEHLER: Keine Wählregeln für die Landeskennung %d (Translate)</translation>
+    </message>
+    <message>
+        <source>POP database is empty; Please sync the phonebook.</source>
+        <translation>Das Telefonbuch ist leer; bitte gleichen Sie es ab.</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>

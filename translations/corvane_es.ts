@@ -403,6 +403,34 @@
         <source>, in %.0f s (median)</source>
         <translation>, en %.0f s (mediana)</translation>
     </message>
+    <message>
+        <source>ERROR: Allocation failed for Line Devices</source>
+        <translation>ERROR: no hay memoria para los dispositivos de línea</translation>
+    </message>
+    <message>
+        <source>ERROR: Could not get device properties</source>
+        <translation>ERROR: no se pueden leer las propiedades del dispositivo</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)</source>
+        <translation>ERROR: no hay reglas de marcado para el código de país %d (SetLocation)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)</source>
+        <translation>ERROR: no hay reglas de marcado para el código de país %d (DomesticCall)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get country TAPI code for %s (Translate)</source>
+        <translation>ERROR: no hay código de país para %s (Translate)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (Translate)</source>
+        <translation>ERROR: no hay reglas de marcado para el código de país %d (Translate)</translation>
+    </message>
+    <message>
+        <source>POP database is empty; Please sync the phonebook.</source>
+        <translation>La agenda de puntos de acceso está vacía; sincronícela.</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>

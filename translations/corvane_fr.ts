@@ -403,6 +403,34 @@
         <source>, in %.0f s (median)</source>
         <translation>, en %.0f s (médiane)</translation>
     </message>
+    <message>
+        <source>ERROR: Allocation failed for Line Devices</source>
+        <translation>ERREUR : mémoire insuffisante pour les modems</translation>
+    </message>
+    <message>
+        <source>ERROR: Could not get device properties</source>
+        <translation>ERREUR : impossible de lire les propriétés du modem</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)</source>
+        <translation>ERREUR : pas de règles de numérotation pour le code pays %d (SetLocation)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)</source>
+        <translation>ERREUR : pas de règles de numérotation pour le code pays %d (DomesticCall)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get country TAPI code for %s (Translate)</source>
+        <translation>ERREUR : pas de code pays pour %s (Translate)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (Translate)</source>
+        <translation>ERREUR : pas de règles de numérotation pour le code pays %d (Translate)</translation>
+    </message>
+    <message>
+        <source>POP database is empty; Please sync the phonebook.</source>
+        <translation>L’annuaire des points d’accès est vide ; synchronisez-le.</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>

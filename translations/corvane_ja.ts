@@ -403,6 +403,34 @@
         <source>, in %.0f s (median)</source>
         <translation>、所要 %.0f 秒 (中央値)</translation>
     </message>
+    <message>
+        <source>ERROR: Allocation failed for Line Devices</source>
+        <translation>エラー: 回線デバイス用のメモリを確保できません</translation>
+    </message>
+    <message>
+        <source>ERROR: Could not get device properties</source>
+        <translation>エラー: デバイスのプロパティを取得できません</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)</source>
+        <translation>エラー: 国コード %d のダイヤル規則がありません (SetLocation)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)</source>
+        <translation>エラー: 国コード %d のダイヤル規則がありません (DomesticCall)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get country TAPI code for %s (Translate)</source>
+        <translation>エラー: %s の国コードがありません (Translate)</translation>
+    </message>
+    <message>
+        <source>ERROR: Unable to get dialing rules for TAPI country code %d (Translate)</source>
+        <translation>エラー: 国コード %d のダイヤル規則がありません (Translate)</translation>
+    </message>
+    <message>
+        <source>POP database is empty; Please sync the phonebook.</source>
+        <translation>アクセスポイントの電話帳が空です。電話帳を同期してください。</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
