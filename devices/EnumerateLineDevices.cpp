@@ -6,8 +6,8 @@
 
 #include "platform/remote/RasRecords.h"
 #include "platform/system/TextFormat.h"
-#include "platform/system/Utf8.h"
 #include "platform/system/TranslatedText.h"
+#include "platform/system/Utf8.h"
 
 namespace corvane {
 namespace {

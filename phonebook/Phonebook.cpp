@@ -25,7 +25,8 @@ constexpr const char* kPopFile = "\\Program Files\\Nomra\\cepbook.txt";
 constexpr const char* kRegionFile = "\\Program Files\\Nomra\\ceregion.txt";
 constexpr const char* kCityFile = "\\Program Files\\Nomra\\cecity.txt";
 constexpr const char* kCountryFile = "\\Program Files\\Nomra\\cecountry.txt";
-constexpr const char* kNoPhonebook = CORVANE_TRANSLATE_NOOP("corvane", "POP database is empty; Please sync the phonebook.");
+constexpr const char* kNoPhonebook =
+    CORVANE_TRANSLATE_NOOP("corvane", "POP database is empty; Please sync the phonebook.");
 constexpr const char* kNoCountryFile = CORVANE_TRANSLATE_NOOP("corvane", "Unable to open country file");
 
 // Runs `onLine` with the line buffer and its fields for every line of `path`
