@@ -27,6 +27,7 @@
 #include "connection/ConnectionTestWorld.h"
 #include "platform/qt/DialerTranslations.h"
 #include "platform/qt/QtMessageBoxService.h"
+#include "platform/qt/WindowIdentity.h"
 #include "platform/remote/RasErrors.h"
 #include "platform/system/TranslatedText.h"
 #include "testing/WaitUntil.h"
@@ -238,12 +239,16 @@ TEST_P(TranslatedWindows, TheToolkitsMessageBoxes) {
   InLanguage in(Language());
   QtMessageBoxService boxes("NomraConnect PDA");
   std::vector<QString> buttons;
+  std::vector<QString> answers;  // what automation answers them by
   QString informative;
   auto answer = [&](bool yes) {
     QTimer::singleShot(0, [&, yes] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
-      for (QAbstractButton* b : box->buttons()) buttons.push_back(b->text());
+      for (QAbstractButton* b : box->buttons()) {
+        buttons.push_back(b->text());
+        answers.push_back(b->property(kAnswerProperty).toString());
+      }
       informative = box->informativeText();
       QAbstractButton* pick = box->buttons().at(yes ? 0 : box->buttons().size() - 1);
       pick->click();
@@ -256,6 +261,7 @@ TEST_P(TranslatedWindows, TheToolkitsMessageBoxes) {
                       Tr("The line is busy. Try again later, or choose another access point."));
   ASSERT_EQ(buttons.size(), 3u);
   const std::vector<QString> english{"Yes", "No", "OK"};
+  EXPECT_EQ(answers, english);
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (SameAsEnglish(Language()).count(english[i])) continue;
     EXPECT_NE(buttons[i].toStdString(), english[i].toStdString());

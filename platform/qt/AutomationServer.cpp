@@ -514,7 +514,10 @@ AutomationReply AutomationServer::Handle(const std::vector<std::string>& words, 
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box) continue;
       for (QAbstractButton* b : box->buttons()) {
-        if (PlainText(b->text()).compare(Q(words[1]), Qt::CaseInsensitive) != 0) continue;
+        // The shown word, or the English one in any language.
+        if (PlainText(b->text()).compare(Q(words[1]), Qt::CaseInsensitive) != 0 &&
+            b->property(kAnswerProperty).toString().compare(Q(words[1]), Qt::CaseInsensitive) != 0)
+          continue;
         QPointer<QAbstractButton> button(b);
         after = [button] {
           if (button) button->click();

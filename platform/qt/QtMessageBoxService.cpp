@@ -42,6 +42,8 @@ MessageAnswer QtMessageBoxService::Run(std::string_view text, std::string_view e
         box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "Yes"), QMessageBox::YesRole);
     QPushButton* no =
         box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "No"), QMessageBox::NoRole);
+    yes->setProperty(kAnswerProperty, QStringLiteral("Yes"));
+    no->setProperty(kAnswerProperty, QStringLiteral("No"));
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
@@ -50,6 +52,7 @@ MessageAnswer QtMessageBoxService::Run(std::string_view text, std::string_view e
   box.setIcon(QMessageBox::Information);
   QPushButton* ok =
       box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "OK"), QMessageBox::AcceptRole);
+  ok->setProperty(kAnswerProperty, QStringLiteral("OK"));
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.exec();

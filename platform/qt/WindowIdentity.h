@@ -15,6 +15,9 @@ namespace corvane {
 // menu command's id. Stored as properties of the Qt objects.
 
 inline constexpr const char* kMessageBoxClass = "MessageBox";
+// The English word ("Yes", "No", "OK") by which automation answers a message
+// box's button, whatever language the button shows.
+inline constexpr const char* kAnswerProperty = "corvaneAnswer";
 
 void SetWindowClass(QWidget* window, const QString& className);
 // The class set for the window; empty when none was set.
