@@ -34,7 +34,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, bool emulated) : QDialog(parent) {
   SetControlId(line_, IDC_ABOUT_LINE);
   for (QLabel* l : {name_, version_, line_}) l->setTextFormat(Qt::PlainText);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, IDOK);
   ok->setDefault(true);
   ok->setAutoDefault(true);
@@ -49,7 +49,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, bool emulated) : QDialog(parent) {
   layout->addWidget(version_, 1, 1);
   layout->addWidget(line_, 2, 1);
   if (emulated) {
-    auto* simulated = new QLabel(QString::fromLatin1(kEmulatedLine), this);
+    auto* simulated = new QLabel(tr(kEmulatedLine), this);
     simulated->setTextFormat(Qt::PlainText);
     SetControlId(simulated, IDC_ABOUT_EMULATED);
     layout->addWidget(simulated, 3, 1);
@@ -67,7 +67,7 @@ CAboutDlg::~CAboutDlg() = default;
 void CAboutDlg::OnInitDialog() {
   name_->setText(QString::fromLatin1(kName));
   version_->setText(QString::fromLatin1(kVersion));
-  line_->setText(QString::fromLatin1(kLine));
+  line_->setText(tr(kLine));
 }
 
 void CAboutDlg::showEvent(QShowEvent* event) {

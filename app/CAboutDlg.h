@@ -17,8 +17,9 @@ class CAboutDlg : public QDialog {
 
   static constexpr const char* kName = "NomraConnect PDA";
   static constexpr const char* kVersion = "1.00 [Build 013]";
-  static constexpr const char* kLine = "Dial-up roaming for travellers";
-  static constexpr const char* kEmulatedLine = "On the emulated handheld: every call is simulated.";
+  static constexpr const char* kLine = QT_TRANSLATE_NOOP("corvane::CAboutDlg", "Dial-up roaming for travellers");
+  static constexpr const char* kEmulatedLine =
+      QT_TRANSLATE_NOOP("corvane::CAboutDlg", "On the emulated handheld: every call is simulated.");
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -7,7 +7,9 @@
 #include "app/ProvisioningAdvice.h"
 #include "app/WindowPlacement.h"
 #include "devices/EnumerateLineDevices.h"
+#include "dialogs/ConnectionOptionsModel.h"
 #include "platform/window/ResourceIds.h"
+#include "ui/CConnectionOptionsDlg.h"
 
 namespace corvane {
 namespace {
@@ -102,9 +104,20 @@ void CCorvaneApp::EndProcess(int status) {
 }
 
 bool CCorvaneApp::OnCommand(int commandId) {
+  if (commandId == ID_OPTIONS_CONNECTION) {
+    OnConnectionOptions();
+    return true;
+  }
   if (commandId != ID_APP_ABOUT) return false;
   OnAppAbout();
   return true;
+}
+
+void CCorvaneApp::OnConnectionOptions() {
+  ConnectionOptionsModel model(settings_->customer, settings_->prefs);
+  QPointer<CConnectionOptionsDlg> dialog = new CConnectionOptionsDlg(model, frame_.data());
+  dialog->exec();
+  delete dialog.data();
 }
 
 void CCorvaneApp::OnAppAbout() {

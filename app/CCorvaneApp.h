@@ -53,9 +53,11 @@ class CCorvaneApp : public CommandTarget {
   // Stores where the main window is, for the next start (WindowPlacement.h).
   void SaveWindowPlacement();
 
-  // The About command; New and Open keep the framework's behaviour.
+  // The About and Options > Connection... commands; New and Open keep the framework's behaviour.
   bool OnCommand(int commandId) override;
   void OnAppAbout();
+  // Options > Connection...: the user's redial and idle options.
+  void OnConnectionOptions();
 
   // The frame's form view (the program's main form); without one the frame
   // is not created and InitInstance fails.

@@ -285,7 +285,8 @@ TEST(CMainFrameCommands, TheCommandBarShowsThreeMenusAndACloseBox) {
   // The close box is the pointer's: Tab never stops on it.
   EXPECT_EQ(FindControl(frame, ID_CLOSE_BOX)->focusPolicy(), Qt::NoFocus);
   const std::vector<std::pair<QString, int>> expected = {
-      {"Exit", 32782}, {"Device", 32784}, {"User Info", 32778}, {"Add", 32772}, {"Select", 32773}, {"About", 57664}};
+      {"Exit", 32782}, {"Device", 32784}, {"User Info", 32778}, {"Connection...", 32790},
+      {"Add", 32772},  {"Select", 32773}, {"About", 57664}};
   EXPECT_EQ(items, expected);
   EXPECT_NE(FindControl(frame, ID_CLOSE_BOX), nullptr);
   const std::array<QString, 7> tips = {"", "", "Help", "", "", "", "About"};

@@ -64,17 +64,18 @@ int CMainFrame::OnCreate() {
   bar->setNativeMenuBar(false);
   SetControlId(bar, 0xE800 /* the framework's tool-bar control id */);
   const std::pair<const char*, std::vector<MenuItem>> menus[] = {
-      {"&Options",
-       {{"E&xit", ID_APP_EXIT, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-        {"&Device", ID_OPTIONS_DEVICE},
-        {"&User Info", ID_OPTIONS_USERINFO}}},
-      {"&Bookmarks", {{"&Add", ID_BOOKMARKS_ADD}, {"&Select", ID_BOOKMARKS_SELECT}}},
-      {"&Help", {{"&About", ID_APP_ABOUT, QKeySequence(Qt::Key_F1)}}},
+      {QT_TR_NOOP("&Options"),
+       {{QT_TR_NOOP("E&xit"), ID_APP_EXIT, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {QT_TR_NOOP("&Device"), ID_OPTIONS_DEVICE},
+        {QT_TR_NOOP("&User Info"), ID_OPTIONS_USERINFO},
+        {QT_TR_NOOP("&Connection..."), ID_OPTIONS_CONNECTION}}},
+      {QT_TR_NOOP("&Bookmarks"), {{QT_TR_NOOP("&Add"), ID_BOOKMARKS_ADD}, {QT_TR_NOOP("&Select"), ID_BOOKMARKS_SELECT}}},
+      {QT_TR_NOOP("&Help"), {{QT_TR_NOOP("&About"), ID_APP_ABOUT, QKeySequence(Qt::Key_F1)}}},
   };
   for (const auto& [title, items] : menus) {
-    QMenu* menu = bar->addMenu(QString::fromLatin1(title));
+    QMenu* menu = bar->addMenu(tr(title));
     for (const MenuItem& item : items) {
-      QAction* action = menu->addAction(QString::fromLatin1(item.text));
+      QAction* action = menu->addAction(tr(item.text));
       SetCommandId(action, item.id);
       if (!item.shortcut.isEmpty()) {
         action->setShortcut(item.shortcut);
@@ -100,7 +101,7 @@ int CMainFrame::OnCreate() {
   auto* closeBox = new QToolButton(bar);
   closeBox->setText(QStringLiteral("\u00D7"));
   closeBox->setAutoRaise(true);
-  SetControlId(closeBox, ID_CLOSE_BOX, QStringLiteral("Close"));
+  SetControlId(closeBox, ID_CLOSE_BOX, tr("Close"));
   // A pointer's adornment: Tab goes from the form's last button back to its first.
   closeBox->setFocusPolicy(Qt::NoFocus);
   connect(closeBox, &QToolButton::clicked, this, &QWidget::close);

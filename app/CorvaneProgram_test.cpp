@@ -14,6 +14,7 @@
 #include "app/AppTestSupport.h"
 #include "app/DialerInstance.h"
 #include "app/ProvisioningAdvice.h"
+#include "dialogs/MainFormModel.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/window/AutomationProtocol.h"
 #include "testing/ProgramRun.h"
@@ -41,10 +42,17 @@ class CorvaneProgramTest : public ::testing::Test {
     }
   }
 
-  // The program on `root` (default: the test's device), serving automation.
-  pid_t Spawn(const std::filesystem::path& root) {
+  using Locale = std::vector<std::pair<const char*, const char*>>;
+
+  // The program on `root` (default: the test's device), serving automation;
+  // `locale` replaces the test's pinned locale variables in its environment.
+  pid_t Spawn(const std::filesystem::path& root, const Locale& locale = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (!locale.empty()) {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) unsetenv(name);
+        for (const auto& [name, value] : locale) setenv(name, value, 1);
+      }
       setenv("CORVANE_ROOT", root.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
       setenv("XDG_CONFIG_HOME", (device_.path() / "config").c_str(), 1);
@@ -56,8 +64,8 @@ class CorvaneProgramTest : public ::testing::Test {
     return pid;
   }
 
-  void Start(const std::filesystem::path& root = {}) {
-    pid_ = Spawn(root.empty() ? device_.path() : root);
+  void Start(const std::filesystem::path& root = {}, const Locale& locale = {}) {
+    pid_ = Spawn(root.empty() ? device_.path() : root, locale);
     ASSERT_GE(pid_, 0);
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     // The socket appears once the program has started; the bound only stops a broken run.
@@ -108,6 +116,40 @@ TEST_F(CorvaneProgramTest, StartsIntoTheFrameAndOpensTheAboutBox) {
   EXPECT_EQ(Ui({"close", "CMainFrame"}).exitCode, 0);
   EXPECT_EQ(Wait(), 0);
   EXPECT_FALSE(std::filesystem::exists(AutomationSocketPath(pid_)));
+}
+
+TEST_F(CorvaneProgramTest, SpeaksTheLanguageOfTheUsersLocale) {
+  constexpr int kConnectButtonId = mainform::IDC_CONNECT;
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> locale;
+    QStringList menus;
+    QString connect;
+  } cases[] = {
+      {{{"LANG", "de_DE.UTF-8"}}, {"Optionen", "Lesezeichen", "Hilfe"}, "Verbinden"},
+      {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, {"設定", "ブックマーク", "ヘルプ"}, "接続"},
+      {{{"LANGUAGE", "fr:de"}, {"LANG", "es_ES.UTF-8"}}, {"Options", "Favoris", "Aide"}, "Connexion"},
+      // The C locale and English keep the English texts, LANGUAGE or not.
+      {{{"LC_ALL", "C"}, {"LANGUAGE", "de"}}, {"Options", "Bookmarks", "Help"}, "Connect"},
+      {{{"LANG", "en_GB.UTF-8"}, {"LANGUAGE", "en:de"}}, {"Options", "Bookmarks", "Help"}, "Connect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect.toStdString());
+    Start({}, c.locale);
+    ASSERT_EQ(Ui({"wait", "CMainFrame", "--timeout", "20"}).exitCode, 0);
+    AutomationReply tree = Ui({"tree"});
+    ASSERT_EQ(tree.exitCode, 0);
+    QJsonObject frame = QJsonDocument::fromJson(QByteArray::fromStdString(tree.out)).array()[0].toObject();
+    EXPECT_EQ(frame["caption"].toString(), "NomraConnect PDA");
+    QStringList menus;
+    for (const auto& m : frame["menus"].toArray()) menus << m.toObject()["text"].toString();
+    EXPECT_EQ(menus, c.menus);
+    QString connect;
+    for (const auto& control : frame["controls"].toArray())
+      if (control.toObject()["id"].toInt() == kConnectButtonId) connect = control.toObject()["text"].toString();
+    EXPECT_EQ(connect, c.connect);
+    EXPECT_EQ(Ui({"close", "CMainFrame"}).exitCode, 0);
+    EXPECT_EQ(Wait(), 0);
+  }
 }
 
 TEST_F(CorvaneProgramTest, TheFramesExitEndsTheProcessAtOnceWithZero) {

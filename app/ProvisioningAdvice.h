@@ -26,6 +26,7 @@ class PhonebookLoadMessages final : public MessageBoxService {
  public:
   PhonebookLoadMessages(MessageBoxService& boxes, const DeviceRoot& root, bool noAddress);
   MessageAnswer Show(std::string_view text, MessageButtons buttons = MessageButtons::Ok) override;
+  void ShowExplained(std::string_view text, std::string_view explanation) override;
   void SetDisplayName(std::string_view name) override { boxes_.SetDisplayName(name); }
 
  private:

@@ -6,6 +6,7 @@
 # Layout (GNUInstallDirs; the package installs under /usr):
 #   bin/                      corvane corvane-ctl flowmark flowmark-collector
 #   share/corvane/examples/device/   the sample provider bundle (corvane-ctl device init's default)
+#   share/corvane/translations/      the dialer's translations (translations/CMakeLists.txt)
 #   share/applications/, share/icons/hicolor/scalable/apps/   desktop entry and icon
 #   share/man/man1/           the manual pages, made from docs/man/*.md by pandoc
 #   share/bash-completion/completions/corvane-ctl
@@ -116,8 +117,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://corvane.example.org/")
-# Depends from the shared libraries the programs link (dpkg-shlibdeps).
+# Depends from the shared libraries the programs link (dpkg-shlibdeps), and
+# what the dialer needs in another language: the toolkit's own translations
+# of its buttons and menus, and a font with the Japanese characters.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk")
 # libqt6svg6: the window and tray icons (the theme's and the shipped one).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ppp, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS pptp-linux)

@@ -3,6 +3,7 @@
 #include "phonebook/PopRecord.h"
 #include "platform/remote/RemoteAccessService.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 
@@ -47,13 +48,13 @@ bool CallAttempt::Read(RemoteAccessService& remote, RasConnHandle handle, std::u
 
 std::string CallAttempt::Sample(RemoteAccessService& remote, RasConnHandle handle, std::uint64_t steadyMs) {
   if (!Read(remote, handle, steadyMs)) return {};
-  std::string line = Format("Sent: %s  Received: %s", FormatBytes(last_->bytesSent).c_str(),
-                            FormatBytes(last_->bytesReceived).c_str());
+  std::string line = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Sent: %s  Received: %s"),
+                              FormatBytes(last_->bytesSent).c_str(), FormatBytes(last_->bytesReceived).c_str());
   if (readings_.size() < 2) return line;
   const Reading& from = readings_.front();
   const Reading& to = readings_.back();
   const std::uint64_t rate = (to.bytes - from.bytes) * 1000 / (to.atMs - from.atMs);
-  return line + Format("  Rate: %s/s", FormatBytes(rate).c_str());
+  return line + TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "  Rate: %s/s"), FormatBytes(rate).c_str());
 }
 
 std::optional<CallLogEntry> CallAttempt::Finish(const std::string& result, std::uint32_t error,

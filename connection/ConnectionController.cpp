@@ -9,6 +9,7 @@
 #include "connection/ConnectionWindow.h"
 #include "connection/ExpandLoginFormat.h"
 #include "connection/PrepareRasEntries.h"
+#include "connection/RasErrorAdvice.h"
 #include "connection/RasErrorNames.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingLocationValue.h"
@@ -21,6 +22,7 @@
 #include "platform/system/DiagnosticSink.h"
 #include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/window/MessageBoxService.h"
 #include "platform/window/ResourceStrings.h"
 #include "platform/window/WindowTimers.h"
@@ -170,7 +172,8 @@ void ConnectionController::DialNumber() {
 
 void ConnectionController::DialEntry() {
   if (int r = PrepareRasEntries(call_); r != 0) {
-    context_.messages.Show(Format("ERROR: Unable to create phonebook entry %d", r));
+    context_.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to create phonebook entry %d"), r));
     PostClose();
     return;
   }
@@ -191,7 +194,8 @@ void ConnectionController::DialEntry() {
 
   if (std::uint32_t r = context_.remote.SetDialParams(params, true); r != 0) {
     WipeString(params.password);
-    context_.messages.Show(Format("Can not set dial entry params: %ld", static_cast<long>(r)));
+    context_.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not set dial entry params: %ld"), static_cast<long>(r)));
     PostClose();
     return;
   }
@@ -263,10 +267,11 @@ void ConnectionController::StartPause() {
 void ConnectionController::ShowPause() {
   const int attempt = plan_->Attempt() + 1;
   const std::string pop = PopName(*plan_->Current());
-  window_.SetAttemptText(reconnecting_ ? Format("Reconnecting in %d seconds: attempt %d of %d, %s", pauseLeft_, attempt,
-                                                plan_->Attempts(), pop.c_str())
-                                       : Format("Next attempt in %d seconds: attempt %d of %d, %s", pauseLeft_, attempt,
-                                                plan_->Attempts(), pop.c_str()));
+  window_.SetAttemptText(
+      reconnecting_ ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Reconnecting in %d seconds: attempt %d of %d, %s"),
+                               pauseLeft_, attempt, plan_->Attempts(), pop.c_str())
+                    : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Next attempt in %d seconds: attempt %d of %d, %s"),
+                               pauseLeft_, attempt, plan_->Attempts(), pop.c_str()));
 }
 
 void ConnectionController::ShowAttempt() {
@@ -274,8 +279,10 @@ void ConnectionController::ShowAttempt() {
   const int attempt = plan_->Attempt() + 1;
   const std::string pop = PopName(*plan_->Current());
   window_.SetAttemptText(reconnecting_
-                             ? Format("Reconnecting: attempt %d of %d, %s", attempt, plan_->Attempts(), pop.c_str())
-                             : Format("Attempt %d of %d, %s", attempt, plan_->Attempts(), pop.c_str()));
+                             ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Reconnecting: attempt %d of %d, %s"),
+                                        attempt, plan_->Attempts(), pop.c_str())
+                             : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Attempt %d of %d, %s"), attempt,
+                                        plan_->Attempts(), pop.c_str()));
 }
 
 // The watch found the link of a connected call down: the same access point
@@ -316,9 +323,9 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
     return;
   }
   switch (state) {
-    case kRascsOpenPort: window_.SetStatusText("Opening port"); break;
-    case kRascsPortOpened: window_.SetStatusText("Port opened"); break;
-    case kRascsConnectDevice: window_.SetStatusText("Connecting device"); break;
+    case kRascsOpenPort: window_.SetStatusText(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Opening port"))); break;
+    case kRascsPortOpened: window_.SetStatusText(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Port opened"))); break;
+    case kRascsConnectDevice: window_.SetStatusText(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Connecting device"))); break;
     case kRascsDeviceConnected: window_.SetStatusText(LoadResourceString(111)); break;
     case kRascsAllDevicesConnected: RunEvent(8); break;
     case kRascsAuthenticate: window_.SetStatusText(LoadResourceString(110)); break;
@@ -416,15 +423,15 @@ void ConnectionController::OnTimer(std::uint32_t id) {
       break;
     case kDialingTimer: {
       const std::string seconds = Format("%02d", static_cast<int>((NowSeconds() - openedAt_) % 60));
-      window_.SetMainText(Format("Dialing %s...\n %s...\n(%s seconds...)", Text(call_.currentPop->CITY()).c_str(),
-                                 call_.dialString.c_str(), seconds.c_str()));
+      window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Dialing %s...\n %s...\n(%s seconds...)"),
+                                   Text(call_.currentPop->CITY()).c_str(), call_.dialString.c_str(), seconds.c_str()));
       break;
     }
     case kDurationTimer: {
       const std::uint64_t elapsed = (NowSeconds() - connectedAt_) % 86400;
       const std::string duration = Format("%02d:%02d:%02d", static_cast<int>(elapsed / 3600),
                                           static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
-      window_.SetStatusText(Format("Duration: %s", duration.c_str()));
+      window_.SetStatusText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Duration: %s"), duration.c_str()));
       window_.SetTrafficText(attempt_.Sample(context_.remote, dialConnection_, context_.clock.SteadyMs()));
       RasConnStatus status;
       const std::uint32_t r = context_.remote.GetConnectStatus(dialConnection_, status);
@@ -435,9 +442,11 @@ void ConnectionController::OnTimer(std::uint32_t id) {
         RunEvent(5);
         SetCallState(kIdle);
         const int minutes = context_.user.idleTimeout;
-        window_.SetEndReasonText(minutes == 1
-                                     ? std::string("The connection was idle for 1 minute and was ended.")
-                                     : Format("The connection was idle for %d minutes and was ended.", minutes));
+        window_.SetEndReasonText(
+            minutes == 1
+                ? Tr(CORVANE_TRANSLATE_NOOP("corvane", "The connection was idle for 1 minute and was ended."))
+                : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "The connection was idle for %d minutes and was ended."),
+                           minutes));
         timers_.KillTimer(kDurationTimer);
       } else if (r != 0 || status.state != kRascsConnected) {
         HangUp("Server terminated");
@@ -445,7 +454,7 @@ void ConnectionController::OnTimer(std::uint32_t id) {
         RunEvent(5);
         SetCallState(kTerminated);
         timers_.KillTimer(kDurationTimer);
-        if (plan_) Reconnect();
+        if (plan_ && context_.user.reconnectAfterDrop) Reconnect();
       }
       break;
     }
@@ -525,7 +534,8 @@ void ConnectionController::OnWindowDestroyed() {
 
 void ConnectionController::EndCall(bool userEnded) {
   if (callState_ == kConnected) {
-    if (context_.messages.Show("Do you really want to disconnect?", MessageButtons::YesNo) != MessageAnswer::Yes)
+    if (context_.messages.Show(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Do you really want to disconnect?")),
+                               MessageButtons::YesNo) != MessageAnswer::Yes)
       return;
     // The box runs the window's messages and timers: the link watch or an
     // outside request may have ended the call (and run its event 5) while
@@ -557,7 +567,8 @@ void ConnectionController::SetCallState(int state) {
       window_.SetCancelCaption(cancelCaption_);
       window_.ShowDialAnother(false);
       window_.SetStatusText(context_.user.device);
-      window_.SetMainText(Format("Dialing %s %s...(%u seconds)", city.c_str(), call_.dialString.c_str(), 0u));
+      window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Dialing %s %s...(%u seconds)"), city.c_str(),
+                                   call_.dialString.c_str(), 0u));
       break;
     case kVpn:
       window_.SetCancelCaption(cancelCaption_);
@@ -568,11 +579,15 @@ void ConnectionController::SetCallState(int state) {
     case kConnected:
       window_.SetCancelCaption(disconnectCaption_);
       window_.ShowDialAnother(true);
-      window_.SetMainText(Format("Connected to %s %s", city.c_str(), call_.dialString.c_str()));
+      window_.SetMainText(
+          TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Connected to %s %s"), city.c_str(), call_.dialString.c_str()));
       break;
     case kFailed: ended(LoadResourceString(117)); break;
     case kTerminated: ended(LoadResourceString(115)); break;
-    case kLimit: ended(Format("Connection limit of %d minutes exceeded.", context_.customer.connectionLimit)); break;
+    case kLimit:
+      ended(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Connection limit of %d minutes exceeded."),
+                     context_.customer.connectionLimit));
+      break;
     case kIdle: ended(LoadResourceString(122)); break;
     default:
       window_.SetMainText("");
@@ -585,7 +600,14 @@ void ConnectionController::ShowRasError(std::uint32_t error) {
   std::string text;
   if (error == kRasErrAuthenticationFailure) text = LoadResourceString(kIdsAccessDenied);
   else RasErrorText(static_cast<std::int32_t>(error), text);
-  context_.messages.Show(text);
+  const char* advice = RasErrorAdvice(error);
+  if (advice) {
+    const std::string explanation = Tr(advice);
+    context_.messages.ShowExplained(text, explanation);
+    window_.SetErrorAdviceText(explanation);
+  } else {
+    context_.messages.Show(text);
+  }
   window_.SetStatusText(text);
 }
 

@@ -236,6 +236,9 @@ TEST_F(BusyLine, TheErrorIsShownTheStateStaysDialingAndCancelRunsEventSix) {
   EXPECT_EQ(Events(), (Texts{"-e0 P100", "-e1 pre.auth/alice@example.net.suf 9, 555 1234", "-e7 676"}));
   EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 676 : ERROR_LINE_BUSY"});
   EXPECT_EQ(window.statusText, "Ras Error 676 : ERROR_LINE_BUSY");
+  const char* advice = "The line is busy. Try again later, or choose another access point.";
+  EXPECT_EQ(w.messages.shown.at(0).explanation, advice);
+  EXPECT_EQ(window.errorAdviceText, advice);
   EXPECT_EQ(controller->CallState(), C::kDialing);
   EXPECT_EQ(window.mainText, "Dialing San Jose 9, 555 1234...(0 seconds)");
   EXPECT_FALSE(timers.IsRunning(C::kDialingTimer));
@@ -296,6 +299,7 @@ TEST_F(CallScenario, AFailingDialCallEndsInStateFour) {
   EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 633 : ERROR_PORT_NOT_AVAILABLE"});
   EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
   EXPECT_EQ(window.statusText, "Ras Error 633 : ERROR_PORT_NOT_AVAILABLE");
+  EXPECT_NE(w.messages.shown.at(0).explanation.find("in use by another program"), std::string::npos);
   EXPECT_TRUE(window.dialAnotherShown);
   controller->OnCancel();
   EXPECT_EQ(Events().size(), 3u);
@@ -448,6 +452,8 @@ TEST_F(CallScenario, ATunnelDialRefusedAtOnceEndsInStateFourAndTheFailureStaysOn
   Advance(4000);
   EXPECT_EQ(controller->CallState(), C::kFailed);
   EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 623 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY"});
+  EXPECT_EQ(w.messages.shown.at(0).explanation, "") << "no plain line for an error a traveller never meets";
+  EXPECT_EQ(window.errorAdviceText, "");
   EXPECT_EQ(Events().back(), "-e7 623");
   EXPECT_EQ(liveAtEventSeven, std::vector<std::size_t>{1});
   EXPECT_EQ(window.mainText, "Unable to connect to the specified numbers.");
@@ -919,6 +925,17 @@ TEST_F(SmartRedial, ADroppedLinkIsDialledAgain) {
   EXPECT_TRUE(Shown(window.attemptTexts, "Reconnecting: attempt 1 of 3, Boston (US5)"));
   EXPECT_EQ(controller->CallState(), C::kConnected);
   EXPECT_EQ(window.mainText, "Connected to Boston  5550105");
+}
+
+TEST_F(SmartRedial, ADroppedLinkStaysDownWhenTheUserTurnedReconnectOff) {
+  w.user.reconnectAfterDrop = false;
+  OpenSelected({&P("US5"), &P("US2")});
+  Advance(3000);
+  ASSERT_EQ(controller->CallState(), C::kConnected);
+  Advance(10000);
+  EXPECT_EQ(Dialled(), (Texts{"0 US5"}));
+  EXPECT_EQ(controller->CallState(), C::kTerminated);
+  EXPECT_EQ(window.mainText, "The connection was terminated.");
 }
 
 }  // namespace

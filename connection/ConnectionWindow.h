@@ -34,6 +34,9 @@ class ConnectionWindow {
   virtual void SetTrafficText(std::string_view text) { (void)text; }
   // Why a connected call ended, below the main text (empty otherwise).
   virtual void SetEndReasonText(std::string_view text) { (void)text; }
+  // What a failed call's error means and what to try, in plain language,
+  // below the status line (empty otherwise). A window without one ignores it.
+  virtual void SetErrorAdviceText(std::string_view text) { (void)text; }
   // Ends the modal run with `result`; the window goes away after it.
   virtual void EndDialog(int result) = 0;
 };

@@ -16,6 +16,7 @@
 #include "platform/system/DiagnosticSink.h"
 #include "platform/system/IpAddress.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/system/Utf8.h"
 #include "platform/window/MessageBoxService.h"
 #include "settings/CustomerProfile.h"
@@ -63,7 +64,9 @@ int ReadDeviceConfig(ConnectionCall& call, std::string& block) {
   auto device = std::find_if(ctx.devices.begin(), ctx.devices.end(),
                              [&](const auto& d) { return d && d->name == deviceName; });
   if (device == ctx.devices.end() || (*device)->deviceIndex == -1) {
-    ctx.messages.Show(Format("%s - %s", "Can not get device information", deviceName.c_str()));
+    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%s - %s"),
+                               Tr(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device information")).c_str(),
+                               deviceName.c_str()));
     return 1;
   }
   const auto index = static_cast<std::uint32_t>((*device)->deviceIndex);
@@ -71,14 +74,15 @@ int ReadDeviceConfig(ConnectionCall& call, std::string& block) {
   TapiAppHandle app = 0;
   std::uint32_t count = 0;
   if (std::int32_t r = tapi.Initialize(ctx.moduleInstance, app, count); r != 0) {
-    ctx.messages.Show(Format("Can not get line information : %ld", static_cast<long>(r)));
+    ctx.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get line information : %ld"), static_cast<long>(r)));
     return 1;
   }
   TapiLineHandle line = 0;
   if (std::int32_t r = tapi.OpenLine(app, index, (*device)->version, 0, 0, kLineCallPrivilegeMonitor,
                                      kLineMediaModeDataModem, line);
       r != 0) {
-    ctx.messages.Show(Format("Can not open line : %ld", static_cast<long>(r)));
+    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not open line : %ld"), static_cast<long>(r)));
     tapi.Shutdown(app);
     return 1;
   }
@@ -86,7 +90,8 @@ int ReadDeviceConfig(ConnectionCall& call, std::string& block) {
   if (std::int32_t r = tapi.GetDeviceConfig(index, block, kDeviceClassDataModem); r != 0) {
     tapi.CloseLine(line);
     tapi.Shutdown(app);
-    ctx.messages.Show(Format("Can not get device configuration infomration : %ld", static_cast<long>(r)));
+    ctx.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration infomration : %ld"),
+                               static_cast<long>(r)));
     return 1;
   }
   tapi.CloseLine(line);
@@ -133,9 +138,11 @@ int PrepareRasEntries(ConnectionCall& call) {
       entry.script = std::string(kScriptDirectory) + std::string(pop.SCRIPT());
     } else {
       // Said aloud, so that a provider can see why its script did not run.
-      call.notice = Format("Script \"%s\" not used: it must be a file of %s", std::string(pop.SCRIPT()).c_str(),
-                           kScriptDirectory);
-      ctx.diagnostics.Line(call.notice);
+      const std::string script(pop.SCRIPT());
+      call.notice = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Script \"%s\" not used: it must be a file of %s"),
+                             script.c_str(), kScriptDirectory);
+      // The diagnostics stay in English, whatever the user reads.
+      ctx.diagnostics.Line(Format("Script \"%s\" not used: it must be a file of %s", script.c_str(), kScriptDirectory));
     }
   }
   entry.deviceName = ctx.user.device;

@@ -4,6 +4,7 @@
 
 #include "platform/remote/RasErrors.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 namespace {
@@ -76,9 +77,9 @@ const char* RasErrorName(std::uint32_t code) {
 
 int RasErrorText(std::int32_t code, std::string& output) {
   if (const char* name = RasErrorName(static_cast<std::uint32_t>(code))) {
-    output = Format("Ras Error %d : %s", code, name);
+    output = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Ras Error %d : %s"), code, name);
   } else {
-    output = Format("Ras Dial Error %d", code);
+    output = TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Ras Dial Error %d"), code);
   }
   return 1;
 }

@@ -31,6 +31,7 @@ class RecordingConnectionWindow final : public ConnectionWindow {
   void ShowDialAnother(bool shown) override { dialAnotherShown = shown; }
   void SetTrafficText(std::string_view text) override { trafficText = text; }
   void SetEndReasonText(std::string_view text) override { endReasonText = text; }
+  void SetErrorAdviceText(std::string_view text) override { errorAdviceText = text; }
   void EndDialog(int result) override {
     endResult = result;
     if (onEnd) onEnd(result);
@@ -44,6 +45,7 @@ class RecordingConnectionWindow final : public ConnectionWindow {
   bool dialAnotherShown = false;
   std::string trafficText;
   std::string endReasonText;
+  std::string errorAdviceText;
   int endResult = 0;  // 0 while the dialog runs
   std::vector<std::string> mainTexts;
   std::vector<std::string> statusTexts;

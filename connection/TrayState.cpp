@@ -1,6 +1,7 @@
 #include "connection/TrayState.h"
 
 #include "connection/ConnectionController.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 
@@ -15,11 +16,11 @@ TrayState TrayStateForCallState(int callState) {
 
 std::string TrayToolTip(TrayState state) {
   switch (state) {
-    case TrayState::Dialing: return "Corvane: dialing";
-    case TrayState::Connected: return "Corvane: connected";
+    case TrayState::Dialing: return Tr(CORVANE_TRANSLATE_NOOP("corvane", "Corvane: dialing"));
+    case TrayState::Connected: return Tr(CORVANE_TRANSLATE_NOOP("corvane", "Corvane: connected"));
     case TrayState::Disconnected: break;
   }
-  return "Corvane: disconnected";
+  return Tr(CORVANE_TRANSLATE_NOOP("corvane", "Corvane: disconnected"));
 }
 
 bool WantsTrayIcon(std::string_view platformName, bool trayAvailable) {

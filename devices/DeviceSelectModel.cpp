@@ -4,6 +4,7 @@
 
 #include "devices/EnumerateLineDevices.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 namespace {
@@ -98,14 +99,14 @@ int DeviceSelectModel::WriteEntryDevice(bool entryFound) {
   TapiAppHandle app = 0;
   std::uint32_t count = 0;
   if (std::int32_t r = telephony_.Initialize(moduleInstance_, app, count); r != 0) {
-    messages_.Show(Format("Can not initialize TAPI: %ld", static_cast<long>(r)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not initialize TAPI: %ld"), static_cast<long>(r)));
     return 1;
   }
   TapiLineHandle line = 0;
   if (std::int32_t r = telephony_.OpenLine(app, index, device->version, 0, 0, kLineCallPrivilegeMonitor,
                                            kLineMediaModeDataModem, line);
       r != 0) {
-    messages_.Show(Format("Can not open TAPI line: %ld", static_cast<long>(r)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not open TAPI line: %ld"), static_cast<long>(r)));
     telephony_.Shutdown(app);
     return 1;
   }
@@ -114,12 +115,13 @@ int DeviceSelectModel::WriteEntryDevice(bool entryFound) {
   telephony_.CloseLine(line);
   telephony_.Shutdown(app);
   if (got != 0) {
-    messages_.Show(Format("Can not get device configuration information : %ld", static_cast<long>(got)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration information : %ld"),
+                            static_cast<long>(got)));
     return 1;
   }
   if (std::uint32_t r = remote_.SetEntryProperties(kEntryName, record, kRasEntrySize, StoredConfigBytes(block));
       r != 0) {
-    messages_.Show(Format("Can not create RASEntry : %ld", static_cast<long>(r)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not create RASEntry : %ld"), static_cast<long>(r)));
     return 1;
   }
   return 0;
@@ -128,7 +130,7 @@ int DeviceSelectModel::WriteEntryDevice(bool entryFound) {
 bool DeviceSelectModel::Ok() {
   LineDevice* device = SelectedDevice();
   if (!device) {
-    messages_.Show("Please select a device");
+    messages_.Show(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Please select a device")));
     return false;
   }
   RasEntry entry;
@@ -149,7 +151,7 @@ bool DeviceSelectModel::Ok() {
 void DeviceSelectModel::Configure() {
   LineDevice* device = SelectedDevice();
   if (!device) {
-    messages_.Show("Please select a device to configure.");
+    messages_.Show(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Please select a device to configure.")));
     return;
   }
   RasEntry entry;
@@ -160,7 +162,7 @@ void DeviceSelectModel::Configure() {
     r = ReadEntry(entry, stored);
   }
   if (r != 0) {
-    messages_.Show("Unable to get information about the device.");
+    messages_.Show(Tr(CORVANE_TRANSLATE_NOOP("corvane", "Unable to get information about the device.")));
     return;
   }
 
@@ -168,24 +170,27 @@ void DeviceSelectModel::Configure() {
   TapiAppHandle app = 0;
   std::uint32_t count = 0;
   if (std::int32_t e = telephony_.Initialize(moduleInstance_, app, count); e != 0) {
-    messages_.Show(Format("Can not initialize TAPI line: %ld", static_cast<long>(e)));
+    messages_.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not initialize TAPI line: %ld"), static_cast<long>(e)));
     return;
   }
   TapiLineHandle line = 0;
   if (std::int32_t e = telephony_.OpenLine(app, index, device->version, 0, 0, kLineCallPrivilegeMonitor,
                                            kLineMediaModeDataModem, line);
       e != 0) {
-    messages_.Show(Format("Can not open line : %ld", static_cast<long>(e)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not open line : %ld"), static_cast<long>(e)));
     telephony_.Shutdown(app);
     return;
   }
   std::string edited = varblock::Make(kConfigBlockSize);
   if (std::int32_t e = telephony_.EditDeviceConfig(index, kDeviceClassDataModem, varblock::ConfigString(stored), edited);
       e != 0) {
-    messages_.Show(Format("Can not get device configuration information : %x", static_cast<unsigned>(e)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not get device configuration information : %x"),
+                            static_cast<unsigned>(e)));
   } else if (std::uint32_t w = remote_.SetEntryProperties(kEntryName, entry, kRasEntrySize, StoredConfigBytes(edited));
              w != 0) {
-    messages_.Show(Format("Can not set device RAS entry information: %ld", static_cast<long>(w)));
+    messages_.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Can not set device RAS entry information: %ld"),
+                            static_cast<long>(w)));
   }
   telephony_.CloseLine(line);
   telephony_.Shutdown(app);

@@ -6,6 +6,7 @@
 
 #include "platform/remote/RasRecords.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {
@@ -51,7 +52,7 @@ int EnumerateLineDevices(LineDeviceList& list, TelephonyService& telephony,
   if (telephony.Initialize(moduleInstance, app, count) != 0) return 0;
 
   auto fail = [&](const char* text) {
-    messages.Show(text, MessageButtons::Ok);
+    messages.Show(Tr(text), MessageButtons::Ok);
     telephony.Shutdown(app);
     return 1;
   };
@@ -61,14 +62,14 @@ int EnumerateLineDevices(LineDeviceList& list, TelephonyService& telephony,
     telephony.NegotiateVersion(app, device, kTapiVersion1_3, kTapiVersion2_0, version);
 
     std::optional<std::string> caps = AllocateBlock(linecaps::kFixedSize);
-    if (!caps) return fail("ERROR: Allocation failed for Line Devices");
+    if (!caps) return fail(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Allocation failed for Line Devices"));
     for (;;) {
       if (telephony.GetDeviceCaps(app, device, version, 0, *caps) != 0)
-        return fail("ERROR: Could not get device properties");
+        return fail(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Could not get device properties"));
       std::uint32_t needed = varblock::Get(*caps, varblock::kNeededSize);
       if (needed <= varblock::Get(*caps, varblock::kTotalSize)) break;
       caps = AllocateBlock(needed);
-      if (!caps) return fail("ERROR: Allocation failed for Line Devices");
+      if (!caps) return fail(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Allocation failed for Line Devices"));
     }
 
     if ((varblock::Get(*caps, linecaps::kMediaModes) & kLineMediaModeDataModem) == 0) continue;

@@ -10,6 +10,17 @@ namespace corvane {
 
 namespace {
 
+// The items of a list as the user reads them.
+std::vector<std::string> TranslatedItems(const std::vector<std::string>& items) {
+  std::vector<std::string> out;
+  for (const std::string& item : items) out.push_back(Tr(item.c_str()));
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
 int IndexOrNone(int index, std::size_t count) {
   return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
 }
@@ -52,7 +63,7 @@ void DialPropertiesModel::InitDialog() {
   controls_.countryText = working_.countryName;
   controls_.areaCode = working_.areaCode;
 
-  controls_.dialUsingItems = kToneItems;
+  controls_.dialUsingItems = TranslatedItems(kToneItems);
   controls_.dialUsingSelection = IndexOrNone(working_.tonePulse, kToneItems.size());
 
   controls_.callWaitingItems = kCallWaitingItems;
@@ -65,7 +76,7 @@ void DialPropertiesModel::InitDialog() {
   controls_.callWaitingSelection = static_cast<int>(found - controls_.callWaitingItems.begin());
   controls_.callWaitingText = *found;
 
-  controls_.areaRuleItems = kAreaRuleItems;
+  controls_.areaRuleItems = TranslatedItems(kAreaRuleItems);
   controls_.areaRuleSelection = IndexOrNone(working_.areaRule, kAreaRuleItems.size());
 
   // A sorted list: the names in the order's sequence, equal names as listed.

@@ -6,6 +6,7 @@
 
 #include "dialing/DialRules.h"
 #include "phonebook/PickerContents.h"
+#include "platform/system/TranslatedText.h"
 #include "settings/DialLocation.h"
 
 namespace corvane {
@@ -28,24 +29,26 @@ class DialPropertiesModel {
  public:
   // Dialog 151 and its controls, for the dialog that shows this model.
   struct Labels {
-    static constexpr const char* kCaption = "Dial Properties";
-    static constexpr const char* kGeneralGroup = "General";
-    static constexpr const char* kLocationGroup = "Dialing from location";
-    static constexpr const char* kDialPrefix = "Dial prefix:";          // 1029
-    static constexpr const char* kCallWaiting = "Disable call waiting:";  // 1005
-    static constexpr const char* kDialUsing = "Dial using:";            // 1006
-    static constexpr const char* kSameLocation = "Same location";       // 1031
-    static constexpr const char* kCountry = "Country:";                 // 1002
-    static constexpr const char* kAreaCode = "Area code:";              // 1034
-    static constexpr const char* kAreaRule = "Area rule:";              // 1003
+    static constexpr const char* kCaption = CORVANE_TRANSLATE_NOOP("corvane", "Dial Properties");
+    static constexpr const char* kGeneralGroup = CORVANE_TRANSLATE_NOOP("corvane", "General");
+    static constexpr const char* kLocationGroup = CORVANE_TRANSLATE_NOOP("corvane", "Dialing from location");
+    static constexpr const char* kDialPrefix = CORVANE_TRANSLATE_NOOP("corvane", "Dial prefix:");            // 1029
+    static constexpr const char* kCallWaiting = CORVANE_TRANSLATE_NOOP("corvane", "Disable call waiting:");  // 1005
+    static constexpr const char* kDialUsing = CORVANE_TRANSLATE_NOOP("corvane", "Dial using:");              // 1006
+    static constexpr const char* kSameLocation = CORVANE_TRANSLATE_NOOP("corvane", "Same location");         // 1031
+    static constexpr const char* kCountry = CORVANE_TRANSLATE_NOOP("corvane", "Country:");                   // 1002
+    static constexpr const char* kAreaCode = CORVANE_TRANSLATE_NOOP("corvane", "Area code:");                // 1034
+    static constexpr const char* kAreaRule = CORVANE_TRANSLATE_NOOP("corvane", "Area rule:");                // 1003
   };
   static constexpr int kDialogId = 151;
   static constexpr int kPreviewId = 1021;
 
-  inline static const std::vector<std::string> kToneItems{"Tone", "Pulse"};
+  inline static const std::vector<std::string> kToneItems{CORVANE_TRANSLATE_NOOP("corvane", "Tone"),
+                                                          CORVANE_TRANSLATE_NOOP("corvane", "Pulse")};
   inline static const std::vector<std::string> kCallWaitingItems{"", "*70,", "1170,", "70#,"};
-  inline static const std::vector<std::string> kAreaRuleItems{"Normal", "Dial area code",
-                                                               "Dial 1 + area code"};
+  inline static const std::vector<std::string> kAreaRuleItems{CORVANE_TRANSLATE_NOOP("corvane", "Normal"),
+                                                              CORVANE_TRANSLATE_NOOP("corvane", "Dial area code"),
+                                                              CORVANE_TRANSLATE_NOOP("corvane", "Dial 1 + area code")};
 
   struct WorkingCopy {
     int areaRule = 0;

@@ -5,6 +5,7 @@
 #include "phonebook/Phonebook.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/window/MessageBoxService.h"
 
 namespace corvane {
@@ -41,8 +42,9 @@ void DialRules::SetLocation(std::string_view countryCode, std::string_view areaC
     internationalRule_ = rule->internationalRule;
     allCityRule_ = rule->allCityRule;
   } else {
-    messages_.Show(Format("ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)",
-                          tapiCountryCode_));
+    messages_.Show(TrFormat(
+        CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to get dialing rules for TAPI country code %d (SetLocation)"),
+        tapiCountryCode_));
   }
   FindAreaCodeRule(areaCodeRules_, locationCountry_, locationAreaCode_, sameAreaRule_);
 }
@@ -54,8 +56,9 @@ bool DialRules::DomesticCall(const PopRecord& pop) {
   if (!country) return true;
   std::optional<CountryDialRule> rule = FindCountryRule(countryRules_, country->tapiCountryCode);
   if (!rule) {
-    messages_.Show(Format("ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)",
-                          country->tapiCountryCode));
+    messages_.Show(TrFormat(
+        CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to get dialing rules for TAPI country code %d (DomesticCall)"),
+        country->tapiCountryCode));
     return true;
   }
   return rule->callingCode == callingCode_;
@@ -69,16 +72,18 @@ std::string DialRules::Translate(const PopRecord& pop, std::string_view pattern,
       case 'E': {
         const CountryEntry* country = phonebook_.FindCountryByCode(pop.COUNTRY());
         if (!country) {
-          messages_.Show(Format("ERROR: Unable to get country TAPI code for %s (Translate)",
-                                std::string(pop.COUNTRY()).c_str()));
+          messages_.Show(
+              TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to get country TAPI code for %s (Translate)"),
+                       std::string(pop.COUNTRY()).c_str()));
           return result;
         }
         std::optional<CountryDialRule> rule =
             FindCountryRule(countryRules_, country->tapiCountryCode);
         if (!rule) {
           messages_.Show(
-              Format("ERROR: Unable to get dialing rules for TAPI country code %d (Translate)",
-                     country->tapiCountryCode));
+              TrFormat(CORVANE_TRANSLATE_NOOP(
+                           "corvane", "ERROR: Unable to get dialing rules for TAPI country code %d (Translate)"),
+                       country->tapiCountryCode));
           break;
         }
         result += Format(" %d", rule->callingCode);

@@ -28,12 +28,12 @@ bool VpnPageModel::Leave(const VpnCredentials& shown, MessageBoxService& message
   values = shown;
   if (!validate) return true;
   if (values.userName.empty()) {
-    messages.Show(vpnpage::kUserNameMissing);
+    messages.Show(Tr(vpnpage::kUserNameMissing));
     if (focus) *focus = vpnpage::IDC_USERNAME;
     return false;
   }
   if (values.password.empty()) {
-    messages.Show(vpnpage::kPasswordMissing);
+    messages.Show(Tr(vpnpage::kPasswordMissing));
     if (focus) *focus = vpnpage::IDC_PASSWORD;
     return false;
   }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/system/TranslatedText.h"
 #include "platform/window/MessageBoxService.h"
 
 namespace corvane {
@@ -14,7 +15,7 @@ class UserPreferences;
 // from the login's when the connection policy does not use the same user
 // information for the tunnel.
 namespace vpnpage {
-inline constexpr const char* kCaption = "VPN";
+inline constexpr const char* kCaption = CORVANE_TRANSLATE_NOOP("corvane", "VPN");
 inline constexpr int IDC_USERNAME_LABEL = 1050;
 inline constexpr int IDC_USERNAME = 1051;
 inline constexpr int IDC_PASSWORD_LABEL = 1052;
@@ -22,8 +23,9 @@ inline constexpr int IDC_PASSWORD = 1053;
 inline constexpr int IDC_DOMAIN_LABEL = 1054;
 inline constexpr int IDC_DOMAIN = 1055;
 
-inline constexpr const char* kUserNameMissing = "You must specify the VPN user name.";
-inline constexpr const char* kPasswordMissing = "You must specify the VPN password.";
+inline constexpr const char* kUserNameMissing =
+    CORVANE_TRANSLATE_NOOP("corvane", "You must specify the VPN user name.");
+inline constexpr const char* kPasswordMissing = CORVANE_TRANSLATE_NOOP("corvane", "You must specify the VPN password.");
 }  // namespace vpnpage
 
 // The three values the page edits.

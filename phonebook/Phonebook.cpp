@@ -15,6 +15,7 @@
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/window/MessageBoxService.h"
 
 namespace corvane {
@@ -25,8 +26,9 @@ constexpr const char* kPopFile = "\\Program Files\\Nomra\\cepbook.txt";
 constexpr const char* kRegionFile = "\\Program Files\\Nomra\\ceregion.txt";
 constexpr const char* kCityFile = "\\Program Files\\Nomra\\cecity.txt";
 constexpr const char* kCountryFile = "\\Program Files\\Nomra\\cecountry.txt";
-constexpr const char* kNoPhonebook = "POP database is empty; Please sync the phonebook.";
-constexpr const char* kNoCountryFile = "Unable to open country file";
+constexpr const char* kNoPhonebook =
+    CORVANE_TRANSLATE_NOOP("corvane", "POP database is empty; Please sync the phonebook.");
+constexpr const char* kNoCountryFile = CORVANE_TRANSLATE_NOOP("corvane", "Unable to open country file");
 
 // Runs `onLine` with the line buffer and its fields for every line of `path`
 // that is not a blank or comment line, split into at most `capacity` fields.
@@ -72,16 +74,16 @@ int ReadNumber(std::string_view text) {
 int Phonebook::LoadPhonebook(const DeviceRoot& root, std::string_view fromCountryCode,
                              MessageBoxService& messages) {
   if (LoadRegionList(root.Map(kRegionFile)) != 0) {
-    messages.Show(kNoPhonebook);
+    messages.Show(Tr(kNoPhonebook));
     return 1;
   }
   if (ReadPopFile(root.Map(kPopFile)) != 0) {
-    messages.Show(kNoPhonebook);
+    messages.Show(Tr(kNoPhonebook));
     return 1;
   }
   LoadCityList(root.Map(kCityFile));
   if (LoadCountryList(root.Map(kCountryFile), fromCountryCode) != 0) {
-    messages.Show(kNoCountryFile);
+    messages.Show(Tr(kNoCountryFile));
     return 1;
   }
   MarkRegionsWithCities();

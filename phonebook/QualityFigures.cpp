@@ -10,6 +10,7 @@
 
 #include "phonebook/PopRecord.h"
 #include "platform/system/DeviceRoot.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 namespace {
@@ -124,12 +125,13 @@ std::vector<const PopRecord*> QualityFigures::Rank(const std::vector<const PopRe
 }
 
 std::string QualityFiguresText(const PopQuality& quality) {
-  char text[96];
   const unsigned calls = quality.attempts;
-  int n = std::snprintf(text, sizeof text, "%.1f%% of %u call%s connected", quality.successPercent, calls,
-                        calls == 1 ? "" : "s");
-  if (quality.medianConnectSeconds && n > 0 && static_cast<std::size_t>(n) < sizeof text)
-    std::snprintf(text + n, sizeof text - n, ", in %.0f s (median)", *quality.medianConnectSeconds);
+  std::string text =
+      calls == 1
+          ? TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%.1f%% of 1 call connected"), quality.successPercent)
+          : TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "%.1f%% of %u calls connected"), quality.successPercent, calls);
+  if (quality.medianConnectSeconds)
+    text += TrFormat(CORVANE_TRANSLATE_NOOP("corvane", ", in %.0f s (median)"), *quality.medianConnectSeconds);
   return text;
 }
 

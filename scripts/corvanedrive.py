@@ -57,8 +57,11 @@ class Device:
             # The password key lives beside the device, not in the user's own config.
             "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
             "QT_QPA_PLATFORM": "offscreen",
+            # The tests read the dialer's English texts, whatever the machine's locale.
+            "LC_ALL": "C.UTF-8",
         })
         self.env.pop("FLOWMARK_ARGS", None)
+        self.env.pop("LANGUAGE", None)
         if not self.env.get("XDG_RUNTIME_DIR"):  # a display session keeps its own
             self.env["XDG_RUNTIME_DIR"] = os.path.join(self.work, "run")
             os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)

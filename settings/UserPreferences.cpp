@@ -16,8 +16,9 @@ namespace {
 constexpr std::string_view kLoginKeys[] = {"UserName", "Domain", "NTDomain", "SavePassword", "Password"};
 constexpr std::string_view kVpnKeys[] = {"UserName", "Domain", "SavePassword", "UseExistingEntry"};
 constexpr std::string_view kConnectKeys[] = {
-    "UseIdleTimeout", "IdleTimeout", "RedialAttempts", "DialTimeout", "Device", "DeviceType", "StartBrowser",
-    "AutoUpdatePhonebook", "SmartRedial", "PauseBetweenDial",
+    "UseIdleTimeout", "IdleTimeout",      "RedialAttempts",     "DialTimeout",
+    "Device",         "DeviceType",       "StartBrowser",       "AutoUpdatePhonebook",
+    "SmartRedial",    "PauseBetweenDial", "ReconnectAfterDrop",
 };
 constexpr std::string_view kPrefixKeys[] = {
     "Follow", "CallType", "TonePulse", "Access", "DisableCallWaiting", "CallWaiting", "UseCallingCard",
@@ -119,6 +120,7 @@ void UserPreferences::LoadUserPreferences() {
                     ? ReadBool(Key("Connect", "SmartRedial"), customer_.smartRedial)
                     : customer_.smartRedial;
   pauseBetweenDial = ReadInt(Key("Connect", "PauseBetweenDial"), "8");
+  reconnectAfterDrop = ReadBool(Key("Connect", "ReconnectAfterDrop"), true);
 
   location.follow = ReadBool(Key("Prefix", "Follow"), true);
   location.callType = ReadInt(Key("Prefix", "CallType"), "0");
@@ -157,6 +159,19 @@ void UserPreferences::LoadUserPreferences() {
 
   actions_.Clear();
   LoadEventActions(actions_, hive_, profile_, customer_.StoreName());
+}
+
+void UserPreferences::SaveConnectOptions() {
+  BeginPass(kUserPreferencesStore);
+  RegistryHive::Transaction transaction(hive_);
+  if (customer_.allowChangeSmartRedial) WriteBool(Key("Connect", "SmartRedial"), smartRedial);
+  WriteInt(Key("Connect", "RedialAttempts"), redialAttempts);
+  WriteInt(Key("Connect", "PauseBetweenDial"), pauseBetweenDial);
+  WriteInt(Key("Connect", "DialTimeout"), dialTimeout);
+  WriteBool(Key("Connect", "ReconnectAfterDrop"), reconnectAfterDrop);
+  WriteBool(Key("Connect", "UseIdleTimeout"), useIdleTimeout);
+  WriteInt(Key("Connect", "IdleTimeout"), idleTimeout);
+  transaction.Commit();
 }
 
 void UserPreferences::SaveUserPreferences() {

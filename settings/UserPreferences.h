@@ -33,6 +33,11 @@ class UserPreferences : public SettingsStore {
   void LoadUserPreferences();
   // One all-or-nothing write of the keys written back.
   void SaveUserPreferences();
+  // One all-or-nothing write of the "Connect" keys the user's connection
+  // options set: "SmartRedial" (only where the customer profile lets the
+  // user change it), "RedialAttempts", "PauseBetweenDial", "DialTimeout",
+  // "ReconnectAfterDrop", "UseIdleTimeout" and "IdleTimeout".
+  void SaveConnectOptions();
   // The keys LoadUserPreferences reads and SaveUserPreferences writes (the
   // event actions are the customer profile's store: EventActionsSchema).
   static const SettingsSchema& Schema();
@@ -70,6 +75,9 @@ class UserPreferences : public SettingsStore {
   bool autoUpdatePhonebook = true;
   bool smartRedial = false;
   int pauseBetweenDial = 8;
+  // A redialling call whose connected line drops dials again (the dialer's
+  // own key, beside the handheld's).
+  bool reconnectAfterDrop = true;
 
   // "Prefix"
   DialLocation location;

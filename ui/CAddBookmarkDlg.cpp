@@ -18,7 +18,7 @@ CAddBookmarkDlg::CAddBookmarkDlg(const std::string& name, const std::string& dia
     : QDialog(parent), model_(name, dialString, std::string(pop.POP())), store_(store), messages_(messages) {
   SetWindowClass(this, "CAddBookmarkDlg");
   AssignWindowHandle(this);
-  setWindowTitle(QStringLiteral("Add Bookmark"));
+  setWindowTitle(tr("Add Bookmark"));
   setModal(true);
   DialogUnits units(font());
 
@@ -27,17 +27,17 @@ CAddBookmarkDlg::CAddBookmarkDlg(const std::string& name, const std::string& dia
   if (const std::size_t limit = model_.NameLimit()) name_->setMaxLength(static_cast<int>(limit));
   name_->setText(QString::fromStdString(model_.name));
   name_->setMinimumWidth(units.X(100));
-  SetControlId(name_, addbookmark::IDC_NAME, QStringLiteral("Name:"));
+  SetControlId(name_, addbookmark::IDC_NAME, tr("Name:"));
   auto* dial = new QLabel(QString::fromStdString(model_.dialString), this);
   dial->setTextFormat(Qt::PlainText);
   SetControlId(dial, addbookmark::IDC_DIAL_STRING);
-  dial->setAccessibleName(QStringLiteral("Dial string"));
+  dial->setAccessibleName(tr("Dial string"));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, IDOK);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CAddBookmarkDlg::accept);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   SetControlId(cancel, IDCANCEL);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -45,7 +45,7 @@ CAddBookmarkDlg::CAddBookmarkDlg(const std::string& name, const std::string& dia
   grid->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(7));
   grid->setHorizontalSpacing(units.X(4));
   grid->setVerticalSpacing(units.Y(3));
-  auto* nameLabel = new QLabel(QStringLiteral("&Name:"), this);
+  auto* nameLabel = new QLabel(tr("&Name:"), this);
   nameLabel->setBuddy(name_);
   grid->addWidget(nameLabel, 0, 0);
   grid->addWidget(name_, 0, 1);

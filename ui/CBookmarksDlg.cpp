@@ -64,7 +64,7 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
     : QDialog(parent), model_(workingCopy), messages_(messages) {
   SetWindowClass(this, "CBookmarksDlg");
   AssignWindowHandle(this);
-  setWindowTitle(QStringLiteral("Bookmarks"));
+  setWindowTitle(tr("Bookmarks"));
   setModal(true);
   DialogUnits units(font());
 
@@ -81,19 +81,19 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
   list_->setMinimumSize(units.X(200), units.Y(90));
   SetControlId(list_, bookmarks::IDC_LIST);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, IDOK);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  modify_ = new QPushButton(QStringLiteral("&Modify"), this);
+  modify_ = new QPushButton(tr("&Modify"), this);
   SetControlId(modify_, bookmarks::IDC_MODIFY);
   connect(modify_, &QPushButton::clicked, this, &CBookmarksDlg::OnModify);
-  delete_ = new QPushButton(QStringLiteral("&Delete"), this);
+  delete_ = new QPushButton(tr("&Delete"), this);
   SetControlId(delete_, bookmarks::IDC_DELETE);
   connect(delete_, &QPushButton::clicked, this, &CBookmarksDlg::OnDelete);
-  connect_ = new QPushButton(QStringLiteral("&Connect"), this);
+  connect_ = new QPushButton(tr("&Connect"), this);
   SetControlId(connect_, bookmarks::IDC_CONNECT);
   connect(connect_, &QPushButton::clicked, this, &CBookmarksDlg::OnConnect);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   SetControlId(cancel, IDCANCEL);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QPushButton* b : {ok, modify_, delete_, connect_, cancel}) b->setAutoDefault(false);
@@ -162,11 +162,12 @@ void CBookmarksDlg::OnModify() {
 void CBookmarksDlg::OnDelete() {
   const std::vector<int> selected = model_.Selection();
   if (selected.empty()) return;
-  const std::string question =
+  const QString question =
       selected.size() == 1
-          ? "Delete the bookmark \"" + model_.Row(static_cast<std::size_t>(selected.front())).name + "\"?"
-          : "Delete the " + std::to_string(selected.size()) + " selected bookmarks?";
-  if (messages_.Show(question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
+          ? tr("Delete the bookmark \"%1\"?")
+                .arg(QString::fromStdString(model_.Row(static_cast<std::size_t>(selected.front())).name))
+          : tr("Delete the %1 selected bookmarks?").arg(selected.size());
+  if (messages_.Show(question.toStdString(), MessageButtons::YesNo) != MessageAnswer::Yes) return;
   deleting_ = true;
   for (int row : model_.DeleteSelected()) rows_->removeRow(row);
   deleting_ = false;

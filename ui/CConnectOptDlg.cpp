@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/qt/DialerTranslations.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ResourceIds.h"
@@ -32,14 +33,14 @@ CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPa
     vpnPage_ = new CVpnLogin(policy, messages);
     vpnPage_->Model().validate = validate;
     vpnPage_->Model().LoadFrom(prefs);
-    tabs_->addTab(vpnPage_, QString::fromLatin1(vpnpage::kCaption));
+    tabs_->addTab(vpnPage_, TrText(vpnpage::kCaption));
   }
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, IDOK);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CConnectOptDlg::accept);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   SetControlId(cancel, IDCANCEL);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

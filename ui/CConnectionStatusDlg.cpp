@@ -39,7 +39,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
                                            const std::vector<const PopRecord*>& pops, QWidget* parent)
     : QDialog(parent) {
   SetWindowClass(this, "CConnectionStatusDlg");
-  setWindowTitle("Connection Status");
+  setWindowTitle(tr("Connection Status"));
   setModal(true);
 
   const DialogUnits du(font());
@@ -64,7 +64,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
     l->setSizePolicy(policy);
     return l;
   };
-  mainText_ = text(kIdMainText, QStringLiteral("Initializing..."), 3, false);
+  mainText_ = text(kIdMainText, tr("Initializing..."), 3, false);
   mainText_->setMinimumHeight(std::max(mainText_->minimumHeight(), du.Y(30)));
   mainText_->setProperty(kKeptHeightProperty, mainText_->minimumHeight());
   statusText_ = text(kIdStatusText, QString(), 1, false);
@@ -74,17 +74,20 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   trafficText_->hide();
   endReasonText_ = text(kIdEndReasonText, QString(), 1, true);
   endReasonText_->hide();
-  mainText_->setAccessibleDescription(QStringLiteral("The call's progress"));
-  statusText_->setAccessibleDescription(QStringLiteral("The call's status"));
-  attemptText_->setAccessibleDescription(QStringLiteral("The attempt of a redialling call"));
-  trafficText_->setAccessibleDescription(QStringLiteral("The connection's traffic"));
-  endReasonText_->setAccessibleDescription(QStringLiteral("Why the connection ended"));
+  mainText_->setAccessibleDescription(tr("The call's progress"));
+  statusText_->setAccessibleDescription(tr("The call's status"));
+  attemptText_->setAccessibleDescription(tr("The attempt of a redialling call"));
+  trafficText_->setAccessibleDescription(tr("The connection's traffic"));
+  endReasonText_->setAccessibleDescription(tr("Why the connection ended"));
   if (dynamic_cast<EmulatedRemoteAccess*>(&context.remote)) {
-    emulatedText_ = text(kIdEmulatedText, QString::fromLatin1(kEmulatedText), 1, false);
-    ShowText(emulatedText_, kEmulatedText);
+    const QString emulated = tr(kEmulatedText);
+    emulatedText_ = text(kIdEmulatedText, emulated, 1, false);
+    ShowText(emulatedText_, emulated.toStdString());
   }
-  cancel_ = new QPushButton("Cancel", this);
-  dialAnother_ = new QPushButton("Dial &Another", this);
+  errorAdviceText_ = text(kIdErrorAdviceText, QString(), 1, false);
+  errorAdviceText_->hide();
+  cancel_ = new QPushButton(tr("Cancel"), this);
+  dialAnother_ = new QPushButton(tr("Dial &Another"), this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -106,6 +109,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   layout->addWidget(mainText_);
   layout->addWidget(statusText_);
   if (emulatedText_) layout->addWidget(emulatedText_);
+  layout->addWidget(errorAdviceText_);
   layout->addWidget(attemptText_);
   layout->addWidget(trafficText_);
   layout->addWidget(endReasonText_);
@@ -176,6 +180,12 @@ void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
 void CConnectionStatusDlg::SetEndReasonText(std::string_view text) {
   ShowText(endReasonText_, text);
   endReasonText_->setVisible(!text.empty());
+}
+void CConnectionStatusDlg::SetErrorAdviceText(std::string_view text) {
+  ShowText(errorAdviceText_, text);
+  errorAdviceText_->setVisible(!text.empty());
+  // More lines at the dialog's width, never a wider dialog.
+  if (layout()->hasHeightForWidth()) resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
 }
 void CConnectionStatusDlg::EndDialog(int result) {
   done(result == kDialogResultOk ? QDialog::Accepted : QDialog::Rejected);

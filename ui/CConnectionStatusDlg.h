@@ -43,10 +43,13 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   // On the emulated handheld only: a line of its own, below the status
   // line, saying that the call is a simulation.
   static constexpr int kIdEmulatedText = 1022;
-  static constexpr const char* kEmulatedText = "Emulated handheld: a simulated call.";
+  static constexpr const char* kEmulatedText =
+      QT_TRANSLATE_NOOP("corvane::CConnectionStatusDlg", "Emulated handheld: a simulated call.");
   // The width every text wraps within, in dialog units: the dialog keeps
   // it whatever the texts, so that no control moves while a call runs.
   static constexpr int kTextWidthUnits = 150;
+  // What a failed call's error means, in plain language (the dialer's own).
+  static constexpr int kIdErrorAdviceText = 1023;
 
   // `pops` (not empty) must outlive the dialog; without "SmartRedial" only its first
   // element is dialled.
@@ -77,6 +80,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   void ShowDialAnother(bool shown) override;
   void SetTrafficText(std::string_view text) override;
   void SetEndReasonText(std::string_view text) override;
+  void SetErrorAdviceText(std::string_view text) override;
   void EndDialog(int result) override;
 
   void reject() override;
@@ -99,6 +103,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   QLabel* trafficText_;
   QLabel* endReasonText_;
   QLabel* emulatedText_ = nullptr;
+  QLabel* errorAdviceText_ = nullptr;
   QPushButton* cancel_;
   QPushButton* dialAnother_;
   QtWindowTimers* timers_;

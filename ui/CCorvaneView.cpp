@@ -75,14 +75,14 @@ void CCorvaneView::CreateControls() {
   constexpr Anchor kRight{1, 0, 0, 0};
 
   auto label = [&](int id, const char* text, int x, int y, int w) {
-    auto* l = new QLabel(QString::fromLatin1(text), this);
+    auto* l = new QLabel(tr(text), this);
     SetControlId(l, id);
     layout->Add(l, QRect(units.X(x), units.Y(y), units.X(w), units.Y(10)));
     return l;
   };
   auto picker = [&](int id, const char* name, int x, int y, int w) {
     auto* box = new QComboBox(this);
-    SetControlId(box, id, QString::fromLatin1(name));
+    SetControlId(box, id, tr(name));
     layout->Add(box, QRect(units.X(x), units.Y(y) - units.Y(1), units.X(w), units.Y(12)), kWiden);
     box->setMaxVisibleItems(10);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -90,14 +90,14 @@ void CCorvaneView::CreateControls() {
     return box;
   };
   auto button = [&](int id, const char* text, QRect rect, Anchor anchor) {
-    auto* b = new QPushButton(QString::fromLatin1(text), this);
+    auto* b = new QPushButton(tr(text), this);
     SetControlId(b, id);
     layout->Add(b, rect, anchor);
     b->setAutoDefault(false);
     return b;
   };
 
-  locationGroup_ = new QGroupBox(QStringLiteral("Location"), this);
+  locationGroup_ = new QGroupBox(tr("Location"), this);
   layout->Add(locationGroup_, units.Rect(0, 1, 131, 65), kWiden);
   // The handheld's group box: the title sits on the frame's top line.
   locationGroup_->setStyleSheet(QStringLiteral(
@@ -107,24 +107,24 @@ void CCorvaneView::CreateControls() {
                                     .arg(units.X(4))
                                     .arg(units.X(1)));
 
-  QLabel* countryLabel = label(1001, "&Country:", 3, 11, 37);
-  country_ = picker(IDC_COUNTRY, "Country:", 41, 11, 90);
-  QLabel* stateLabel = label(1002, "&State:", 3, 24, 37);
-  state_ = picker(IDC_STATE, "State:", 41, 24, 63);
+  QLabel* countryLabel = label(1001, QT_TR_NOOP("&Country:"), 3, 11, 37);
+  country_ = picker(IDC_COUNTRY, QT_TR_NOOP("Country:"), 41, 11, 90);
+  QLabel* stateLabel = label(1002, QT_TR_NOOP("&State:"), 3, 24, 37);
+  state_ = picker(IDC_STATE, QT_TR_NOOP("State:"), 41, 24, 63);
 
-  QLabel* cityLabel = label(1004, "Ci&ty:", 3, 37, 37);
-  city_ = picker(IDC_CITY, "City:", 41, 37, 63);
-  QLabel* areaLabel = label(1010, "&Area Code:", 3, 51, 37);
+  QLabel* cityLabel = label(1004, QT_TR_NOOP("Ci&ty:"), 3, 37, 37);
+  city_ = picker(IDC_CITY, QT_TR_NOOP("City:"), 41, 37, 63);
+  QLabel* areaLabel = label(1010, QT_TR_NOOP("&Area Code:"), 3, 51, 37);
 
   areaCode_ = new CFilterEdit(beeper_, this);
   areaCode_->SetFilterMode(static_cast<int>(FilterEditMode::DigitsOnly));
-  SetControlId(areaCode_, IDC_AREA_CODE, QStringLiteral("Area Code:"));
+  SetControlId(areaCode_, IDC_AREA_CODE, tr("Area Code:"));
   layout->Add(areaCode_, units.Rect(41, 50, 63, 12), kWiden);
   areaCode_->setAccessibleDescription(
-      QStringLiteral("Digits only; the list shows the access points of this area code"));
+      tr("Digits only; the list shows the access points of this area code"));
 
-  clear_ = button(IDC_CLEAR, "C&lear", units.Rect(105, 50, 26, 12), kRight);
-  clear_->setAccessibleDescription(QStringLiteral("Empties the area code and lists every access point"));
+  clear_ = button(IDC_CLEAR, QT_TR_NOOP("C&lear"), units.Rect(105, 50, 26, 12), kRight);
+  clear_->setAccessibleDescription(tr("Empties the area code and lists every access point"));
 
   picture_ = new QLabel(this);
   SetControlId(picture_, IDC_PICTURE);
@@ -132,8 +132,8 @@ void CCorvaneView::CreateControls() {
   picture_->setFrameShape(QFrame::Box);
   picture_->setAlignment(Qt::AlignCenter);
   picture_->setPixmap(DrawLocationPicture(qMin(units.X(26), units.Y(26)) - 4));
-  picture_->setAccessibleName(QStringLiteral("Location picture"));
-  picture_->setAccessibleDescription(QStringLiteral("A globe: the chosen location"));
+  picture_->setAccessibleName(tr("Location picture"));
+  picture_->setAccessibleDescription(tr("A globe: the chosen location"));
 
   countryLabel->setBuddy(country_);
   stateLabel->setBuddy(state_);
@@ -144,23 +144,23 @@ void CCorvaneView::CreateControls() {
   SetControlId(list_, IDC_POP_LIST);
   list_->Model().SetQualityFigures(&figures_);
   layout->Add(list_, units.Rect(0, 69, 131, 46), Anchor{0, 1, 0, 1});
-  list_->setAccessibleName(QStringLiteral("Access points"));
+  list_->setAccessibleName(tr("Access points"));
   list_->setAccessibleDescription(
-      QStringLiteral("The access points of the chosen location; Connect dials the selected ones"));
+      tr("The access points of the chosen location; Connect dials the selected ones"));
 
   constexpr Anchor kBelowList{0, 0, 1, 0};
-  dialProperties_ = button(IDC_DIAL_PROPERTIES, " &Dial Properties...", units.Rect(2, 118, 62, 12), kBelowList);
+  dialProperties_ = button(IDC_DIAL_PROPERTIES, QT_TR_NOOP(" &Dial Properties..."), units.Rect(2, 118, 62, 12), kBelowList);
   dialStringBox_ = new QLineEdit(this);
   SetControlId(dialStringBox_, IDC_DIAL_STRING);
   layout->Add(dialStringBox_, units.Rect(66, 118, 66, 12), Anchor{0, 1, 1, 0});
-  dialStringBox_->setAccessibleName(QStringLiteral("Dial string"));
-  dialStringBox_->setAccessibleDescription(QStringLiteral("The number Connect dials for the selected access point"));
+  dialStringBox_->setAccessibleName(tr("Dial string"));
+  dialStringBox_->setAccessibleDescription(tr("The number Connect dials for the selected access point"));
 
   // The two buttons stay centred under the list.
   constexpr Anchor kBottomCentre{0.5, 0, 1, 0};
-  connect_ = button(IDC_CONNECT, "Co&nnect", units.Rect(22, 132, 39, 12), kBottomCentre);
+  connect_ = button(IDC_CONNECT, QT_TR_NOOP("Co&nnect"), units.Rect(22, 132, 39, 12), kBottomCentre);
   connect_->setDefault(true);
-  exit_ = button(IDC_EXIT, "E&xit", units.Rect(75, 132, 39, 12), kBottomCentre);
+  exit_ = button(IDC_EXIT, QT_TR_NOOP("E&xit"), units.Rect(75, 132, 39, 12), kBottomCentre);
 
   // Reading order: the location's controls row by row, then the list, the
   // dial properties and dial string, and the two buttons.

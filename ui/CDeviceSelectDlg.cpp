@@ -23,17 +23,17 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
       currentName_(currentName) {
   SetWindowClass(this, "CDeviceSelectDlg");
   AssignWindowHandle(this);
-  setWindowTitle(QStringLiteral("Device Selection"));
+  setWindowTitle(tr("Device Selection"));
   setModal(true);
   DialogUnits units(font());
 
-  auto* label = new QLabel(QStringLiteral("&Select a device"), this);
+  auto* label = new QLabel(tr("&Select a device"), this);
   device_ = new QComboBox(this);
   device_->setEditable(true);
   device_->setInsertPolicy(QComboBox::NoInsert);
   device_->setCompleter(nullptr);
   device_->setMinimumWidth(units.X(120));
-  SetControlId(device_, deviceselect::IDC_DEVICE, QStringLiteral("Select a device"));
+  SetControlId(device_, deviceselect::IDC_DEVICE, tr("Select a device"));
   // A choice from the list selects its item; typed text selects the item of
   // exactly that name, or none.
   connect(device_, &QComboBox::currentIndexChanged, this, [this](int i) { model_.Select(i); });
@@ -46,14 +46,14 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
     }
   });
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, IDOK);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CDeviceSelectDlg::accept);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   SetControlId(cancel, IDCANCEL);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* configure = new QPushButton(QStringLiteral("C&onfigure..."), this);
+  auto* configure = new QPushButton(tr("C&onfigure..."), this);
   SetControlId(configure, deviceselect::IDC_CONFIGURE);
   connect(configure, &QPushButton::clicked, this, &CDeviceSelectDlg::OnConfigure);
 

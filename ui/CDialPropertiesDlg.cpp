@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "phonebook/CountryEntry.h"
+#include "platform/qt/DialerTranslations.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/ResourceIds.h"
@@ -53,7 +54,7 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
       model_(location, phonebook, pop, root, messages, countryRules, order ? std::move(order) : SortedControlOrder()) {
   SetWindowClass(this, "CDialPropertiesDlg");
   AssignWindowHandle(this);
-  setWindowTitle(QString::fromLatin1(Labels::kCaption));
+  setWindowTitle(TrText(Labels::kCaption));
   setModal(true);
   DialogUnits units(font());
 
@@ -62,7 +63,7 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
   callWaiting_->setEditable(true);
   callWaiting_->setInsertPolicy(QComboBox::NoInsert);
   dialUsing_ = new QComboBox(this);
-  sameLocation_ = new QCheckBox(QString::fromLatin1(Labels::kSameLocation), this);
+  sameLocation_ = new QCheckBox(TrText(Labels::kSameLocation), this);
   country_ = new QComboBox(this);
   country_->setEditable(true);
   country_->setInsertPolicy(QComboBox::NoInsert);
@@ -75,27 +76,27 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
   preview_->setFrameShape(QFrame::StyledPanel);
   preview_->setMinimumHeight(units.Y(12));
 
-  SetControlId(dialPrefix_, IDC_DIAL_PREFIX, QString::fromLatin1(Labels::kDialPrefix));
-  SetControlId(callWaiting_, IDC_CALL_WAITING, QString::fromLatin1(Labels::kCallWaiting));
-  SetControlId(dialUsing_, IDC_DIAL_USING, QString::fromLatin1(Labels::kDialUsing));
+  SetControlId(dialPrefix_, IDC_DIAL_PREFIX, TrText(Labels::kDialPrefix));
+  SetControlId(callWaiting_, IDC_CALL_WAITING, TrText(Labels::kCallWaiting));
+  SetControlId(dialUsing_, IDC_DIAL_USING, TrText(Labels::kDialUsing));
   SetControlId(sameLocation_, IDC_SAME_LOCATION);
-  SetControlId(country_, IDC_COUNTRY, QString::fromLatin1(Labels::kCountry));
-  SetControlId(areaCode_, IDC_AREA_CODE, QString::fromLatin1(Labels::kAreaCode));
-  SetControlId(areaRule_, IDC_AREA_RULE, QString::fromLatin1(Labels::kAreaRule));
+  SetControlId(country_, IDC_COUNTRY, TrText(Labels::kCountry));
+  SetControlId(areaCode_, IDC_AREA_CODE, TrText(Labels::kAreaCode));
+  SetControlId(areaRule_, IDC_AREA_RULE, TrText(Labels::kAreaRule));
   SetControlId(preview_, IDC_PREVIEW);
 
-  auto* general = new QGroupBox(QString::fromLatin1(Labels::kGeneralGroup), this);
+  auto* general = new QGroupBox(TrText(Labels::kGeneralGroup), this);
   auto* generalForm = new QFormLayout(general);
-  generalForm->addRow(QString::fromLatin1(Labels::kDialPrefix), dialPrefix_);
-  generalForm->addRow(QString::fromLatin1(Labels::kCallWaiting), callWaiting_);
-  generalForm->addRow(QString::fromLatin1(Labels::kDialUsing), dialUsing_);
+  generalForm->addRow(TrText(Labels::kDialPrefix), dialPrefix_);
+  generalForm->addRow(TrText(Labels::kCallWaiting), callWaiting_);
+  generalForm->addRow(TrText(Labels::kDialUsing), dialUsing_);
 
-  auto* location_group = new QGroupBox(QString::fromLatin1(Labels::kLocationGroup), this);
+  auto* location_group = new QGroupBox(TrText(Labels::kLocationGroup), this);
   auto* locationForm = new QFormLayout(location_group);
   locationForm->addRow(sameLocation_);
-  locationForm->addRow(QString::fromLatin1(Labels::kCountry), country_);
-  locationForm->addRow(QString::fromLatin1(Labels::kAreaCode), areaCode_);
-  locationForm->addRow(QString::fromLatin1(Labels::kAreaRule), areaRule_);
+  locationForm->addRow(TrText(Labels::kCountry), country_);
+  locationForm->addRow(TrText(Labels::kAreaCode), areaCode_);
+  locationForm->addRow(TrText(Labels::kAreaRule), areaRule_);
   for (QFormLayout* form : {generalForm, locationForm}) {
     form->setContentsMargins(units.X(4), units.Y(3), units.X(4), units.Y(3));
     form->setVerticalSpacing(units.Y(2));

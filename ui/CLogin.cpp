@@ -34,8 +34,8 @@ QComboBox* SortedEditCombo(QWidget* parent) {
   return box;
 }
 
-QLabel* Static(const char* text, int id, QWidget* parent) {
-  auto* label = new QLabel(QString::fromLatin1(text), parent);
+QLabel* Static(const QString& text, int id, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   if (id >= 0) SetControlId(label, id);
   return label;
@@ -50,35 +50,35 @@ CLogin::CLogin(const CustomerProfile& customer, const RasPreferences& policy, Me
   DialogUnits units(font());
 
   userName_ = new QLineEdit(this);
-  SetControlId(userName_, IDC_USERNAME, QStringLiteral("User name:"));
+  SetControlId(userName_, IDC_USERNAME, tr("User name:"));
   domainEdit_ = new QLineEdit(this);
-  SetControlId(domainEdit_, IDC_DOMAIN_EDIT, QStringLiteral("Domain:"));
+  SetControlId(domainEdit_, IDC_DOMAIN_EDIT, tr("Domain:"));
   domainEditableCombo_ = SortedEditCombo(this);
-  SetControlId(domainEditableCombo_, IDC_DOMAIN_EDITABLE_COMBO, QStringLiteral("Domain:"));
+  SetControlId(domainEditableCombo_, IDC_DOMAIN_EDITABLE_COMBO, tr("Domain:"));
   domainFixedCombo_ = SortedEditCombo(this);
-  SetControlId(domainFixedCombo_, IDC_DOMAIN_FIXED_COMBO, QStringLiteral("Domain:"));
+  SetControlId(domainFixedCombo_, IDC_DOMAIN_FIXED_COMBO, tr("Domain:"));
   password_ = new QLineEdit(this);
   password_->setEchoMode(QLineEdit::Password);
   password_->setMaxLength(static_cast<int>(kMaxPasswordChars));
   auto* stars = new StarPasswordStyle;
   stars->setParent(password_);
   password_->setStyle(stars);
-  SetControlId(password_, IDC_PASSWORD, QStringLiteral("Password:"));
-  savePassword_ = new QCheckBox(QStringLiteral("Sa&ve password"), this);
+  SetControlId(password_, IDC_PASSWORD, tr("Password:"));
+  savePassword_ = new QCheckBox(tr("Sa&ve password"), this);
   SetControlId(savePassword_, IDC_SAVE_PASSWORD);
-  ntDomainLabel_ = Static("n&T Domain", IDC_NTDOMAIN_LABEL, this);
+  ntDomainLabel_ = Static(tr("n&T Domain"), IDC_NTDOMAIN_LABEL, this);
   ntDomainLabel_->setBuddy(ntDomain_ = new QLineEdit(this));
-  SetControlId(ntDomain_, IDC_NTDOMAIN, QStringLiteral("nT Domain"));
+  SetControlId(ntDomain_, IDC_NTDOMAIN, tr("nT Domain"));
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(units.X(5), units.Y(5), units.X(5), units.Y(5));
   grid->setHorizontalSpacing(units.X(2));
   grid->setVerticalSpacing(units.Y(2));
-  QLabel* userNameLabel = Static("&User name:", IDC_USERNAME_LABEL, this);
+  QLabel* userNameLabel = Static(tr("&User name:"), IDC_USERNAME_LABEL, this);
   userNameLabel->setBuddy(userName_);
-  domainLabel_ = Static("&Domain:", IDC_DOMAIN_LABEL, this);
+  domainLabel_ = Static(tr("&Domain:"), IDC_DOMAIN_LABEL, this);
   domainLabel_->setBuddy(domainEdit_);
-  QLabel* passwordLabel = Static("&Password:", IDC_PASSWORD_LABEL, this);
+  QLabel* passwordLabel = Static(tr("&Password:"), IDC_PASSWORD_LABEL, this);
   passwordLabel->setBuddy(password_);
   grid->addWidget(userNameLabel, 0, 0);
   grid->addWidget(domainLabel_, 0, 2);

@@ -17,8 +17,8 @@ namespace {
 
 using namespace vpnpage;
 
-QLabel* Static(const char* text, int id, QWidget* parent) {
-  auto* label = new QLabel(QString::fromLatin1(text), parent);
+QLabel* Static(const QString& text, int id, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   SetControlId(label, id);
   return label;
@@ -32,24 +32,24 @@ CVpnLogin::CVpnLogin(const RasPreferences& policy, MessageBoxService& messages, 
   DialogUnits units(font());
 
   userName_ = new QLineEdit(this);
-  SetControlId(userName_, IDC_USERNAME, QStringLiteral("VPN user name:"));
+  SetControlId(userName_, IDC_USERNAME, tr("VPN user name:"));
   password_ = new QLineEdit(this);
   password_->setEchoMode(QLineEdit::Password);
   auto* stars = new StarPasswordStyle;
   stars->setParent(password_);
   password_->setStyle(stars);
-  SetControlId(password_, IDC_PASSWORD, QStringLiteral("VPN password:"));
-  domainLabel_ = Static("VPN &domain:", IDC_DOMAIN_LABEL, this);
+  SetControlId(password_, IDC_PASSWORD, tr("VPN password:"));
+  domainLabel_ = Static(tr("VPN &domain:"), IDC_DOMAIN_LABEL, this);
   domain_ = new QLineEdit(this);
   domainLabel_->setBuddy(domain_);
-  SetControlId(domain_, IDC_DOMAIN, QStringLiteral("VPN domain:"));
+  SetControlId(domain_, IDC_DOMAIN, tr("VPN domain:"));
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(units.X(5), units.Y(5), units.X(5), units.Y(5));
   grid->setVerticalSpacing(units.Y(2));
-  QLabel* userNameLabel = Static("VPN &user name:", IDC_USERNAME_LABEL, this);
+  QLabel* userNameLabel = Static(tr("VPN &user name:"), IDC_USERNAME_LABEL, this);
   userNameLabel->setBuddy(userName_);
-  QLabel* passwordLabel = Static("VPN &password:", IDC_PASSWORD_LABEL, this);
+  QLabel* passwordLabel = Static(tr("VPN &password:"), IDC_PASSWORD_LABEL, this);
   passwordLabel->setBuddy(password_);
   grid->addWidget(userNameLabel, 0, 0);
   grid->addWidget(userName_, 1, 0);

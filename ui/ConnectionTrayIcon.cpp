@@ -46,11 +46,11 @@ void ShowProgram() {
 
 ConnectionTrayIcon::ConnectionTrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
   auto* menu = new QMenu;
-  connect_ = menu->addAction(QStringLiteral("&Connect"));
-  disconnect_ = menu->addAction(QStringLiteral("&Disconnect"));
-  show_ = menu->addAction(QStringLiteral("&Show"));
+  connect_ = menu->addAction(tr("&Connect"));
+  disconnect_ = menu->addAction(tr("&Disconnect"));
+  show_ = menu->addAction(tr("&Show"));
   menu->addSeparator();
-  quit_ = menu->addAction(QStringLiteral("&Quit"));
+  quit_ = menu->addAction(tr("&Quit"));
   connect(connect_, &QAction::triggered, this, [] {
     CCorvaneView* view = MainForm();
     if (!view || OpenStatusDialog() || QApplication::activeModalWidget()) return;

@@ -27,6 +27,7 @@
 #include "ui/ConnectionTrayIcon.h"
 #include "ui/QtMainFormDialogs.h"
 #include "platform/qt/AutomationServer.h"
+#include "platform/qt/DialerTranslations.h"
 #include "platform/qt/QtLineConfigEditor.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/QtScheduler.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
   // of the dialer may carry them.
   DisableCoreDumps();
   QApplication qtApp(argc, argv);
+  // The user's language, before any text is made.
+  InstallTranslations(qtApp, TranslationLanguagesFromEnvironment(), TranslationsFolder());
   steps.Note("toolkit");
 
   DeviceRoot root = DeviceRoot::FromEnvironment();

@@ -34,6 +34,7 @@ EXPECTED_FILES = sorted(
      "usr/share/applications/corvane.desktop",
      "usr/share/bash-completion/completions/corvane-ctl",
      "usr/share/icons/hicolor/scalable/apps/corvane.svg"]
+    + ["usr/share/corvane/translations/corvane_%s.qm" % l for l in ("de", "es", "fr", "ja")]
     + ["usr/bin/" + p for p in PROGRAMS]
     + ["usr/share/man/man1/%s.1.gz" % p for p in PROGRAMS]
     + ["%s/%s" % (BUNDLE, f) for f in BUNDLE_FILES]
@@ -94,6 +95,8 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(self.field("Recommends"), "ppp, libqt6svg6")
         # Depends names the package of every shared library a program links.
         depends = {re.sub(r"[ (].*", "", d.strip()) for d in self.field("Depends").split(",")}
+        # The toolkit's own translations and a font with the Japanese characters.
+        self.assertLessEqual({"qt6-translations-l10n", "fonts-noto-cjk"}, depends)
         linked = set()
         for program in PROGRAMS:
             dump = run(["objdump", "-p", os.path.join(self.bin, program)]).stdout

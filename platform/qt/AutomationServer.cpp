@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -72,8 +73,11 @@ const char kUsage[] =
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A menu or button text without its mnemonic marks.
+// A menu or button text without its mnemonic marks; a mark the East Asian
+// way, "(&C)" after the word, goes with its brackets.
 QString PlainText(QString text) {
+  static const QRegularExpression bracketed(QStringLiteral("\\(&[^&]\\)"));
+  text.remove(bracketed);
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == QLatin1Char('&')) {
@@ -229,6 +233,7 @@ QJsonObject WindowJson(QWidget* window) {
     o["class"] = cls;
     o["caption"] = box->windowTitle();
     o["text"] = box->text();
+    if (!box->informativeText().isEmpty()) o["explanation"] = box->informativeText();
     o["buttons"] = MessageBoxButtons(box);
     return o;
   }
@@ -517,7 +522,10 @@ AutomationReply AutomationServer::Handle(const std::vector<std::string>& words, 
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box) continue;
       for (QAbstractButton* b : box->buttons()) {
-        if (PlainText(b->text()).compare(Q(words[1]), Qt::CaseInsensitive) != 0) continue;
+        // The shown word, or the English one in any language.
+        if (PlainText(b->text()).compare(Q(words[1]), Qt::CaseInsensitive) != 0 &&
+            b->property(kAnswerProperty).toString().compare(Q(words[1]), Qt::CaseInsensitive) != 0)
+          continue;
         QPointer<QAbstractButton> button(b);
         after = [button] {
           if (button) button->click();

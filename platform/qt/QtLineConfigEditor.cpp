@@ -43,32 +43,32 @@ LineConfigDialog::LineConfigDialog(const QString& lineName, const SerialLineSett
   speed_ = new QComboBox(this);
   for (const char* s : kSpeeds) speed_->addItem(QString::fromLatin1(s));
   SelectOrAdd(speed_, Q(current.speed));
-  SetControlId(speed_, IDC_SPEED, QStringLiteral("Baud rate:"));
+  SetControlId(speed_, IDC_SPEED, tr("Baud rate:"));
 
   flow_ = new QComboBox(this);
   for (const char* f : kFlows) flow_->addItem(QString::fromLatin1(f));
   SelectOrAdd(flow_, Q(current.flowControl));
-  SetControlId(flow_, IDC_FLOW, QStringLiteral("Flow control:"));
+  SetControlId(flow_, IDC_FLOW, tr("Flow control:"));
 
   init_ = new QLineEdit(this);
   init_->setMaxLength(SerialLineSettings::Text::kMaxInitChars);
   init_->setText(Q(current.init));
-  SetControlId(init_, IDC_INIT, QStringLiteral("Extra settings:"));
+  SetControlId(init_, IDC_INIT, tr("Extra settings:"));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, 1);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   SetControlId(cancel, 2);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QFormLayout;
   form->setHorizontalSpacing(units.X(4));
   form->setVerticalSpacing(units.Y(3));
-  form->addRow(QStringLiteral("&Baud rate:"), speed_);
-  form->addRow(QStringLiteral("&Flow control:"), flow_);
-  form->addRow(QStringLiteral("&Extra settings:"), init_);
+  form->addRow(tr("&Baud rate:"), speed_);
+  form->addRow(tr("&Flow control:"), flow_);
+  form->addRow(tr("&Extra settings:"), init_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);

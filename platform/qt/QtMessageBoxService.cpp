@@ -43,18 +43,32 @@ void QtMessageBoxService::SetDisplayName(std::string_view name) {
 }
 
 MessageAnswer QtMessageBoxService::Show(std::string_view text, MessageButtons buttons) {
+  return Run(text, {}, buttons);
+}
+
+void QtMessageBoxService::ShowExplained(std::string_view text, std::string_view explanation) {
+  Run(text, explanation, MessageButtons::Ok);
+}
+
+MessageAnswer QtMessageBoxService::Run(std::string_view text, std::string_view explanation, MessageButtons buttons) {
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent) parent = QApplication::activeWindow();
   QMessageBox box(parent);
   box.setWindowTitle(name_);
   box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   box.setTextFormat(Qt::PlainText);
+  if (!explanation.empty())
+    box.setInformativeText(QString::fromUtf8(explanation.data(), static_cast<qsizetype>(explanation.size())));
   box.setWindowModality(Qt::ApplicationModal);
   SetWindowClass(&box, kMessageBoxClass);
   if (buttons == MessageButtons::YesNo) {
     box.setIcon(QMessageBox::Question);
-    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton* yes =
+        box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "&Yes"), QMessageBox::YesRole);
+    QPushButton* no =
+        box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "&No"), QMessageBox::NoRole);
+    yes->setProperty(kAnswerProperty, QStringLiteral("Yes"));
+    no->setProperty(kAnswerProperty, QStringLiteral("No"));
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     KeepTitleWhole(box);
@@ -62,7 +76,9 @@ MessageAnswer QtMessageBoxService::Show(std::string_view text, MessageButtons bu
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
   }
   box.setIcon(QMessageBox::Information);
-  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* ok =
+      box.addButton(QCoreApplication::translate("corvane::QtMessageBoxService", "OK"), QMessageBox::AcceptRole);
+  ok->setProperty(kAnswerProperty, QStringLiteral("OK"));
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   KeepTitleWhole(box);

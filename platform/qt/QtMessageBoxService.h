@@ -14,10 +14,14 @@ class QtMessageBoxService final : public MessageBoxService {
   QtMessageBoxService();
   explicit QtMessageBoxService(std::string_view defaultName);
   MessageAnswer Show(std::string_view text, MessageButtons buttons = MessageButtons::Ok) override;
+  // The explanation is the box's informative text, below its text.
+  void ShowExplained(std::string_view text, std::string_view explanation) override;
   void SetDisplayName(std::string_view name) override;
   const QString& DisplayName() const { return name_; }
 
  private:
+  MessageAnswer Run(std::string_view text, std::string_view explanation, MessageButtons buttons);
+
   QString name_;
 };
 

@@ -20,6 +20,10 @@ inline constexpr const char* kMessageBoxClass = "MessageBox";
 // the automation reports that one.
 inline constexpr const char* kExactTextProperty = "corvaneExactText";
 
+// The English word ("Yes", "No", "OK") by which automation answers a message
+// box's button, whatever language the button shows.
+inline constexpr const char* kAnswerProperty = "corvaneAnswer";
+
 void SetWindowClass(QWidget* window, const QString& className);
 // The class set for the window; empty when none was set.
 QString WindowClass(const QWidget* window);

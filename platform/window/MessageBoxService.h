@@ -15,6 +15,9 @@ class MessageBoxService {
  public:
   virtual ~MessageBoxService() = default;
   virtual MessageAnswer Show(std::string_view text, MessageButtons buttons = MessageButtons::Ok) = 0;
+  // An OK box with `text` and, below it, a plain-language `explanation` of
+  // it in a line of its own; `text` stays the box's text as Show gives it.
+  virtual void ShowExplained(std::string_view text, std::string_view explanation) = 0;
   // The caption every later box carries.
   virtual void SetDisplayName(std::string_view name) = 0;
 };

@@ -17,6 +17,7 @@ class RecordingMessageBox final : public MessageBoxService {
     std::string caption;
     std::string text;
     MessageButtons buttons;
+    std::string explanation;  // ShowExplained's line; empty for Show
   };
   MessageAnswer Show(std::string_view text, MessageButtons buttons = MessageButtons::Ok) override {
     shown.push_back({caption, std::string(text), buttons});
@@ -26,6 +27,10 @@ class RecordingMessageBox final : public MessageBoxService {
     MessageAnswer a = answers.front();
     answers.pop_front();
     return a;
+  }
+  void ShowExplained(std::string_view text, std::string_view explanation) override {
+    shown.push_back({caption, std::string(text), MessageButtons::Ok, std::string(explanation)});
+    if (onShow) onShow(text);
   }
   void SetDisplayName(std::string_view name) override { caption = name; }
 

@@ -6,6 +6,7 @@ namespace corvane {
 inline constexpr int ID_APP_EXIT = 32782;       // Options > Exit
 inline constexpr int ID_OPTIONS_DEVICE = 32784;  // Options > Device
 inline constexpr int ID_OPTIONS_USERINFO = 32778;  // Options > User Info
+inline constexpr int ID_OPTIONS_CONNECTION = 32790;  // Options > Connection... (the dialer's own)
 inline constexpr int ID_BOOKMARKS_ADD = 32772;   // Bookmarks > Add
 inline constexpr int ID_BOOKMARKS_SELECT = 32773;  // Bookmarks > Select
 inline constexpr int ID_APP_ABOUT = 57664;       // Help > About

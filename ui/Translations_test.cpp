@@ -1,0 +1,317 @@
+// The dialer's windows in each language it ships: every text of the main
+// form, the User Info sheet, the Connection Status dialog and the message
+// boxes is translated, and none is cut at the window's default size.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "connection/ConnectionController.h"
+#include "connection/ConnectionTestWorld.h"
+#include "platform/qt/DialerTranslations.h"
+#include "platform/qt/QtMessageBoxService.h"
+#include "platform/qt/WindowIdentity.h"
+#include "platform/remote/RasErrors.h"
+#include "platform/system/TranslatedText.h"
+#include "testing/WaitUntil.h"
+#include "ui/CConnectOptDlg.h"
+#include "ui/CConnectionStatusDlg.h"
+#include "ui/MainFormTestWorld.h"
+
+namespace corvane {
+namespace {
+
+using connection_testing::ConnectionWorld;
+
+// The dialer's and the toolkit's translations of one language for the
+// test's run, removed again at its end.
+class InLanguage {
+ public:
+  explicit InLanguage(const QString& language) {
+    installed_ = InstallTranslations(*qApp, {language}, QStringLiteral(CORVANE_TRANSLATIONS_DIR));
+  }
+  ~InLanguage() {
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(t);
+      delete t;
+    }
+    SetTextTranslation(nullptr);
+    QLocale::setDefault(QLocale::c());
+  }
+  const QString& Installed() const { return installed_; }
+
+ private:
+  QString installed_;
+};
+
+// One text a window shows, and whether it fits where it is shown.
+struct Shown {
+  QString where;
+  QString text;
+  bool fits = true;
+};
+
+// A text as the control draws it: a mnemonic mark is an underline, "&&" an
+// ampersand.
+QString Drawn(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+bool LabelFits(const QLabel* label) {
+  const QRect room = label->contentsRect();
+
+  if (label->wordWrap()) return label->heightForWidth(room.width()) <= room.height() || room.height() == 0;
+  const QFontMetrics fm(label->font());
+  int widest = 0;
+  const QString text = label->buddy() ? Drawn(label->text()) : label->text();
+  for (const QString& line : text.split(QLatin1Char('\n'))) widest = qMax(widest, fm.horizontalAdvance(line));
+  return widest <= room.width();
+}
+
+// A push button's text within the room the style leaves inside its frame; a
+// check box's whole box and text within the control.
+bool ButtonFits(const QAbstractButton* button) {
+  if (qobject_cast<const QCheckBox*>(button)) return button->sizeHint().width() <= button->width();
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+  return QFontMetrics(button->font()).horizontalAdvance(Drawn(button->text())) <= room.width();
+}
+
+// The texts of `window` and of its visible controls, in a fixed order.
+std::vector<Shown> TextsOf(QWidget* window) {
+  std::vector<Shown> out;
+  if (!window->windowTitle().isEmpty()) out.push_back({"title", window->windowTitle()});
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window)) continue;
+    const QString where =
+        QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + QString::number(out.size());
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (!label->text().isEmpty()) out.push_back({where, label->text(), LabelFits(label)});
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      if (!button->text().isEmpty() && !qobject_cast<QTabBar*>(w->parentWidget()))
+        out.push_back({where, button->text(), ButtonFits(button)});
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+      out.push_back(
+          {where, group->title(), QFontMetrics(group->font()).horizontalAdvance(group->title()) <= group->width()});
+    } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+      for (int i = 0; i < tabs->count(); ++i)
+        out.push_back({where, tabs->tabText(i),
+                       QFontMetrics(tabs->font()).horizontalAdvance(tabs->tabText(i)) <= tabs->tabRect(i).width()});
+    } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+      for (int i = 0; i < header->count(); ++i)
+        out.push_back({where, header->model()->headerData(i, header->orientation()).toString()});
+    }
+    if (!w->accessibleName().isEmpty()) out.push_back({where + QStringLiteral(" name"), w->accessibleName()});
+  }
+  return out;
+}
+
+// Texts a language writes as English does; names and numbers aside.
+const std::set<QString>& SameAsEnglish(const QString& language) {
+  static const std::map<QString, std::set<QString>> same = {
+      {"de", {"OK", "Name:", "Name", "Normal", "VPN"}},
+      {"fr", {"OK", "Options", "VPN"}},
+      {"es", {"General", "Normal", "No", "VPN"}},
+      {"ja", {"OK", "VPN"}},
+  };
+  return same.at(language);
+}
+
+bool HasWords(const QString& text) {
+  for (QChar c : text)
+    if (c.isLetter()) return true;
+  return false;
+}
+
+class TranslatedWindows : public ::testing::TestWithParam<const char*> {
+ protected:
+  QString Language() const { return QString::fromLatin1(GetParam()); }
+
+  // Each of `english` translated and fitting, pairwise with `translated`.
+  void ExpectTranslated(const std::vector<Shown>& english, const std::vector<Shown>& translated,
+                        const std::set<QString>& names = {}) {
+    ASSERT_EQ(english.size(), translated.size());
+    for (std::size_t i = 0; i < english.size(); ++i) {
+      const Shown& en = english[i];
+      const Shown& tr = translated[i];
+      EXPECT_TRUE(tr.fits) << tr.where.toStdString() << " \"" << tr.text.toStdString() << "\" is cut";
+      if (!HasWords(en.text) || names.count(en.text) || SameAsEnglish(Language()).count(en.text)) continue;
+      EXPECT_NE(tr.text.toStdString(), en.text.toStdString()) << tr.where.toStdString() << " is left in English";
+      (void)0;
+    }
+  }
+};
+
+TEST_P(TranslatedWindows, TheMainFormAndTheUserInfoSheet) {
+  auto capture = [](bool translated, const QString& language) {
+    std::optional<InLanguage> in;
+    if (translated) {
+      in.emplace(language);
+      EXPECT_EQ(in->Installed(), language);
+    }
+    testing::MainFormWorld world;
+    world.Load();
+    auto view = world.MakeView();
+    view->show();
+    std::vector<Shown> texts = TextsOf(view.get());
+    CConnectOptDlg sheet(CConnectOptDlg::kUserInfoCaptionString, nullptr, 0, true, world.customer, world.policy,
+                         world.prefs, world.messages);
+    sheet.show();
+    for (Shown& s : TextsOf(&sheet)) texts.push_back(s);
+    return texts;
+  };
+  const std::vector<Shown> english = capture(false, {});
+  ExpectTranslated(english, capture(true, Language()));
+}
+
+// Runs the dialog's call, with the emulated service's time moving on, until
+// `done` holds.
+bool PumpUntil(ConnectionWorld& w, const std::function<bool()>& done) {
+  return testing::WaitUntil(w.clock, done, {.stepMs = 100, .turn = [&w] {
+                                              w.scheduler.Advance(100);
+                                              QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                                            }});
+}
+
+TEST_P(TranslatedWindows, TheStatusDialogThroughACallAndABusyLine) {
+  // Snapshots of the dialog while dialling, connected and after a busy
+  // line, with the message box's text and explanation.
+  auto capture = [](bool translated, const QString& language) {
+    std::optional<InLanguage> in;
+    if (translated) in.emplace(language);
+    std::vector<Shown> texts;
+    {
+      ConnectionWorld w;
+      std::vector<const PopRecord*> pops{&w.ProviderPop()};
+      CConnectionStatusDlg dlg(w.context, "9, 555 1234", pops);
+      texts = TextsOf(&dlg);
+      dlg.show();
+      EXPECT_TRUE(PumpUntil(w, [&] { return dlg.Controller().CallState() == ConnectionController::kDialing; }));
+      for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
+      EXPECT_TRUE(PumpUntil(w, [&] { return dlg.Controller().CallState() == ConnectionController::kConnected; }));
+      w.scheduler.Advance(1000);
+      QCoreApplication::processEvents();
+      for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
+    }
+    EmulatorConfig busy = connection_testing::DefaultEmulatorConfig();
+    EmulatorConfig::NumberRule rule;
+    rule.digits = "1234";
+    rule.result = kRasErrLineBusy;
+    busy.numbers.push_back(rule);
+    ConnectionWorld w(busy);
+    std::vector<const PopRecord*> pops{&w.ProviderPop()};
+    CConnectionStatusDlg dlg(w.context, "9, 555 1234", pops);
+    dlg.show();
+    EXPECT_TRUE(PumpUntil(w, [&] { return !w.messages.shown.empty(); }));
+    for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
+    for (const auto& box : w.messages.shown) {
+      texts.push_back({"box", QString::fromStdString(box.text)});
+      texts.push_back({"box explanation", QString::fromStdString(box.explanation)});
+    }
+    return texts;
+  };
+  const std::vector<Shown> english = capture(false, {});
+  const std::vector<Shown> translated = capture(true, Language());
+  // The status line names the line device while it connects.
+  ExpectTranslated(english, translated, {connection_testing::kLineName});
+  bool sawError = false;
+  for (const Shown& s : translated) {
+    if (s.where != QLatin1String("box")) continue;
+    sawError = true;
+    EXPECT_TRUE(s.text.contains(QLatin1String("676 : ERROR_LINE_BUSY"))) << s.text.toStdString();
+  }
+  EXPECT_TRUE(sawError);
+}
+
+TEST_P(TranslatedWindows, TheToolkitsMessageBoxes) {
+  InLanguage in(Language());
+  QtMessageBoxService boxes("NomraConnect PDA");
+  std::vector<QString> buttons;
+  std::vector<QString> answers;  // what automation answers them by
+  QString informative;
+  auto answer = [&](bool yes) {
+    QTimer::singleShot(0, [&, yes] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) {
+        buttons.push_back(b->text());
+        answers.push_back(b->property(kAnswerProperty).toString());
+      }
+      informative = box->informativeText();
+      QAbstractButton* pick = box->buttons().at(yes ? 0 : box->buttons().size() - 1);
+      pick->click();
+    });
+  };
+  answer(true);
+  EXPECT_EQ(boxes.Show(Tr("Do you really want to disconnect?"), MessageButtons::YesNo), MessageAnswer::Yes);
+  answer(true);
+  boxes.ShowExplained("Ras Error 676 : ERROR_LINE_BUSY",
+                      Tr("The line is busy. Try again later, or choose another access point."));
+  ASSERT_EQ(buttons.size(), 3u);
+  const std::vector<QString> english{"Yes", "No", "OK"};
+  EXPECT_EQ(answers, english);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (SameAsEnglish(Language()).count(english[i])) continue;
+    EXPECT_NE(buttons[i].toStdString(), english[i].toStdString());
+  }
+  EXPECT_FALSE(informative.startsWith(QLatin1String("The line is busy"))) << informative.toStdString();
+  EXPECT_FALSE(informative.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindows, ::testing::Values("de", "fr", "es", "ja"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(TranslationLanguages, FollowTheLocaleAsADesktopProgramDoes) {
+  struct Case {
+    const char *language, *lcAll, *lcMessages, *lang;
+    QStringList chosen;
+  } cases[] = {
+      {"", "", "", "", {}},
+      {"de", "C", "", "de_DE.UTF-8", {}},  // the C locale: LANGUAGE is not read
+      {"", "C.UTF-8", "", "", {}},
+      {"", "", "", "de_DE.UTF-8", {"de_DE", "de"}},
+      {"", "", "fr_CA.UTF-8", "de_DE.UTF-8", {"fr_CA", "fr"}},
+      {"", "ja_JP.UTF-8", "fr_FR", "de_DE", {"ja_JP", "ja"}},
+      {"es:fr", "", "", "de_DE.UTF-8", {"es", "fr", "de_DE", "de"}},
+      {"en_GB:de", "", "", "de_DE.UTF-8", {}},  // English first: the source texts
+      {"de:en", "", "", "fr_FR", {"de"}},
+      {"", "", "", "sr_RS@latin", {"sr_RS", "sr"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TranslationLanguages(c.language, c.lcAll, c.lcMessages, c.lang), c.chosen)
+        << c.language << "|" << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
+  }
+}
+
+TEST(TranslationLanguages, AMissingTranslationLeavesTheEnglishTexts) {
+  EXPECT_EQ(InstallTranslations(*qApp, {"xx", "en"}, QStringLiteral(CORVANE_TRANSLATIONS_DIR)), QString());
+  EXPECT_TRUE(qApp->findChildren<QTranslator*>().isEmpty());
+  EXPECT_EQ(Tr("Connecting..."), "Connecting...");
+}
+
+}  // namespace
+}  // namespace corvane
