@@ -254,10 +254,11 @@ TEST_F(ModemSessionTest, PulseDialsAndWhatFollowsConnectIsTheDataPhase) {
   // A numeric CONNECT and the provider's first frame in the same read.
   ManualClock clock;
   ScriptedModemLine line(clock);
-  line.Answer("ATDT5551234\r", std::string("1\r~\xff}#\xc0!}!", 13));
+  const std::string frame = "~\xff}#\xc0!}!";
+  line.Answer("ATDT5551234\r", "1\r" + frame);
   ModemSession modem(line, clock);
   EXPECT_EQ(modem.Dial("5551234", false, 60000, connectLine), 0u);
-  EXPECT_EQ(modem.TakePending(), std::string("~\xff}#\xc0!}!", 11));
+  EXPECT_EQ(modem.TakePending(), frame);
 }
 
 }  // namespace
