@@ -125,12 +125,14 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     DialCheck c = Named("pppd options");
     const bool root = ::geteuid() == 0;
     const bool present = Exists(paths.pppOptions);
-    c.ok = root || (present && !PppdOptionsFileHas(paths.pppOptions, "auth"));
-    c.detail = c.ok       ? "pppd accepts \"noauth\" from this user"
-               : !present ? "no " + paths.pppOptions.string() + ": pppd refuses a caller who is not root without "
-                            "it (\"sudo corvane-ctl linux install\" makes an empty one)"
-                          : paths.pppOptions.string() + " says \"auth\", which makes \"noauth\" a root-only option: "
-                            "comment it out, or dial as root";
+    // The distribution's file stays as it is: the peers file's root-owned
+    // noauth holds over its "auth", and the dialer hands the line's lock to
+    // pppd when it says "lock".
+    c.ok = root || present;
+    c.detail = c.ok ? paths.pppOptions.string() + " is read first; the peers file's options take precedence"
+                    : "no " + paths.pppOptions.string() + ": pppd refuses a caller who is not root without "
+                      "it (\"sudo apt-get install --reinstall ppp\" restores it, \"sudo corvane-ctl linux "
+                      "install\" makes an empty one)";
     out.push_back(c);
   }
   {

@@ -43,8 +43,10 @@ TEST(LinuxDialDoctor, MachineWithoutPppSaysWhatIsMissing) {
   EXPECT_NE(Find(checks, "peers file").detail.find("sudo corvane-ctl linux install"), std::string::npos);
   EXPECT_FALSE(Find(checks, "tunnel peers file").ok);
   EXPECT_FALSE(Find(checks, "tunnel peers file").required);
+  // The distribution's "auth" is no fault: the peers file's noauth holds.
+  EXPECT_TRUE(Find(checks, "pppd options").ok);
+  EXPECT_EQ(Find(checks, "pppd options").detail.find("comment"), std::string::npos);
   if (::geteuid() != 0) {
-    EXPECT_FALSE(Find(checks, "pppd options").ok) << "\"auth\" makes noauth root-only";
     EXPECT_FALSE(Find(checks, "line ttyUSB0").ok);
     EXPECT_NE(Find(checks, "line ttyUSB0").detail.find("dialout"), std::string::npos);
   }
@@ -66,7 +68,13 @@ TEST(LinuxDialDoctor, PresentPiecesPass) {
   EXPECT_TRUE(Find(checks, "kernel PPP").ok);
   EXPECT_TRUE(Find(checks, "pppd").ok);
   EXPECT_TRUE(Find(checks, "passwordfd plugin").ok);
-  EXPECT_TRUE(Find(checks, "pppd options").ok) << "a commented-out auth does not count";
+  EXPECT_TRUE(Find(checks, "pppd options").ok);
+  if (::geteuid() != 0) {
+    std::filesystem::remove(paths.pppOptions);
+    checks = RunDialChecks({}, paths);
+    EXPECT_FALSE(Find(checks, "pppd options").ok) << "pppd refuses a caller who is not root without it";
+    EXPECT_NE(Find(checks, "pppd options").detail.find("--reinstall ppp"), std::string::npos);
+  }
   EXPECT_FALSE(Find(checks, "serial lines").ok);
 }
 

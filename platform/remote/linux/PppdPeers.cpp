@@ -30,7 +30,12 @@ std::optional<std::uint32_t> Bounded(std::string_view text, std::uint32_t low, s
 
 }  // namespace
 
-std::string DialPeerText() { return std::string(kHeader) + Privileged(); }
+std::string DialPeerText() {
+  // replacedefaultroute: with the entry's "defaultroute" (a remote default
+  // gateway) the link takes the default route from the one already there for
+  // the call and gives it back at hang-up; without it pppd adds no route.
+  return std::string(kHeader) + Privileged() + "replacedefaultroute\n";
+}
 
 std::string TunnelPeerText(const std::string& server, const std::string& pptpProgram) {
   return std::string(kHeader) + "# The tunnel server comes from the device's connection policy: a changed\n"
@@ -74,7 +79,7 @@ PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::str
     r.done.push_back("wrote " + file.string() + ": " + what);
     return true;
   };
-  if (!write(peers / kDialPeer, DialPeerText(), "the dial-up link (noauth, the passwordfd plugin)")) return r;
+  if (!write(peers / kDialPeer, DialPeerText(), "the dial-up link (noauth, replacedefaultroute, the passwordfd plugin)")) return r;
   const std::filesystem::path tunnel = peers / kTunnelPeer;
   if (!tunnelServer.empty()) {
     if (!write(tunnel, TunnelPeerText(tunnelServer, pptpProgram),

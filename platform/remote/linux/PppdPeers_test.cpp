@@ -17,7 +17,8 @@ TEST(PppdPeers, InstallWritesThePrivilegedOptionsAndKeepsPppdsOwn) {
   EXPECT_EQ(r.done[2], "kept " + (dir / "options").string());
   EXPECT_EQ(dir.Read("options"), "lock\n");
   const std::string dial = dir.Read("peers/corvane");
-  for (const char* w : {"\nnoauth\n", "\nplugin passwordfd.so\n"}) EXPECT_NE(dial.find(w), std::string::npos) << w;
+  for (const char* w : {"\nnoauth\n", "\nplugin passwordfd.so\n", "\nreplacedefaultroute\n"})
+    EXPECT_NE(dial.find(w), std::string::npos) << w;
   EXPECT_EQ(dial.find("pty"), std::string::npos);
   EXPECT_NE(dir.Read("peers/corvane-tunnel").find("\npty \"pptp 192.0.2.7 --nolaunchpppd\"\n"), std::string::npos);
   EXPECT_EQ(PeerTunnelServer(dir / "peers/corvane-tunnel"), "192.0.2.7");

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Whole calls for real over a real PPP link, inside a user-mode Linux guest
-(testing/uml/guest.py): the real corvane, offscreen, driven through
+(guest.py beside this file): the real corvane, offscreen, driven through
 corvane-ctl ui on a --linux device, run by an ordinary user (groups dialout and
-dip) with Debian's pppd; the provider's end in a network namespace of its own:
+dip) with Debian's pppd and the ppp package's own /etc/ppp files; the provider's end in a network namespace of its own:
 the test modem on a pseudo-terminal bridged after CONNECT to a provider-side
 pppd, pptpd for the tunnel, and flowmark-collector on the provider's link
 address, so that the agent's upload crosses the link.
@@ -11,8 +11,9 @@ On the host (CTest): boots one guest for the scenarios named on the command
 line (all by default) and checks each scenario's result. Inside the guest
 (--inside SHARE): runs the scenarios as guest root and writes SHARE/results.json.
 
-CORVANE_BUILD_DIR names the build folder.
+CORVANE_BUILD_DIR names the build folder (the host's reaches the guest).
 """
+import grp
 import json
 import os
 import re
@@ -28,7 +29,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(REPO, "scripts"))
-sys.path.insert(0, os.path.join(REPO, "testing", "uml"))
+sys.path.insert(0, HERE)
 import corvanedrive as cd  # noqa: E402
 import guest  # noqa: E402
 
@@ -47,6 +48,13 @@ ACCESS_DENIED = ("Access denied because your username/password is invalid.  "
 TERMINATED = r"^The connection was terminated\.$"
 STATUS_LINE = 1011  # the Connection Status dialog's status line
 ATTEMPT_LINE = 1012  # and its attempt line
+
+# The ordinary user's PATH: a Debian login's (ENV_PATH in /etc/login.defs),
+# without /usr/sbin where pppd lives, once the programs find pppd at its
+# installed path; until then /usr/sbin and /sbin go in front of it.
+DEBIAN_LOGIN_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+PPPD_FOUND_WITHOUT_PATH = False
+USER_PATH = DEBIAN_LOGIN_PATH if PPPD_FOUND_WITHOUT_PATH else "/usr/sbin:/sbin:" + DEBIAN_LOGIN_PATH
 
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
@@ -161,7 +169,6 @@ class Inside(unittest.TestCase):
         sh(*in_provider("ip", "link", "set", "lo", "up"))
         # The collector listens on the provider's link address before the link exists.
         sh(*in_provider("sysctl", "-qw", "net.ipv4.ip_nonlocal_bind=1"))
-        write("/etc/ppp/options", "")
         write("/etc/ppp/pap-secrets", '* provider "demo" *\n')
         write("/etc/ppp/chap-secrets", 'demo pptpd "demo" *\n')
         cls.n = 0
@@ -174,7 +181,7 @@ class Inside(unittest.TestCase):
         os.makedirs(self.work)
         self.dev = cd.Device(BIN, self.work, wrap=guest.as_user([]))
         self.dev.env.update({"HOME": guest.HOME, "TMPDIR": self.work, "USER": guest.USER, "LOGNAME": guest.USER,
-                             "PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "CORVANE_DIAGNOSTICS": "stderr"})
+                             "PATH": USER_PATH, "CORVANE_DIAGNOSTICS": "stderr"})
         sh("chown", "-R", "%d:%d" % (guest.UID, guest.GID), self.work)
         self.modem = None
         self.addCleanup(self.cleanup)
@@ -498,7 +505,8 @@ class Inside(unittest.TestCase):
         env = dict(os.environ, CORVANE_ROOT=admin + "/device", XDG_CONFIG_HOME=admin + "/config")
         if not os.path.exists(admin):
             os.makedirs(admin)
-            sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--linux", env=env)
+            sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--from", self.dev.bundle,
+               "--linux", env=env)
             for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
                 sh(os.path.join(BIN, "corvane-ctl"), "reg", "set", VPN_KEY, name, value, env=env)
             # pppd runs the pptp client as the caller: its GRE socket needs CAP_NET_RAW
@@ -694,9 +702,10 @@ class GuestCalls(unittest.TestCase):
         cls.share = tempfile.mkdtemp(prefix="corvane-uml-")
         cls.error = None
         cls.results = {}
+        cls.host_before = guest.host_files()
         try:
             r = guest.run([sys.executable, os.path.abspath(__file__), "--inside", cls.share, *cls.names], cls.share,
-                          timeout=600)
+                          timeout=guest_seconds(len(cls.names)), env={"CORVANE_BUILD_DIR": BUILD})
             cls.output = r.output
             with open(os.path.join(cls.share, "results.json")) as f:
                 data = json.load(f)
@@ -706,6 +715,7 @@ class GuestCalls(unittest.TestCase):
         except (guest.GuestError, OSError, ValueError) as e:
             cls.error = str(e)
             cls.output = ""
+        cls.host_after = guest.host_files()
 
     @classmethod
     def tearDownClass(cls):
@@ -714,6 +724,11 @@ class GuestCalls(unittest.TestCase):
         else:
             shutil.rmtree(cls.share, True)
 
+    def test_the_hosts_files_are_as_they_were(self):
+        changed = sorted(k for k in set(self.host_before) | set(self.host_after)
+                         if self.host_before.get(k) != self.host_after.get(k))
+        self.assertEqual(changed, [], "the guest changed the host's files")
+
     def check(self, name):
         if self.error:
             self.fail("the guest did not run: " + self.error)
@@ -721,6 +736,12 @@ class GuestCalls(unittest.TestCase):
         if r is None:
             self.fail("the scenario did not report; the guest's output ends:\n" + self.output[-4000:])
         self.assertTrue(r["ok"], r.get("message"))
+
+
+def guest_seconds(scenarios):
+    """The guest's time limit for a run of `scenarios` scenarios: the boot, and
+    at most 75 s each (the longest take about 40 s)."""
+    return 60 + 75 * scenarios
 
 
 class RunnerTest(unittest.TestCase):
@@ -738,6 +759,18 @@ class RunnerTest(unittest.TestCase):
             guest.KERNEL = kernel
         self.assertFalse(os.path.exists(os.path.join(share, "uml")), "nothing of the kernel's is left")
 
+    def test_the_guest_gets_the_ppp_packages_own_files(self):
+        share = tempfile.mkdtemp(prefix="corvane-uml-")
+        self.addCleanup(shutil.rmtree, share, True)
+        how = guest.package_ppp_files(os.path.join(share, "ppp"))
+        with open(os.path.join(share, "ppp", "options")) as f:
+            words = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+        self.assertIn("auth", words, how)
+        self.assertIn("lock", words, how)
+        peers = os.stat(os.path.join(share, "ppp", "peers"))
+        self.assertEqual((peers.st_gid, peers.st_mode & 0o7777), (grp.getgrnam("dip").gr_gid, 0o2750),
+                         "the peers folder as the package makes it, readable by group dip")
+
 
 for _name in SCENARIOS:
     setattr(GuestCalls, "test_" + _name, lambda self, n=_name: self.check(n))
@@ -748,7 +781,9 @@ if __name__ == "__main__":
         sys.exit(run_inside(sys.argv[2], sys.argv[3:] or SCENARIOS))
     wanted = sys.argv[1:] or SCENARIOS
     GuestCalls.names = wanted
-    suite = unittest.TestSuite([RunnerTest("test_a_kernel_that_cannot_boot_is_a_failure_that_says_why")] +
-                               [GuestCalls("test_" + n) for n in wanted])
+    suite = unittest.TestSuite([RunnerTest("test_a_kernel_that_cannot_boot_is_a_failure_that_says_why"),
+                                RunnerTest("test_the_guest_gets_the_ppp_packages_own_files")] +
+                               [GuestCalls("test_" + n) for n in wanted] +
+                               [GuestCalls("test_the_hosts_files_are_as_they_were")])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
