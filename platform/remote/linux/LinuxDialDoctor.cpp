@@ -126,8 +126,7 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     const bool root = ::geteuid() == 0;
     const bool present = Exists(paths.pppOptions);
     // The distribution's file stays as it is: the peers file's root-owned
-    // noauth holds over its "auth", and the dialer hands the line's lock to
-    // pppd when it says "lock".
+    // noauth and nolock hold over its "auth" and "lock".
     c.ok = root || present;
     c.detail = c.ok ? paths.pppOptions.string() + " is read first; the peers file's options take precedence"
                     : "no " + paths.pppOptions.string() + ": pppd refuses a caller who is not root without "
