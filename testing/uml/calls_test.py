@@ -56,10 +56,17 @@ DEBIAN_LOGIN_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
 PPPD_FOUND_WITHOUT_PATH = False
 USER_PATH = DEBIAN_LOGIN_PATH if PPPD_FOUND_WITHOUT_PATH else "/usr/sbin:/sbin:" + DEBIAN_LOGIN_PATH
 
+# The provider's internet: its name servers (those of the device's customer
+# profile, and its link address for usepeerdns) and a web page, all in its
+# namespace; the desktop's own network with the default route before a call.
+NAME_SERVERS = ["192.0.2.53", "198.51.100.53"]  # examples/device/config.reg's DNS
+WEB_NAME, WEB_ADDRESS, WEB_PAGE = "www.roam.example.net", "192.0.2.80", "Welcome to the roaming network."
+DESKTOP_GATEWAY = "10.99.0.1"
+
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
              "reconnect_after_the_provider_hangs_up", "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line",
-             "login_script", "idle_hang_up"]
+             "login_script", "idle_hang_up", "internet_through_the_link", "provider_name_servers"]
 
 
 # --------------------------------------------------------------------------
@@ -154,9 +161,22 @@ class Modem:
 
 def provider_pppd(log, extra=""):
     """The provider's pppd on the modem's bridge: the caller must authenticate
-    (PAP), and gets CALLER."""
+    (PAP), and gets CALLER and the provider's name server."""
     return ("exec pppd notty nodetach require-pap name provider %s:%s nodefaultroute noccp "
-            "noipv6 lcp-echo-interval 0 logfile %s debug %s" % (PROVIDER, CALLER, log, extra))
+            "noipv6 lcp-echo-interval 0 ms-dns %s logfile %s debug %s" % (PROVIDER, CALLER, PROVIDER, log, extra))
+
+
+def default_routes():
+    return sh("ip", "-4", "route", "show", "default").stdout.strip()
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def name_servers():
+    return [l.split()[1] for l in read_text("/etc/resolv.conf").splitlines() if l.startswith("nameserver ")]
 
 
 class Inside(unittest.TestCase):
@@ -537,6 +557,113 @@ class Inside(unittest.TestCase):
         self.start()
         self.pick_city()
         self.connect()
+
+    def the_internet(self):
+        """The provider's name servers and web page in its namespace, and the
+        desktop's own network with its default route; once per guest."""
+        if getattr(Inside, "internet", False):
+            return
+        Inside.internet = True
+        for address in NAME_SERVERS + [WEB_ADDRESS]:
+            sh(*in_provider("ip", "addr", "add", address + "/32", "dev", "lo"))
+        dnsmasq = subprocess.Popen(in_provider(
+            "dnsmasq", "--keep-in-foreground", "--no-resolv", "--no-hosts", "--bind-dynamic", "--user=root",
+            "--pid-file=", "--log-queries", "--log-facility=%s/dnsmasq.log" % SHARE,
+            "--address=/%s/%s" % (WEB_NAME, WEB_ADDRESS),
+            *["--listen-address=%s" % a for a in NAME_SERVERS + [PROVIDER]]),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.makedirs("/run/www")
+        write("/run/www/index.html", WEB_PAGE + "\n", 0o644)
+        web = subprocess.Popen(in_provider(sys.executable, "-m", "http.server", "80", "--bind", WEB_ADDRESS,
+                                           "--directory", "/run/www"),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        Inside.services = [dnsmasq, web]
+        sh("ip", "link", "add", "wlan0", "type", "dummy")
+        sh("ip", "addr", "add", "10.99.0.2/24", "dev", "wlan0")
+        sh("ip", "link", "set", "wlan0", "up")
+        sh("ip", "route", "add", "default", "via", DESKTOP_GATEWAY)
+
+    def fetch_as_the_user(self):
+        """The web page by its name, as the ordinary user does it: the system's
+        resolver, then HTTP; (address, page)."""
+        code = ("import socket, sys, urllib.request\n"
+                "print(socket.gethostbyname(sys.argv[1]))\n"
+                "print(urllib.request.urlopen('http://%s/' % sys.argv[1], timeout=10).read().decode().strip())\n")
+        r = sh(*guest.as_user(["env", "PATH=" + USER_PATH, "/usr/bin/python3", "-c", code, WEB_NAME]), check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return tuple(r.stdout.splitlines())
+
+    def test_internet_through_the_link(self):
+        """A call of the dialer (the profile's fixed name servers, "remote
+        default gateway" on) on a desktop whose default route is its own: the
+        name resolves through the link, the page comes over it, and the route
+        and the resolver are given back at hang-up."""
+        self.the_internet()
+        resolv_before, routes_before = read_text("/etc/resolv.conf"), default_routes()
+        self.assertIn("via " + DESKTOP_GATEWAY, routes_before)
+        self.good_call()
+        connected = time.monotonic()
+        routes = default_routes()
+        self.figure("default_route", routes)
+        self.assertRegex(routes, r"^default dev ppp0", "the link took the default route")
+        self.assertNotIn(DESKTOP_GATEWAY, routes)
+        # pppd runs its ip-up scripts beside the call: the resolver follows
+        # "Connected to" within moments.
+        self.wait_until(lambda: sorted(name_servers()) == sorted(NAME_SERVERS), 10,
+                        "the entry's fixed servers, and only they, in /etc/resolv.conf")
+        self.figure("resolver_after_seconds", round(time.monotonic() - connected, 2))
+        self.figure("resolv_conf", read_text("/etc/resolv.conf").splitlines())
+        self.assertIn("dev ppp0", sh("ip", "route", "get", WEB_ADDRESS).stdout)
+        before = link_counters()
+        t0 = time.monotonic()
+        self.assertEqual(self.fetch_as_the_user(), (WEB_ADDRESS, WEB_PAGE))
+        self.figure("fetch_seconds", round(time.monotonic() - t0, 2))
+        after = link_counters()
+        self.figure("ppp0_bytes_for_the_fetch", [after[0] - before[0], after[1] - before[1]])
+        self.assertGreater(after[0] - before[0], len(WEB_PAGE), "the page came over the link")
+        self.assertGreater(after[1], before[1])
+        self.disconnect()
+        self.check_nothing_left()
+        self.assertEqual(default_routes(), routes_before, "the desktop's default route is back")
+        self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
+
+    def test_provider_name_servers(self):
+        """ras dial of an entry without name servers of its own (usepeerdns):
+        the provider's server answers for the system's resolver during the call,
+        through the ppp package's own ip-up.d script, and is gone after it."""
+        self.the_internet()
+        resolv_before = read_text("/etc/resolv.conf")
+        self.install()
+        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
+        self.provision()
+        self.dev.ctl("ras", "new-entry", "Peer", "--device", DEVICE, "--phone", "16175550100", "--options", "0")
+        dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", "Peer", "--user",
+                                 "demo", "--password", "-", "--hold", "15"], env=self.dev.env, text=True,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: dial.poll() is None and (dial.kill(), dial.wait()))
+        dial.stdin.write("demo\n")
+        dial.stdin.close()
+        while True:
+            line = dial.stdout.readline()
+            self.assertTrue(line, "ras dial ended before the link was up: " + dial.stderr.read())
+            if json.loads(line)["state"] == 8192:
+                break
+        connected = time.monotonic()
+        # The provider gives its one server as both (ms-dns1 and ms-dns2).
+        try:
+            self.wait_until(lambda: set(name_servers()) == {PROVIDER}, 10, "the provider's server in /etc/resolv.conf")
+        finally:
+            self.figure("resolv_conf_at_connected", read_text("/etc/resolv.conf").splitlines())
+            self.figure("ppp_resolv_conf", os.path.exists("/etc/ppp/resolv.conf") and
+                        read_text("/etc/ppp/resolv.conf").splitlines())
+        self.figure("resolver_after_seconds", round(time.monotonic() - connected, 2))
+        self.figure("resolv_conf", read_text("/etc/resolv.conf").splitlines())
+        self.assertEqual(self.fetch_as_the_user()[0], WEB_ADDRESS)
+        self.assertRegex(default_routes(), "via " + re.escape(DESKTOP_GATEWAY), "no default route asked for")
+        dial.stdout.read()
+        self.assertEqual(dial.wait(40), 0, dial.stderr.read())
+        self.check_nothing_left()
+        self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
 
     def test_tunnel(self):
         self.tunnel_call("demo")

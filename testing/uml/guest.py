@@ -47,7 +47,9 @@ MODULES = "/usr/lib/uml/modules"
 # Load order matters: each module needs the ones before it.
 PPP_MODULES = ["lib/crc-ccitt", "drivers/net/slip/slhc", "drivers/net/ppp/ppp_generic", "drivers/net/ppp/ppp_async",
                "lib/crypto/libarc4", "drivers/net/ppp/ppp_mppe", "net/ipv4/gre",
-               "drivers/net/ppp/pppox", "drivers/net/ppp/pptp"]
+               "drivers/net/ppp/pppox", "drivers/net/ppp/pptp",
+               # A stand-in for a desktop's own network, with the default route.
+               "drivers/net/dummy"]
 USER, UID, GID = "dialer", 4242, 4242
 HOME = "/run/home/" + USER
 
