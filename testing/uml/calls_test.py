@@ -60,6 +60,7 @@ USER_PATH = DEBIAN_LOGIN_PATH if PPPD_FOUND_WITHOUT_PATH else "/usr/sbin:/sbin:"
 # profile, and its link address for usepeerdns) and a web page, all in its
 # namespace; the desktop's own network with the default route before a call.
 NAME_SERVERS = ["192.0.2.53", "198.51.100.53"]  # examples/device/config.reg's DNS
+PROVIDER_NAME_SERVER = "203.0.113.53"  # the provider's pppd gives it (ms-dns)
 WEB_NAME, WEB_ADDRESS, WEB_PAGE = "www.roam.example.net", "192.0.2.80", "Welcome to the roaming network."
 DESKTOP_GATEWAY = "10.99.0.1"
 
@@ -163,7 +164,8 @@ def provider_pppd(log, extra=""):
     """The provider's pppd on the modem's bridge: the caller must authenticate
     (PAP), and gets CALLER and the provider's name server."""
     return ("exec pppd notty nodetach require-pap name provider %s:%s nodefaultroute noccp "
-            "noipv6 lcp-echo-interval 0 ms-dns %s logfile %s debug %s" % (PROVIDER, CALLER, PROVIDER, log, extra))
+            "noipv6 lcp-echo-interval 0 ms-dns %s logfile %s debug %s"
+            % (PROVIDER, CALLER, PROVIDER_NAME_SERVER, log, extra))
 
 
 def default_routes():
@@ -564,13 +566,13 @@ class Inside(unittest.TestCase):
         if getattr(Inside, "internet", False):
             return
         Inside.internet = True
-        for address in NAME_SERVERS + [WEB_ADDRESS]:
+        for address in NAME_SERVERS + [PROVIDER_NAME_SERVER, WEB_ADDRESS]:
             sh(*in_provider("ip", "addr", "add", address + "/32", "dev", "lo"))
         dnsmasq = subprocess.Popen(in_provider(
             "dnsmasq", "--keep-in-foreground", "--no-resolv", "--no-hosts", "--bind-dynamic", "--user=root",
             "--pid-file=", "--log-queries", "--log-facility=%s/dnsmasq.log" % SHARE,
             "--address=/%s/%s" % (WEB_NAME, WEB_ADDRESS),
-            *["--listen-address=%s" % a for a in NAME_SERVERS + [PROVIDER]]),
+            *["--listen-address=%s" % a for a in NAME_SERVERS + [PROVIDER_NAME_SERVER]]),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.makedirs("/run/www")
         write("/run/www/index.html", WEB_PAGE + "\n", 0o644)
@@ -628,44 +630,46 @@ class Inside(unittest.TestCase):
         self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
 
     def test_provider_name_servers(self):
-        """ras dial of an entry without name servers of its own (usepeerdns):
-        the provider's server answers for the system's resolver during the call,
-        through the ppp package's own ip-up.d script, and is gone after it."""
+        """ras dial of an entry without name servers of its own (usepeerdns),
+        "remote default gateway" on: the provider's server answers for the
+        system's resolver during the call, through the ppp package's own ip-up.d
+        script, over the link's default route; both are gone after it."""
         self.the_internet()
-        resolv_before = read_text("/etc/resolv.conf")
+        resolv_before, routes_before = read_text("/etc/resolv.conf"), default_routes()
         self.install()
         self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
         self.provision()
-        self.dev.ctl("ras", "new-entry", "Peer", "--device", DEVICE, "--phone", "16175550100", "--options", "0")
-        dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", "Peer", "--user",
-                                 "demo", "--password", "-", "--hold", "15"], env=self.dev.env, text=True,
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.dev.ctl("ras", "new-entry", "Peer", "--device", DEVICE, "--phone", "16175550100", "--options", "10")
+        # Its notes and diagnostics go to files: the call's progress is read
+        # from there while it holds.
+        notes, errors = os.path.join(self.work, "dial-notes.log"), os.path.join(self.work, "dial.log")
+        with open(notes, "w") as out, open(errors, "w") as err:
+            dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", "Peer", "--user",
+                                     "demo", "--password", "-", "--hold", "15"], env=self.dev.env, text=True,
+                                    stdin=subprocess.PIPE, stdout=out, stderr=err)
         self.addCleanup(lambda: dial.poll() is None and (dial.kill(), dial.wait()))
         dial.stdin.write("demo\n")
         dial.stdin.close()
-        while True:
-            line = dial.stdout.readline()
-            self.assertTrue(line, "ras dial ended before the link was up: " + dial.stderr.read())
-            if json.loads(line)["state"] == 8192:
-                break
+
+        def states():
+            return [json.loads(l)["state"] for l in read_text(notes).splitlines() if l.endswith("}")]
+        self.wait_until(lambda: 8192 in states() or dial.poll() is not None, 60, "the link")
+        self.assertIn(8192, states(), read_text(errors)[-2000:])
         connected = time.monotonic()
         # The provider gives its one server as both (ms-dns1 and ms-dns2).
-        try:
-            self.wait_until(lambda: set(name_servers()) == {PROVIDER}, 10, "the provider's server in /etc/resolv.conf")
-        finally:
-            self.figure("resolv_conf_at_connected", read_text("/etc/resolv.conf").splitlines())
-            self.figure("ppp_resolv_conf", os.path.exists("/etc/ppp/resolv.conf") and
-                        read_text("/etc/ppp/resolv.conf").splitlines())
+        self.wait_until(lambda: set(name_servers()) == {PROVIDER_NAME_SERVER}, 10,
+                        "the provider's server in /etc/resolv.conf")
         self.figure("resolver_after_seconds", round(time.monotonic() - connected, 2))
         self.figure("resolv_conf", read_text("/etc/resolv.conf").splitlines())
-        self.assertEqual(self.fetch_as_the_user()[0], WEB_ADDRESS)
-        self.assertRegex(default_routes(), "via " + re.escape(DESKTOP_GATEWAY), "no default route asked for")
-        dial.stdout.read()
-        self.assertEqual(dial.wait(40), 0, dial.stderr.read())
+        self.assertRegex(default_routes(), r"^default dev ppp0")
+        self.assertEqual(self.fetch_as_the_user(), (WEB_ADDRESS, WEB_PAGE))
+        self.assertEqual(dial.wait(40), 0, read_text(errors)[-2000:])
         self.check_nothing_left()
         self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
+        self.assertEqual(default_routes(), routes_before)
 
     def test_tunnel(self):
+        resolv_before = read_text("/etc/resolv.conf")
         self.tunnel_call("demo")
         lines = []
         texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60, status_lines=lines)
@@ -680,8 +684,11 @@ class Inside(unittest.TestCase):
         self.assertEqual(self.ppp_addresses("ppp1"), (TUNNEL_CALLER, TUNNEL_SERVER))
         self.assertEqual(sorted(c["deviceType"] for c in self.connections()), ["modem", "vpn"])
         self.assertEqual(len(pppd_pids(user=True)), 2)
+        self.figure("resolv_conf", read_text("/etc/resolv.conf").splitlines())
         self.disconnect()
         self.check_nothing_left()
+        # Both links set the entry's name servers; both hang-ups undo them.
+        self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
 
     def test_tunnel_refused(self):
         self.tunnel_call("not-demo")

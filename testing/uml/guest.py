@@ -168,9 +168,12 @@ WATCHED = ["/etc/resolv.conf", "/etc/hosts", "/etc/passwd", "/etc/group", "/etc/
 
 
 def host_files():
-    """What the guest must leave as it is: the names in /etc, and each watched
-    file's (or each file under a watched folder's) mode and checksum."""
-    seen = {"/etc": sorted(os.listdir("/etc"))}
+    """What the guest must leave as it is: the names in /etc beside the watched
+    ones (where a script's temporary or backup copy would appear; the rest of
+    /etc is the host's package manager's), and each watched file's (or each
+    file under a watched folder's) owner, mode and checksum."""
+    beside = tuple(os.path.basename(p) for p in WATCHED)
+    seen = {"/etc": sorted(n for n in os.listdir("/etc") if n.startswith(beside))}
     for top in WATCHED:
         for folder, dirs, files in (os.walk(top) if os.path.isdir(top) else [(os.path.dirname(top), [], [os.path.basename(top)])]):
             for name in dirs + files:
