@@ -14,17 +14,30 @@ std::string Quoted(const std::string& s) {
 // What both scripts begin with: the call's servers in $servers (nothing for
 // another program's call), the tools found, the interface checked.
 std::string Preamble(const ResolverPaths& p, const char* what) {
-  return std::string("#!/bin/sh\n"
-                     "# Written by \"corvane-ctl linux install\": ") +
+  return std::string(
+             "#!/bin/sh\n"
+             "# Written by \"corvane-ctl linux install\": ") +
          what +
          "\n"
          "# pppd runs it as root; $6 is the call's ipparam.\n"
-         "RESOLV=" + Quoted(p.resolvConf.string()) + "\n"
-         "PPP_RESOLV=" + Quoted(p.pppResolvConf.string()) + "\n"
-         "RESOLVCONF=" + Quoted(p.resolvconf.string()) + "\n"
-         "SYSTEMD=" + Quoted(p.systemdRunning.string()) + "\n"
-         "SYSTEMCTL=" + Quoted(p.systemctl) + "\n"
-         "RESOLVECTL=" + Quoted(p.resolvectl) + "\n"
+         "RESOLV=" +
+         Quoted(p.resolvConf.string()) +
+         "\n"
+         "PPP_RESOLV=" +
+         Quoted(p.pppResolvConf.string()) +
+         "\n"
+         "RESOLVCONF=" +
+         Quoted(p.resolvconf.string()) +
+         "\n"
+         "SYSTEMD=" +
+         Quoted(p.systemdRunning.string()) +
+         "\n"
+         "SYSTEMCTL=" +
+         Quoted(p.systemctl) +
+         "\n"
+         "RESOLVECTL=" +
+         Quoted(p.resolvectl) +
+         "\n"
          "case \"$6\" in\n"
          "  corvane-dns:*) list=${6#corvane-dns:} ;;\n"
          "  *) exit 0 ;;\n"

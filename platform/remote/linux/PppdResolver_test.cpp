@@ -34,8 +34,8 @@ class ResolverScripts : public ::testing::Test {
     ::chmod(path.c_str(), 0755);
   }
   void WithResolvconf() {
-    Tool("sbin/resolvconf", "echo \"resolvconf $*\" >> " + (dir_ / "calls").string() + "; cat >> " +
-                                (dir_ / "calls").string());
+    Tool("sbin/resolvconf",
+         "echo \"resolvconf $*\" >> " + (dir_ / "calls").string() + "; cat >> " + (dir_ / "calls").string());
   }
   void WithResolved() { dir_.Write("run/systemd/system/.keep", ""); }
   // Runs the up or down script for a call on ppp0 with `ipparam`; its exit status.
