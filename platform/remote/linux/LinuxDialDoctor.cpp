@@ -185,7 +185,8 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
     c.detail = root       ? "dialling as root"
                : !present ? "no " + paths.pppOptions.string() +
                                 ": pppd refuses a caller who is not root without "
-                                "it (\"sudo corvane-ctl linux install\" makes an empty one)"
+                                "it (\"sudo apt-get install --reinstall ppp\" restores it, \"sudo corvane-ctl "
+                                "linux install\" makes an empty one)"
                : !auth ? paths.pppOptions.string() + " is there"
                : c.ok  ? paths.pppOptions.string() + " says \"auth\"; the peers file's \"noauth\" covers it"
                        : paths.pppOptions.string() +

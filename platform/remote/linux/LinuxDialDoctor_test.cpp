@@ -162,7 +162,13 @@ TEST(LinuxDialDoctor, PresentPiecesPass) {
   EXPECT_TRUE(Find(checks, "kernel PPP").ok);
   EXPECT_TRUE(Find(checks, "pppd").ok);
   EXPECT_TRUE(Find(checks, "passwordfd plugin").ok);
-  EXPECT_TRUE(Find(checks, "pppd options").ok) << "a commented-out auth does not count";
+  EXPECT_TRUE(Find(checks, "pppd options").ok);
+  if (::geteuid() != 0) {
+    std::filesystem::remove(paths.pppOptions);
+    checks = RunDialChecks({}, paths);
+    EXPECT_FALSE(Find(checks, "pppd options").ok) << "pppd refuses a caller who is not root without it";
+    EXPECT_NE(Find(checks, "pppd options").detail.find("--reinstall ppp"), std::string::npos);
+  }
   EXPECT_FALSE(Find(checks, "serial lines").ok);
 }
 

@@ -400,8 +400,11 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->device = line->device;
     worker->number = dialled;
     worker->pulse = location && location->pulse;
-    worker->pppdLocks = PppdOptionsFileHas(options_.pppOptionsFile, "lock") ||
-                        PppdOptionsFileHas(options_.peersDir / kDialPeer, "lock");
+    // The peers file's "nolock" (root's, read last) holds over the
+    // distribution's "lock": the line's lock stays the dialer's.
+    worker->pppdLocks = !PppdOptionsFileHas(options_.peersDir / kDialPeer, "nolock") &&
+                        (PppdOptionsFileHas(options_.pppOptionsFile, "lock") ||
+                         PppdOptionsFileHas(options_.peersDir / kDialPeer, "lock"));
     link.tty = line->device.string();
     link.speed = worker->settings.speed;
     link.flow = worker->settings.flow;

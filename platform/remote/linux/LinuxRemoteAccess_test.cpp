@@ -240,13 +240,24 @@ TEST_F(LinuxDialTest, APasswordLongerThanTheRecordsFieldIsRefusedAtOnce) {
   EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
 }
 
-TEST_F(LinuxDialTest, LockIsHandedToAPppdThatLocksItself) {
+TEST_F(LinuxDialTest, TheLineStaysLockedByTheDialerUnlessPppdLocksItself) {
+  // The distribution's options say "lock": the peers file of "linux install"
+  // says "nolock", and the dialer keeps the lock (a pppd killed at hang-up
+  // would leave its own behind); a peers file of before hands it to pppd.
   { std::ofstream(dir_ / "ppp-options") << "# Debian's defaults\nasyncmap 0\nlock\n"; }
   Start({});
   ASSERT_EQ(Dial(), 0u);
   ASSERT_TRUE(PumpUntilFinal());
-  EXPECT_FALSE(std::filesystem::exists(LockFile())) << "pppd's own \"lock\" would find the line locked";
+  EXPECT_TRUE(std::filesystem::exists(LockFile()));
   EXPECT_TRUE(Contains(ModemLog(), "AT ATDT5551234"));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+
+  { std::ofstream(dir_ / "ppp" / "peers" / kDialPeer) << "noauth\nplugin passwordfd.so\n"; }
+  notes_.clear();
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_FALSE(std::filesystem::exists(LockFile())) << "pppd's own \"lock\" would find the line locked";
   EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
 }
 

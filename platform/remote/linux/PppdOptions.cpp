@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/remote/linux/PppdResolver.h"
 #include "platform/system/TextFiles.h"
 
 namespace corvane {
@@ -86,6 +87,10 @@ std::vector<std::string> BuildPppdArguments(const RasEntry& e, std::string_view 
   }
   // Without name servers of its own the entry takes the provider's.
   if ((e.options & kRaseoSpecificNameServers) == 0 || e.dnsAddr.IsZero()) a.push_back("usepeerdns");
+  // The name servers for the system's resolver, by the scripts of
+  // "linux install" (PppdResolver.h) at link up and down.
+  a.push_back("ipparam");
+  a.push_back(NameServersIpParam(e));
   return a;
 }
 

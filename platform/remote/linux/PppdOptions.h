@@ -35,7 +35,8 @@ bool PppdOptionsFileHas(const std::filesystem::path& file, std::string_view word
 // first (the peers file holds what pppd takes only from root: noauth, the
 // passwordfd plugin, a tunnel's pptp command), then the link, the LCP echo,
 // the entry's option bits, `user` with the user name, and the password's
-// descriptor `passwordFd`. The password itself is never an argument.
+// descriptor `passwordFd`, and the name servers' ipparam (PppdResolver.h).
+// The password itself is never an argument.
 std::vector<std::string> BuildPppdArguments(const RasEntry& entry, std::string_view userName, int passwordFd,
                                             const PppdLink& link);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/remote/linux/PppdResolver.h"
+
 namespace corvane {
 namespace {
 
@@ -54,6 +56,13 @@ TEST(PppdOptions, LinkUserAndAddresses) {
   EXPECT_TRUE(Has(args, "10.1.2.3:"));
   EXPECT_FALSE(Has(args, "noipdefault"));
   EXPECT_FALSE(Has(args, "usepeerdns"));
+  auto param = std::find(args.begin(), args.end(), "ipparam");
+  ASSERT_NE(param, args.end());
+  EXPECT_EQ(*(param + 1), "corvane-dns:10.0.0.53") << "the fixed server for the resolver's scripts";
+  e.dnsAltAddr.bytes = {10, 0, 0, 54};
+  EXPECT_EQ(NameServersIpParam(e), "corvane-dns:10.0.0.53,10.0.0.54");
+  e.options = 0;
+  EXPECT_EQ(NameServersIpParam(e), "corvane-dns:peer");
   auto user = std::find(args.begin(), args.end(), "user");
   ASSERT_NE(user, args.end());
   EXPECT_EQ(*(user + 1), "alice@isp");

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/remote/linux/PppdResolver.h"
 #include "platform/remote/linux/SerialLines.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
@@ -30,7 +31,15 @@ std::optional<std::uint32_t> Bounded(std::string_view text, std::uint32_t low, s
 
 }  // namespace
 
-std::string DialPeerText() { return std::string(kHeader) + Privileged(); }
+std::string DialPeerText() {
+  // nolock: the dialer holds the line's lock through the call and removes it
+  // itself, also when it has to kill pppd; the distribution's options say
+  // "lock", and a pppd killed while it still negotiates leaves its lock.
+  // replacedefaultroute: with the entry's "defaultroute" (a remote default
+  // gateway) the link takes the default route from the one already there for
+  // the call and gives it back at hang-up; without it pppd adds no route.
+  return std::string(kHeader) + Privileged() + "nolock\nreplacedefaultroute\n";
+}
 
 std::string TunnelPeerText(const std::string& server, const std::string& pptpProgram) {
   return std::string(kHeader) + "# The tunnel server comes from the device's connection policy: a changed\n"
@@ -74,7 +83,7 @@ PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::str
     r.done.push_back("wrote " + file.string() + ": " + what);
     return true;
   };
-  if (!write(peers / kDialPeer, DialPeerText(), "the dial-up link (noauth, the passwordfd plugin)")) return r;
+  if (!write(peers / kDialPeer, DialPeerText(), "the dial-up link (noauth, nolock, replacedefaultroute, the passwordfd plugin)")) return r;
   const std::filesystem::path tunnel = peers / kTunnelPeer;
   if (!tunnelServer.empty()) {
     if (!write(tunnel, TunnelPeerText(tunnelServer, pptpProgram),
@@ -82,6 +91,17 @@ PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::str
       return r;
   } else if (std::filesystem::remove(tunnel, ec)) {
     r.done.push_back("removed " + tunnel.string() + ": the connection policy names no tunnel server");
+  }
+  for (const char* dir : {"ip-up.d", "ip-down.d"}) {
+    std::filesystem::create_directories(pppDir / dir, ec);
+    const bool up = dir[3] == 'u';
+    const std::filesystem::path script = pppDir / dir / kResolverScript;
+    if (!WriteFileAtomically(script, up ? ResolverUpScript() : ResolverDownScript(), 0755)) {
+      r.error = "cannot write " + script.string() + " (run it as root: \"sudo corvane-ctl linux install\")";
+      return r;
+    }
+    r.done.push_back("wrote " + script.string() + ": the call's name servers for the system's resolver, " +
+                     (up ? "at link up" : "undone at hang-up"));
   }
   const std::filesystem::path options = pppDir / "options";
   if (std::filesystem::exists(options, ec))

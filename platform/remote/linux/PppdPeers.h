@@ -36,6 +36,8 @@ struct PeerInstall {
 
 // Writes `pppDir`/peers/corvane, `pppDir`/peers/corvane-tunnel when
 // `tunnelServer` is not empty (else removes a tunnel file left from before),
+// the name servers' scripts `pppDir`/ip-up.d/corvane-dns and
+// ip-down.d/corvane-dns (PppdResolver.h, mode 0755),
 // and an empty `pppDir`/options when there is none (pppd refuses a caller
 // who is not root without it). Files are replaced atomically, mode 0644.
 PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::string& tunnelServer,

@@ -13,11 +13,17 @@ TEST(PppdPeers, InstallWritesThePrivilegedOptionsAndKeepsPppdsOwn) {
   dir.Write("options", "lock\n");
   PeerInstall r = InstallPppdPeers(dir.path(), "192.0.2.7");
   ASSERT_EQ(r.error, "");
-  ASSERT_EQ(r.done.size(), 3u);
-  EXPECT_EQ(r.done[2], "kept " + (dir / "options").string());
+  ASSERT_EQ(r.done.size(), 5u);
+  EXPECT_EQ(r.done[4], "kept " + (dir / "options").string());
+  for (const char* script : {"ip-up.d/corvane-dns", "ip-down.d/corvane-dns"}) {
+    struct stat sst{};
+    ASSERT_EQ(::stat((dir / script).c_str(), &sst), 0) << script;
+    EXPECT_EQ(sst.st_mode & 0777, 0755u) << script;
+  }
   EXPECT_EQ(dir.Read("options"), "lock\n");
   const std::string dial = dir.Read("peers/corvane");
-  for (const char* w : {"\nnoauth\n", "\nplugin passwordfd.so\n"}) EXPECT_NE(dial.find(w), std::string::npos) << w;
+  for (const char* w : {"\nnoauth\n", "\nplugin passwordfd.so\n", "\nnolock\n", "\nreplacedefaultroute\n"})
+    EXPECT_NE(dial.find(w), std::string::npos) << w;
   EXPECT_EQ(dial.find("pty"), std::string::npos);
   EXPECT_NE(dir.Read("peers/corvane-tunnel").find("\npty \"pptp 192.0.2.7 --nolaunchpppd\"\n"), std::string::npos);
   EXPECT_EQ(PeerTunnelServer(dir / "peers/corvane-tunnel"), "192.0.2.7");

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Whole calls for real over a real PPP link, inside a user-mode Linux guest
-(testing/uml/guest.py): the real corvane, offscreen, driven through
+(guest.py beside this file): the real corvane, offscreen, driven through
 corvane-ctl ui on a --linux device, run by an ordinary user (groups dialout and
-dip) with Debian's pppd; the provider's end in a network namespace of its own:
+dip) with Debian's pppd and the ppp package's own /etc/ppp files; the provider's end in a network namespace of its own:
 the test modem on a pseudo-terminal bridged after CONNECT to a provider-side
 pppd, pptpd for the tunnel, and flowmark-collector on the provider's link
 address, so that the agent's upload crosses the link.
@@ -11,8 +11,9 @@ On the host (CTest): boots one guest for the scenarios named on the command
 line (all by default) and checks each scenario's result. Inside the guest
 (--inside SHARE): runs the scenarios as guest root and writes SHARE/results.json.
 
-CORVANE_BUILD_DIR names the build folder.
+CORVANE_BUILD_DIR names the build folder (the host's reaches the guest).
 """
+import grp
 import json
 import os
 import re
@@ -28,7 +29,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(REPO, "scripts"))
-sys.path.insert(0, os.path.join(REPO, "testing", "uml"))
+sys.path.insert(0, HERE)
 import corvanedrive as cd  # noqa: E402
 import guest  # noqa: E402
 
@@ -48,10 +49,25 @@ TERMINATED = r"^The connection was terminated\.$"
 STATUS_LINE = 1011  # the Connection Status dialog's status line
 ATTEMPT_LINE = 1012  # and its attempt line
 
+# The ordinary user's PATH: a Debian login's (ENV_PATH in /etc/login.defs),
+# without /usr/sbin where pppd lives, once the programs find pppd at its
+# installed path; until then /usr/sbin and /sbin go in front of it.
+DEBIAN_LOGIN_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+PPPD_FOUND_WITHOUT_PATH = True
+USER_PATH = DEBIAN_LOGIN_PATH if PPPD_FOUND_WITHOUT_PATH else "/usr/sbin:/sbin:" + DEBIAN_LOGIN_PATH
+
+# The provider's internet: its name servers (those of the device's customer
+# profile, and its link address for usepeerdns) and a web page, all in its
+# namespace; the desktop's own network with the default route before a call.
+NAME_SERVERS = ["192.0.2.53", "198.51.100.53"]  # examples/device/config.reg's DNS
+PROVIDER_NAME_SERVER = "203.0.113.53"  # the provider's pppd gives it (ms-dns)
+WEB_NAME, WEB_ADDRESS, WEB_PAGE = "www.roam.example.net", "192.0.2.80", "Welcome to the roaming network."
+DESKTOP_GATEWAY = "10.99.0.1"
+
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
              "reconnect_after_the_provider_hangs_up", "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line",
-             "login_script", "idle_hang_up"]
+             "login_script", "idle_hang_up", "internet_through_the_link", "provider_name_servers"]
 
 
 # --------------------------------------------------------------------------
@@ -146,9 +162,23 @@ class Modem:
 
 def provider_pppd(log, extra=""):
     """The provider's pppd on the modem's bridge: the caller must authenticate
-    (PAP), and gets CALLER."""
+    (PAP), and gets CALLER and the provider's name server."""
     return ("exec pppd notty nodetach require-pap name provider %s:%s nodefaultroute noccp "
-            "noipv6 lcp-echo-interval 0 logfile %s debug %s" % (PROVIDER, CALLER, log, extra))
+            "noipv6 lcp-echo-interval 0 ms-dns %s logfile %s debug %s"
+            % (PROVIDER, CALLER, PROVIDER_NAME_SERVER, log, extra))
+
+
+def default_routes():
+    return sh("ip", "-4", "route", "show", "default").stdout.strip()
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def name_servers():
+    return [l.split()[1] for l in read_text("/etc/resolv.conf").splitlines() if l.startswith("nameserver ")]
 
 
 class Inside(unittest.TestCase):
@@ -161,7 +191,6 @@ class Inside(unittest.TestCase):
         sh(*in_provider("ip", "link", "set", "lo", "up"))
         # The collector listens on the provider's link address before the link exists.
         sh(*in_provider("sysctl", "-qw", "net.ipv4.ip_nonlocal_bind=1"))
-        write("/etc/ppp/options", "")
         write("/etc/ppp/pap-secrets", '* provider "demo" *\n')
         write("/etc/ppp/chap-secrets", 'demo pptpd "demo" *\n')
         cls.n = 0
@@ -174,7 +203,7 @@ class Inside(unittest.TestCase):
         os.makedirs(self.work)
         self.dev = cd.Device(BIN, self.work, wrap=guest.as_user([]))
         self.dev.env.update({"HOME": guest.HOME, "TMPDIR": self.work, "USER": guest.USER, "LOGNAME": guest.USER,
-                             "PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "CORVANE_DIAGNOSTICS": "stderr"})
+                             "PATH": USER_PATH, "CORVANE_DIAGNOSTICS": "stderr"})
         sh("chown", "-R", "%d:%d" % (guest.UID, guest.GID), self.work)
         self.modem = None
         self.addCleanup(self.cleanup)
@@ -498,7 +527,8 @@ class Inside(unittest.TestCase):
         env = dict(os.environ, CORVANE_ROOT=admin + "/device", XDG_CONFIG_HOME=admin + "/config")
         if not os.path.exists(admin):
             os.makedirs(admin)
-            sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--linux", env=env)
+            sh(os.path.join(BIN, "corvane-ctl"), "device", "init", admin + "/device", "--from", self.dev.bundle,
+               "--linux", env=env)
             for name, value in (("Enabled", "yes"), ("ServerIp", TUNNEL_SERVER)):
                 sh(os.path.join(BIN, "corvane-ctl"), "reg", "set", VPN_KEY, name, value, env=env)
             # pppd runs the pptp client as the caller: its GRE socket needs CAP_NET_RAW
@@ -530,7 +560,116 @@ class Inside(unittest.TestCase):
         self.pick_city()
         self.connect()
 
+    def the_internet(self):
+        """The provider's name servers and web page in its namespace, and the
+        desktop's own network with its default route; once per guest."""
+        if getattr(Inside, "internet", False):
+            return
+        Inside.internet = True
+        for address in NAME_SERVERS + [PROVIDER_NAME_SERVER, WEB_ADDRESS]:
+            sh(*in_provider("ip", "addr", "add", address + "/32", "dev", "lo"))
+        dnsmasq = subprocess.Popen(in_provider(
+            "dnsmasq", "--keep-in-foreground", "--no-resolv", "--no-hosts", "--bind-dynamic", "--user=root",
+            "--pid-file=", "--log-queries", "--log-facility=%s/dnsmasq.log" % SHARE,
+            "--address=/%s/%s" % (WEB_NAME, WEB_ADDRESS),
+            *["--listen-address=%s" % a for a in NAME_SERVERS + [PROVIDER_NAME_SERVER]]),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.makedirs("/run/www")
+        write("/run/www/index.html", WEB_PAGE + "\n", 0o644)
+        web = subprocess.Popen(in_provider(sys.executable, "-m", "http.server", "80", "--bind", WEB_ADDRESS,
+                                           "--directory", "/run/www"),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        Inside.services = [dnsmasq, web]
+        sh("ip", "link", "add", "wlan0", "type", "dummy")
+        sh("ip", "addr", "add", "10.99.0.2/24", "dev", "wlan0")
+        sh("ip", "link", "set", "wlan0", "up")
+        sh("ip", "route", "add", "default", "via", DESKTOP_GATEWAY)
+
+    def fetch_as_the_user(self):
+        """The web page by its name, as the ordinary user does it: the system's
+        resolver, then HTTP; (address, page)."""
+        code = ("import socket, sys, urllib.request\n"
+                "print(socket.gethostbyname(sys.argv[1]))\n"
+                "print(urllib.request.urlopen('http://%s/' % sys.argv[1], timeout=10).read().decode().strip())\n")
+        r = sh(*guest.as_user(["env", "PATH=" + USER_PATH, "/usr/bin/python3", "-c", code, WEB_NAME]), check=False)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return tuple(r.stdout.splitlines())
+
+    def test_internet_through_the_link(self):
+        """A call of the dialer (the profile's fixed name servers, "remote
+        default gateway" on) on a desktop whose default route is its own: the
+        name resolves through the link, the page comes over it, and the route
+        and the resolver are given back at hang-up."""
+        self.the_internet()
+        resolv_before, routes_before = read_text("/etc/resolv.conf"), default_routes()
+        self.assertIn("via " + DESKTOP_GATEWAY, routes_before)
+        self.good_call()
+        connected = time.monotonic()
+        routes = default_routes()
+        self.figure("default_route", routes)
+        self.assertRegex(routes, r"^default dev ppp0", "the link took the default route")
+        self.assertNotIn(DESKTOP_GATEWAY, routes)
+        # pppd runs its ip-up scripts beside the call: the resolver follows
+        # "Connected to" within moments.
+        self.wait_until(lambda: sorted(name_servers()) == sorted(NAME_SERVERS), 10,
+                        "the entry's fixed servers, and only they, in /etc/resolv.conf")
+        self.figure("resolver_after_seconds", round(time.monotonic() - connected, 2))
+        self.figure("resolv_conf", read_text("/etc/resolv.conf").splitlines())
+        self.assertIn("dev ppp0", sh("ip", "route", "get", WEB_ADDRESS).stdout)
+        before = link_counters()
+        t0 = time.monotonic()
+        self.assertEqual(self.fetch_as_the_user(), (WEB_ADDRESS, WEB_PAGE))
+        self.figure("fetch_seconds", round(time.monotonic() - t0, 2))
+        after = link_counters()
+        self.figure("ppp0_bytes_for_the_fetch", [after[0] - before[0], after[1] - before[1]])
+        self.assertGreater(after[0] - before[0], len(WEB_PAGE), "the page came over the link")
+        self.assertGreater(after[1], before[1])
+        self.disconnect()
+        self.check_nothing_left()
+        self.assertEqual(default_routes(), routes_before, "the desktop's default route is back")
+        self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
+
+    def test_provider_name_servers(self):
+        """ras dial of an entry without name servers of its own (usepeerdns),
+        "remote default gateway" on: the provider's server answers for the
+        system's resolver during the call, through the ppp package's own ip-up.d
+        script, over the link's default route; both are gone after it."""
+        self.the_internet()
+        resolv_before, routes_before = read_text("/etc/resolv.conf"), default_routes()
+        self.install()
+        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
+        self.provision()
+        self.dev.ctl("ras", "new-entry", "Peer", "--device", DEVICE, "--phone", "16175550100", "--options", "10")
+        # Its notes and diagnostics go to files: the call's progress is read
+        # from there while it holds.
+        notes, errors = os.path.join(self.work, "dial-notes.log"), os.path.join(self.work, "dial.log")
+        with open(notes, "w") as out, open(errors, "w") as err:
+            dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", "Peer", "--user",
+                                     "demo", "--password", "-", "--hold", "15"], env=self.dev.env, text=True,
+                                    stdin=subprocess.PIPE, stdout=out, stderr=err)
+        self.addCleanup(lambda: dial.poll() is None and (dial.kill(), dial.wait()))
+        dial.stdin.write("demo\n")
+        dial.stdin.close()
+
+        def states():
+            return [json.loads(l)["state"] for l in read_text(notes).splitlines() if l.endswith("}")]
+        self.wait_until(lambda: 8192 in states() or dial.poll() is not None, 60, "the link")
+        self.assertIn(8192, states(), read_text(errors)[-2000:])
+        connected = time.monotonic()
+        # The provider gives its one server as both (ms-dns1 and ms-dns2).
+        self.wait_until(lambda: set(name_servers()) == {PROVIDER_NAME_SERVER}, 10,
+                        "the provider's server in /etc/resolv.conf")
+        self.figure("resolver_after_seconds", round(time.monotonic() - connected, 2))
+        self.figure("resolv_conf", read_text("/etc/resolv.conf").splitlines())
+        self.assertRegex(default_routes(), r"^default dev ppp0")
+        self.assertEqual(self.fetch_as_the_user(), (WEB_ADDRESS, WEB_PAGE))
+        self.assertEqual(dial.wait(40), 0, read_text(errors)[-2000:])
+        self.check_nothing_left()
+        self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
+        self.assertEqual(default_routes(), routes_before)
+
     def test_tunnel(self):
+        resolv_before = read_text("/etc/resolv.conf")
         self.tunnel_call("demo")
         lines = []
         texts = self.texts_seen(r"^Connected to |[Ee]rror|terminated", 60, status_lines=lines)
@@ -545,8 +684,11 @@ class Inside(unittest.TestCase):
         self.assertEqual(self.ppp_addresses("ppp1"), (TUNNEL_CALLER, TUNNEL_SERVER))
         self.assertEqual(sorted(c["deviceType"] for c in self.connections()), ["modem", "vpn"])
         self.assertEqual(len(pppd_pids(user=True)), 2)
+        self.figure("resolv_conf", read_text("/etc/resolv.conf").splitlines())
         self.disconnect()
         self.check_nothing_left()
+        # Both links set the entry's name servers; both hang-ups undo them.
+        self.wait_until(lambda: read_text("/etc/resolv.conf") == resolv_before, 10, "the resolver as it was")
 
     def test_tunnel_refused(self):
         self.tunnel_call("not-demo")
@@ -694,9 +836,10 @@ class GuestCalls(unittest.TestCase):
         cls.share = tempfile.mkdtemp(prefix="corvane-uml-")
         cls.error = None
         cls.results = {}
+        cls.host_before = guest.host_files()
         try:
             r = guest.run([sys.executable, os.path.abspath(__file__), "--inside", cls.share, *cls.names], cls.share,
-                          timeout=600)
+                          timeout=guest_seconds(len(cls.names)), env={"CORVANE_BUILD_DIR": BUILD})
             cls.output = r.output
             with open(os.path.join(cls.share, "results.json")) as f:
                 data = json.load(f)
@@ -706,6 +849,7 @@ class GuestCalls(unittest.TestCase):
         except (guest.GuestError, OSError, ValueError) as e:
             cls.error = str(e)
             cls.output = ""
+        cls.host_after = guest.host_files()
 
     @classmethod
     def tearDownClass(cls):
@@ -714,6 +858,11 @@ class GuestCalls(unittest.TestCase):
         else:
             shutil.rmtree(cls.share, True)
 
+    def test_the_hosts_files_are_as_they_were(self):
+        changed = sorted(k for k in set(self.host_before) | set(self.host_after)
+                         if self.host_before.get(k) != self.host_after.get(k))
+        self.assertEqual(changed, [], "the guest changed the host's files")
+
     def check(self, name):
         if self.error:
             self.fail("the guest did not run: " + self.error)
@@ -721,6 +870,12 @@ class GuestCalls(unittest.TestCase):
         if r is None:
             self.fail("the scenario did not report; the guest's output ends:\n" + self.output[-4000:])
         self.assertTrue(r["ok"], r.get("message"))
+
+
+def guest_seconds(scenarios):
+    """The guest's time limit for a run of `scenarios` scenarios: the boot, and
+    at most 75 s each (the longest take about 40 s)."""
+    return 60 + 75 * scenarios
 
 
 class RunnerTest(unittest.TestCase):
@@ -738,6 +893,18 @@ class RunnerTest(unittest.TestCase):
             guest.KERNEL = kernel
         self.assertFalse(os.path.exists(os.path.join(share, "uml")), "nothing of the kernel's is left")
 
+    def test_the_guest_gets_the_ppp_packages_own_files(self):
+        share = tempfile.mkdtemp(prefix="corvane-uml-")
+        self.addCleanup(shutil.rmtree, share, True)
+        how = guest.package_ppp_files(os.path.join(share, "ppp"))
+        with open(os.path.join(share, "ppp", "options")) as f:
+            words = [l.strip() for l in f if l.strip() and not l.startswith("#")]
+        self.assertIn("auth", words, how)
+        self.assertIn("lock", words, how)
+        peers = os.stat(os.path.join(share, "ppp", "peers"))
+        self.assertEqual((peers.st_gid, peers.st_mode & 0o7777), (grp.getgrnam("dip").gr_gid, 0o2750),
+                         "the peers folder as the package makes it, readable by group dip")
+
 
 for _name in SCENARIOS:
     setattr(GuestCalls, "test_" + _name, lambda self, n=_name: self.check(n))
@@ -748,7 +915,9 @@ if __name__ == "__main__":
         sys.exit(run_inside(sys.argv[2], sys.argv[3:] or SCENARIOS))
     wanted = sys.argv[1:] or SCENARIOS
     GuestCalls.names = wanted
-    suite = unittest.TestSuite([RunnerTest("test_a_kernel_that_cannot_boot_is_a_failure_that_says_why")] +
-                               [GuestCalls("test_" + n) for n in wanted])
+    suite = unittest.TestSuite([RunnerTest("test_a_kernel_that_cannot_boot_is_a_failure_that_says_why"),
+                                RunnerTest("test_the_guest_gets_the_ppp_packages_own_files")] +
+                               [GuestCalls("test_" + n) for n in wanted] +
+                               [GuestCalls("test_the_hosts_files_are_as_they_were")])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
