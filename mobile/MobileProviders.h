@@ -71,6 +71,7 @@ class MobileProviders {
   static constexpr const char* kPackage = "mobile-broadband-provider-info";
   // The bundle's file of operators, in the device's program folder.
   static constexpr const char* kBundleFile = "\\Program Files\\Nomra\\mobile.xml";
+  static constexpr const char* kBundleFileName = "mobile.xml";
   // No file of operators is larger.
   static constexpr std::uint64_t kMaxFileBytes = 16ull * 1024 * 1024;
 
