@@ -166,8 +166,8 @@ class Reader {
     const std::string_view parent = path_.empty() ? std::string_view() : std::string_view(path_.back());
     bool known = true;
     if (path_.empty()) {
-      if (name != "serviceproviders") return Refuse("the root element is <" + std::string(name) +
-                                                    ">, not <serviceproviders>");
+      if (name != "serviceproviders")
+        return Refuse("the root element is <" + std::string(name) + ">, not <serviceproviders>");
     } else if (parent == "serviceproviders" && name == "country") {
       const std::string code = CountryCode(Attribute(attributes, "code"));
       if (code.empty()) return Refuse("a <country> without a two-letter code");
@@ -358,8 +358,8 @@ std::optional<MobileProviders> MobileProviders::Load(const fs::path& path, std::
 
 void MobileProviders::MergeBundle(const MobileProviders& bundle) {
   for (const MobileCountry& theirs : bundle.countries) {
-    auto ours = std::find_if(countries.begin(), countries.end(),
-                             [&](const MobileCountry& c) { return c.code == theirs.code; });
+    auto ours =
+        std::find_if(countries.begin(), countries.end(), [&](const MobileCountry& c) { return c.code == theirs.code; });
     if (ours == countries.end()) {
       MobileCountry added = theirs;
       for (MobileOperator& op : added.operators) op.fromBundle = true;

@@ -13,11 +13,11 @@ namespace corvane {
 
 // One GSM access point name of an operator (an <apn> of the database).
 struct MobileApn {
-  std::string apn;             // the value AT+CGDCONT sets
-  std::string name;            // the plan's name for people; may be empty
-  std::string plan;            // "prepaid", "postpaid" or empty
-  std::string usage;           // "internet", "mms", "wap", ... or empty
-  std::string username;        // for the link's authentication; may be empty
+  std::string apn;       // the value AT+CGDCONT sets
+  std::string name;      // the plan's name for people; may be empty
+  std::string plan;      // "prepaid", "postpaid" or empty
+  std::string usage;     // "internet", "mms", "wap", ... or empty
+  std::string username;  // for the link's authentication; may be empty
   std::string password;
   std::string authentication;  // "chap", "pap" or empty
   std::vector<std::string> dns;

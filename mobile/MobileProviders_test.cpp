@@ -124,7 +124,8 @@ TEST(MobileProviders, RefusesABadFileWithWhereAndWhy) {
        "</serviceproviders>",
        "1:", "<network-id> without mcc and mnc"},
       // An entity that would grow a billion times as it expands.
-      {"<?xml version=\"1.0\"?>\n<!DOCTYPE s [\n<!ENTITY a \"aaaaaaaaaa\">\n<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n"
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE s [\n<!ENTITY a \"aaaaaaaaaa\">\n<!ENTITY b "
+       "\"&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n"
        "<serviceproviders>&b;</serviceproviders>",
        "3:", "declares an entity"},
       {"<serviceproviders>&undefined;</serviceproviders>", "1:", "undefined entity"},

@@ -150,8 +150,7 @@ int Providers(const std::vector<std::string>& words) {
   std::string error;
   auto providers = MobileProviders::Load(database, error);
   if (!providers) {
-    if (!ownDatabase && !fs::exists(database))
-      error += Format(" (install the package %s)", MobileProviders::kPackage);
+    if (!ownDatabase && !fs::exists(database)) error += Format(" (install the package %s)", MobileProviders::kPackage);
     return UserError(error);
   }
   if (withBundle) {
@@ -188,10 +187,9 @@ int Providers(const std::vector<std::string>& words) {
                      "' in the mobile operators' database ('corvane-ctl mobile providers' lists them)");
   }
   if (json) {
-    std::string out = "{\"code\":" + JsonString(found->code) + ",\"name\":" + JsonString(found->name) +
-                      ",\"operators\":[";
-    for (std::size_t i = 0; i < found->operators.size(); ++i)
-      out += (i ? ",\n " : "\n ") + Json(found->operators[i]);
+    std::string out =
+        "{\"code\":" + JsonString(found->code) + ",\"name\":" + JsonString(found->name) + ",\"operators\":[";
+    for (std::size_t i = 0; i < found->operators.size(); ++i) out += (i ? ",\n " : "\n ") + Json(found->operators[i]);
     std::fputs((out + "]}\n").c_str(), stdout);
     return kExitOk;
   }
