@@ -119,9 +119,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://corvane.example.org/")
 # Depends from the shared libraries the programs link (dpkg-shlibdeps), and
 # what the dialer needs in another language: the toolkit's own translations
-# of its buttons and menus, and a font with the Japanese characters.
+# of its buttons and menus, a font with the Japanese characters, and the
+# distribution's database of mobile operators.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk, mobile-broadband-provider-info")
 # libqt6svg6: the window and tray icons (the theme's and the shipped one).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ppp, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS pptp-linux)

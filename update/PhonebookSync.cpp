@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "mobile/MobileProviders.h"
 #include "phonebook/Phonebook.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
@@ -320,6 +321,11 @@ bool PhonebookSync::Attempt(const std::string& base, const PhonebookSyncOptions&
     return failClean("the dialer cannot load the new phonebook (cepbook.txt: a #VER line and at least one access point)");
   if (check.LoadCountryList(fileOf("cecountry.txt"), "") != 0)
     return failClean("the new phonebook has no country file the dialer can load (cecountry.txt)");
+  if (manifest->Find(MobileProviders::kBundleFileName)) {
+    std::string reason;
+    if (!MobileProviders::Load(work / MobileProviders::kBundleFileName, reason))
+      return failClean("the dialer cannot read the new mobile operators (" + reason + ")");
+  }
 
   if (!WriteFileAtomically(work / BundleManifest::kFileName, manifestResponse.body))
     return failClean("cannot write " + (work / BundleManifest::kFileName).string());

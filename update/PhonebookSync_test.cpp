@@ -237,6 +237,12 @@ TEST_F(PhonebookSyncTest, EveryFailureLeavesTheOldFilesAsTheyWere) {
          t.Publish("2");
        },
        "at least one access point"},
+      {"mobile operators the dialer cannot read",
+       [](PhonebookSyncTest& t) {
+         t.published["mobile.xml"] = "<serviceproviders><country code=\"de\"></serviceproviders>\n";
+         t.Publish("2");
+       },
+       "cannot read the new mobile operators"},
       {"credentials over plain HTTP to another host",
        [](PhonebookSyncTest& t) {
          t.user = "pbsync";

@@ -114,6 +114,9 @@ class CompletionTest(unittest.TestCase):
             ("corvane-ctl ras new-entry E --script ", files),
             ("corvane-ctl ras new-entry E --device ", set()),
             ("corvane-ctl linux install --ppp-dir ", {"bundle-a"}),
+            ("corvane-ctl mobile ", {"providers"}),
+            ("corvane-ctl mobile providers de --", {"--json", "--no-bundle", "--database"}),
+            ("corvane-ctl mobile providers --database ", files),
         ]
         for line, expected in cases:
             with self.subTest(line=line):

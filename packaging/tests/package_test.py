@@ -95,8 +95,9 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(self.field("Recommends"), "ppp, libqt6svg6")
         # Depends names the package of every shared library a program links.
         depends = {re.sub(r"[ (].*", "", d.strip()) for d in self.field("Depends").split(",")}
-        # The toolkit's own translations and a font with the Japanese characters.
-        self.assertLessEqual({"qt6-translations-l10n", "fonts-noto-cjk"}, depends)
+        # The toolkit's own translations, a font with the Japanese characters and
+        # the mobile operators' database.
+        self.assertLessEqual({"qt6-translations-l10n", "fonts-noto-cjk", "mobile-broadband-provider-info"}, depends)
         linked = set()
         for program in PROGRAMS:
             dump = run(["objdump", "-p", os.path.join(self.bin, program)]).stdout
