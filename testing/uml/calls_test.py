@@ -50,11 +50,10 @@ STATUS_LINE = 1011  # the Connection Status dialog's status line
 ATTEMPT_LINE = 1012  # and its attempt line
 
 # The ordinary user's PATH: a Debian login's (ENV_PATH in /etc/login.defs),
-# without /usr/sbin where pppd lives, once the programs find pppd at its
-# installed path; until then /usr/sbin and /sbin go in front of it.
+# without /usr/sbin where pppd lives; the programs find pppd at its
+# installed path.
 DEBIAN_LOGIN_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
-PPPD_FOUND_WITHOUT_PATH = True
-USER_PATH = DEBIAN_LOGIN_PATH if PPPD_FOUND_WITHOUT_PATH else "/usr/sbin:/sbin:" + DEBIAN_LOGIN_PATH
+USER_PATH = DEBIAN_LOGIN_PATH
 
 # The provider's internet: its name servers (those of the device's customer
 # profile, and its link address for usepeerdns) and a web page, all in its
