@@ -253,10 +253,16 @@ TEST_F(LinuxDialTest, TheLineStaysLockedByTheDialerUnlessPppdLocksItself) {
   EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
 
+  // A pseudo-terminal has no DTR to drop at the hang-up, so the test modem is
+  // still online: the second call first brings it back with "+++" and its
+  // guard times, past the pump's usual bound.
   { std::ofstream(dir_ / "ppp" / "peers" / kDialPeer) << "noauth\nplugin passwordfd.so\n"; }
   notes_.clear();
   ASSERT_EQ(Dial(), 0u);
-  ASSERT_TRUE(PumpUntilFinal());
+  ASSERT_TRUE(corvane::testing::WaitUntil(
+      [this] { return !notes_.empty() && (notes_.back().error != 0 || notes_.back().state == kRascsConnected); },
+      {.stepMs = 2, .turn = [this] { scheduler_.Advance(kPollMs); }, .boundMs = 20000}));
+  EXPECT_EQ(notes_.back().state, kRascsConnected) << notes_.back().error << [&] { std::string s; for (auto& l : ModemLog()) s += l + "\n"; return s; }();
   EXPECT_FALSE(std::filesystem::exists(LockFile())) << "pppd's own \"lock\" would find the line locked";
   EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
 }

@@ -241,7 +241,9 @@ int main(int argc, char** argv) {
       result("RING");
       nextRing = Clock::now() + std::chrono::milliseconds(ringEveryMs);
     }
-    if (phase == Phase::Online && pluses == 3 && Clock::now() >= escapeAt) {
+    // Online, or in a call that no provider's end carries: "+++" escapes.
+    const bool escapable = phase == Phase::Online || (phase == Phase::Data && bridgeFd < 0);
+    if (escapable && pluses == 3 && Clock::now() >= escapeAt) {
       Log("ESCAPE", "+++");
       pluses = 0;
       escapeAt = Clock::time_point::max();
@@ -314,7 +316,7 @@ int main(int argc, char** argv) {
       [[maybe_unused]] auto w = ::write(bridgeFd, buf, static_cast<std::size_t>(n));
       continue;
     }
-    if (phase == Phase::Online) {
+    if (phase == Phase::Online || (phase == Phase::Data && bridgeFd < 0)) {
       // The escape: "+++" after a guard time of silence, and none after it.
       const auto now = Clock::now();
       const bool quietBefore = now - lastInput >= std::chrono::milliseconds(guardMs);
