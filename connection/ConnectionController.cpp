@@ -518,6 +518,20 @@ void ConnectionController::OnCloseRequest() {
 
 void ConnectionController::OnDialAnother() { EndCall(false); }
 
+void ConnectionController::OnProgramEnd() {
+  if (windowGone_) return;
+  endsProgram_ = true;
+  StopTimers();
+  if (callState_ == kConnected)
+    RunEvent(5);
+  else if (callState_ == kDialing)
+    RunEvent(6);
+  RestoreLocation();
+  HangUp("program end");
+  EndAttempt("cancelled", 0, "signal");
+  window_.EndDialog(kDialogResultCancel);
+}
+
 void ConnectionController::OnWindowDestroyed() {
   StopTimers();
   windowGone_ = true;
@@ -530,7 +544,7 @@ void ConnectionController::EndCall(bool userEnded) {
     // The box runs the window's messages and timers: the link watch or an
     // outside request may have ended the call (and run its event 5) while
     // the question was open. The dialog then stays with the end it shows.
-    if (callState_ != kConnected) return;
+    if (callState_ != kConnected || windowGone_) return;
     RunEvent(5);
   }
   if (callState_ == kDialing) RunEvent(6);

@@ -632,6 +632,58 @@ TEST_F(CallScenario, OutsideRequestWordZeroIsTheOkCommand) {
   port.Send({C::kAskDisconnectMessage, 7, 0});
 }
 
+// A signal to the program ends the call without a question: event 5 while
+// connected, 6 while dialing, none once the call has ended of itself.
+TEST_F(CallScenario, TheProgramsEndEndsTheCallAsDisconnectOrCancelWithoutAsking) {
+  const struct {
+    const char* name;
+    std::function<void()> reach;
+    int eventFive, eventSix;
+  } cases[] = {
+      {"connected", [this] { Connect(w.ProviderPop()); }, 1, 0},
+      {"dialing",
+       [this] {
+         Open(w.ProviderPop());
+         Advance(300);
+       },
+       0, 1},
+      {"ended idle",
+       [this] {
+         Connect(w.ProviderPop());
+         port.Send({C::kAskDisconnectMessage, 0xFFFFFFFFu, C::kIdle});
+       },
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.launcher.started.clear();
+    w.messages.shown.clear();
+    c.reach();
+    const int fiveBefore = EventCount(5), sixBefore = EventCount(6);
+    controller->OnProgramEnd();
+    EXPECT_TRUE(w.messages.shown.empty());
+    EXPECT_EQ(EventCount(5) - fiveBefore, c.eventFive);
+    EXPECT_EQ(EventCount(6) - sixBefore, c.eventSix);
+    EXPECT_TRUE(controller->EndsProgram());
+    ExpectClosedWithLocationBack();
+    controller->OnProgramEnd();  // the window is gone: nothing more
+    EXPECT_EQ(EventCount(5) - fiveBefore, c.eventFive);
+    EXPECT_EQ(EventCount(6) - sixBefore, c.eventSix);
+  }
+}
+
+// The signal comes while "Do you really want to disconnect?" is open: the
+// Yes that follows finds the call ended and runs event 5 no second time.
+TEST_F(CallScenario, TheProgramsEndWhileTheQuestionIsOpenEndsTheCallOnce) {
+  Connect(w.ProviderPop());
+  w.messages.onShow = [this](std::string_view) { controller->OnProgramEnd(); };
+  controller->OnCancel();  // Disconnect, answered Yes
+  w.messages.onShow = nullptr;
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_TRUE(controller->EndsProgram());
+  ExpectClosedWithLocationBack();
+}
+
 TEST_F(CallScenario, TheCloseRequestWhileDialingIsTheCancelCommand) {
   Open(w.ProviderPop());
   Advance(300);

@@ -14,25 +14,30 @@
 
 #include "actions/PosixProcessLauncher.h"
 #include "app/CCorvaneApp.h"
+#include "app/CMainFrame.h"
 #include "app/DialerInstance.h"
+#include "app/EndingSignalNotifier.h"
 #include "app/ProvisioningAdvice.h"
 #include "connection/CallLog.h"
 #include "connection/ConnectionContext.h"
-#include "platform/qt/QtBeeper.h"
-#include "platform/system/Clock.h"
-#include "platform/system/CoreDumps.h"
-#include "platform/system/DiagnosticSink.h"
-#include "ui/CCorvaneView.h"
-#include "ui/ConnectionTrayIcon.h"
-#include "ui/QtMainFormDialogs.h"
 #include "platform/qt/AutomationServer.h"
+#include "platform/qt/QtBeeper.h"
 #include "platform/qt/QtLineConfigEditor.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtWaitCursor.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/backend/RemoteBackend.h"
+#include "platform/system/Clock.h"
+#include "platform/system/CoreDumps.h"
+#include "platform/system/DiagnosticSink.h"
+#include "platform/system/TextFormat.h"
+#include "platform/window/ResourceIds.h"
 #include "settings/PhonebookUpdateState.h"
+#include "ui/CConnectionStatusDlg.h"
+#include "ui/CCorvaneView.h"
+#include "ui/ConnectionTrayIcon.h"
+#include "ui/QtMainFormDialogs.h"
 #include "update/BackgroundUpdate.h"
 #include "update/BundleSwap.h"
 
@@ -250,6 +255,19 @@ int main(int argc, char** argv) {
                                *dialogs, [&app] { app.SavePreferences(); },
                                [&app](int status) { app.EndProcess(status); }};
     return new CCorvaneView(std::move(context), parent);
+  });
+
+  // SIGTERM, SIGINT and SIGHUP end the program as Options > Exit does (the
+  // preferences saved), a call first: hung up as its Disconnect or Cancel
+  // would, so that no link is left behind. The work runs on the event loop,
+  // never in the handler.
+  EndingSignalNotifier endingSignals([ending = false](int signal) mutable {
+    if (ending) return;  // a later signal while the first one's end runs
+    ending = true;
+    DefaultDiagnostics().Line(Format("signal %d: the program ends", signal));
+    CConnectionStatusDlg::EndCallsForProgramEnd();
+    if (CMainFrame* frame = theApp.GetMainWnd(); frame && frame->RouteCommand(ID_APP_EXIT)) return;
+    theApp.EndProcess(0);
   });
 
   int status = 0;
