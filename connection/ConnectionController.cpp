@@ -84,6 +84,7 @@ std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.S
 void ConnectionController::EndAttempt(const char* result, std::uint32_t error, const char* reason) {
   std::optional<CallLogEntry> entry = attempt_.Finish(result, error, reason, context_.clock.SteadyMs());
   if (!entry) return;
+  if (dialConnection_ != 0) entry->transcript = context_.remote.TakeCallTranscript(dialConnection_);
   if (!windowGone_) window_.SetTrafficText("");
   if (context_.onCallLogged) context_.onCallLogged(*entry);
 }

@@ -48,6 +48,12 @@ class FailingRemote final : public testing::ForwardingRemoteAccess {
   std::uint32_t SetDialParams(const RasDialParams& p, bool keep) override {
     return setDialParamsFailure ? setDialParamsFailure : ForwardingRemoteAccess::SetDialParams(p, keep);
   }
+  // A call's own log names its handle, and says whether the call was still listed.
+  std::string TakeCallTranscript(RasConnHandle h) override {
+    RasConnStatus status;
+    const bool listed = GetConnectStatus(h, status) == 0;
+    return "> ATDT for " + std::to_string(h) + (listed ? " (listed)" : " (hung up)") + "\n";
+  }
 
   std::map<std::string, std::uint32_t> dialFailures;
   std::uint32_t setDialParamsFailure = 0;
@@ -682,6 +688,24 @@ TEST_F(CallScenario, TheProgramsEndWhileTheQuestionIsOpenEndsTheCallOnce) {
   EXPECT_EQ(EventCount(5), 1);
   EXPECT_TRUE(controller->EndsProgram());
   ExpectClosedWithLocationBack();
+}
+
+// Each attempt's log line carries its call's own log, taken once the call
+// is hung up, so that the link's last messages are in it; a dial refused at
+// once has none.
+TEST_F(CallScenario, EachLoggedAttemptCarriesItsCallsTranscript) {
+  std::vector<CallLogEntry> logged;
+  context.onCallLogged = [&](const CallLogEntry& e) { logged.push_back(e); };
+  Connect(w.ProviderPop());
+  const RasConnHandle handle = controller->DialConnection();
+  controller->OnProgramEnd();
+  remote.dialFailures[kDialEntryName] = 633;
+  Open(w.ProviderPop());
+  controller->OnCancel();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].transcript, "> ATDT for " + std::to_string(handle) + " (hung up)\n");
+  EXPECT_EQ(logged[1].result, "failed");
+  EXPECT_EQ(logged[1].transcript, "");
 }
 
 TEST_F(CallScenario, TheCloseRequestWhileDialingIsTheCancelCommand) {
