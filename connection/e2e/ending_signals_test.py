@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """SIGTERM, SIGINT and SIGHUP to the real corvane (driven through corvane-ctl ui on
-the offscreen platform, the emulated handheld of the sample bundle): a call is
-ended as its Disconnect or Cancel would end it, and the program then ends as
-Options > Exit does.
+the offscreen platform, on the emulated handheld of the sample bundle, and on a
+Linux device with the test modem and pppd stand-in of the Linux dialling tests,
+build/tests/testdoubles): a call is ended as its Disconnect or Cancel would end
+it, and the program then ends as Options > Exit does.
 
 The device's agent link is replaced by a small program that notes each event
 action it is started for, so that the events a call ran can be counted.
@@ -14,6 +15,7 @@ import os
 import shutil
 import signal
 import stat
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -88,6 +90,44 @@ class EndingSignalTest(unittest.TestCase):
         self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Dialing", 10)
         self.dev.corvane.send_signal(signal.SIGINT)
         self.assert_ended_with_nothing_left(["event6"])
+
+    def test_on_a_linux_device_pppd_ends_and_the_lock_goes(self):
+        """The machine's backend with the test modem and the pppd stand-in of the
+        Linux dialling tests: the signal's hang-up ends pppd and frees the line."""
+        doubles = os.path.join(os.path.dirname(BIN), "tests", "testdoubles")
+        modem = subprocess.Popen([os.path.join(doubles, "fake_modem"), "--log", os.path.join(self.work, "modem.log"),
+                                  "--lifetime-s", "120"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(modem.wait)
+        self.addCleanup(modem.stdin.close)
+        self.addCleanup(modem.stdout.close)
+        line = modem.stdout.readline().strip()
+        self.assertTrue(line.startswith("/dev/"), "the test modem gave no terminal")
+        sbin = os.path.join(self.work, "sbin")
+        os.makedirs(sbin)
+        os.symlink(os.path.join(doubles, "fake_pppd"), os.path.join(sbin, "pppd"))
+        windows = os.path.join(self.dev.root, "Windows")
+        with open(os.path.join(windows, "device.ini"), "w") as f:
+            f.write("[Device]\nKind=linux\n")
+        with open(os.path.join(windows, "linux.ini"), "w") as f:
+            f.write("[Line 0]\nName=%s\nDevice=%s\n[Ppp]\nProgramDir=%s\n" % (DEVICE, line, sbin))
+        lock = "/run/lock/LCK.." + os.path.realpath(line)[len("/dev/"):].replace("/", "_")
+        record = os.path.join(self.work, "pppd.record")
+        # pppd takes the line's lock over when the machine's options tell it to.
+        self.dev.env.update({"FAKE_PPPD_RECORD": record, "FAKE_PPPD_LOCK": lock})
+
+        self.call(GOOD)
+        self.dev.wait_text(cd.STATUS_DIALOG, cd.STATUS_MAIN_TEXT, r"^Connected to ", 40)
+        with open(record) as f:
+            (pppd,) = [int(l.split()[1]) for l in f if l.startswith("PID ")]
+        os.kill(pppd, 0)
+        self.assertTrue(os.path.exists(lock), "the line is locked during the call")
+        self.dev.corvane.send_signal(signal.SIGTERM)
+        self.assert_ended_with_nothing_left(["event5"])
+        with self.assertRaises(ProcessLookupError, msg="pppd ended"):
+            os.kill(pppd, 0)
+        self.assertFalse(os.path.exists(lock), "the line's lock removed")
+        # The call's own log went to the call log with it.
+        self.assertIn("> ATDT", self.dev.ctl("log", "--call", "-1").stdout)
 
     def test_without_a_call_the_program_ends_as_exit_does(self):
         self.dev.start_corvane()
