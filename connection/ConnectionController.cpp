@@ -1,6 +1,7 @@
 #include "connection/ConnectionController.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "actions/MacroTable.h"
@@ -84,7 +85,9 @@ std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.S
 void ConnectionController::EndAttempt(const char* result, std::uint32_t error, const char* reason) {
   std::optional<CallLogEntry> entry = attempt_.Finish(result, error, reason, context_.clock.SteadyMs());
   if (!entry) return;
+  // The dial-up link's own log, then the tunnel's over it.
   if (dialConnection_ != 0) entry->transcript = context_.remote.TakeCallTranscript(dialConnection_);
+  if (!tunnelTranscript_.empty()) entry->transcript += "-- the tunnel\n" + std::exchange(tunnelTranscript_, {});
   if (!windowGone_) window_.SetTrafficText("");
   if (context_.onCallLogged) context_.onCallLogged(*entry);
 }
@@ -210,6 +213,7 @@ void ConnectionController::DialEntry() {
   constexpr FileTime kUnixEpoch = 116444736000000000ull;
   const FileTime now = context_.clock.Now();
   attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString);
+  tunnelTranscript_.clear();
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
   // The service keeps what it needs; the call's own copy goes at once.
   WipeString(params.password);
@@ -610,6 +614,8 @@ void ConnectionController::HangUp(const char* reason) {
   if (attempt_.IsConnected()) attempt_.Sample(remote, dialConnection_, context_.clock.SteadyMs());
   if (vpnConnection_ != 0) {
     remote.HangUpConnection(vpnConnection_);
+    // Kept for the attempt's log line, which the tunnel's handle no longer reaches.
+    tunnelTranscript_ += remote.TakeCallTranscript(vpnConnection_);
     context_.diagnostics.Line(Format("HangUp - HANDLE %s", reason));
     if (context_.policy.vpnDisconnectDelay > 0)
       context_.clock.Sleep(static_cast<std::uint32_t>(context_.policy.vpnDisconnectDelay) * 1000);

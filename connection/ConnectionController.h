@@ -162,6 +162,8 @@ class ConnectionController {
   // earlier attempt's connection are dropped.
   std::shared_ptr<std::uint32_t> dialSerial_ = std::make_shared<std::uint32_t>(0);
   CallAttempt attempt_;
+  // The tunnel's own log, taken at its hang-up, until the attempt is logged.
+  std::string tunnelTranscript_;
   // Notifications still due from the service find it gone with the controller.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -706,6 +706,19 @@ TEST_F(CallScenario, EachLoggedAttemptCarriesItsCallsTranscript) {
   EXPECT_EQ(logged[0].transcript, "> ATDT for " + std::to_string(handle) + " (hung up)\n");
   EXPECT_EQ(logged[1].result, "failed");
   EXPECT_EQ(logged[1].transcript, "");
+
+  // Through a tunnel: the link's log, then the tunnel's.
+  remote.dialFailures.clear();
+  w.policy.vpnEnabled = true;
+  Open(w.ProviderPop());
+  Advance(3000);
+  ASSERT_NE(controller->VpnConnection(), 0u);
+  const std::string link = std::to_string(controller->DialConnection());
+  const std::string tunnel = std::to_string(controller->VpnConnection());
+  controller->OnProgramEnd();
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_EQ(logged[2].transcript,
+            "> ATDT for " + link + " (hung up)\n-- the tunnel\n> ATDT for " + tunnel + " (hung up)\n");
 }
 
 TEST_F(CallScenario, TheCloseRequestWhileDialingIsTheCancelCommand) {
