@@ -1,5 +1,10 @@
 #include "connection/CallLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <system_error>
@@ -40,6 +45,45 @@ std::vector<std::string> SplitFields(std::string_view line) {
   return fields;
 }
 
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      char n = text[++i];
+      out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Appends `bytes` to `path`, made 0600 when it is new; false when not all
+// of them were written.
+bool AppendPrivate(const std::filesystem::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+// Moves `path` to `old` when `adding` more bytes would take it past `max`.
+bool RotateIfFull(const std::filesystem::path& path, const std::filesystem::path& old, std::uint64_t adding,
+                  std::uint64_t max) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size == 0 || size + adding <= max) return true;
+  std::filesystem::rename(path, old, ec);
+  return !ec;
+}
+
 template <typename T>
 bool Number(const std::string& text, T& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -48,7 +92,8 @@ bool Number(const std::string& text, T& value) {
 
 }  // namespace
 
-CallLog::CallLog(std::filesystem::path path, std::uint64_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {}
+CallLog::CallLog(std::filesystem::path path, std::uint64_t maxBytes, std::uint64_t maxTranscriptBytes)
+    : path_(std::move(path)), maxBytes_(maxBytes), maxTranscriptBytes_(maxTranscriptBytes) {}
 
 std::filesystem::path CallLog::DevicePath(const DeviceRoot& root) { return root.Map(kPath); }
 
@@ -62,6 +107,18 @@ std::filesystem::path CallLog::LockPath() const {
   std::filesystem::path lock = path_;
   lock += ".lock";
   return lock;
+}
+
+std::filesystem::path CallLog::TranscriptPath() const {
+  std::filesystem::path p = path_;
+  p += ".transcripts";
+  return p;
+}
+
+std::filesystem::path CallLog::OldTranscriptPath() const {
+  std::filesystem::path p = TranscriptPath();
+  p += ".1";
+  return p;
 }
 
 std::string CallLog::FormatLine(const CallLogEntry& e) {
@@ -106,16 +163,54 @@ bool CallLog::Append(const CallLogEntry& entry) const {
   // putting the first's fresh file in place of the old one.
   const auto lock = FileLock::Acquire(LockPath(), FileLock::Mode::Exclusive, true);
   if (!lock) return false;
-  const auto size = std::filesystem::file_size(path_, ec);
-  if (!ec && size + line.size() > maxBytes_ && size > 0) {
-    std::filesystem::rename(path_, OldPath(), ec);
-    if (ec) return false;
+  if (!RotateIfFull(path_, OldPath(), line.size(), maxBytes_)) return false;
+  {
+    std::ofstream out(path_, std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out << line;
+    out.flush();
+    if (!out) return false;
   }
-  std::ofstream out(path_, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out << line;
-  out.flush();
-  return static_cast<bool>(out);
+  if (entry.transcript.empty()) return true;
+  std::string record = FormatLine(entry);
+  std::string transcript;
+  Escape(transcript, entry.transcript);
+  // One attempt never takes more than half the file: the start of the call
+  // (its dialogue) is what stays.
+  const std::size_t room = static_cast<std::size_t>(maxTranscriptBytes_ / 2);
+  if (record.size() + transcript.size() + 2 > room) {
+    std::size_t keep = room > record.size() + 2 ? room - record.size() - 2 : 0;
+    // Not inside an escape: a cut "\\" would escape the terminating tab.
+    std::size_t backslashes = 0;
+    while (backslashes < keep && transcript[keep - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 1) --keep;
+    transcript.resize(keep);
+  }
+  record += transcript + "\t\n";
+  return RotateIfFull(TranscriptPath(), OldTranscriptPath(), record.size(), maxTranscriptBytes_) &&
+         AppendPrivate(TranscriptPath(), record);
+}
+
+std::optional<std::string> CallLog::ReadTranscript(const CallLogEntry& entry) const {
+  const std::string key = FormatLine(entry);
+  std::optional<std::string> found;
+  const auto lock = FileLock::Acquire(LockPath(), FileLock::Mode::Shared, true);
+  for (const std::filesystem::path& p : {OldTranscriptPath(), TranscriptPath()}) {
+    std::ifstream in(p, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      // The key's fields, then one more and its terminator: a line cut short has none.
+      if (line.size() < key.size() + 1 || line.compare(0, key.size(), key) != 0 || line.back() != '\t') continue;
+      const std::string_view rest = std::string_view(line).substr(key.size(), line.size() - key.size() - 1);
+      std::size_t raw = 0;
+      for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\') ++i;
+        else if (rest[i] == '\t') ++raw;
+      }
+      if (raw == 0) found = Unescape(rest);
+    }
+  }
+  return found;
 }
 
 std::vector<CallLogEntry> CallLog::Read() const {

@@ -68,6 +68,63 @@ TEST(CallLog, RotatesAtItsSizeKeepingOneOldFile) {
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].startedAt, i + 3);
 }
 
+// Each attempt's transcript is found again by its entry as Read gives it,
+// whatever it holds; the file is the user's alone; an attempt without one,
+// or whose record was cut short, has none.
+TEST(CallLog, TranscriptsAreKeptBesideTheLogForTheirOwnAttempt) {
+  testing::TempDir dir;
+  const CallLog log(dir.path() / "calls.log");
+  CallLogEntry first = Sample(1);
+  first.transcript = "> ATDT5551234\n< CONNECT\tV42\\bis\npppd: Connect: ppp0\n";
+  CallLogEntry second = Sample(1);  // the same but for its result: another attempt
+  second.result = "failed";
+  second.error = 676;
+  second.transcript = "> ATDT5551234\n< BUSY\n";
+  CallLogEntry none = Sample(3);
+  CallLogEntry cut = Sample(4);
+  cut.transcript = "> AT\n";
+  for (const CallLogEntry* e : {&first, &second, &none}) ASSERT_TRUE(log.Append(*e));
+  ASSERT_TRUE(log.Append(cut));
+  {
+    // A crash mid-record: the transcript's last field never came.
+    std::filesystem::resize_file(log.TranscriptPath(), std::filesystem::file_size(log.TranscriptPath()) - 2);
+  }
+  EXPECT_EQ(std::filesystem::status(log.TranscriptPath()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto entries = log.Read();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(log.ReadTranscript(entries[0]), first.transcript);
+  EXPECT_EQ(log.ReadTranscript(entries[1]), second.transcript);
+  EXPECT_EQ(log.ReadTranscript(entries[2]), std::nullopt);
+  EXPECT_EQ(log.ReadTranscript(entries[3]), std::nullopt);
+}
+
+// The transcripts' file rotates at its own bound with one old file, and one
+// attempt never takes more than half of it: its start stays.
+TEST(CallLog, TranscriptsRotateAtTheirBoundAndALongOneKeepsItsStart) {
+  testing::TempDir dir;
+  const CallLog log(dir.path() / "calls.log", CallLog::kDefaultMaxBytes, 1000);
+  for (std::uint64_t i = 0; i < 12; ++i) {
+    CallLogEntry e = Sample(i);
+    e.transcript = "> ATDT" + std::to_string(i) + "\n" + std::string(150, 'x') + "\n";
+    ASSERT_TRUE(log.Append(e));
+  }
+  EXPECT_LE(std::filesystem::file_size(log.TranscriptPath()), 1000u);
+  EXPECT_TRUE(std::filesystem::exists(log.OldTranscriptPath()));
+  const auto entries = log.Read();
+  ASSERT_EQ(entries.size(), 12u);
+  EXPECT_EQ(log.ReadTranscript(entries[0]), std::nullopt) << "rotated away";
+  EXPECT_EQ(log.ReadTranscript(entries[11]), "> ATDT11\n" + std::string(150, 'x') + "\n");
+
+  CallLogEntry longOne = Sample(20);
+  longOne.transcript = "> ATDT20\n" + std::string(2000, '\\');
+  ASSERT_TRUE(log.Append(longOne));
+  const std::optional<std::string> kept = log.ReadTranscript(log.Read().back());
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->starts_with("> ATDT20\n\\\\")) << *kept;
+  EXPECT_LT(kept->size(), 500u);
+}
+
 // Two dialers ending calls at once while the log crosses its size: each
 // append sees the file as it is after the other's, so the log rotates once
 // and keeps every line. Forty rounds give a race many chances to show.

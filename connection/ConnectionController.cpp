@@ -1,6 +1,7 @@
 #include "connection/ConnectionController.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "actions/MacroTable.h"
@@ -86,6 +87,9 @@ std::uint64_t ConnectionController::NowSeconds() const { return context_.clock.S
 void ConnectionController::EndAttempt(const char* result, std::uint32_t error, const char* reason) {
   std::optional<CallLogEntry> entry = attempt_.Finish(result, error, reason, context_.clock.SteadyMs());
   if (!entry) return;
+  // The dial-up link's own log, then the tunnel's over it.
+  if (dialConnection_ != 0) entry->transcript = context_.remote.TakeCallTranscript(dialConnection_);
+  if (!tunnelTranscript_.empty()) entry->transcript += "-- the tunnel\n" + std::exchange(tunnelTranscript_, {});
   if (!windowGone_) window_.SetTrafficText("");
   if (context_.onCallLogged) context_.onCallLogged(*entry);
 }
@@ -213,6 +217,7 @@ void ConnectionController::DialEntry() {
   constexpr FileTime kUnixEpoch = 116444736000000000ull;
   const FileTime now = context_.clock.Now();
   attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString);
+  tunnelTranscript_.clear();
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
   // The service keeps what it needs; the call's own copy goes at once.
   WipeString(params.password);
@@ -527,6 +532,20 @@ void ConnectionController::OnCloseRequest() {
 
 void ConnectionController::OnDialAnother() { EndCall(false); }
 
+void ConnectionController::OnProgramEnd() {
+  if (windowGone_) return;
+  endsProgram_ = true;
+  StopTimers();
+  if (callState_ == kConnected)
+    RunEvent(5);
+  else if (callState_ == kDialing)
+    RunEvent(6);
+  RestoreLocation();
+  HangUp("program end");
+  EndAttempt("cancelled", 0, "signal");
+  window_.EndDialog(kDialogResultCancel);
+}
+
 void ConnectionController::OnWindowDestroyed() {
   StopTimers();
   windowGone_ = true;
@@ -540,7 +559,7 @@ void ConnectionController::EndCall(bool userEnded) {
     // The box runs the window's messages and timers: the link watch or an
     // outside request may have ended the call (and run its event 5) while
     // the question was open. The dialog then stays with the end it shows.
-    if (callState_ != kConnected) return;
+    if (callState_ != kConnected || windowGone_) return;
     RunEvent(5);
   }
   if (callState_ == kDialing) RunEvent(6);
@@ -617,6 +636,8 @@ void ConnectionController::HangUp(const char* reason) {
   if (attempt_.IsConnected()) attempt_.Sample(remote, dialConnection_, context_.clock.SteadyMs());
   if (vpnConnection_ != 0) {
     remote.HangUpConnection(vpnConnection_);
+    // Kept for the attempt's log line, which the tunnel's handle no longer reaches.
+    tunnelTranscript_ += remote.TakeCallTranscript(vpnConnection_);
     context_.diagnostics.Line(Format("HangUp - HANDLE %s", reason));
     if (context_.policy.vpnDisconnectDelay > 0)
       context_.clock.Sleep(static_cast<std::uint32_t>(context_.policy.vpnDisconnectDelay) * 1000);

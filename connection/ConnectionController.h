@@ -83,6 +83,11 @@ class ConnectionController {
   void OnCloseRequest();
   // Button 1007.
   void OnDialAnother();
+  // The program is asked to end (SIGTERM, SIGINT, SIGHUP): the call ends
+  // without a question, as Disconnect answered Yes while connected (event 5)
+  // and as Cancel while dialing (event 6), hangs up and closes the dialog;
+  // EndsProgram() is then true. Nothing once the window is gone.
+  void OnProgramEnd();
   void OnTimer(std::uint32_t id);
   // Every message of the window: dial-up notifications, 1128, 1130, 1126 and
   // the close request. Returns the handler's result (0).
@@ -93,6 +98,8 @@ class ConnectionController {
   int CallState() const { return callState_; }
   // Set when the user ended a live connection with Disconnect.
   bool UserEnded() const { return userEnded_; }
+  // Set when OnProgramEnd ended the call: the opener ends the program.
+  bool EndsProgram() const { return endsProgram_; }
   const ConnectionCall& Call() const { return call_; }
   RasConnHandle DialConnection() const { return dialConnection_; }
   RasConnHandle VpnConnection() const { return vpnConnection_; }
@@ -139,6 +146,7 @@ class ConnectionController {
   std::string disconnectCaption_;
   std::string cancelCaption_;
   bool userEnded_ = false;
+  bool endsProgram_ = false;
   int callState_ = kNotStarted;
   std::uint64_t openedAt_ = 0;
   std::uint64_t connectedAt_ = 0;
@@ -154,6 +162,8 @@ class ConnectionController {
   // earlier attempt's connection are dropped.
   std::shared_ptr<std::uint32_t> dialSerial_ = std::make_shared<std::uint32_t>(0);
   CallAttempt attempt_;
+  // The tunnel's own log, taken at its hang-up, until the attempt is logged.
+  std::string tunnelTranscript_;
   // Notifications still due from the service find it gone with the controller.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

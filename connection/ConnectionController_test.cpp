@@ -48,6 +48,12 @@ class FailingRemote final : public testing::ForwardingRemoteAccess {
   std::uint32_t SetDialParams(const RasDialParams& p, bool keep) override {
     return setDialParamsFailure ? setDialParamsFailure : ForwardingRemoteAccess::SetDialParams(p, keep);
   }
+  // A call's own log names its handle, and says whether the call was still listed.
+  std::string TakeCallTranscript(RasConnHandle h) override {
+    RasConnStatus status;
+    const bool listed = GetConnectStatus(h, status) == 0;
+    return "> ATDT for " + std::to_string(h) + (listed ? " (listed)" : " (hung up)") + "\n";
+  }
 
   std::map<std::string, std::uint32_t> dialFailures;
   std::uint32_t setDialParamsFailure = 0;
@@ -636,6 +642,89 @@ TEST_F(CallScenario, OutsideRequestWordZeroIsTheOkCommand) {
   controller.reset();
   ExpectClosedWithLocationBack(kDialogResultOk);
   port.Send({C::kAskDisconnectMessage, 7, 0});
+}
+
+// A signal to the program ends the call without a question: event 5 while
+// connected, 6 while dialing, none once the call has ended of itself.
+TEST_F(CallScenario, TheProgramsEndEndsTheCallAsDisconnectOrCancelWithoutAsking) {
+  const struct {
+    const char* name;
+    std::function<void()> reach;
+    int eventFive, eventSix;
+  } cases[] = {
+      {"connected", [this] { Connect(w.ProviderPop()); }, 1, 0},
+      {"dialing",
+       [this] {
+         Open(w.ProviderPop());
+         Advance(300);
+       },
+       0, 1},
+      {"ended idle",
+       [this] {
+         Connect(w.ProviderPop());
+         port.Send({C::kAskDisconnectMessage, 0xFFFFFFFFu, C::kIdle});
+       },
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.launcher.started.clear();
+    w.messages.shown.clear();
+    c.reach();
+    const int fiveBefore = EventCount(5), sixBefore = EventCount(6);
+    controller->OnProgramEnd();
+    EXPECT_TRUE(w.messages.shown.empty());
+    EXPECT_EQ(EventCount(5) - fiveBefore, c.eventFive);
+    EXPECT_EQ(EventCount(6) - sixBefore, c.eventSix);
+    EXPECT_TRUE(controller->EndsProgram());
+    ExpectClosedWithLocationBack();
+    controller->OnProgramEnd();  // the window is gone: nothing more
+    EXPECT_EQ(EventCount(5) - fiveBefore, c.eventFive);
+    EXPECT_EQ(EventCount(6) - sixBefore, c.eventSix);
+  }
+}
+
+// The signal comes while "Do you really want to disconnect?" is open: the
+// Yes that follows finds the call ended and runs event 5 no second time.
+TEST_F(CallScenario, TheProgramsEndWhileTheQuestionIsOpenEndsTheCallOnce) {
+  Connect(w.ProviderPop());
+  w.messages.onShow = [this](std::string_view) { controller->OnProgramEnd(); };
+  controller->OnCancel();  // Disconnect, answered Yes
+  w.messages.onShow = nullptr;
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_TRUE(controller->EndsProgram());
+  ExpectClosedWithLocationBack();
+}
+
+// Each attempt's log line carries its call's own log, taken once the call
+// is hung up, so that the link's last messages are in it; a dial refused at
+// once has none.
+TEST_F(CallScenario, EachLoggedAttemptCarriesItsCallsTranscript) {
+  std::vector<CallLogEntry> logged;
+  context.onCallLogged = [&](const CallLogEntry& e) { logged.push_back(e); };
+  Connect(w.ProviderPop());
+  const RasConnHandle handle = controller->DialConnection();
+  controller->OnProgramEnd();
+  remote.dialFailures[kDialEntryName] = 633;
+  Open(w.ProviderPop());
+  controller->OnCancel();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].transcript, "> ATDT for " + std::to_string(handle) + " (hung up)\n");
+  EXPECT_EQ(logged[1].result, "failed");
+  EXPECT_EQ(logged[1].transcript, "");
+
+  // Through a tunnel: the link's log, then the tunnel's.
+  remote.dialFailures.clear();
+  w.policy.vpnEnabled = true;
+  Open(w.ProviderPop());
+  Advance(3000);
+  ASSERT_NE(controller->VpnConnection(), 0u);
+  const std::string link = std::to_string(controller->DialConnection());
+  const std::string tunnel = std::to_string(controller->VpnConnection());
+  controller->OnProgramEnd();
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_EQ(logged[2].transcript,
+            "> ATDT for " + link + " (hung up)\n-- the tunnel\n> ATDT for " + tunnel + " (hung up)\n");
 }
 
 TEST_F(CallScenario, TheCloseRequestWhileDialingIsTheCancelCommand) {

@@ -37,6 +37,7 @@ class ForwardingRemoteAccess : public RemoteAccessService {
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override {
     return target_.GetConnectStatus(handle, status);
   }
+  std::string TakeCallTranscript(RasConnHandle handle) override { return target_.TakeCallTranscript(handle); }
   std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override {
     return target_.GetConnectionStatistics(handle, stats);
   }

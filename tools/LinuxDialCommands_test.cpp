@@ -307,6 +307,13 @@ TEST(LinuxDialCommands, RasDialOnALinuxDeviceDialsTheLineForReal) {
   EXPECT_NE(dir.Read("modem.log").find("AT ATDT5550100"), std::string::npos);
   EXPECT_NE(dir.Read("pppd.record").find("ARG " + modem.Path()), std::string::npos);
   EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n") << "the dial hangs up at its end";
+
+  // The call is in the device's call log, with its modem dialogue and pppd's messages.
+  const std::string call = Ctl(dir, {"log", "--call", "-1"}).out;
+  for (const char* part : {"  Net   5550100  connected (user)  0s", "  > ATDT5550100\n",
+                           "\n  pppd: Connect: ", "  -- pppd ended with exit status 5\n"})
+    EXPECT_NE(call.find(part), std::string::npos) << part << " in:\n" << call;
+  EXPECT_EQ(call.find("secret"), std::string::npos);
 }
 
 // A held call on the test modem and the pppd stand-in, started from the
@@ -389,6 +396,9 @@ TEST(LinuxDialCommands, ASignalToAHeldDialEndsTheCall) {
     EXPECT_FALSE(call.PppdRuns()) << "pppd ended";
     EXPECT_FALSE(std::filesystem::exists(call.LockFile())) << "the line's lock removed";
     EXPECT_EQ(Ctl(dir, {"ras", "connections"}).out, "[]\n");
+    const std::string logged = Ctl(dir, {"log", "--call", "-1"}).out;
+    EXPECT_NE(logged.find("  connected (signal)  "), std::string::npos) << logged;
+    EXPECT_NE(logged.find("  pppd: Terminating on signal 15\n"), std::string::npos) << logged;
   }
 }
 

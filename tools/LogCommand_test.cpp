@@ -100,5 +100,55 @@ TEST(LogCommand, PrintsControlCharactersOfThePhonebookEscaped) {
   EXPECT_NE(json.text.find("\"dialString\":\"555\\t1234\""), std::string::npos) << json.text;
 }
 
+// --call N shows one attempt with its own log, counted as listed or back
+// from the newest; the log's lines are outside text, shown escaped.
+TEST(LogCommand, OneCallWithItsOwnLog) {
+  testing::TempDir dir;
+  const CallLog log(CallLog::DevicePath(DeviceRoot(dir.path())));
+  CallLogEntry busy;
+  busy.startedAt = 1797588000;
+  busy.popId = "P100";
+  busy.city = "Boston";
+  busy.dialString = "5551234";
+  busy.result = "failed";
+  busy.error = 676;
+  busy.transcript = "> ATDT5551234\n< BUSY\x1b[2J\n";
+  CallLogEntry bare = busy;
+  bare.startedAt += 60;
+  bare.transcript.clear();
+  ASSERT_TRUE(log.Append(busy));
+  ASSERT_TRUE(log.Append(bare));
+
+  const std::string busyLine = "2026-12-18T10:00:00Z  P100 Boston  5551234  failed 676  0s  sent 0  received 0\n";
+  const struct {
+    const char* args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"--call 1", 0, busyLine + "  > ATDT5551234\n  < BUSY\\x1b[2J\n"},
+      {"--call -2", 0, busyLine + "  > ATDT5551234\n  < BUSY\\x1b[2J\n"},
+      {"--call -1", 0,
+       "2026-12-18T10:01:00Z  P100 Boston  5551234  failed 676  0s  sent 0  received 0\n"
+       "(no log of this attempt was kept)\n"},
+      {"--call 3", 1, "corvane-ctl log: no attempt 3: the log lists 2\n"},
+      {"--call 0", 1, "corvane-ctl log: no attempt 0: the log lists 2\n"},
+  };
+  for (const auto& c : cases) {
+    const Output out = RunLog(dir.path(), c.args);
+    EXPECT_TRUE(WIFEXITED(out.status) && WEXITSTATUS(out.status) == c.status) << c.args << ": " << out.text;
+    EXPECT_EQ(out.text, c.out) << c.args;
+  }
+  for (const char* bad : {"--call", "--call x", "--call 1 --call 2", "--call 1-"}) {
+    const Output out = RunLog(dir.path(), bad);
+    EXPECT_TRUE(WIFEXITED(out.status) && WEXITSTATUS(out.status) == 2) << bad << ": " << out.text;
+  }
+
+  const Output json = RunLog(dir.path(), "--call 1 --json");
+  EXPECT_TRUE(ExitedZero(json)) << json.text;
+  EXPECT_NE(json.text.find(",\"call\":1,\"transcript\":\"> ATDT5551234\\n< BUSY\\u001b[2J\\n\"}\n"), std::string::npos)
+      << json.text;
+  EXPECT_NE(RunLog(dir.path(), "--json --call -1").text.find(",\"call\":2,\"transcript\":null}"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane

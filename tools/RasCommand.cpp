@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "connection/CallLog.h"
 #include "connection/RasErrorNames.h"
 #include "platform/registry/SqliteRegistryHive.h"
 #include "platform/remote/PollScheduler.h"
@@ -51,7 +53,8 @@ constexpr const char kUsage[] =
     "                                  the password is the first line of standard input);\n"
     "                                  SIGTERM, SIGINT or SIGHUP hang the call up (pppd\n"
     "                                  ended, the line hung up, its lock removed), then\n"
-    "                                  end the program by that signal\n"
+    "                                  end the program by that signal; every dial goes to\n"
+    "                                  the device's call log, with its own log\n"
     "  connections                     the active connections of every process, as JSON\n"
     "  drop HANDLE                     the remote end drops the line (emulator)\n"
     "  hangup HANDLE                   ends a connection of any process of the device\n"
@@ -257,12 +260,15 @@ void RunFor(Device& d, std::uint64_t untilMs, const bool& done) {
 // (the caller hangs up); otherwise the message is on standard error, a
 // dropped line's last notification printed and the call hung up, and
 // kExitUserError is returned.
-int HoldConnection(Device& d, RemoteAccessService& ras, RasConnHandle handle, std::uint32_t seconds) {
+// `traffic` keeps the link's last counters for the call log.
+int HoldConnection(Device& d, RemoteAccessService& ras, RasConnHandle handle, std::uint32_t seconds,
+                   RasStatistics& traffic) {
   const std::uint64_t end = d.clock.SteadyMs() + seconds * 1000ull;
   while (d.clock.SteadyMs() < end && endingSignal == 0) {
     d.scheduler.RunDue();
     RasConnStatus status;
     if (ras.GetConnectStatus(handle, status) != 0) return UserError("the connection was hung up");
+    ras.GetConnectionStatistics(handle, traffic);
     if (status.state != kRascsConnected) {
       PrintRasNote(handle, status.state, status.error);
       ras.HangUpConnection(handle);
@@ -412,29 +418,67 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       failure = error;
     }
   };
+  // The attempt goes to the device's call log as the dialer's do, with the
+  // entry's name where theirs have the access point's, and its own log.
+  CallLogEntry logged;
+  logged.startedAt = static_cast<std::uint64_t>(std::time(nullptr));
+  logged.popId = p.entryName;
+  RasEntry dialledEntry;
+  if (ras.GetEntryProperties(p.entryName, &dialledEntry, nullptr, nullptr, nullptr) == 0)
+    logged.dialString = dialledEntry.localPhoneNumber;
+  std::uint64_t connectedAtMs = 0;
+  RasStatistics traffic;
+  // After the hang-up, so that the transcript has the link's last messages.
+  auto logCall = [&](const char* result, std::uint32_t error, const char* reason) {
+    logged.result = result;
+    logged.error = error;
+    logged.reason = reason;
+    if (connectedAtMs != 0) logged.durationSeconds = (d.clock.SteadyMs() - connectedAtMs) / 1000;
+    logged.bytesSent = traffic.bytesSent;
+    logged.bytesReceived = traffic.bytesReceived;
+    if (handle != 0) logged.transcript = ras.TakeCallTranscript(handle);
+    const CallLog log(CallLog::DevicePath(d.root));
+    if (!log.Append(logged))
+      std::fprintf(stderr, "corvane-ctl ras: cannot write the call log %s\n", log.Path().c_str());
+  };
   EndingSignals signals;
-  if (std::uint32_t r = DialWithPassword(ras, p, password, notifier, handle)) return RasError(r);
+  if (std::uint32_t r = DialWithPassword(ras, p, password, notifier, handle)) {
+    logCall("failed", r, "");
+    return RasError(r);
+  }
 
   // Every phase of either backend has its timeout; a minute more for a busy machine.
   RunFor(d, d.clock.SteadyMs() + d.backend->DialBoundMs() + 60'000, done);
   if (endingSignal != 0) {
     ras.HangUpConnection(handle);
+    logCall("cancelled", 0, "signal");
     EndBySignal(endingSignal);
   }
   // A failed connection stays listed until its owner hangs it up.
   if (!done) {
     ras.HangUpConnection(handle);
+    logCall("cancelled", 0, "timeout");
     return UserError("the dial did not finish");
   }
   if (failure != 0) {
     ras.HangUpConnection(handle);
+    logCall("failed", failure, "");
     return kExitUserError;
   }
 
-  if (hold)
-    if (int code = HoldConnection(d, ras, handle, *hold); code != kExitOk) return code;
+  connectedAtMs = d.clock.SteadyMs();
+  ras.GetConnectionStatistics(handle, traffic);
+  if (hold) {
+    if (int code = HoldConnection(d, ras, handle, *hold, traffic); code != kExitOk) {
+      logCall("connected", 0, "terminated");
+      return code;
+    }
+  }
   const int signal = endingSignal;
-  if (std::uint32_t r = ras.HangUpConnection(handle); r != 0 && signal == 0) return RasError(r);
+  ras.GetConnectionStatistics(handle, traffic);
+  const std::uint32_t hungUp = ras.HangUpConnection(handle);
+  logCall("connected", 0, signal != 0 ? "signal" : "user");
+  if (hungUp != 0 && signal == 0) return RasError(hungUp);
   if (signal != 0) EndBySignal(signal);
   return kExitOk;
 }

@@ -98,6 +98,17 @@ TEST_F(RasCommandTest, DialPrintsTheNotificationsAndReportsFailures) {
   EXPECT_NE(run.out.find("\"error\": 676, \"errorText\": \"Ras Error 676 : ERROR_LINE_BUSY\""), std::string::npos)
       << run.out;
   EXPECT_EQ(Ctl({"ras", "connections"}).out, "[]\n");
+
+  // Each dial is an attempt of the device's call log, the entry standing for the access point.
+  const std::string log = Ctl({"log", "--json"}).out;
+  for (const char* attempt :
+       {"\"pop\":\"E\",\"city\":\"\",\"dialString\":\"5551234\",\"result\":\"connected\","
+        "\"error\":0,\"reason\":\"user\"",
+        "\"pop\":\"E\",\"city\":\"\",\"dialString\":\"5551234\",\"result\":\"failed\",\"error\":691",
+        "\"pop\":\"Busy\",\"city\":\"\",\"dialString\":\"555 0676\",\"result\":\"failed\","
+        "\"error\":676"})
+    EXPECT_NE(log.find(attempt), std::string::npos) << attempt << " in " << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
 }
 
 // A password on the command line is readable by every user in the process

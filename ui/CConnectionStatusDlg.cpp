@@ -1,5 +1,6 @@
 #include "ui/CConnectionStatusDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -140,7 +141,18 @@ bool CConnectionStatusDlg::RunModal(ConnectionContext& context, const std::strin
                                     const std::vector<const PopRecord*>& pops, QWidget* parent) {
   CConnectionStatusDlg dialog(context, givenDialString, pops, parent);
   dialog.exec();
-  return dialog.UserEnded();
+  return dialog.UserEnded() || dialog.Controller().EndsProgram();
+}
+
+bool CConnectionStatusDlg::EndCallsForProgramEnd() {
+  bool found = false;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<CConnectionStatusDlg*>(w)) {
+      found = true;
+      dialog->Controller().OnProgramEnd();
+    }
+  }
+  return found;
 }
 
 bool CConnectionStatusDlg::UserEnded() const { return controller_->UserEnded(); }

@@ -58,9 +58,14 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   ~CConnectionStatusDlg() override;
 
   // One call from the opener: runs the dialog modally and destroys it; true
-  // when the user disconnected a live connection (the program is to end).
+  // when the program is to end: the user disconnected a live connection, or
+  // EndCallsForProgramEnd ended the call.
   static bool RunModal(ConnectionContext& context, const std::string& givenDialString,
                        const std::vector<const PopRecord*>& pops, QWidget* parent);
+
+  // The program is asked to end: every open dialog's call ends
+  // (ConnectionController::OnProgramEnd). False when no dialog was open.
+  static bool EndCallsForProgramEnd();
 
   // Read by the opener after the dialog ended: the user disconnected a live
   // connection, and the program is to end.

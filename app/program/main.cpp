@@ -14,7 +14,9 @@
 
 #include "actions/PosixProcessLauncher.h"
 #include "app/CCorvaneApp.h"
+#include "app/CMainFrame.h"
 #include "app/DialerInstance.h"
+#include "app/EndingSignalNotifier.h"
 #include "app/ProvisioningAdvice.h"
 #include "connection/CallLog.h"
 #include "connection/ConnectionContext.h"
@@ -22,6 +24,9 @@
 #include "platform/system/Clock.h"
 #include "platform/system/CoreDumps.h"
 #include "platform/system/DiagnosticSink.h"
+#include "platform/system/TextFormat.h"
+#include "platform/window/ResourceIds.h"
+#include "ui/CConnectionStatusDlg.h"
 #include "ui/CCorvaneView.h"
 #include "ui/CPopListCtrl.h"
 #include "ui/ConnectionTrayIcon.h"
@@ -278,6 +283,19 @@ int main(int argc, char** argv) {
                                *dialogs, [&app] { app.SavePreferences(); },
                                [&app](int status) { app.EndProcess(status); }};
     return new CCorvaneView(std::move(context), parent);
+  });
+
+  // SIGTERM, SIGINT and SIGHUP end the program as Options > Exit does (the
+  // preferences saved), a call first: hung up as its Disconnect or Cancel
+  // would, so that no link is left behind. The work runs on the event loop,
+  // never in the handler.
+  EndingSignalNotifier endingSignals([ending = false](int signal) mutable {
+    if (ending) return;  // a later signal while the first one's end runs
+    ending = true;
+    DefaultDiagnostics().Line(Format("signal %d: the program ends", signal));
+    CConnectionStatusDlg::EndCallsForProgramEnd();
+    if (CMainFrame* frame = theApp.GetMainWnd(); frame && frame->RouteCommand(ID_APP_EXIT)) return;
+    theApp.EndProcess(0);
   });
 
   int status = 0;

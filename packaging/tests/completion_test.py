@@ -86,10 +86,11 @@ class CompletionTest(unittest.TestCase):
             ("corvane-ctl ui wait Dlg --", {"--timeout"}),
             ("corvane-ctl ui --", {"--pid"}),
             ("corvane-ctl device init dev --f", {"--force", "--from"}),
-            ("corvane-ctl log --", {"--json"}),
+            ("corvane-ctl log --", {"--json", "--call"}),
             # arguments: none where the verb takes none
-            ("corvane-ctl log --json ", set()),
-            ("corvane-ctl log ", {"--json"}),
+            ("corvane-ctl log --json ", {"--call"}),
+            ("corvane-ctl log ", {"--json", "--call"}),
+            ("corvane-ctl log --call ", set()),              # N
             ("corvane-ctl settings --json ", set()),
             ("corvane-ctl tapi lines ", set()),
             ("corvane-ctl ras entry ", set()),               # NAME

@@ -96,6 +96,15 @@ class RemoteAccessService {
     (void)stats;
     return kRasErrNoConnection;
   }
+
+  // The call's own log (CallTranscript's lines: the modem dialogue and the
+  // link's messages), so far, of a connection this service dialled; kept
+  // after its hang-up until taken, then forgotten. Empty when the service
+  // keeps none or does not know the handle.
+  virtual std::string TakeCallTranscript(RasConnHandle handle) {
+    (void)handle;
+    return {};
+  }
 };
 
 }  // namespace corvane

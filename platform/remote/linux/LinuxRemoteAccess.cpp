@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/remote/CallTranscript.h"
 #include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/RasErrors.h"
@@ -88,6 +90,7 @@ struct LinuxRemoteAccess::Worker {
   std::string password;
   Options options;
   SystemClock clock;
+  std::shared_ptr<CallTranscript> transcript = std::make_shared<CallTranscript>();
 
   std::mutex mutex;
   std::deque<Event> events;
@@ -148,6 +151,7 @@ struct LinuxRemoteAccess::Worker {
     };
     auto fail = [&](std::uint32_t error) -> std::optional<Event> {
       if (error == ModemSession::kCancelled || Stopped()) return std::nullopt;
+      transcript->Note(Format("the call failed with error %u", error));
       return Event{Kind::Failed, state, error};
     };
 
@@ -161,6 +165,7 @@ struct LinuxRemoteAccess::Worker {
       if (!port->Configure(settings.speed, settings.flow)) return fail(kRasErrPortNotAvailable);
       SerialModemLine modemLine(*port, clock, wakeRead);
       ModemSession modem(modemLine, clock);
+      modem.SetTranscript(transcript.get());
       if (std::uint32_t r = modem.Initialize(settings.init, options.initTimeoutMs)) return fail(r);
       step(kRascsPortOpened);
       step(kRascsConnectDevice);
@@ -169,8 +174,10 @@ struct LinuxRemoteAccess::Worker {
       step(kRascsDeviceConnected);
       step(kRascsAllDevicesConnected);
       if (script) {
+        // The script's exchange carries the login: only its end is noted.
         std::uint32_t r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
         Wipe(scriptValues.password);
+        transcript->Note(r == 0 ? "the login script ran to its end" : "the login script did not run to its end");
         if (r) return fail(r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse);
       }
     } else {
@@ -190,6 +197,7 @@ struct LinuxRemoteAccess::Worker {
     Wipe(password);
     if (!process) return fail(kRasErrRasmanCannotInitialize);
     Push({Kind::PppdStarted, 0, 0, process->Pid()});
+    transcript->Note(Format("pppd started (process %d)", static_cast<int>(process->Pid())));
 
     PppdCallProgress progress(tunnel, state);
     auto reached = [&](const std::vector<std::uint32_t>& states) {
@@ -215,9 +223,9 @@ struct LinuxRemoteAccess::Worker {
         reached(progress.EndOfOutput());
         break;
       }
+      transcript->Output("pppd", std::string_view(buf, static_cast<std::size_t>(n)));
       reached(progress.Feed(std::string_view(buf, static_cast<std::size_t>(n))));
     }
-    process->CloseOutput();
     int status = 0;
     bool endedItself = true;
     if (lineLost) {
@@ -226,6 +234,20 @@ struct LinuxRemoteAccess::Worker {
     } else {
       status = process->Reap(wakeRead);
     }
+    // pppd's last words (why it ended) are for the call's log only: the
+    // call's states and error stay as its output up to here made them.
+    for (char buf[1024];;) {
+      pollfd p{process->OutputFd(), POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+      const ssize_t n = ::read(process->OutputFd(), buf, sizeof buf);
+      if (n <= 0) break;
+      transcript->Output("pppd", std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+    transcript->EndOutput("pppd");
+    process->CloseOutput();
+    if (lineLost) transcript->Note("the line hung up");
+    if (WIFEXITED(status)) transcript->Note(Format("pppd ended with exit status %d", WEXITSTATUS(status)));
+    else if (WIFSIGNALED(status)) transcript->Note(Format("pppd ended on signal %d", WTERMSIG(status)));
     if (Stopped()) return std::nullopt;
     const std::uint32_t error = progress.Error(status, lineLost, endedItself);
     if (!progress.Connected()) return fail(error);
@@ -454,6 +476,10 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
 
   handle = h;
   owned_.push_back(h);
+  // The logs of ended calls that nobody took are not kept for ever.
+  for (auto it = transcripts_.begin(); transcripts_.size() >= kKeptTranscripts && it != transcripts_.end();)
+    it = calls_.count(it->first) ? std::next(it) : transcripts_.erase(it);
+  transcripts_[h] = worker->transcript;
   Call call;
   call.notifier = notifier;
   call.worker = worker;
@@ -517,6 +543,14 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
   }
   auto again = calls_.find(handle);
   if (again != calls_.end()) again->second.pump = scheduler_.Schedule(options_.pollMs, [this, handle] { Pump(handle); });
+}
+
+std::string LinuxRemoteAccess::TakeCallTranscript(RasConnHandle handle) {
+  auto it = transcripts_.find(handle);
+  if (it == transcripts_.end()) return {};
+  std::string text = it->second->Text();
+  if (!calls_.count(handle)) transcripts_.erase(it);
+  return text;
 }
 
 void LinuxRemoteAccess::StopCall(RasConnHandle handle) {

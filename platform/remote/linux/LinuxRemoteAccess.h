@@ -19,6 +19,8 @@
 
 namespace corvane {
 
+class CallTranscript;
+
 // The remote access service of a Linux machine (docs/LINUX-DIALING.md):
 // a modem on a serial line dials, an entry's chat script runs on the
 // connected line, and pppd carries the link; a tunnel entry runs pppd over
@@ -84,6 +86,10 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override;
   // From the link interface's counters under Options::sysNetDir.
   std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override;
+  // The modem dialogue and pppd's messages of one of this service's calls;
+  // the logs of the last kKeptTranscripts ended calls are kept until taken.
+  std::string TakeCallTranscript(RasConnHandle handle) override;
+  static constexpr std::size_t kKeptTranscripts = 8;
 
   // Brings the records of calls whose owner ended without hanging up
   // (killed) up to date from their pppd's own files: the interface whose
@@ -126,6 +132,7 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   RasStore store_;
   std::map<RasConnHandle, Call> calls_;
   std::vector<RasConnHandle> owned_;  // records this service made and has not removed
+  std::map<RasConnHandle, std::shared_ptr<CallTranscript>> transcripts_;
 };
 
 }  // namespace corvane

@@ -215,6 +215,15 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
   EXPECT_FALSE(std::filesystem::exists(LockFile())) << "hang-up releases the line";
   EXPECT_EQ(Status(s), kRasErrNoConnection);
   EXPECT_EQ(notes_.size(), 8u) << "nothing follows a hang-up";
+
+  // The call's own log outlives the hang-up until it is taken, once.
+  const std::string transcript = ras_->TakeCallTranscript(handle_);
+  for (const char* line : {"> AT\n< OK\n> AT&F\n< OK\n", "> ATDT5551234\n< CONNECT", "-- pppd started",
+                           "pppd: Connect: ppp0 <--> /dev/ttyS0\n", "pppd: Terminating on signal 15\n",
+                           "-- pppd ended with exit status 5\n"})
+    EXPECT_NE(transcript.find(line), std::string::npos) << line << " in:\n" << transcript;
+  EXPECT_EQ(transcript.find(kPassword), std::string::npos) << transcript;
+  EXPECT_EQ(ras_->TakeCallTranscript(handle_), "");
 }
 
 TEST_F(LinuxDialTest, APasswordLongerThanTheRecordsFieldIsRefusedAtOnce) {
@@ -402,6 +411,12 @@ TEST_F(LinuxDialTest, LoginScriptAnswersThePromptBeforePppd) {
   auto log = ModemLog();
   EXPECT_TRUE(Contains(log, "LOGIN traveller@net"));
   EXPECT_TRUE(Contains(log, std::string("PASSWORD ") + kPassword));
+  // The script's exchange carries the login: the call's own log has only its end.
+  ras_->HangUpConnection(handle_);
+  const std::string transcript = ras_->TakeCallTranscript(handle_);
+  EXPECT_NE(transcript.find("-- the login script ran to its end\n"), std::string::npos) << transcript;
+  for (const char* secret : {kPassword, "traveller@net", "ogin:"})
+    EXPECT_EQ(transcript.find(secret), std::string::npos) << secret << " in:\n" << transcript;
 }
 
 // The sample bundle's scripts are what a provider copies: they must run here.

@@ -52,6 +52,7 @@ ModemSession::Wait ModemSession::NextLine(std::string& line, std::string_view ec
       buffer_.erase(0, end + 1);
       while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
       if (candidate.empty() || (!echo.empty() && EqualsNoCase(candidate, echo))) continue;
+      if (transcript_) transcript_->Received(candidate);
       line = std::move(candidate);
       return Wait::Line;
     }
@@ -69,7 +70,7 @@ std::uint32_t ModemSession::Answer(std::string_view echo, std::uint64_t deadline
   std::string line;
   for (;;) {
     switch (NextLine(line, echo, deadline)) {
-      case Wait::Timeout: return kRasErrDeviceNotReady;
+      case Wait::Timeout: NoteTimeout(); return kRasErrDeviceNotReady;
       case Wait::Closed: return kRasErrPortDisconnected;
       case Wait::Cancelled: return kCancelled;
       case Wait::Line: break;
@@ -83,7 +84,7 @@ std::uint32_t ModemSession::Answer(std::string_view echo, std::uint64_t deadline
 
 std::uint32_t ModemSession::Command(std::string_view command, std::uint32_t timeoutMs) {
   buffer_.clear();
-  if (!line_.Write(std::string(command) + "\r")) return kRasErrPortDisconnected;
+  if (!Send(std::string(command) + "\r")) return kRasErrPortDisconnected;
   return Answer(command, clock_.SteadyMs() + timeoutMs);
 }
 
@@ -97,7 +98,7 @@ std::uint32_t ModemSession::Recover(std::uint32_t timeoutMs) {
   // answers it once the second guard time has passed.
   if (!line_.Pause(kGuardMs)) return kCancelled;
   buffer_.clear();
-  if (!line_.Write("+++")) return kRasErrPortDisconnected;
+  if (!Send("+++")) return kRasErrPortDisconnected;
   if (!line_.Pause(kGuardMs)) return kCancelled;
   r = Answer("", clock_.SteadyMs() + timeoutMs);
   if (r != 0) return r;
@@ -112,7 +113,7 @@ std::uint32_t ModemSession::AwaitSettled(std::string_view probe, std::uint32_t t
     const std::uint64_t now = clock_.SteadyMs();
     if (now >= deadline) return kRasErrDeviceNotReady;
     // A late answer to an earlier probe counts as well: the buffer is kept.
-    if (!line_.Write(std::string(probe) + "\r")) return kRasErrPortDisconnected;
+    if (!Send(std::string(probe) + "\r")) return kRasErrPortDisconnected;
     std::uint32_t r = Answer(probe, std::min<std::uint64_t>(deadline, now + kSettleProbeMs));
     if (r != kRasErrDeviceNotReady) return r;
   }
@@ -136,12 +137,12 @@ std::uint32_t ModemSession::Dial(std::string_view number, bool pulse, std::uint3
                                  std::string& connectLine) {
   buffer_.clear();
   const std::string command = std::string(pulse ? "ATDP" : "ATDT") + std::string(number);
-  if (!line_.Write(command + "\r")) return kRasErrPortDisconnected;
+  if (!Send(command + "\r")) return kRasErrPortDisconnected;
   const std::uint64_t deadline = clock_.SteadyMs() + timeoutMs;
   std::string line;
   for (;;) {
     switch (NextLine(line, command, deadline)) {
-      case Wait::Timeout: return kRasErrNoAnswer;
+      case Wait::Timeout: NoteTimeout(); return kRasErrNoAnswer;
       case Wait::Closed: return kRasErrNoCarrier;
       case Wait::Cancelled: return kCancelled;
       case Wait::Line: break;
@@ -151,6 +152,19 @@ std::uint32_t ModemSession::Dial(std::string_view number, bool pulse, std::uint3
       return *error;
     }
   }
+}
+
+bool ModemSession::Send(std::string_view bytes) {
+  if (transcript_) {
+    std::string_view shown = bytes;
+    if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
+    transcript_->Sent(shown);
+  }
+  return line_.Write(bytes);
+}
+
+void ModemSession::NoteTimeout() {
+  if (transcript_) transcript_->Note("no answer in time");
 }
 
 std::string ModemSession::TakePending() {

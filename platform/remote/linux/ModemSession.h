@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/remote/CallTranscript.h"
 #include "platform/remote/RasErrors.h"
 #include "platform/remote/linux/ModemLine.h"
 #include "platform/system/Clock.h"
@@ -30,6 +31,12 @@ class ModemSession {
 
   // The line and the clock must outlive the session.
   ModemSession(ModemLine& line, Clock& clock) : line_(line), clock_(clock) {}
+
+  // Where the dialogue goes from now on: every command and escape sent and
+  // every answer line read (echoes and blank lines left out), and a note
+  // when an answer did not come in time. Null: nowhere. It must outlive
+  // the session.
+  void SetTranscript(CallTranscript* transcript) { transcript_ = transcript; }
 
   // Brings the modem to listen and sends `init` (given "AT" when it lacks
   // it), each command waiting for its answer within `timeoutMs`:
@@ -82,9 +89,14 @@ class ModemSession {
   // `probe` until answered, while the modem settles after a reset.
   std::uint32_t AwaitSettled(std::string_view probe, std::uint32_t timeoutMs);
 
+  // Writes `bytes` (a command and its "\r", or the escape) to the line and the transcript.
+  bool Send(std::string_view bytes);
+  void NoteTimeout();
+
   ModemLine& line_;
   Clock& clock_;
   std::string buffer_;
+  CallTranscript* transcript_ = nullptr;
 };
 
 }  // namespace corvane

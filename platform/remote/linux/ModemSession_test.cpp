@@ -36,6 +36,20 @@ TEST_F(ModemSessionTest, InitialisesSkippingEchoBlankAndOtherLines) {
   EXPECT_EQ(line.Written(), "AT\ratz\rAT\r") << "a reset is followed by \"AT\" until the modem answers again";
 }
 
+// The dialogue goes to the call's own log: what was sent, the answers (no
+// echo, no blank line), a PIN never, and a note where an answer never came.
+TEST_F(ModemSessionTest, TheDialogueGoesToTheTranscriptWithoutThePin) {
+  CallTranscript transcript;
+  modem_.SetTranscript(&transcript);
+  line_.Answer("AT\r", "AT\r\r\nOK\r\n").Answer("AT+CPIN=4711\r", "\r\nOK\r\n").Answer("ATDT5551234\r", "BUSY\r\n");
+  EXPECT_EQ(modem_.Initialize("+CPIN=4711", 5000), 0u);
+  std::string connectLine;
+  EXPECT_EQ(modem_.Dial("5551234", false, 5000, connectLine), kRasErrLineBusy);
+  EXPECT_EQ(modem_.Dial("5551234", false, 1000, connectLine), kRasErrNoAnswer);
+  EXPECT_EQ(transcript.Text(),
+            "> AT\n< OK\n> AT+CPIN=...\n< OK\n> ATDT5551234\n< BUSY\n> ATDT5551234\n-- no answer in time\n");
+}
+
 // A real modem's ways of answering, each from its first command to a dial
 // that connects.
 TEST_F(ModemSessionTest, RealModemsAnswersEndInAConnectedDial) {
