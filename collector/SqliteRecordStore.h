@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collector/RecordStore.h"
@@ -22,14 +24,22 @@ namespace corvane {
 // version. A file of the layout before the key is migrated on open;
 // duplicates it already held are removed, the first arrival kept.
 //
-// Uploads arriving while a commit is under way are committed together, in
-// one transaction and one sync; an upload the database refuses fails alone,
-// the others of its commit are kept. Add returns once its records are on
-// disk (a kill of the process or a loss of power keeps them). Several
-// processes may open the same file.
+// One thread of the store's commits: the uploads arriving while a commit is
+// under way are committed together, in one transaction; an upload the
+// database refuses fails alone, the others of its commit are kept. Threads
+// of their own sync the log, one sync for every commit made when it starts,
+// while the next commit is written, and then tell those uploads their
+// outcome. Add returns, and AddAsync's `done` is called, once the records
+// are on disk (a kill of the process or a loss of power keeps them); the
+// destructor commits the uploads still queued. Several processes may open
+// the same file.
 class SqliteRecordStore final : public RecordStore {
  public:
   static constexpr int kSchemaVersion = 3;
+  // Threads syncing the log: a commit made while one sync runs starts a
+  // sync of its own rather than wait for that one, which with the disk's
+  // varying flush times took longer than the commit.
+  static constexpr int kSyncers = 4;
 
   // nullptr with `error` set when the file cannot be opened or migrated.
   static std::unique_ptr<SqliteRecordStore> Open(const std::filesystem::path& file, std::string& error);
@@ -40,6 +50,8 @@ class SqliteRecordStore final : public RecordStore {
   using RecordStore::Add;
   AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc,
                 std::string_view client) override;
+  void AddAsync(Upload upload, std::function<void(AddResult)> done) override;
+  bool AddsAsync() const override { return true; }
   bool ForEachRecord(const QualityFilter& filter, const std::function<bool(const StoredRecord&)>& visit,
                      std::string& error) const override;
   long long Count(const QualityFilter& filter, std::string& error) const override;
@@ -56,9 +68,11 @@ class SqliteRecordStore final : public RecordStore {
   class Reader;
   enum Statement { kBegin, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kInsert, kStatementCount };
 
-  explicit SqliteRecordStore(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit SqliteRecordStore(std::filesystem::path file);
   bool Prepare(std::string& error);
-  void CommitBatch(const std::vector<Pending*>& batch);
+  void Commits();
+  void Syncs();
+  void CommitBatch(const std::vector<std::unique_ptr<Pending>>& batch);
   bool AddOne(Pending& upload);
   // Syncs the write-ahead log: every commit written to it by then is on disk.
   bool SyncLog(std::string& error);
@@ -70,8 +84,14 @@ class SqliteRecordStore final : public RecordStore {
   sqlite3_stmt* statements_[kStatementCount] = {};
 
   std::mutex queueMutex_;
-  std::vector<Pending*> queue_;  // uploads not yet taken into a commit
-  bool committing_ = false;      // a caller holds the writer
+  std::condition_variable queued_;
+  std::vector<std::unique_ptr<Pending>> queue_;  // uploads not yet taken into a commit
+  bool stopping_ = false;  // the destructor: the queued uploads are committed, then the threads end
+
+  std::mutex committedMutex_;
+  std::condition_variable committedChanged_;
+  std::vector<std::unique_ptr<Pending>> committed_;  // committed, their log not yet synced
+  bool commitsEnded_ = false;
 
   std::string logPath_;
   std::mutex logMutex_;
@@ -80,6 +100,9 @@ class SqliteRecordStore final : public RecordStore {
 
   mutable std::mutex readersMutex_;
   mutable std::vector<sqlite3*> idleReaders_;
+
+  std::thread committer_;
+  std::vector<std::thread> syncers_;
 };
 
 }  // namespace corvane
