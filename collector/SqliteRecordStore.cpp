@@ -227,7 +227,7 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem
   store->writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
   if (!store->writer_ || !store->Prepare(error)) return nullptr;
   store->committer_ = std::thread([s = store.get()] { s->Commits(); });
-  for (int i = 0; i < kSyncers; ++i) store->syncers_.emplace_back([s = store.get()] { s->Syncs(); });
+  store->syncer_ = std::thread([s = store.get()] { s->Syncs(); });
   return store;
 }
 
@@ -293,7 +293,7 @@ SqliteRecordStore::~SqliteRecordStore() {
   }
   queued_.notify_one();
   if (committer_.joinable()) committer_.join();
-  for (auto& t : syncers_) t.join();
+  if (syncer_.joinable()) syncer_.join();
   for (int fd : logFds_) ::close(fd);
   if (logFd_ >= 0) ::close(logFd_);
   for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
@@ -358,7 +358,7 @@ void SqliteRecordStore::Commits() {
     std::lock_guard lock(committedMutex_);
     commitsEnded_ = true;
   }
-  committedChanged_.notify_all();
+  committedChanged_.notify_one();
 }
 
 // The syncer: one sync of the log for every commit made before it, then

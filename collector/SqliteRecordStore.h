@@ -26,20 +26,16 @@ namespace corvane {
 //
 // One thread of the store's commits: the uploads arriving while a commit is
 // under way are committed together, in one transaction; an upload the
-// database refuses fails alone, the others of its commit are kept. Threads
-// of their own sync the log, one sync for every commit made when it starts,
-// while the next commit is written, and then tell those uploads their
-// outcome. Add returns, and AddAsync's `done` is called, once the records
+// database refuses fails alone, the others of its commit are kept. Another
+// thread of the store's syncs the log, one sync for every commit made when
+// it starts, while the next commit is written, and then tells those
+// uploads their outcome. Add returns, and AddAsync's `done` is called, once the records
 // are on disk (a kill of the process or a loss of power keeps them); the
 // destructor commits the uploads still queued. Several processes may open
 // the same file.
 class SqliteRecordStore final : public RecordStore {
  public:
   static constexpr int kSchemaVersion = 3;
-  // Threads syncing the log: a commit made while one sync runs starts a
-  // sync of its own rather than wait for that one, which with the disk's
-  // varying flush times took longer than the commit.
-  static constexpr int kSyncers = 4;
 
   // nullptr with `error` set when the file cannot be opened or migrated.
   static std::unique_ptr<SqliteRecordStore> Open(const std::filesystem::path& file, std::string& error);
@@ -101,8 +97,8 @@ class SqliteRecordStore final : public RecordStore {
   mutable std::mutex readersMutex_;
   mutable std::vector<sqlite3*> idleReaders_;
 
-  std::thread committer_;
-  std::vector<std::thread> syncers_;
+  // One syncing thread: syncs of the log side by side slowed each other.
+  std::thread committer_, syncer_;
 };
 
 }  // namespace corvane
