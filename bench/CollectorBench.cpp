@@ -264,7 +264,7 @@ void AgainstFloors(const std::string& collector, const fs::path& work, double se
     const double rate = f.UploadsPerSecond();
     const double lower = std::min(nullRate, alone);
     const double ratio = lower > 0 ? rate / lower : 0;
-    std::printf("  %7d %10.0f %11.0f %13.0f %6.2f  %s%s  (load average %s to %s)\n", clients, rate, nullRate, alone,
+    std::printf("  %7d %10.0f %11.0f %13.0f %6.3f  %s%s  (load average %s to %s)\n", clients, rate, nullRate, alone,
                 ratio, ratio >= kTarget ? "holds" : "MISSES",
                 f.failed ? (", " + std::to_string(f.failed) + " failed").c_str() : "", before.c_str(), Load1().c_str());
     std::fflush(stdout);
