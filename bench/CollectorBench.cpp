@@ -4,8 +4,16 @@
 // and collectors killed during uploads. The load comes from separate
 // processes sending the agent's exact request bytes.
 //
+// The single-record uploads are set against two floors measured in the same
+// run: the same server over a store that keeps nothing (this program's
+// null-server, answering on the I/O thread), and SQLite alone with the
+// store's schema and settings, one thread inserting the records in batches
+// of as many as there are clients, each batch one synced commit.
+//
 //   collector_bench [--seconds S] [--pg URI [--only pg]] [--baseline N]
 //   collector_bench load --port P [--host H] --clients N... [--seconds S] [--records R]
+//   collector_bench null-server --listen HOST:PORT --dashboard HOST:PORT --ready-file FILE
+//   collector_bench alone BATCH SECONDS
 //
 // --baseline N: the one-at-a-time server's uploads/s at 32 clients measured
 // on this machine, for the ratio. --pg URI: a PostgreSQL database to run the
@@ -31,7 +39,14 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "bench/CollectorLoad.h"
+#include "collector/CodePageText.h"
+#include "collector/CollectorServer.h"
+#include "collector/QualityRecordFields.h"
+#include "collector/RecordStoreColumns.h"
+#include "collector/SqliteRecordStore.h"
 
 namespace {
 
@@ -80,14 +95,18 @@ struct Collector {
   int dashboard = 0;
 };
 
-// A collector on `listen` over `db`; its ports once it accepts connections.
+// A collector on `listen` over `db` (none: this program's null-server); its
+// ports once it accepts connections.
 Collector StartCollector(const std::string& program, const std::string& db, const fs::path& work,
                          const std::string& listen = "127.0.0.1:0") {
   static int serial = 0;
   const fs::path ready = work / ("ready." + std::to_string(++serial));
   Collector c;
-  c.pid = Spawn({program, "--listen", listen, "--dashboard", "127.0.0.1:0", "--db", db, "--ready-file", ready.string()},
-                work / "collector.log");
+  std::vector<std::string> args = {program, "--listen", listen, "--dashboard", "127.0.0.1:0",
+                                   "--ready-file", ready.string()};
+  if (db.empty()) args.insert(args.begin() + 1, "null-server");
+  else args.insert(args.end(), {"--db", db});
+  c.pid = Spawn(args, work / "collector.log");
   for (int i = 0; i < 3000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::ifstream in(ready);
   in >> c.port >> c.dashboard;
@@ -151,6 +170,106 @@ void Concurrency(const std::string& label, const std::vector<Collector>& collect
     std::printf(")%s\n", failed ? (" " + std::to_string(failed) + " failed").c_str() : "");
     std::fflush(stdout);
   }
+}
+
+// The agent's records of one upload, as the collector decodes them.
+std::vector<corvane::QualityRecordFields> Records(const std::string& tag, int count) {
+  const std::string bytes = AgentUpload(tag, count);
+  auto text = corvane::CodePageToUtf8(bytes.substr(bytes.find("\r\n\r\n") + 4), 437);
+  auto records = text ? corvane::SplitQualityRecords(*text) : std::nullopt;
+  return records ? *records : std::vector<corvane::QualityRecordFields>{};
+}
+
+// SQLite alone: records a second inserted into a file of the store's
+// schema with its settings, `batch` records a commit, each commit synced
+// (write-ahead log, synchronous = FULL). Only the transactions are timed.
+double SqliteAlone(const fs::path& file, int batch, double seconds) {
+  std::string error;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+  if (!corvane::SqliteRecordStore::Open(file, error)) {
+    std::fprintf(stderr, "collector_bench: %s\n", error.c_str());
+    return 0;
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768;"
+               "PRAGMA wal_autocheckpoint = 10000; PRAGMA journal_size_limit = 41943040",
+               nullptr, nullptr, nullptr);
+  std::string names = "received, path", marks = "?, ?";
+  for (std::size_t i : corvane::StoredFieldIndexes()) {
+    names += std::string(", ") + corvane::QualityRecordColumns()[i];
+    marks += ", ?";
+  }
+  const std::string sql = "INSERT INTO records (" + names + ", record_key, client) VALUES (" + marks +
+                          ", ?, ?) ON CONFLICT (record_key) DO NOTHING";
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
+  const std::string received = "2027-01-04 12:00:00", path = "/servlet/SqmServlet", client = "127.0.0.1";
+  double timed = 0;
+  long long records = 0;
+  const double giveUp = Now() + 4 * seconds;
+  for (int serial = 0; timed < seconds && Now() < giveUp; ++serial) {
+    const auto fields = Records("alone" + std::to_string(serial), batch);
+    const double start = Now();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const auto& f : fields) {
+      sqlite3_reset(insert);
+      sqlite3_clear_bindings(insert);
+      sqlite3_bind_text(insert, 1, received.data(), static_cast<int>(received.size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert, 2, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+      int index = 3;
+      for (std::size_t i : corvane::StoredFieldIndexes()) {
+        if (!corvane::IsIntegerField(i))
+          sqlite3_bind_text(insert, index, f[i].data(), static_cast<int>(f[i].size()), SQLITE_STATIC);
+        else if (auto v = corvane::StoredInteger(f[i]))
+          sqlite3_bind_int64(insert, index, *v);
+        ++index;
+      }
+      const std::string key = corvane::RecordKey(f);
+      sqlite3_bind_blob(insert, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, index + 1, client.data(), static_cast<int>(client.size()), SQLITE_STATIC);
+      if (sqlite3_step(insert) == SQLITE_DONE) ++records;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    timed += Now() - start;
+  }
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  return timed > 0 ? records / timed : 0;
+}
+
+// The collector's single-record uploads against the two floors, each
+// client count measured in turn on all three, the collector and SQLite
+// alone each on a new file: every insert of a larger file touches more
+// pages that are not in memory, which would make the figures unequal.
+void AgainstFloors(const std::string& collector, const fs::path& work, double seconds) {
+  constexpr double kTarget = 0.8;
+  std::printf("\nSQLite, one collector, against its floors: single-record uploads a second (target: >= %.1f of the"
+              " lower floor)\n",
+              kTarget);
+  const fs::path self = fs::canonical("/proc/self/exe");
+  Collector null = StartCollector(self.string(), "", work);
+  if (null.port == 0) return;
+  std::printf("  %7s %10s %11s %13s %6s\n", "clients", "collector", "null store", "SQLite alone", "ratio");
+  for (int clients : {8, 32, 128}) {
+    const std::string before = Load1();
+    const double nullRate = RunLoad("127.0.0.1", null.port, clients, seconds, 1).UploadsPerSecond();
+    const double alone = SqliteAlone(work / "alone.db", clients, seconds);
+    const fs::path file = work / ("floors." + std::to_string(clients) + ".db");
+    Collector sqlite = StartCollector(collector, file.string(), work);
+    const auto f = RunLoad("127.0.0.1", sqlite.port, clients, seconds, 1);
+    Stop(sqlite);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+    const double rate = f.UploadsPerSecond();
+    const double lower = std::min(nullRate, alone);
+    const double ratio = lower > 0 ? rate / lower : 0;
+    std::printf("  %7d %10.0f %11.0f %13.0f %6.3f  %s%s  (load average %s to %s)\n", clients, rate, nullRate, alone,
+                ratio, ratio >= kTarget ? "holds" : "MISSES",
+                f.failed ? (", " + std::to_string(f.failed) + " failed").c_str() : "", before.c_str(), Load1().c_str());
+    std::fflush(stdout);
+  }
+  Stop(null);
 }
 
 void BigUploads(const Collector& c, double seconds) {
@@ -309,6 +428,7 @@ int Suite(const std::vector<std::string>& args) {
     Collector sqlite = StartCollector(collector, (work / "records.db").string(), work);
     if (sqlite.port == 0) return 1;
     Concurrency("SQLite, one collector", {sqlite}, seconds, baseline);
+    AgainstFloors(collector, work, seconds);
     BigUploads(sqlite, seconds);
     Stop(sqlite);
   }
@@ -356,11 +476,93 @@ int Load(const std::vector<std::string>& args) {
   return 0;
 }
 
+// A store that keeps nothing and answers at once, on the caller's thread.
+class NullStore final : public corvane::RecordStore {
+ public:
+  using RecordStore::Add;
+  corvane::AddResult Add(const std::vector<corvane::QualityRecordFields>& records, std::string_view, std::string_view,
+                         std::string_view) override {
+    return {.ok = true, .added = static_cast<long long>(records.size())};
+  }
+  void AddAsync(Upload upload, std::function<void(corvane::AddResult)> done) override {
+    done({.ok = true, .added = static_cast<long long>(upload.records.size())});
+  }
+  bool AddsAsync() const override { return true; }
+  bool ForEachRecord(const corvane::QualityFilter&, const std::function<bool(const corvane::StoredRecord&)>&,
+                     std::string&) const override {
+    return true;
+  }
+  long long Count(const corvane::QualityFilter&, std::string&) const override { return 0; }
+  std::vector<corvane::AccessPointFigures> AccessPoints(const corvane::QualityFilter&, std::string&) const override {
+    return {};
+  }
+  std::vector<corvane::ErrorCodeFigures> Failures(const corvane::QualityFilter&, std::string&) const override {
+    return {};
+  }
+  std::optional<double> MedianConnectSeconds(const corvane::QualityFilter&, std::string&) const override {
+    return std::nullopt;
+  }
+  std::vector<corvane::ConnectTimeBucket> ConnectTimeHistogram(const corvane::QualityFilter&,
+                                                               const std::vector<long long>&,
+                                                               std::string&) const override {
+    return {};
+  }
+  std::vector<corvane::ClientCallFigures> AccessPointCalls(const corvane::QualityFilter&,
+                                                           std::string&) const override {
+    return {};
+  }
+  std::vector<corvane::HourFigures> AttemptsPerHour(const corvane::QualityFilter&, std::string&) const override {
+    return {};
+  }
+};
+
+volatile std::sig_atomic_t nullStop = 0;
+
+// The collector's server, with its defaults and its log on standard error,
+// over the null store.
+int NullServer(const std::vector<std::string>& args) {
+  std::string listen = "127.0.0.1:0", dashboard, ready;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--listen") listen = args[i + 1];
+    else if (args[i] == "--dashboard") dashboard = args[i + 1];
+    else if (args[i] == "--ready-file") ready = args[i + 1];
+    else return 2;
+  }
+  std::signal(SIGTERM, [](int) { nullStop = 1; });
+  std::signal(SIGINT, [](int) { nullStop = 1; });
+  NullStore store;
+  corvane::CollectorServer server(store, 437);
+  std::string error;
+  if (!server.Listen(listen, error) || (!dashboard.empty() && !server.ListenDashboard(dashboard, error))) {
+    std::fprintf(stderr, "collector_bench null-server: %s\n", error.c_str());
+    return 1;
+  }
+  if (!ready.empty()) {
+    const std::string partial = ready + ".part";
+    std::ofstream(partial) << server.Port() << "\n" << server.DashboardPort() << "\n";
+    fs::rename(partial, ready);
+  }
+  server.Serve(nullStop, stderr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "load") return Load({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "null-server") return NullServer({args.begin() + 1, args.end()});
+  if (args.size() == 3 && args[0] == "alone") {
+    // SQLite alone in a folder of /var/tmp: records/s in batches of N.
+    char folder[] = "/var/tmp/collector-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    const int batch = std::atoi(args[1].c_str());
+    std::printf("SQLite alone, batches of %d: %.0f records/s (load average %s)\n", batch,
+                SqliteAlone(fs::path(folder) / "alone.db", batch, std::atof(args[2].c_str())), Load1().c_str());
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return 0;
+  }
   return Suite(args);
 }

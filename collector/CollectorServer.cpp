@@ -197,6 +197,7 @@ class CollectorServer::Impl {
   ~Impl() {
     for (auto& io : ios_) io->stop();
     storePool_.join();
+    while (storing_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   bool Listen(std::string_view address, bool dashboardOnly, std::string& error) {
@@ -224,6 +225,9 @@ class CollectorServer::Impl {
 
   void Serve(const volatile std::sig_atomic_t& stop, std::FILE* log);
   std::string Answer(const UploadRequest& request, std::string_view receivedUtc);
+  // The answer refusing `request`, or nullopt with its records in `records`.
+  std::optional<std::string> Refusal(const UploadRequest& request, std::vector<QualityRecordFields>& records) const;
+  static std::string Answer(const AddResult& result);
 
   class Session;
 
@@ -272,6 +276,12 @@ class CollectorServer::Impl {
   int connectionCap_ = 0;
   std::map<asio::ip::address, int> openByAddress_;
   std::atomic<std::size_t> bodyBytes_{0};
+  // Uploads handed to a store that AddsAsync, their answer not yet given:
+  // the server is not destroyed under them.
+  std::atomic<int> storing_{0};
+  // Larger bodies are decoded on a store thread, not holding up the other
+  // connections of their I/O thread.
+  static constexpr std::size_t kBodyReadOnIoThread = 64 * 1024;
   // Connections being answered 503; past kMaxRefusing they are closed unanswered.
   std::atomic<int> refusing_{0};
   static constexpr int kMaxRefusing = 256;
@@ -382,6 +392,36 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
   void StoreUpload() {
     stream_.expires_never();
     auto self = shared_from_this();
+    if (server_.store_.AddsAsync() && parser_.get().body().size() <= kBodyReadOnIoThread) {
+      // Decoded here and handed to the store's committer, without a thread
+      // of the pool between. The outcome comes back to this I/O thread, where
+      // the answer goes out: the store's thread that tells a whole commit its
+      // outcome only queues each answer, and the I/O threads send them side
+      // by side, each woken once for all of its answers.
+      UploadRequest request{method_, target_, std::move(parser_.get().body()), Client()};
+      bodyBytes_ = request.body.size();
+      RecordStore::Upload upload;
+      std::optional<std::string> refusal = server_.Refusal(request, upload.records);
+      std::string().swap(request.body);
+      if (refusal) {
+        server_.DropBody(std::exchange(bodyHeld_, 0));
+        return Finish(std::move(*refusal), false);
+      }
+      upload.path = std::move(request.path);
+      upload.receivedUtc = UtcNowText();
+      upload.client = std::move(request.client);
+      ++server_.storing_;
+      server_.store_.AddAsync(std::move(upload), [self](AddResult result) mutable {
+        Impl& server = self->server_;
+        auto executor = self->stream_.get_executor();
+        asio::post(executor, [self = std::move(self), result = std::move(result)] {
+          self->server_.DropBody(std::exchange(self->bodyHeld_, 0));
+          self->FinishFromStore(Answer(result));
+        });
+        --server.storing_;
+      });
+      return;
+    }
     asio::post(server_.storePool_, [self] {
       UploadRequest request{self->method_, self->target_, std::move(self->parser_.get().body()), self->Client()};
       self->bodyBytes_ = request.body.size();
@@ -537,12 +577,13 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     SendRest(0);
   }
 
-  // Finish for a request whose whole body was read, on the store's thread
-  // that computed the answer. No operation of the connection is under way
-  // meanwhile, so this thread may use its socket: the answer nearly always
-  // fits the socket's buffer and goes out at once, and only what does not
-  // is handed back to the connection's I/O thread. That saves each upload
-  // a wake-up of the I/O thread before its client hears the answer.
+  // Finish for a request whose whole body was read, on the pool's thread
+  // that computed the answer or on the connection's I/O thread. No
+  // operation of the connection is under way meanwhile, so either may use
+  // its socket: the answer nearly always fits the socket's buffer and goes
+  // out at once, and only what does not is left to an asynchronous write
+  // on the I/O thread. That saves an upload answered from the pool a
+  // wake-up of the I/O thread before its client hears the answer.
   void FinishFromStore(std::string response) {
     response_ = std::move(response);
     unread_ = false;
@@ -677,27 +718,37 @@ void CollectorServer::Impl::Serve(const volatile std::sig_atomic_t& stop, std::F
   if (log_) std::fflush(log_);
 }
 
-std::string CollectorServer::Impl::Answer(const UploadRequest& request, std::string_view receivedUtc) {
+std::optional<std::string> CollectorServer::Impl::Refusal(const UploadRequest& request,
+                                                          std::vector<QualityRecordFields>& records) const {
   if (request.method != "POST") return Response(405, "Method Not Allowed", "only POST is accepted\n");
   auto text = CodePageToUtf8(request.body, codePage_);
   if (!text) return Response(400, "Bad Request", "the body is not text of the OEM code page\n");
-  auto records = SplitQualityRecords(*text);
-  if (!records) return Response(400, "Bad Request", "the body is not whole quality records\n");
+  auto split = SplitQualityRecords(*text);
+  if (!split) return Response(400, "Bad Request", "the body is not whole quality records\n");
   // A field past what the agent can write is not a record of it; nothing of
   // the upload is kept.
-  for (std::size_t i = 0; i < records->size(); ++i) {
-    if (auto field = OversizedField((*records)[i])) {
+  for (std::size_t i = 0; i < split->size(); ++i) {
+    if (auto field = OversizedField((*split)[i])) {
       return Response(400, "Bad Request",
                       Format("record %zu: field %zu holds more than %zu characters\n", i + 1, *field + 1,
                              QualityRecordFieldLimit(*field)));
     }
   }
-  AddResult result = store_.Add(*records, request.path, receivedUtc, request.client);
+  records = std::move(*split);
+  return std::nullopt;
+}
+
+std::string CollectorServer::Impl::Answer(const AddResult& result) {
   if (!result.ok) return Response(500, "Internal Server Error", "the records could not be stored\n");
   // Records already held are a retried upload: the agent must still hear
   // 200, or it keeps its file and sends them for ever.
-  return Response(200, "OK",
-                  Format("stored %lld records, %lld already held\n", result.added, result.duplicates));
+  return Response(200, "OK", Format("stored %lld records, %lld already held\n", result.added, result.duplicates));
+}
+
+std::string CollectorServer::Impl::Answer(const UploadRequest& request, std::string_view receivedUtc) {
+  std::vector<QualityRecordFields> records;
+  if (auto refusal = Refusal(request, records)) return std::move(*refusal);
+  return Answer(store_.Add(records, request.path, receivedUtc, request.client));
 }
 
 CollectorServer::CollectorServer(RecordStore& store, int codePage, CollectorLimits limits, DashboardAccess dashboard)

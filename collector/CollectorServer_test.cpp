@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -335,6 +337,90 @@ TEST_F(RunningServerTest, AnswersBusyPastTheBodyBytesInFlight) {
   close(held.back());
   EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 400 "); }));
   EXPECT_EQ(store_.Adds(), 0);
+}
+
+// A store with threads of its own: every upload is held until the test
+// lets them go, then stored and its caller told, as the store's syncing
+// thread would.
+class HeldAsyncStore final : public MemoryRecordStore {
+ public:
+  bool AddsAsync() const override { return true; }
+  void AddAsync(Upload upload, std::function<void(AddResult)> done) override {
+    std::lock_guard lock(mutex_);
+    held_.push_back({std::move(upload), std::move(done)});
+  }
+  // Add as such a store gives it: through AddAsync, waiting for the outcome.
+  using RecordStore::Add;
+  AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc,
+                std::string_view client) override {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<AddResult> outcome;
+    AddAsync({records, std::string(path), std::string(receivedUtc), std::string(client)}, [&](AddResult r) {
+      std::lock_guard lock(mutex);
+      outcome = r;
+      changed.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return outcome.has_value(); });
+    return *outcome;
+  }
+  std::size_t Held() {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+  }
+  void LetGo() {
+    std::vector<std::pair<Upload, std::function<void(AddResult)>>> held;
+    {
+      std::lock_guard lock(mutex_);
+      held.swap(held_);
+    }
+    for (auto& [u, done] : held) done(MemoryRecordStore::Add(u.records, u.path, u.receivedUtc, u.client));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<Upload, std::function<void(AddResult)>>> held_;
+};
+
+// Uploads to such a store wait on it without a store thread each: with one
+// store thread, uploads beyond it are all handed over at once, and each is
+// answered, from the store's outcome, once the store has kept it.
+TEST(AsyncStoreServerTest, HandsUploadsOverWithoutAStoreThreadEachAndAnswersOnTheStoresWord) {
+  HeldAsyncStore store;
+  CollectorLimits limits;
+  limits.ioThreads = 2;
+  limits.storeThreads = 1;
+  CollectorServer server(store, 437, limits);
+  std::string error;
+  ASSERT_TRUE(server.Listen("127.0.0.1:0", error)) << error;
+  volatile std::sig_atomic_t stop = 0;
+  std::thread serving([&] { server.Serve(stop); });
+  constexpr int kUploads = 6;
+  std::vector<std::string> replies(kUploads);
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kUploads; ++i) {
+    clients.emplace_back([&, i] {
+      replies[i] = Send(server.Port(), AgentRequest(Record("u" + std::to_string(i), "US1001", "0", "12")));
+      ++answered;
+    });
+  }
+  EXPECT_TRUE(testing::WaitUntil([&] { return store.Held() == kUploads; })) << store.Held() << " held";
+  EXPECT_EQ(answered, 0) << "answered before the store's word";
+  EXPECT_EQ(store.Count({}, readError), 0);
+  // A refused upload is answered without the store.
+  EXPECT_TRUE(Send(server.Port(), AgentRequest("\"cut")).starts_with("HTTP/1.0 400 "));
+  // Let every upload go, also those a server hands over one at a time.
+  EXPECT_TRUE(testing::WaitUntil([&] {
+    store.LetGo();
+    return store.Count({}, readError) == kUploads;
+  }));
+  for (auto& t : clients) t.join();
+  for (const auto& reply : replies) EXPECT_TRUE(reply.starts_with("HTTP/1.0 200 OK\r\n")) << reply;
+  EXPECT_EQ(store.Count({}, readError), kUploads);
+  stop = 1;
+  serving.join();
 }
 
 TEST_F(RunningServerTest, ServesIPv6) {

@@ -88,6 +88,24 @@ class RecordStore {
   AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc) {
     return Add(records, path, receivedUtc, {});
   }
+
+  // Add without waiting for the outcome: `done` is called once with what
+  // Add would have returned, when Add would have returned it (an
+  // acknowledged upload is as safe as Add's). A store that AddsAsync calls
+  // it on a thread of its own (perhaps before AddAsync has returned); the
+  // others call Add and then `done` on the caller's thread.
+  struct Upload {
+    std::vector<QualityRecordFields> records;
+    std::string path;
+    std::string receivedUtc;
+    std::string client;
+  };
+  virtual void AddAsync(Upload upload, std::function<void(AddResult)> done) {
+    done(Add(upload.records, upload.path, upload.receivedUtc, upload.client));
+  }
+  // Whether AddAsync returns at once, leaving the commit to the store's own
+  // threads, so that a caller that must not block (an I/O thread) may call it.
+  virtual bool AddsAsync() const { return false; }
   // The reads. Each reports a failure (a database that cannot be read, is
   // corrupt or has lost its table) in `error` and then gives no figures: an
   // empty result, 0 or nullopt. `error` is left as it was when the read

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -229,6 +230,45 @@ TYPED_TEST(RecordStoreTest, ConcurrentUploadsEachLearnTheirOwnOutcome) {
   std::set<std::string> users;
   for (const auto& r : All(*this->store_)) users.insert(r.fields[kUser]);
   EXPECT_EQ(users.size(), static_cast<std::size_t>(added));
+}
+
+// AddAsync's `done` comes once for each upload, with its own outcome, also
+// for uploads still queued when the store is closed.
+TYPED_TEST(RecordStoreTest, AsyncUploadsEachLearnTheirOutcomeOnceAndAClosedStoreKeepsThem) {
+  constexpr int kThreads = 4, kUploads = 20;
+  std::mutex mutex;
+  std::vector<int> calls(kThreads * kUploads, 0);
+  std::vector<AddResult> results(kThreads * kUploads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kUploads; ++i) {
+        const int at = t * kUploads + i;
+        this->store_->AddAsync({{Rec("a" + std::to_string(at)), Rec("shared-" + std::to_string(i))}, "/x", "t", "192.0.2.1"},
+                               [&, at](AddResult r) {
+                                 std::lock_guard lock(mutex);
+                                 ++calls[at];
+                                 results[at] = std::move(r);
+                               });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  // The store closed before it has told them all: those queued are kept and told.
+  this->store_.reset();
+  std::lock_guard lock(mutex);
+  long long added = 0;
+  for (int at = 0; at < kThreads * kUploads; ++at) {
+    EXPECT_EQ(calls[at], 1) << "upload " << at;
+    EXPECT_TRUE(results[at].ok) << results[at].error;
+    EXPECT_EQ(results[at].added + results[at].duplicates, 2);
+    added += results[at].added;
+  }
+  EXPECT_EQ(added, kThreads * kUploads + kUploads);
+  if (!TypeParam::kPersistent) return;
+  this->store_ = this->Open();
+  ASSERT_TRUE(this->store_);
+  EXPECT_EQ(this->store_->Count({}, readError), added);
 }
 
 TYPED_TEST(RecordStoreTest, FiguresComeFromTheStore) {

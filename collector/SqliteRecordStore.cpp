@@ -187,34 +187,12 @@ sqlite3* OpenConnection(const std::filesystem::path& file, int flags, std::strin
 
 }  // namespace
 
-// An upload waiting in the queue. Its caller sleeps on its own condition
-// variable until the committing caller either hands it the writer (kLead)
-// or has committed and synced it (kDone): one wake-up for each waiter,
-// none for the others.
+// An upload from its arrival to its outcome.
 struct SqliteRecordStore::Pending {
-  enum State { kQueued, kLead, kDone };
-
-  const std::vector<QualityRecordFields>& records;
-  std::string_view path;
-  std::string_view received;
-  std::string_view client;
+  Upload upload;
+  std::function<void(AddResult)> done;
+  std::vector<std::string> keys;  // of the records, worked out by the caller's thread
   AddResult result;
-  std::mutex mutex;
-  std::condition_variable changed;
-  State state = kQueued;
-
-  State Await() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return state != kQueued; });
-    return state;
-  }
-  // Notified with the mutex held: once the caller sees the new state it
-  // may return, and its Pending with it.
-  void Set(State to) {
-    std::lock_guard lock(mutex);
-    state = to;
-    changed.notify_one();
-  }
 };
 
 // A read connection of the pool for the life of one query.
@@ -233,6 +211,8 @@ class SqliteRecordStore::Reader {
   sqlite3* db_;
 };
 
+SqliteRecordStore::SqliteRecordStore(std::filesystem::path file) : file_(std::move(file)) {}
+
 std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem::path& file, std::string& error) {
   // Created here so that it, and the journal files SQLite gives its mode,
   // are readable by the owner alone.
@@ -246,6 +226,8 @@ std::unique_ptr<SqliteRecordStore> SqliteRecordStore::Open(const std::filesystem
   // Used by one committing thread at a time, as every reader is.
   store->writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
   if (!store->writer_ || !store->Prepare(error)) return nullptr;
+  store->committer_ = std::thread([s = store.get()] { s->Commits(); });
+  store->syncer_ = std::thread([s = store.get()] { s->Syncs(); });
   return store;
 }
 
@@ -305,6 +287,13 @@ bool SqliteRecordStore::Prepare(std::string& error) {
 }
 
 SqliteRecordStore::~SqliteRecordStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queued_.notify_one();
+  if (committer_.joinable()) committer_.join();
+  if (syncer_.joinable()) syncer_.join();
   for (int fd : logFds_) ::close(fd);
   if (logFd_ >= 0) ::close(logFd_);
   for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
@@ -314,47 +303,87 @@ SqliteRecordStore::~SqliteRecordStore() {
 
 AddResult SqliteRecordStore::Add(const std::vector<QualityRecordFields>& records, std::string_view path,
                                  std::string_view receivedUtc, std::string_view client) {
-  Pending upload{records, path, receivedUtc, client};
-  bool lead = false;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<AddResult> outcome;
+  AddAsync({records, std::string(path), std::string(receivedUtc), std::string(client)}, [&](AddResult result) {
+    // Notified with the mutex held: once this caller sees the outcome it
+    // returns, and the condition variable with it.
+    std::lock_guard lock(mutex);
+    outcome = std::move(result);
+    changed.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return outcome.has_value(); });
+  return std::move(*outcome);
+}
+
+void SqliteRecordStore::AddAsync(Upload upload, std::function<void(AddResult)> done) {
+  auto pending = std::make_unique<Pending>(Pending{std::move(upload), std::move(done), {}, {}});
+  pending->keys.reserve(pending->upload.records.size());
+  for (const auto& fields : pending->upload.records) pending->keys.push_back(RecordKey(fields));
+  bool first;
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back(&upload);
-    lead = !committing_;
-    committing_ = true;
+    first = queue_.empty();
+    queue_.push_back(std::move(pending));
   }
-  // The first caller to find no commit under way commits; the others wait.
-  // When a commit ends, the first upload queued meanwhile is handed the
-  // writer and commits everything queued by the time it wakes, its own
-  // upload included, while the caller of the commit just made syncs the log
-  // and then tells that commit's uploads their outcome, one by one.
-  if (!lead && upload.Await() == Pending::kDone) return upload.result;
-  std::vector<Pending*> batch;
-  {
-    std::lock_guard lock(queueMutex_);
-    batch.swap(queue_);
-  }
-  CommitBatch(batch);
-  Pending* next = nullptr;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (queue_.empty()) committing_ = false;
-    else next = queue_.front();
-  }
-  // The writer goes on to the next batch while this one's commit is synced.
-  if (next) next->Set(Pending::kLead);
-  bool committed = false;
-  for (const Pending* p : batch) committed = committed || p->result.ok;
-  std::string syncError;
-  if (committed && !SyncLog(syncError)) {
-    // Kept, perhaps, but not known to be on disk: the agents send them again.
-    for (Pending* p : batch) {
-      if (p->result.ok) p->result = {.ok = false, .error = syncError};
+  // The committer looks at the queue again before it waits: only the upload
+  // that finds it empty may have to wake it.
+  if (first) queued_.notify_one();
+}
+
+// The committer: everything queued meanwhile in one transaction, then on to
+// the syncer while the next batch is written.
+void SqliteRecordStore::Commits() {
+  std::vector<std::unique_ptr<Pending>> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(queueMutex_);
+      queued_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) break;
+      batch.swap(queue_);
     }
+    CommitBatch(batch);
+    bool first;
+    {
+      std::lock_guard lock(committedMutex_);
+      first = committed_.empty();
+      for (auto& p : batch) committed_.push_back(std::move(p));
+    }
+    batch.clear();
+    if (first) committedChanged_.notify_one();
   }
-  for (Pending* p : batch) {
-    if (p != &upload) p->Set(Pending::kDone);
+  {
+    std::lock_guard lock(committedMutex_);
+    commitsEnded_ = true;
   }
-  return upload.result;
+  committedChanged_.notify_one();
+}
+
+// The syncer: one sync of the log for every commit made before it, then
+// each of their uploads is told its outcome.
+void SqliteRecordStore::Syncs() {
+  std::vector<std::unique_ptr<Pending>> synced;
+  for (;;) {
+    {
+      std::unique_lock lock(committedMutex_);
+      committedChanged_.wait(lock, [this] { return !committed_.empty() || commitsEnded_; });
+      if (committed_.empty()) break;
+      synced.swap(committed_);
+    }
+    bool kept = false;
+    for (const auto& p : synced) kept = kept || p->result.ok;
+    std::string syncError;
+    if (kept && !SyncLog(syncError)) {
+      // Kept, perhaps, but not known to be on disk: the agents send them again.
+      for (auto& p : synced) {
+        if (p->result.ok) p->result = {.ok = false, .error = syncError};
+      }
+    }
+    for (auto& p : synced) p->done(std::move(p->result));
+    synced.clear();
+  }
 }
 
 bool SqliteRecordStore::SyncLog(std::string& error) {
@@ -401,10 +430,10 @@ bool Step(sqlite3_stmt* s) {
 
 }  // namespace
 
-void SqliteRecordStore::CommitBatch(const std::vector<Pending*>& batch) {
+void SqliteRecordStore::CommitBatch(const std::vector<std::unique_ptr<Pending>>& batch) {
   if (!Step(statements_[kBegin])) {
     const std::string error = sqlite3_errmsg(writer_);
-    for (Pending* p : batch) p->result = {.ok = false, .error = error};
+    for (const auto& p : batch) p->result = {.ok = false, .error = error};
     return;
   }
   // First every upload straight into the transaction: a savepoint for each
@@ -412,7 +441,7 @@ void SqliteRecordStore::CommitBatch(const std::vector<Pending*>& batch) {
   // upload that fails is rare. When one does, the batch starts over with a
   // savepoint for each upload, so that it alone fails.
   bool failed = false;
-  for (Pending* p : batch) {
+  for (const auto& p : batch) {
     if (!AddOne(*p)) {
       failed = true;
       break;
@@ -422,10 +451,10 @@ void SqliteRecordStore::CommitBatch(const std::vector<Pending*>& batch) {
     Step(statements_[kRollback]);
     if (!Step(statements_[kBegin])) {
       const std::string error = sqlite3_errmsg(writer_);
-      for (Pending* p : batch) p->result = {.ok = false, .error = error};
+      for (const auto& p : batch) p->result = {.ok = false, .error = error};
       return;
     }
-    for (Pending* p : batch) {
+    for (const auto& p : batch) {
       if (!Step(statements_[kSavepoint])) {
         p->result = {.ok = false, .error = sqlite3_errmsg(writer_)};
         continue;
@@ -447,30 +476,39 @@ void SqliteRecordStore::CommitBatch(const std::vector<Pending*>& batch) {
   if (Step(statements_[kCommit])) return;
   const std::string error = sqlite3_errmsg(writer_);
   Step(statements_[kRollback]);
-  for (Pending* p : batch) p->result = {.ok = false, .error = error};
+  for (const auto& p : batch) p->result = {.ok = false, .error = error};
 }
 
 bool SqliteRecordStore::AddOne(Pending& upload) {
   sqlite3_stmt* s = statements_[kInsert];
   upload.result = {.ok = true};
-  for (const auto& fields : upload.records) {
+  // The texts are bound in place: the upload outlives the statement's use
+  // of them, and the bindings are cleared before it goes.
+  const auto bind = [s](int index, std::string_view text) {
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  };
+  bool ok = true;
+  for (std::size_t r = 0; ok && r < upload.upload.records.size(); ++r) {
+    const QualityRecordFields& fields = upload.upload.records[r];
     sqlite3_clear_bindings(s);
-    BindText(s, 1, upload.received);
-    BindText(s, 2, upload.path);
+    bind(1, upload.upload.receivedUtc);
+    bind(2, upload.upload.path);
     int index = 3;
     for (std::size_t i : StoredFieldIndexes()) {
-      if (!IsIntegerField(i)) BindText(s, index, fields[i]);
+      if (!IsIntegerField(i)) bind(index, fields[i]);
       else if (auto v = StoredInteger(fields[i])) sqlite3_bind_int64(s, index, *v);
       ++index;
     }
-    const std::string key = RecordKey(fields);
-    sqlite3_bind_blob(s, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (!upload.client.empty()) BindText(s, index + 1, upload.client);
-    if (!Step(s)) return false;
+    const std::string& key = upload.keys[r];
+    sqlite3_bind_blob(s, index, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (!upload.upload.client.empty()) bind(index + 1, upload.upload.client);
+    ok = Step(s);
+    if (!ok) break;
     if (sqlite3_changes(writer_) > 0) ++upload.result.added;
     else ++upload.result.duplicates;
   }
-  return true;
+  sqlite3_clear_bindings(s);
+  return ok;
 }
 
 sqlite3* SqliteRecordStore::AcquireReader(std::string& error) const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collector/RecordStore.h"
@@ -22,11 +24,15 @@ namespace corvane {
 // version. A file of the layout before the key is migrated on open;
 // duplicates it already held are removed, the first arrival kept.
 //
-// Uploads arriving while a commit is under way are committed together, in
-// one transaction and one sync; an upload the database refuses fails alone,
-// the others of its commit are kept. Add returns once its records are on
-// disk (a kill of the process or a loss of power keeps them). Several
-// processes may open the same file.
+// One thread of the store's commits: the uploads arriving while a commit is
+// under way are committed together, in one transaction; an upload the
+// database refuses fails alone, the others of its commit are kept. Another
+// thread of the store's syncs the log, one sync for every commit made when
+// it starts, while the next commit is written, and then tells those
+// uploads their outcome. Add returns, and AddAsync's `done` is called, once the records
+// are on disk (a kill of the process or a loss of power keeps them); the
+// destructor commits the uploads still queued. Several processes may open
+// the same file.
 class SqliteRecordStore final : public RecordStore {
  public:
   static constexpr int kSchemaVersion = 3;
@@ -40,6 +46,8 @@ class SqliteRecordStore final : public RecordStore {
   using RecordStore::Add;
   AddResult Add(const std::vector<QualityRecordFields>& records, std::string_view path, std::string_view receivedUtc,
                 std::string_view client) override;
+  void AddAsync(Upload upload, std::function<void(AddResult)> done) override;
+  bool AddsAsync() const override { return true; }
   bool ForEachRecord(const QualityFilter& filter, const std::function<bool(const StoredRecord&)>& visit,
                      std::string& error) const override;
   long long Count(const QualityFilter& filter, std::string& error) const override;
@@ -56,9 +64,11 @@ class SqliteRecordStore final : public RecordStore {
   class Reader;
   enum Statement { kBegin, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kInsert, kStatementCount };
 
-  explicit SqliteRecordStore(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit SqliteRecordStore(std::filesystem::path file);
   bool Prepare(std::string& error);
-  void CommitBatch(const std::vector<Pending*>& batch);
+  void Commits();
+  void Syncs();
+  void CommitBatch(const std::vector<std::unique_ptr<Pending>>& batch);
   bool AddOne(Pending& upload);
   // Syncs the write-ahead log: every commit written to it by then is on disk.
   bool SyncLog(std::string& error);
@@ -70,8 +80,14 @@ class SqliteRecordStore final : public RecordStore {
   sqlite3_stmt* statements_[kStatementCount] = {};
 
   std::mutex queueMutex_;
-  std::vector<Pending*> queue_;  // uploads not yet taken into a commit
-  bool committing_ = false;      // a caller holds the writer
+  std::condition_variable queued_;
+  std::vector<std::unique_ptr<Pending>> queue_;  // uploads not yet taken into a commit
+  bool stopping_ = false;  // the destructor: the queued uploads are committed, then the threads end
+
+  std::mutex committedMutex_;
+  std::condition_variable committedChanged_;
+  std::vector<std::unique_ptr<Pending>> committed_;  // committed, their log not yet synced
+  bool commitsEnded_ = false;
 
   std::string logPath_;
   std::mutex logMutex_;
@@ -80,6 +96,9 @@ class SqliteRecordStore final : public RecordStore {
 
   mutable std::mutex readersMutex_;
   mutable std::vector<sqlite3*> idleReaders_;
+
+  // One syncing thread: syncs of the log side by side slowed each other.
+  std::thread committer_, syncer_;
 };
 
 }  // namespace corvane

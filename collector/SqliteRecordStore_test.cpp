@@ -4,12 +4,14 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <atomic>
 #include <set>
 
 #include <thread>
 
 #include "collector/RecordStoreColumns.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 
 namespace corvane {
 namespace {
@@ -161,6 +163,37 @@ TEST_F(SqliteRecordStoreTest, ARefusedUploadFailsAloneInItsCommit) {
     }
   }
   EXPECT_EQ(store->Count({}, readError), 2 * good);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The caller of AddAsync does not wait for the database: while another
+// connection holds the write lock the upload waits in the store, and is
+// kept and told once the lock goes.
+TEST_F(SqliteRecordStoreTest, AnAsyncUploadWaitsInTheStoreNotInItsCaller) {
+  std::string error;
+  auto store = SqliteRecordStore::Open(file_, error);
+  ASSERT_TRUE(store) << error;
+  ASSERT_TRUE(store->AddsAsync());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+  Exec(db, "BEGIN IMMEDIATE");
+  std::atomic<bool> told{false};
+  AddResult outcome;
+  store->AddAsync({{Rec("ann")}, "/x", "t", ""}, [&](AddResult r) {
+    outcome = std::move(r);
+    told = true;
+  });
+  EXPECT_FALSE(told) << "told while the database was locked";
+  Exec(db, "ROLLBACK");
+  sqlite3_close(db);
+  EXPECT_TRUE(testing::WaitUntil([&] { return told.load(); }));
+  EXPECT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(outcome.added, 1);
 }
 
 }  // namespace
