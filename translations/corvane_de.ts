@@ -535,24 +535,12 @@
         <translation>Verbindung</translation>
     </message>
     <message>
-        <source>SmartRedial: dial again when a call fails</source>
-        <translation>SmartRedial: bei Fehlschlag erneut wählen</translation>
-    </message>
-    <message>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
         <source>none</source>
         <translation>keine</translation>
-    </message>
-    <message>
-        <source>Reconnect when the line drops</source>
-        <translation>Neu verbinden, wenn die Leitung abbricht</translation>
-    </message>
-    <message>
-        <source>Hang up when the line is idle</source>
-        <translation>Auflegen, wenn die Leitung ungenutzt ist</translation>
     </message>
     <message>
         <source> min</source>
@@ -589,6 +577,34 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;SmartRedial: dial again when a call fails</source>
+        <translation>&amp;SmartRedial: bei Fehlschlag erneut wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect when the line drops</source>
+        <translation>Neu &amp;verbinden, wenn die Leitung abbricht</translation>
+    </message>
+    <message>
+        <source>&amp;Hang up when the line is idle</source>
+        <translation>&amp;Auflegen, wenn die Leitung ungenutzt ist</translation>
+    </message>
+    <message>
+        <source>Redial &amp;attempts:</source>
+        <translation>&amp;Wiederholungen:</translation>
+    </message>
+    <message>
+        <source>&amp;Pause between attempts:</source>
+        <translation>&amp;Pause zwischen den Versuchen:</translation>
+    </message>
+    <message>
+        <source>Dial &amp;timeout:</source>
+        <translation>&amp;Höchstdauer beim Wählen:</translation>
+    </message>
+    <message>
+        <source>Idle ti&amp;me:</source>
+        <translation>&amp;Leerlaufzeit:</translation>
     </message>
 </context>
 <context>
@@ -632,6 +648,10 @@
     <message>
         <source>Emulated handheld: a simulated call.</source>
         <translation>Emuliertes Handheld: ein simulierter Anruf.</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>&amp;Trennen</translation>
     </message>
 </context>
 <context>
@@ -746,6 +766,37 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>&amp;Einrichten...</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::CDialPropertiesDlg</name>
+    <message>
+        <source>Sa&amp;me location</source>
+        <translation>&amp;Gleicher Standort</translation>
+    </message>
+    <message>
+        <source>Dial &amp;prefix:</source>
+        <translation>&amp;Amtsholung:</translation>
+    </message>
+    <message>
+        <source>Disable call &amp;waiting:</source>
+        <translation>A&amp;nklopfen abschalten:</translation>
+    </message>
+    <message>
+        <source>Dial &amp;using:</source>
+        <translation>&amp;Wählverfahren:</translation>
+    </message>
+    <message>
+        <source>C&amp;ountry:</source>
+        <translation>&amp;Land:</translation>
+    </message>
+    <message>
+        <source>&amp;Area code:</source>
+        <translation>&amp;Vorwahl:</translation>
+    </message>
+    <message>
+        <source>Area &amp;rule:</source>
+        <translation>Vorwahl&amp;regel:</translation>
     </message>
 </context>
 <context>

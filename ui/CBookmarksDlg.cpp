@@ -97,6 +97,9 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
   SetControlId(cancel, IDCANCEL);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QPushButton* b : {ok, modify_, delete_, connect_, cancel}) b->setAutoDefault(false);
+  // Tab as the dialog is read: OK at the top, the list, the row of buttons.
+  setTabOrder(ok, list_);
+  setTabOrder(list_, modify_);
 
   auto* top = new QHBoxLayout;
   top->addStretch();

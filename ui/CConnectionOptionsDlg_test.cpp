@@ -1,3 +1,4 @@
+#include "ui/UiTestHelpers.h"
 #include "ui/CConnectionOptionsDlg.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,13 @@ TEST_F(ConnectionOptionsDlgTest, SmartRedialIsGreyedWhereTheProfileForbidsAndCan
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
   EXPECT_EQ(settings.prefs.pauseBetweenDial, 8);
   EXPECT_FALSE(hive->QueryValue("software\\Nomra\\NomraDialer\\userpref.ini\\Connect", "PauseBetweenDial"));
+}
+
+TEST_F(ConnectionOptionsDlgTest, MnemonicsAndTabInReadingOrder) {
+  Load(true);
+  dialog->show();
+  EXPECT_EQ(testing::MnemonicFault(dialog.get()), "");
+  EXPECT_EQ(testing::ReadingOrderFault(dialog.get()), "");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/remote/emulated/EmulatedRemoteAccess.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 namespace {
@@ -87,6 +88,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   errorAdviceText_ = text(kIdErrorAdviceText, QString(), 1, false);
   errorAdviceText_->hide();
   cancel_ = new QPushButton(tr("Cancel"), this);
+  cancelCaption_ = cancel_->text().toStdString();
   dialAnother_ = new QPushButton(tr("Dial &Another"), this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
     b->setAutoDefault(false);
@@ -166,12 +168,12 @@ void CConnectionStatusDlg::SetAttemptText(std::string_view text) {
   attemptText_->setVisible(!text.empty());
 }
 void CConnectionStatusDlg::SetCancelCaption(std::string_view text) {
-  // Disconnect gets its mnemonic; Cancel is Escape's.
-  QString shown = ToQt(text);
-  if (shown == QLatin1String("Disconnect")) shown.prepend(QLatin1Char('&'));
-  cancel_->setText(shown);
+  // Disconnect gets its mnemonic, in every language; Cancel is Escape's.
+  cancelCaption_ = std::string(text);
+  const QString shown = ToQt(text);
+  cancel_->setText(text == Tr("Disconnect") ? tr("&Disconnect") : shown);
 }
-std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().remove(QLatin1Char('&')).toStdString(); }
+std::string CConnectionStatusDlg::CancelCaption() { return cancelCaption_; }
 void CConnectionStatusDlg::ShowDialAnother(bool shown) { dialAnother_->setVisible(shown); }
 void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
   ShowText(trafficText_, text);
