@@ -108,11 +108,12 @@ def call(dev, form, row, shots, name, busy):
 
 def take_languages(dev, shots, sizes, say):
     """The main form and the status dialog in each of LANGUAGES."""
-    dev.ctl("reg", "delete", PLACEMENT_KEY, "Placement", check=False)
     for language, locale in LANGUAGES:
         dev.env.update({"LC_ALL": locale, "LANG": locale, "LANGUAGE": language})
         for name, row, busy in (("status-dialog-connected-" + language, CONNECTS, False),
                                 ("status-dialog-busy-" + language, BUSY, True)):
+            # Each a first start: no size kept from the run before.
+            dev.ctl("reg", "delete", PLACEMENT_KEY, "Placement", check=False)
             dev.start_corvane(automation=True)
             try:
                 form = dev.main_form()["class"]
@@ -188,10 +189,11 @@ def main():
             print("FAIL: %s is %dx%d, not %dx%d" % (name, *got, *wanted))
             failed = True
     # A first start in each language: the handheld's template in that
-    # language's font (dialog units follow the font; the Japanese one is taller).
+    # language's font (dialog units follow the font; the Japanese one is
+    # taller), widened where the language's menu titles need it.
     for language, _ in LANGUAGES:
         got = sizes["main-form-" + language]
-        if got[0] != handheld[0] or not handheld[1] <= got[1] < 400:
+        if not (handheld[0] <= got[0] < 400 and handheld[1] <= got[1] < 400):
             print("FAIL: the main form in %s is %dx%d, not a first start's %dx%d" % (language, *got, *handheld))
             failed = True
     if not (handheld[0] < 400 and handheld[1] < 400):
