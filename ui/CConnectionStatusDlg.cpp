@@ -28,10 +28,20 @@ QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), stat
 
 constexpr const char* kKeptHeightProperty = "corvaneKeptHeight";
 
-// A count and its unit stay on one line: "(12 seconds)", "2.5 KB/s".
+// A count and its unit stay on one line: "(12 seconds)", "2.5 KB/s"; and a
+// counter's name with its count: "Rate: 1.1 KB/s" (and the French "Débit :").
 QString KeepPhrasesTogether(QString text) {
   static const QRegularExpression count(QStringLiteral("(\\d) ((?:[KMGT]?B(?:/s)?|seconds)(?!\\w))"));
-  return text.replace(count, QStringLiteral("\\1\u00A0\\2"));
+  static const QRegularExpression named(QStringLiteral("(\\w) ?: (?=\\d)"));
+  text.replace(count, QStringLiteral("\\1\u00A0\\2"));
+  for (qsizetype at = 0; (at = text.indexOf(named, at)) >= 0;) {
+    const QRegularExpressionMatch m = named.match(text, at);
+    const bool spaced = m.captured(0).contains(QStringLiteral(" :"));
+    const QString kept = m.captured(1) + (spaced ? QStringLiteral("\u00A0:\u00A0") : QStringLiteral(":\u00A0"));
+    text.replace(m.capturedStart(), m.capturedLength(), kept);
+    at = m.capturedStart() + kept.size();
+  }
+  return text;
 }
 
 }  // namespace
