@@ -13,6 +13,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 #include "platform/window/ResourceStrings.h"
 
@@ -114,6 +115,7 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
   layout->addLayout(buttons);
 
   OnInitDialog();
+  KeepWindowTitleWhole(*this);
 }
 
 CBookmarksDlg::~CBookmarksDlg() = default;

@@ -13,6 +13,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 
 namespace corvane {
@@ -105,6 +106,7 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   for (QCheckBox* box : {smartRedial_, idleHangUp_})
     connect(box, &QCheckBox::toggled, this, &CConnectionOptionsDlg::UpdateEnabled);
   UpdateEnabled();
+  KeepWindowTitleWhole(*this);
 }
 
 ConnectionOptions CConnectionOptionsDlg::Shown() const {

@@ -15,6 +15,7 @@
 #include "platform/qt/DialerTranslations.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 #include "ui/CFilterEdit.h"
 #include "ui/LocalePickerOrder.h"
@@ -162,6 +163,7 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
     model_.SelectAreaRule(index);
     ShowControls();
   });
+  KeepWindowTitleWhole(*this);
 }
 
 CDialPropertiesDlg::~CDialPropertiesDlg() = default;

@@ -30,6 +30,7 @@
 #include "platform/qt/DialerTranslations.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/remote/RasErrors.h"
 #include "platform/system/TranslatedText.h"
 #include "testing/WaitUntil.h"
@@ -120,7 +121,9 @@ bool PickerFits(const QComboBox* box) {
 // The texts of `window` and of its visible controls, in a fixed order.
 std::vector<Shown> TextsOf(QWidget* window) {
   std::vector<Shown> out;
-  if (!window->windowTitle().isEmpty()) out.push_back({"title", window->windowTitle()});
+  // A window manager cuts a title wider than its window allows.
+  if (!window->windowTitle().isEmpty())
+    out.push_back({"title", window->windowTitle(), window->width() >= WindowTitleRoom(window->windowTitle())});
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(window)) continue;
     const QString where =
