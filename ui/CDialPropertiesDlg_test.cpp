@@ -113,6 +113,14 @@ TEST_F(DialPropertiesTest, MnemonicsAndTabInReadingOrder) {
   auto dialog = Open(Pop("P4"));
   dialog->show();
   EXPECT_EQ(testing::MnemonicFault(dialog.get()), "");
+  // The labels' texts are the dialog's own, with a mnemonic mark the only change.
+  QStringList labels;
+  for (QLabel* l : dialog->findChildren<QLabel*>())
+    if (l->buddy()) labels << QString(l->text()).remove(QLatin1Char('&'));
+  labels << Control<QCheckBox>(dialog.get(), CDialPropertiesDlg::IDC_SAME_LOCATION)->text().remove(QLatin1Char('&'));
+  using Labels = DialPropertiesModel::Labels;
+  EXPECT_EQ(labels, (QStringList{Labels::kDialPrefix, Labels::kCallWaiting, Labels::kDialUsing, Labels::kCountry,
+                                 Labels::kAreaCode, Labels::kAreaRule, Labels::kSameLocation}));
   EXPECT_EQ(testing::ReadingOrderFault(dialog.get()), "");
   std::vector<int> ids;
   for (QWidget* w : testing::TabChain(dialog.get())) ids.push_back(ControlId(w));
