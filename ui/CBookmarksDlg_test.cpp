@@ -1,6 +1,5 @@
 // The Add Bookmark and Bookmarks dialogs driven offscreen through the
 // automation verbs, over a store with its file.
-#include "ui/UiTestHelpers.h"
 #include "ui/CBookmarksDlg.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "testing/TempDir.h"
 #include "ui/AutomationScript.h"
 #include "ui/CAddBookmarkDlg.h"
+#include "ui/UiTestHelpers.h"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,3 @@
-#include "ui/UiTestHelpers.h"
 #include "ui/CConnectionOptionsDlg.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "platform/system/FakeProtectedData.h"
 #include "platform/window/ResourceIds.h"
 #include "settings/StartupSettings.h"
+#include "ui/UiTestHelpers.h"
 
 namespace corvane {
 namespace {

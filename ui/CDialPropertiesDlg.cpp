@@ -113,8 +113,15 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
   // The labels carry mnemonics (the automation reports the texts without
   // them); Tab follows the fields as they are read, whatever the layouts'
   // reparenting did to the creation order.
-  QWidget* tabOrder[] = {dialPrefix_, callWaiting_, dialUsing_, sameLocation_, country_, areaCode_, areaRule_,
-                      buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)};
+  QWidget* tabOrder[] = {dialPrefix_,
+                         callWaiting_,
+                         dialUsing_,
+                         sameLocation_,
+                         country_,
+                         areaCode_,
+                         areaRule_,
+                         buttons->button(QDialogButtonBox::Ok),
+                         buttons->button(QDialogButtonBox::Cancel)};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   auto* layout = new QVBoxLayout(this);

@@ -205,7 +205,8 @@ std::vector<Shown> MainFormAndUserInfoTexts(const QString& language) {
   auto view = world.MakeView();
   view->show();
   // The longest of the location's names the phonebook holds.
-  for (auto [picker, text] : {std::pair{view->CountryPicker(), "United States"}, {view->StatePicker(), "Massachusetts"}}) {
+  for (auto [picker, text] :
+       {std::pair{view->CountryPicker(), "United States"}, {view->StatePicker(), "Massachusetts"}}) {
     const int index = picker->findText(QString::fromLatin1(text));
     EXPECT_GE(index, 0) << text;
     picker->setCurrentIndex(index);

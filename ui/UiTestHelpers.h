@@ -2,10 +2,10 @@
 
 // Test support: driving widgets the way a user's input does.
 
-#include <QApplication>
-#include <QComboBox>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
