@@ -819,7 +819,7 @@
     </message>
     <message>
         <source>Sa&amp;ve password</source>
-        <translation>&amp;Passwort speichern</translation>
+        <translation>Passwort &amp;speichern</translation>
     </message>
     <message>
         <source>n&amp;T Domain</source>
@@ -901,15 +901,15 @@
     </message>
     <message>
         <source>VPN &amp;domain:</source>
-        <translation>&amp;VPN-Domäne:</translation>
+        <translation>VPN-&amp;Domäne:</translation>
     </message>
     <message>
         <source>VPN &amp;user name:</source>
-        <translation>&amp;VPN-Benutzername:</translation>
+        <translation>VPN-&amp;Benutzername:</translation>
     </message>
     <message>
         <source>VPN &amp;password:</source>
-        <translation>&amp;VPN-Passwort:</translation>
+        <translation>VPN-&amp;Passwort:</translation>
     </message>
 </context>
 <context>

@@ -498,7 +498,7 @@
     </message>
     <message>
         <source>&amp;Modify</source>
-        <translation>&amp;Cambiar</translation>
+        <translation>Ca&amp;mbiar</translation>
     </message>
     <message>
         <source>&amp;Delete</source>

@@ -27,6 +27,7 @@
 
 #include "connection/ConnectionController.h"
 #include "connection/ConnectionTestWorld.h"
+#include "dialogs/ConnectionOptionsModel.h"
 #include "platform/qt/DialerTranslations.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
@@ -34,10 +35,15 @@
 #include "platform/remote/RasErrors.h"
 #include "platform/system/TranslatedText.h"
 #include "testing/WaitUntil.h"
+#include "ui/CBookmarksDlg.h"
 #include "ui/CConnectOptDlg.h"
+#include "ui/CConnectionOptionsDlg.h"
 #include "ui/CConnectionStatusDlg.h"
+#include "ui/CDialPropertiesDlg.h"
+#include "ui/CVpnLogin.h"
 #include "ui/ElidedComboBox.h"
 #include "ui/MainFormTestWorld.h"
+#include "ui/UiTestHelpers.h"
 
 namespace corvane {
 namespace {
@@ -283,6 +289,28 @@ TEST_P(TranslatedWindows, TheStatusDialogThroughACallAndABusyLine) {
     EXPECT_TRUE(s.text.contains(QLatin1String("676 : ERROR_LINE_BUSY"))) << s.text.toStdString();
   }
   EXPECT_TRUE(sawError);
+}
+
+// Alt and a letter reach each field of the dialogs in every language, no
+// letter twice in a dialog.
+TEST_P(TranslatedWindows, TheDialogsMnemonicsAreTheirOwnInEachLanguage) {
+  InLanguage in(Language());
+  testing::MainFormWorld world;
+  world.Load();
+  ConnectionOptionsModel options(world.customer, world.prefs);
+  std::vector<std::unique_ptr<QWidget>> dialogs;
+  dialogs.push_back(std::make_unique<CDialPropertiesDlg>(world.prefs.location, world.phonebook,
+                                                         &world.phonebook.Pops().front(), world.root, world.messages,
+                                                         world.beeper, nullptr, world.countryRules));
+  dialogs.push_back(std::make_unique<CConnectionOptionsDlg>(options, nullptr));
+  dialogs.push_back(std::make_unique<CBookmarksDlg>(*world.bookmarks, world.messages));
+  dialogs.push_back(std::make_unique<CConnectOptDlg>(CConnectOptDlg::kUserInfoCaptionString, nullptr, 0, true,
+                                                     world.customer, world.policy, world.prefs, world.messages));
+  dialogs.push_back(std::make_unique<CVpnLogin>(world.policy, world.messages));
+  for (auto& dialog : dialogs) {
+    dialog->show();
+    EXPECT_EQ(testing::MnemonicFault(dialog.get()), "") << dialog->metaObject()->className();
+  }
 }
 
 TEST_P(TranslatedWindows, TheToolkitsMessageBoxes) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/WindowIdentity.h"
+#include "platform/window/ResourceIds.h"
 #include "ui/CPopListCtrl.h"
 
 namespace corvane::testing {
@@ -101,8 +103,8 @@ inline std::string ReadingOrderFault(QWidget* dialog) {
 }
 
 // The first fault of `dialog`'s mnemonics, or an empty text: a label tied to
-// a field, a check box or a push button without one (OK and Cancel have
-// Enter and Escape), or a letter used twice.
+// a field, a check box or a push button without one (OK and Cancel, in any
+// language, have Enter and Escape), or a letter used twice.
 inline std::string MnemonicFault(QWidget* dialog) {
   static const QRegularExpression mark(QStringLiteral("&([^&])"));
   std::set<QChar> letters;
@@ -118,9 +120,8 @@ inline std::string MnemonicFault(QWidget* dialog) {
     std::string fault;
     if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) fault = check(label->text());
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-      const QString plain = QString(button->text()).remove(QLatin1Char('&'));
-      if (!button->text().isEmpty() && plain != QLatin1String("OK") && plain != QLatin1String("Cancel"))
-        fault = check(button->text());
+      const int id = ControlId(button);
+      if (!button->text().isEmpty() && id != IDOK && id != IDCANCEL) fault = check(button->text());
     }
     if (!fault.empty()) return fault;
   }
