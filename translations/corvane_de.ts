@@ -678,7 +678,7 @@
     </message>
     <message>
         <source>&amp;Country:</source>
-        <translation>&amp;Land:</translation>
+        <translation>La&amp;nd:</translation>
     </message>
     <message>
         <source>&amp;State:</source>
@@ -698,7 +698,7 @@
     </message>
     <message>
         <source>C&amp;lear</source>
-        <translation>&amp;Leeren</translation>
+        <translation>Leer&amp;en</translation>
     </message>
     <message>
         <source>Empties the area code and lists every access point</source>
@@ -734,7 +734,7 @@
     </message>
     <message>
         <source>Co&amp;nnect</source>
-        <translation>&amp;Verbinden</translation>
+        <translation>Verbin&amp;den</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
@@ -858,7 +858,7 @@
     </message>
     <message>
         <source>&amp;User Info</source>
-        <translation>&amp;Benutzerdaten</translation>
+        <translation>Benutzer&amp;daten</translation>
     </message>
     <message>
         <source>&amp;Connection...</source>

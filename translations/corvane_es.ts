@@ -690,7 +690,7 @@
     </message>
     <message>
         <source>&amp;Area Code:</source>
-        <translation>&amp;Prefijo:</translation>
+        <translation>Prefi&amp;jo:</translation>
     </message>
     <message>
         <source>Digits only; the list shows the access points of this area code</source>
@@ -734,7 +734,7 @@
     </message>
     <message>
         <source>Co&amp;nnect</source>
-        <translation>&amp;Conectar</translation>
+        <translation>Co&amp;nectar</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
@@ -858,7 +858,7 @@
     </message>
     <message>
         <source>&amp;User Info</source>
-        <translation>&amp;Datos de usuario</translation>
+        <translation>Datos de &amp;usuario</translation>
     </message>
     <message>
         <source>&amp;Connection...</source>

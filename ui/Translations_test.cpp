@@ -291,8 +291,8 @@ TEST_P(TranslatedWindows, TheStatusDialogThroughACallAndABusyLine) {
   EXPECT_TRUE(sawError);
 }
 
-// Alt and a letter reach each field of the dialogs in every language, no
-// letter twice in a dialog.
+// Alt and a letter reach each field of the main form and the dialogs in
+// every language, no letter twice in a window.
 TEST_P(TranslatedWindows, TheDialogsMnemonicsAreTheirOwnInEachLanguage) {
   InLanguage in(Language());
   testing::MainFormWorld world;
@@ -307,6 +307,7 @@ TEST_P(TranslatedWindows, TheDialogsMnemonicsAreTheirOwnInEachLanguage) {
   dialogs.push_back(std::make_unique<CConnectOptDlg>(CConnectOptDlg::kUserInfoCaptionString, nullptr, 0, true,
                                                      world.customer, world.policy, world.prefs, world.messages));
   dialogs.push_back(std::make_unique<CVpnLogin>(world.policy, world.messages));
+  dialogs.push_back(world.MakeView());
   for (auto& dialog : dialogs) {
     dialog->show();
     EXPECT_EQ(testing::MnemonicFault(dialog.get()), "") << dialog->metaObject()->className();
