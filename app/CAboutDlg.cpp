@@ -9,6 +9,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 
 namespace corvane {
@@ -60,6 +61,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, bool emulated) : QDialog(parent) {
   setMinimumWidth(units.X(125));
 
   OnInitDialog();
+  KeepWindowTitleWhole(*this);
 }
 
 CAboutDlg::~CAboutDlg() = default;

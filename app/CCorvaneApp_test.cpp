@@ -11,12 +11,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
 
 #include "app/AppTestSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/CCorvaneDoc.h"
 #include "app/ProvisioningAdvice.h"
+#include "platform/qt/DialerTranslations.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/window/ResourceIds.h"
 
 namespace corvane {
@@ -256,6 +260,36 @@ TEST(CAboutDlgLines, TheEmulatedHandheldAddsALine) {
     EXPECT_EQ(line != nullptr, emulated);
     if (line) EXPECT_EQ(qobject_cast<QLabel*>(line)->text(), CAboutDlg::kEmulatedLine);
     EXPECT_EQ(qobject_cast<QLabel*>(FindControl(&about, IDC_ABOUT_LINE))->text(), CAboutDlg::kLine);
+  }
+}
+
+// In every language the first start shows the three menus whole, however
+// wide their titles are beside the form.
+TEST(CMainFrameCommands, EveryMenuTitleIsShownAtTheFirstStartInEveryLanguage) {
+  for (const char* language : {"", "de", "fr", "es", "ja"}) {
+    if (*language) {
+      ASSERT_EQ(InstallTranslations(*qApp, {QString::fromLatin1(language)}, QStringLiteral(CORVANE_TRANSLATIONS_DIR)),
+                QString::fromLatin1(language));
+    }
+    {
+      TestDevice device;
+      WritePhonebookFiles(device.dir);
+      CCorvaneApp app;
+      app.SetViewFactory(testing::MakeBlankView);
+      app.Attach(device.Services());
+      ASSERT_TRUE(app.InitInstance());
+      CMainFrame* frame = app.GetMainWnd();
+      QApplication::sendPostedEvents();
+      EXPECT_GE(frame->width(), frame->menuBar()->sizeHint().width()) << language;
+      auto* extension = frame->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+      EXPECT_TRUE(extension == nullptr || !extension->isVisible()) << language;
+      frame->close();
+    }
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(t);
+      delete t;
+    }
+    SetTextTranslation(nullptr);
   }
 }
 

@@ -113,6 +113,9 @@ int CMainFrame::OnCreate() {
   if (!view_) return -1;
   setCentralWidget(view_);
   adjustSize();
+  // A first start is as wide as the form, or as its menus where a language's
+  // titles are wider: every title shown, none behind the bar's extension.
+  if (const int menus = bar->sizeHint().width(); menus > width()) resize(menus, height());
   return 0;
 }
 

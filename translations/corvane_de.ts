@@ -535,24 +535,12 @@
         <translation>Verbindung</translation>
     </message>
     <message>
-        <source>SmartRedial: dial again when a call fails</source>
-        <translation>SmartRedial: bei Fehlschlag erneut wählen</translation>
-    </message>
-    <message>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
         <source>none</source>
         <translation>keine</translation>
-    </message>
-    <message>
-        <source>Reconnect when the line drops</source>
-        <translation>Neu verbinden, wenn die Leitung abbricht</translation>
-    </message>
-    <message>
-        <source>Hang up when the line is idle</source>
-        <translation>Auflegen, wenn die Leitung ungenutzt ist</translation>
     </message>
     <message>
         <source> min</source>
@@ -589,6 +577,34 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;SmartRedial: dial again when a call fails</source>
+        <translation>&amp;SmartRedial: bei Fehlschlag erneut wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect when the line drops</source>
+        <translation>Neu &amp;verbinden, wenn die Leitung abbricht</translation>
+    </message>
+    <message>
+        <source>&amp;Hang up when the line is idle</source>
+        <translation>&amp;Auflegen, wenn die Leitung ungenutzt ist</translation>
+    </message>
+    <message>
+        <source>Redial &amp;attempts:</source>
+        <translation>&amp;Wiederholungen:</translation>
+    </message>
+    <message>
+        <source>&amp;Pause between attempts:</source>
+        <translation>&amp;Pause zwischen den Versuchen:</translation>
+    </message>
+    <message>
+        <source>Dial &amp;timeout:</source>
+        <translation>&amp;Höchstdauer beim Wählen:</translation>
+    </message>
+    <message>
+        <source>Idle ti&amp;me:</source>
+        <translation>&amp;Leerlaufzeit:</translation>
     </message>
 </context>
 <context>
@@ -633,6 +649,10 @@
         <source>Emulated handheld: a simulated call.</source>
         <translation>Emuliertes Handheld: ein simulierter Anruf.</translation>
     </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>&amp;Trennen</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CCorvaneView</name>
@@ -658,7 +678,7 @@
     </message>
     <message>
         <source>&amp;Country:</source>
-        <translation>&amp;Land:</translation>
+        <translation>La&amp;nd:</translation>
     </message>
     <message>
         <source>&amp;State:</source>
@@ -678,7 +698,7 @@
     </message>
     <message>
         <source>C&amp;lear</source>
-        <translation>&amp;Leeren</translation>
+        <translation>Leer&amp;en</translation>
     </message>
     <message>
         <source>Empties the area code and lists every access point</source>
@@ -714,7 +734,7 @@
     </message>
     <message>
         <source>Co&amp;nnect</source>
-        <translation>&amp;Verbinden</translation>
+        <translation>Verbin&amp;den</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
@@ -749,6 +769,37 @@
     </message>
 </context>
 <context>
+    <name>corvane::CDialPropertiesDlg</name>
+    <message>
+        <source>Sa&amp;me location</source>
+        <translation>&amp;Gleicher Standort</translation>
+    </message>
+    <message>
+        <source>Dial &amp;prefix:</source>
+        <translation>&amp;Amtsholung:</translation>
+    </message>
+    <message>
+        <source>Disable call &amp;waiting:</source>
+        <translation>A&amp;nklopfen abschalten:</translation>
+    </message>
+    <message>
+        <source>Dial &amp;using:</source>
+        <translation>&amp;Wählverfahren:</translation>
+    </message>
+    <message>
+        <source>C&amp;ountry:</source>
+        <translation>&amp;Land:</translation>
+    </message>
+    <message>
+        <source>&amp;Area code:</source>
+        <translation>&amp;Vorwahl:</translation>
+    </message>
+    <message>
+        <source>Area &amp;rule:</source>
+        <translation>Vorwahl&amp;regel:</translation>
+    </message>
+</context>
+<context>
     <name>corvane::CLogin</name>
     <message>
         <source>User name:</source>
@@ -768,7 +819,7 @@
     </message>
     <message>
         <source>Sa&amp;ve password</source>
-        <translation>&amp;Passwort speichern</translation>
+        <translation>Passwort &amp;speichern</translation>
     </message>
     <message>
         <source>n&amp;T Domain</source>
@@ -807,7 +858,7 @@
     </message>
     <message>
         <source>&amp;User Info</source>
-        <translation>&amp;Benutzerdaten</translation>
+        <translation>Benutzer&amp;daten</translation>
     </message>
     <message>
         <source>&amp;Connection...</source>
@@ -850,15 +901,15 @@
     </message>
     <message>
         <source>VPN &amp;domain:</source>
-        <translation>&amp;VPN-Domäne:</translation>
+        <translation>VPN-&amp;Domäne:</translation>
     </message>
     <message>
         <source>VPN &amp;user name:</source>
-        <translation>&amp;VPN-Benutzername:</translation>
+        <translation>VPN-&amp;Benutzername:</translation>
     </message>
     <message>
         <source>VPN &amp;password:</source>
-        <translation>&amp;VPN-Passwort:</translation>
+        <translation>VPN-&amp;Passwort:</translation>
     </message>
 </context>
 <context>

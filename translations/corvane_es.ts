@@ -498,7 +498,7 @@
     </message>
     <message>
         <source>&amp;Modify</source>
-        <translation>&amp;Cambiar</translation>
+        <translation>Ca&amp;mbiar</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
@@ -535,24 +535,12 @@
         <translation>Conexión</translation>
     </message>
     <message>
-        <source>SmartRedial: dial again when a call fails</source>
-        <translation>SmartRedial: volver a marcar si la llamada falla</translation>
-    </message>
-    <message>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
         <source>none</source>
         <translation>ninguno</translation>
-    </message>
-    <message>
-        <source>Reconnect when the line drops</source>
-        <translation>Reconectar si se corta la línea</translation>
-    </message>
-    <message>
-        <source>Hang up when the line is idle</source>
-        <translation>Colgar si la línea está inactiva</translation>
     </message>
     <message>
         <source> min</source>
@@ -589,6 +577,34 @@
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>&amp;SmartRedial: dial again when a call fails</source>
+        <translation>&amp;SmartRedial: volver a marcar si la llamada falla</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect when the line drops</source>
+        <translation>Re&amp;conectar si se corta la línea</translation>
+    </message>
+    <message>
+        <source>&amp;Hang up when the line is idle</source>
+        <translation>C&amp;olgar si la línea está inactiva</translation>
+    </message>
+    <message>
+        <source>Redial &amp;attempts:</source>
+        <translation>&amp;Reintentos:</translation>
+    </message>
+    <message>
+        <source>&amp;Pause between attempts:</source>
+        <translation>&amp;Pausa entre intentos:</translation>
+    </message>
+    <message>
+        <source>Dial &amp;timeout:</source>
+        <translation>&amp;Tiempo máximo de marcado:</translation>
+    </message>
+    <message>
+        <source>Idle ti&amp;me:</source>
+        <translation>Tiempo &amp;inactivo:</translation>
     </message>
 </context>
 <context>
@@ -633,6 +649,10 @@
         <source>Emulated handheld: a simulated call.</source>
         <translation>Dispositivo emulado: llamada simulada.</translation>
     </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>&amp;Desconectar</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CCorvaneView</name>
@@ -670,7 +690,7 @@
     </message>
     <message>
         <source>&amp;Area Code:</source>
-        <translation>&amp;Prefijo:</translation>
+        <translation>Prefi&amp;jo:</translation>
     </message>
     <message>
         <source>Digits only; the list shows the access points of this area code</source>
@@ -714,7 +734,7 @@
     </message>
     <message>
         <source>Co&amp;nnect</source>
-        <translation>&amp;Conectar</translation>
+        <translation>Co&amp;nectar</translation>
     </message>
     <message>
         <source>E&amp;xit</source>
@@ -746,6 +766,37 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>&amp;Configurar...</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::CDialPropertiesDlg</name>
+    <message>
+        <source>Sa&amp;me location</source>
+        <translation>Mismo l&amp;ugar</translation>
+    </message>
+    <message>
+        <source>Dial &amp;prefix:</source>
+        <translation>Prefijo de &amp;salida:</translation>
+    </message>
+    <message>
+        <source>Disable call &amp;waiting:</source>
+        <translation>&amp;Desactivar llamada en espera:</translation>
+    </message>
+    <message>
+        <source>Dial &amp;using:</source>
+        <translation>&amp;Marcar por:</translation>
+    </message>
+    <message>
+        <source>C&amp;ountry:</source>
+        <translation>&amp;País:</translation>
+    </message>
+    <message>
+        <source>&amp;Area code:</source>
+        <translation>Pre&amp;fijo:</translation>
+    </message>
+    <message>
+        <source>Area &amp;rule:</source>
+        <translation>&amp;Regla del prefijo:</translation>
     </message>
 </context>
 <context>
@@ -807,7 +858,7 @@
     </message>
     <message>
         <source>&amp;User Info</source>
-        <translation>&amp;Datos de usuario</translation>
+        <translation>Datos de &amp;usuario</translation>
     </message>
     <message>
         <source>&amp;Connection...</source>

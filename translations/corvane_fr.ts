@@ -535,24 +535,12 @@
         <translation>Connexion</translation>
     </message>
     <message>
-        <source>SmartRedial: dial again when a call fails</source>
-        <translation>SmartRedial : rappeler si l’appel échoue</translation>
-    </message>
-    <message>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
         <source>none</source>
         <translation>aucun</translation>
-    </message>
-    <message>
-        <source>Reconnect when the line drops</source>
-        <translation>Se reconnecter si la ligne est coupée</translation>
-    </message>
-    <message>
-        <source>Hang up when the line is idle</source>
-        <translation>Raccrocher si la ligne reste inutilisée</translation>
     </message>
     <message>
         <source> min</source>
@@ -589,6 +577,34 @@
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;SmartRedial: dial again when a call fails</source>
+        <translation>&amp;SmartRedial : rappeler si l’appel échoue</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect when the line drops</source>
+        <translation>Se &amp;reconnecter si la ligne est coupée</translation>
+    </message>
+    <message>
+        <source>&amp;Hang up when the line is idle</source>
+        <translation>Ra&amp;ccrocher si la ligne reste inutilisée</translation>
+    </message>
+    <message>
+        <source>Redial &amp;attempts:</source>
+        <translation>&amp;Nombre de rappels :</translation>
+    </message>
+    <message>
+        <source>&amp;Pause between attempts:</source>
+        <translation>&amp;Pause entre deux essais :</translation>
+    </message>
+    <message>
+        <source>Dial &amp;timeout:</source>
+        <translation>&amp;Durée maximale d’un appel :</translation>
+    </message>
+    <message>
+        <source>Idle ti&amp;me:</source>
+        <translation>&amp;Inactivité :</translation>
     </message>
 </context>
 <context>
@@ -632,6 +648,10 @@
     <message>
         <source>Emulated handheld: a simulated call.</source>
         <translation>Appareil émulé : appel simulé.</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>&amp;Déconnecter</translation>
     </message>
 </context>
 <context>
@@ -746,6 +766,37 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>&amp;Configurer...</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::CDialPropertiesDlg</name>
+    <message>
+        <source>Sa&amp;me location</source>
+        <translation>&amp;Même lieu</translation>
+    </message>
+    <message>
+        <source>Dial &amp;prefix:</source>
+        <translation>&amp;Préfixe de sortie :</translation>
+    </message>
+    <message>
+        <source>Disable call &amp;waiting:</source>
+        <translation>&amp;Désactiver le signal d’appel :</translation>
+    </message>
+    <message>
+        <source>Dial &amp;using:</source>
+        <translation>&amp;Numérotation par :</translation>
+    </message>
+    <message>
+        <source>C&amp;ountry:</source>
+        <translation>P&amp;ays :</translation>
+    </message>
+    <message>
+        <source>&amp;Area code:</source>
+        <translation>&amp;Indicatif :</translation>
+    </message>
+    <message>
+        <source>Area &amp;rule:</source>
+        <translation>&amp;Règle d’indicatif :</translation>
     </message>
 </context>
 <context>

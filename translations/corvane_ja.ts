@@ -535,24 +535,12 @@
         <translation>接続の設定</translation>
     </message>
     <message>
-        <source>SmartRedial: dial again when a call fails</source>
-        <translation>SmartRedial: 接続に失敗したらかけ直す</translation>
-    </message>
-    <message>
         <source> s</source>
         <translation> 秒</translation>
     </message>
     <message>
         <source>none</source>
         <translation>なし</translation>
-    </message>
-    <message>
-        <source>Reconnect when the line drops</source>
-        <translation>回線が切れたら再接続する</translation>
-    </message>
-    <message>
-        <source>Hang up when the line is idle</source>
-        <translation>回線が使われていなければ切断する</translation>
     </message>
     <message>
         <source> min</source>
@@ -589,6 +577,34 @@
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>&amp;SmartRedial: dial again when a call fails</source>
+        <translation>SmartRedial: 接続に失敗したらかけ直す(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Reconnect when the line drops</source>
+        <translation>回線が切れたら再接続する(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Hang up when the line is idle</source>
+        <translation>回線が使われていなければ切断する(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Redial &amp;attempts:</source>
+        <translation>かけ直す回数(&amp;A):</translation>
+    </message>
+    <message>
+        <source>&amp;Pause between attempts:</source>
+        <translation>次にかけるまでの間隔(&amp;P):</translation>
+    </message>
+    <message>
+        <source>Dial &amp;timeout:</source>
+        <translation>発信のタイムアウト(&amp;T):</translation>
+    </message>
+    <message>
+        <source>Idle ti&amp;me:</source>
+        <translation>無通信の時間(&amp;M):</translation>
     </message>
 </context>
 <context>
@@ -633,6 +649,10 @@
         <source>Emulated handheld: a simulated call.</source>
         <translation>エミュレート端末: シミュレーション通話です。</translation>
     </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>切断(&amp;D)</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CCorvaneView</name>
@@ -670,7 +690,7 @@
     </message>
     <message>
         <source>&amp;Area Code:</source>
-        <translation>市外局番:</translation>
+        <translation>局番(&amp;A):</translation>
     </message>
     <message>
         <source>Digits only; the list shows the access points of this area code</source>
@@ -678,7 +698,7 @@
     </message>
     <message>
         <source>C&amp;lear</source>
-        <translation>クリア</translation>
+        <translation>消去(&amp;L)</translation>
     </message>
     <message>
         <source>Empties the area code and lists every access point</source>
@@ -746,6 +766,37 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>設定(&amp;O)...</translation>
+    </message>
+</context>
+<context>
+    <name>corvane::CDialPropertiesDlg</name>
+    <message>
+        <source>Sa&amp;me location</source>
+        <translation>同じ場所(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Dial &amp;prefix:</source>
+        <translation>外線発信番号(&amp;P):</translation>
+    </message>
+    <message>
+        <source>Disable call &amp;waiting:</source>
+        <translation>キャッチホンを無効に(&amp;W):</translation>
+    </message>
+    <message>
+        <source>Dial &amp;using:</source>
+        <translation>ダイヤル方式(&amp;U):</translation>
+    </message>
+    <message>
+        <source>C&amp;ountry:</source>
+        <translation>国(&amp;O):</translation>
+    </message>
+    <message>
+        <source>&amp;Area code:</source>
+        <translation>市外局番(&amp;A):</translation>
+    </message>
+    <message>
+        <source>Area &amp;rule:</source>
+        <translation>市外局番の規則(&amp;R):</translation>
     </message>
 </context>
 <context>

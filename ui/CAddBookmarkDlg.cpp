@@ -9,6 +9,7 @@
 #include "phonebook/PopRecord.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 
 namespace corvane {
@@ -55,6 +56,7 @@ CAddBookmarkDlg::CAddBookmarkDlg(const std::string& name, const std::string& dia
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   grid->addLayout(buttons, 2, 0, 1, 2);
+  KeepWindowTitleWhole(*this);
 }
 
 CAddBookmarkDlg::~CAddBookmarkDlg() = default;

@@ -13,6 +13,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 #include "platform/window/ResourceStrings.h"
 
@@ -97,6 +98,9 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
   SetControlId(cancel, IDCANCEL);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QPushButton* b : {ok, modify_, delete_, connect_, cancel}) b->setAutoDefault(false);
+  // Tab as the dialog is read: OK at the top, the list, the row of buttons.
+  setTabOrder(ok, list_);
+  setTabOrder(list_, modify_);
 
   auto* top = new QHBoxLayout;
   top->addStretch();
@@ -111,6 +115,7 @@ CBookmarksDlg::CBookmarksDlg(BookmarkStore& workingCopy, MessageBoxService& mess
   layout->addLayout(buttons);
 
   OnInitDialog();
+  KeepWindowTitleWhole(*this);
 }
 
 CBookmarksDlg::~CBookmarksDlg() = default;

@@ -13,6 +13,7 @@
 #include "testing/TempDir.h"
 #include "ui/AutomationScript.h"
 #include "ui/CAddBookmarkDlg.h"
+#include "ui/UiTestHelpers.h"
 
 namespace corvane {
 namespace {
@@ -182,6 +183,13 @@ TEST_F(BookmarkDialogsTest, AddBookmarkAsksBeforeReplacingAndRefusesAPipe) {
   ASSERT_EQ(store_->Count(), 4u);
   EXPECT_EQ(store_->At(1).popId, "P2");
   EXPECT_EQ(FileAtExit(), std::string(kFile) + "Boston|P7|617 5550100\n");
+}
+
+TEST_F(BookmarkDialogsTest, MnemonicsAndTabInReadingOrder) {
+  CBookmarksDlg dialog(*store_, boxes_);
+  dialog.show();
+  EXPECT_EQ(testing::MnemonicFault(&dialog), "");
+  EXPECT_EQ(testing::ReadingOrderFault(&dialog), "");
 }
 
 }  // namespace

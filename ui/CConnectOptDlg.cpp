@@ -8,6 +8,7 @@
 #include "platform/qt/DialerTranslations.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 #include "platform/window/ResourceStrings.h"
 
@@ -60,6 +61,7 @@ CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPa
     // Each page's activation, as a property sheet activates its pages.
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { ActivateCurrentPage(); });
   }
+  KeepWindowTitleWhole(*this);
 }
 
 CConnectOptDlg::~CConnectOptDlg() = default;

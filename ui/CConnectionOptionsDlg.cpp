@@ -1,5 +1,7 @@
 #include "ui/CConnectionOptionsDlg.h"
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,6 +13,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 
 namespace corvane {
@@ -38,7 +41,7 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   const DialogUnits units(font());
   const ConnectionOptions shown = model_.Initial();
 
-  smartRedial_ = new QCheckBox(tr("SmartRedial: dial again when a call fails"), this);
+  smartRedial_ = new QCheckBox(tr("&SmartRedial: dial again when a call fails"), this);
   smartRedial_->setChecked(shown.smartRedial);
   SetControlId(smartRedial_, IDC_SMART_REDIAL);
   redialAttempts_ = Spin(IDC_REDIAL_ATTEMPTS, 0, kMaxRedialAttempts, shown.redialAttempts, this);
@@ -47,10 +50,10 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   dialTimeout_ = Spin(IDC_DIAL_TIMEOUT, 0, kMaxDialTimeoutSeconds, shown.dialTimeout, this);
   dialTimeout_->setSuffix(tr(" s"));
   dialTimeout_->setSpecialValueText(tr("none"));
-  reconnect_ = new QCheckBox(tr("Reconnect when the line drops"), this);
+  reconnect_ = new QCheckBox(tr("&Reconnect when the line drops"), this);
   reconnect_->setChecked(shown.reconnectAfterDrop);
   SetControlId(reconnect_, IDC_RECONNECT);
-  idleHangUp_ = new QCheckBox(tr("Hang up when the line is idle"), this);
+  idleHangUp_ = new QCheckBox(tr("&Hang up when the line is idle"), this);
   idleHangUp_->setChecked(shown.useIdleTimeout);
   SetControlId(idleHangUp_, IDC_IDLE_HANG_UP);
   idleMinutes_ = Spin(IDC_IDLE_MINUTES, kMinIdleMinutes, kMaxIdleMinutes, shown.idleTimeout, this);
@@ -59,15 +62,16 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   auto* redial = new QGroupBox(tr("Redial"), this);
   auto* redialForm = new QFormLayout(redial);
   redialForm->addRow(smartRedial_);
-  const std::pair<QString, QSpinBox*> redialRows[] = {
-      {tr("Redial attempts:"), redialAttempts_},
-      {tr("Pause between attempts:"), pause_},
-      {tr("Dial timeout:"), dialTimeout_},
+  // Each label with its mnemonic, and the field's name without it.
+  const std::tuple<QString, QString, QSpinBox*> redialRows[] = {
+      {tr("Redial &attempts:"), tr("Redial attempts:"), redialAttempts_},
+      {tr("&Pause between attempts:"), tr("Pause between attempts:"), pause_},
+      {tr("Dial &timeout:"), tr("Dial timeout:"), dialTimeout_},
   };
-  for (const auto& [text, box] : redialRows) {
+  for (const auto& [text, name, box] : redialRows) {
     auto* label = new QLabel(text, redial);
     label->setBuddy(box);
-    box->setAccessibleName(text);
+    box->setAccessibleName(name);
     redialForm->addRow(label, box);
   }
   redialForm->addRow(reconnect_);
@@ -75,9 +79,9 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   auto* idle = new QGroupBox(tr("Idle line"), this);
   auto* idleForm = new QFormLayout(idle);
   idleForm->addRow(idleHangUp_);
-  auto* minutesLabel = new QLabel(tr("Idle time:"), idle);
+  auto* minutesLabel = new QLabel(tr("Idle ti&me:"), idle);
   minutesLabel->setBuddy(idleMinutes_);
-  idleMinutes_->setAccessibleName(minutesLabel->text());
+  idleMinutes_->setAccessibleName(tr("Idle time:"));
   idleForm->addRow(minutesLabel, idleMinutes_);
   for (QFormLayout* form : {redialForm, idleForm}) {
     form->setContentsMargins(units.X(4), units.Y(3), units.X(4), units.Y(3));
@@ -102,6 +106,7 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   for (QCheckBox* box : {smartRedial_, idleHangUp_})
     connect(box, &QCheckBox::toggled, this, &CConnectionOptionsDlg::UpdateEnabled);
   UpdateEnabled();
+  KeepWindowTitleWhole(*this);
 }
 
 ConnectionOptions CConnectionOptionsDlg::Shown() const {

@@ -11,6 +11,7 @@
 #include "platform/system/FakeProtectedData.h"
 #include "platform/window/ResourceIds.h"
 #include "settings/StartupSettings.h"
+#include "ui/UiTestHelpers.h"
 
 namespace corvane {
 namespace {
@@ -71,6 +72,13 @@ TEST_F(ConnectionOptionsDlgTest, SmartRedialIsGreyedWhereTheProfileForbidsAndCan
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
   EXPECT_EQ(settings.prefs.pauseBetweenDial, 8);
   EXPECT_FALSE(hive->QueryValue("software\\Nomra\\NomraDialer\\userpref.ini\\Connect", "PauseBetweenDial"));
+}
+
+TEST_F(ConnectionOptionsDlgTest, MnemonicsAndTabInReadingOrder) {
+  Load(true);
+  dialog->show();
+  EXPECT_EQ(testing::MnemonicFault(dialog.get()), "");
+  EXPECT_EQ(testing::ReadingOrderFault(dialog.get()), "");
 }
 
 }  // namespace

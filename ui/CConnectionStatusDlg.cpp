@@ -20,6 +20,7 @@
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/remote/emulated/EmulatedRemoteAccess.h"
+#include "platform/system/TranslatedText.h"
 
 namespace corvane {
 namespace {
@@ -28,10 +29,20 @@ QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), stat
 
 constexpr const char* kKeptHeightProperty = "corvaneKeptHeight";
 
-// A count and its unit stay on one line: "(12 seconds)", "2.5 KB/s".
+// A count and its unit stay on one line: "(12 seconds)", "2.5 KB/s"; and a
+// counter's name with its count: "Rate: 1.1 KB/s" (and the French "Débit :").
 QString KeepPhrasesTogether(QString text) {
   static const QRegularExpression count(QStringLiteral("(\\d) ((?:[KMGT]?B(?:/s)?|seconds)(?!\\w))"));
-  return text.replace(count, QStringLiteral("\\1\u00A0\\2"));
+  static const QRegularExpression named(QStringLiteral("(\\w) ?: (?=\\d)"));
+  text.replace(count, QStringLiteral("\\1\u00A0\\2"));
+  for (qsizetype at = 0; (at = text.indexOf(named, at)) >= 0;) {
+    const QRegularExpressionMatch m = named.match(text, at);
+    const bool spaced = m.captured(0).contains(QStringLiteral(" :"));
+    const QString kept = m.captured(1) + (spaced ? QStringLiteral("\u00A0:\u00A0") : QStringLiteral(":\u00A0"));
+    text.replace(m.capturedStart(), m.capturedLength(), kept);
+    at = m.capturedStart() + kept.size();
+  }
+  return text;
 }
 
 }  // namespace
@@ -88,6 +99,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   errorAdviceText_ = text(kIdErrorAdviceText, QString(), 1, false);
   errorAdviceText_->hide();
   cancel_ = new QPushButton(tr("Cancel"), this);
+  cancelCaption_ = cancel_->text().toStdString();
   dialAnother_ = new QPushButton(tr("Dial &Another"), this);
   for (QPushButton* b : {cancel_, dialAnother_}) {
     b->setAutoDefault(false);
@@ -178,12 +190,12 @@ void CConnectionStatusDlg::SetAttemptText(std::string_view text) {
   attemptText_->setVisible(!text.empty());
 }
 void CConnectionStatusDlg::SetCancelCaption(std::string_view text) {
-  // Disconnect gets its mnemonic; Cancel is Escape's.
-  QString shown = ToQt(text);
-  if (shown == QLatin1String("Disconnect")) shown.prepend(QLatin1Char('&'));
-  cancel_->setText(shown);
+  // Disconnect gets its mnemonic, in every language; Cancel is Escape's.
+  cancelCaption_ = std::string(text);
+  const QString shown = ToQt(text);
+  cancel_->setText(text == Tr("Disconnect") ? tr("&Disconnect") : shown);
 }
-std::string CConnectionStatusDlg::CancelCaption() { return cancel_->text().remove(QLatin1Char('&')).toStdString(); }
+std::string CConnectionStatusDlg::CancelCaption() { return cancelCaption_; }
 void CConnectionStatusDlg::ShowDialAnother(bool shown) { dialAnother_->setVisible(shown); }
 void CConnectionStatusDlg::SetTrafficText(std::string_view text) {
   ShowText(trafficText_, text);

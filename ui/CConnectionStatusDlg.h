@@ -110,6 +110,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   QLabel* emulatedText_ = nullptr;
   QLabel* errorAdviceText_ = nullptr;
   QPushButton* cancel_;
+  std::string cancelCaption_;  // as the controller set it, without the mnemonic
   QPushButton* dialAnother_;
   QtWindowTimers* timers_;
   QtMessagePort* port_;

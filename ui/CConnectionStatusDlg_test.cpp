@@ -219,7 +219,8 @@ TEST(CConnectionStatusDlgTest, TextsWrapWithinAWidthThatNeverChanges) {
     dlg.SetTrafficText(text);
     settle();
     for (const QString& line : WrappedLines(traffic))
-      EXPECT_FALSE(line.startsWith("KB") || line.startsWith("B ") || line == "B") << text;
+      EXPECT_FALSE(line.startsWith("KB") || line.startsWith("B ") || line == "B" || line.trimmed().endsWith(':'))
+          << text;
   }
 
   auto* emulated = qobject_cast<QLabel*>(FindControl(&dlg, CConnectionStatusDlg::kIdEmulatedText));

@@ -14,6 +14,7 @@
 #include "ui/AnchoredLayout.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/LocalePickerOrder.h"
 #include "ui/LocationPicture.h"
 #include "ui/MainFormDialogs.h"
@@ -74,14 +75,17 @@ void CCorvaneView::CreateControls() {
   constexpr Anchor kWiden{0, 1, 0, 0};
   constexpr Anchor kRight{1, 0, 0, 0};
 
-  auto label = [&](int id, const char* text, int x, int y, int w) {
+  // A label's room reaches its field's left edge: the template's 37 units
+  // leave a unit of the gap unused, and "Area Code:" needs it. The label is
+  // drawn where the template draws it either way.
+  auto label = [&](int id, const char* text, int x, int y, int fieldX) {
     auto* l = new QLabel(tr(text), this);
     SetControlId(l, id);
-    layout->Add(l, QRect(units.X(x), units.Y(y), units.X(w), units.Y(10)));
+    layout->Add(l, QRect(units.X(x), units.Y(y), units.X(fieldX) - units.X(x), units.Y(10)));
     return l;
   };
   auto picker = [&](int id, const char* name, int x, int y, int w) {
-    auto* box = new QComboBox(this);
+    auto* box = new ElidedComboBox(this);
     SetControlId(box, id, tr(name));
     layout->Add(box, QRect(units.X(x), units.Y(y) - units.Y(1), units.X(w), units.Y(12)), kWiden);
     box->setMaxVisibleItems(10);
@@ -107,14 +111,14 @@ void CCorvaneView::CreateControls() {
                                     .arg(units.X(4))
                                     .arg(units.X(1)));
 
-  QLabel* countryLabel = label(1001, QT_TR_NOOP("&Country:"), 3, 11, 37);
+  QLabel* countryLabel = label(1001, QT_TR_NOOP("&Country:"), 3, 11, 41);
   country_ = picker(IDC_COUNTRY, QT_TR_NOOP("Country:"), 41, 11, 90);
-  QLabel* stateLabel = label(1002, QT_TR_NOOP("&State:"), 3, 24, 37);
+  QLabel* stateLabel = label(1002, QT_TR_NOOP("&State:"), 3, 24, 41);
   state_ = picker(IDC_STATE, QT_TR_NOOP("State:"), 41, 24, 63);
 
-  QLabel* cityLabel = label(1004, QT_TR_NOOP("Ci&ty:"), 3, 37, 37);
+  QLabel* cityLabel = label(1004, QT_TR_NOOP("Ci&ty:"), 3, 37, 41);
   city_ = picker(IDC_CITY, QT_TR_NOOP("City:"), 41, 37, 63);
-  QLabel* areaLabel = label(1010, QT_TR_NOOP("&Area Code:"), 3, 51, 37);
+  QLabel* areaLabel = label(1010, QT_TR_NOOP("&Area Code:"), 3, 51, 41);
 
   areaCode_ = new CFilterEdit(beeper_, this);
   areaCode_->SetFilterMode(static_cast<int>(FilterEditMode::DigitsOnly));

@@ -381,7 +381,7 @@ TEST_F(MainFormTest, TheFormKeepsTheTemplateAtItsSizeAndGrowsWithTheWindow) {
   };
   const int dx = 300, dy = 200;
   const Case cases[] = {
-      {1001, u.Rect(3, 11, 37, 10), 0, 0, 0, 0},
+      {1001, QRect(u.X(3), u.Y(11), u.X(41) - u.X(3), u.Y(10)), 0, 0, 0, 0},  // to its field's edge
       {CCorvaneView::IDC_COUNTRY, QRect(u.X(41), u.Y(11) - u.Y(1), u.X(90), u.Y(12)), dx, 0, 0, 0},
       {CCorvaneView::IDC_STATE, QRect(u.X(41), u.Y(24) - u.Y(1), u.X(63), u.Y(12)), dx, 0, 0, 0},
       {CCorvaneView::IDC_CITY, QRect(u.X(41), u.Y(37) - u.Y(1), u.X(63), u.Y(12)), dx, 0, 0, 0},

@@ -8,6 +8,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 #include "ui/LocalePickerOrder.h"
 
@@ -72,6 +73,7 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
   layout->addLayout(buttons);
 
   OnInitDialog();
+  KeepWindowTitleWhole(*this);
 }
 
 CDeviceSelectDlg::~CDeviceSelectDlg() = default;

@@ -15,6 +15,7 @@
 #include "platform/qt/DialerTranslations.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 #include "ui/CFilterEdit.h"
 #include "ui/LocalePickerOrder.h"
@@ -63,7 +64,7 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
   callWaiting_->setEditable(true);
   callWaiting_->setInsertPolicy(QComboBox::NoInsert);
   dialUsing_ = new QComboBox(this);
-  sameLocation_ = new QCheckBox(TrText(Labels::kSameLocation), this);
+  sameLocation_ = new QCheckBox(tr("Sa&me location"), this);
   country_ = new QComboBox(this);
   country_->setEditable(true);
   country_->setInsertPolicy(QComboBox::NoInsert);
@@ -87,16 +88,16 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
 
   auto* general = new QGroupBox(TrText(Labels::kGeneralGroup), this);
   auto* generalForm = new QFormLayout(general);
-  generalForm->addRow(TrText(Labels::kDialPrefix), dialPrefix_);
-  generalForm->addRow(TrText(Labels::kCallWaiting), callWaiting_);
-  generalForm->addRow(TrText(Labels::kDialUsing), dialUsing_);
+  generalForm->addRow(tr("Dial &prefix:"), dialPrefix_);
+  generalForm->addRow(tr("Disable call &waiting:"), callWaiting_);
+  generalForm->addRow(tr("Dial &using:"), dialUsing_);
 
   auto* location_group = new QGroupBox(TrText(Labels::kLocationGroup), this);
   auto* locationForm = new QFormLayout(location_group);
   locationForm->addRow(sameLocation_);
-  locationForm->addRow(TrText(Labels::kCountry), country_);
-  locationForm->addRow(TrText(Labels::kAreaCode), areaCode_);
-  locationForm->addRow(TrText(Labels::kAreaRule), areaRule_);
+  locationForm->addRow(tr("C&ountry:"), country_);
+  locationForm->addRow(tr("&Area code:"), areaCode_);
+  locationForm->addRow(tr("Area &rule:"), areaRule_);
   for (QFormLayout* form : {generalForm, locationForm}) {
     form->setContentsMargins(units.X(4), units.Y(3), units.X(4), units.Y(3));
     form->setVerticalSpacing(units.Y(2));
@@ -108,6 +109,20 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
   SetControlId(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
   connect(buttons, &QDialogButtonBox::accepted, this, &CDialPropertiesDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  // The labels carry mnemonics (the automation reports the texts without
+  // them); Tab follows the fields as they are read, whatever the layouts'
+  // reparenting did to the creation order.
+  QWidget* tabOrder[] = {dialPrefix_,
+                         callWaiting_,
+                         dialUsing_,
+                         sameLocation_,
+                         country_,
+                         areaCode_,
+                         areaRule_,
+                         buttons->button(QDialogButtonBox::Ok),
+                         buttons->button(QDialogButtonBox::Cancel)};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(units.X(4), units.Y(4), units.X(4), units.Y(4));
@@ -155,6 +170,7 @@ CDialPropertiesDlg::CDialPropertiesDlg(DialLocation& location, const Phonebook& 
     model_.SelectAreaRule(index);
     ShowControls();
   });
+  KeepWindowTitleWhole(*this);
 }
 
 CDialPropertiesDlg::~CDialPropertiesDlg() = default;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/WindowIdentity.h"
+#include "platform/window/ResourceIds.h"
 #include "ui/CFilterEdit.h"
 #include "ui/MainFormTestWorld.h"
 #include "ui/UiTestHelpers.h"
@@ -104,6 +105,29 @@ TEST_F(DialPropertiesTest, SameLocationTakesTheAccessPointsPlaceAndLocksTheLocat
   Control<QCheckBox>(none.get(), CDialPropertiesDlg::IDC_SAME_LOCATION)->click();
   EXPECT_FALSE(Control<QComboBox>(none.get(), CDialPropertiesDlg::IDC_COUNTRY)->isEnabled());
   EXPECT_EQ(Preview(none.get()), "");
+}
+
+// Every label, the check box and the buttons can be reached by Alt and a
+// letter of their own, and Tab goes through the fields as they are read.
+TEST_F(DialPropertiesTest, MnemonicsAndTabInReadingOrder) {
+  auto dialog = Open(Pop("P4"));
+  dialog->show();
+  EXPECT_EQ(testing::MnemonicFault(dialog.get()), "");
+  // The labels' texts are the dialog's own, with a mnemonic mark the only change.
+  QStringList labels;
+  for (QLabel* l : dialog->findChildren<QLabel*>())
+    if (l->buddy()) labels << QString(l->text()).remove(QLatin1Char('&'));
+  labels << Control<QCheckBox>(dialog.get(), CDialPropertiesDlg::IDC_SAME_LOCATION)->text().remove(QLatin1Char('&'));
+  using Labels = DialPropertiesModel::Labels;
+  EXPECT_EQ(labels, (QStringList{Labels::kDialPrefix, Labels::kCallWaiting, Labels::kDialUsing, Labels::kCountry,
+                                 Labels::kAreaCode, Labels::kAreaRule, Labels::kSameLocation}));
+  EXPECT_EQ(testing::ReadingOrderFault(dialog.get()), "");
+  std::vector<int> ids;
+  for (QWidget* w : testing::TabChain(dialog.get())) ids.push_back(ControlId(w));
+  EXPECT_EQ(ids, (std::vector<int>{CDialPropertiesDlg::IDC_DIAL_PREFIX, CDialPropertiesDlg::IDC_CALL_WAITING,
+                                   CDialPropertiesDlg::IDC_DIAL_USING, CDialPropertiesDlg::IDC_SAME_LOCATION,
+                                   CDialPropertiesDlg::IDC_COUNTRY, CDialPropertiesDlg::IDC_AREA_CODE,
+                                   CDialPropertiesDlg::IDC_AREA_RULE, IDOK, IDCANCEL}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -25,15 +27,23 @@
 
 #include "connection/ConnectionController.h"
 #include "connection/ConnectionTestWorld.h"
+#include "dialogs/ConnectionOptionsModel.h"
 #include "platform/qt/DialerTranslations.h"
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 #include "platform/remote/RasErrors.h"
 #include "platform/system/TranslatedText.h"
 #include "testing/WaitUntil.h"
+#include "ui/CBookmarksDlg.h"
 #include "ui/CConnectOptDlg.h"
+#include "ui/CConnectionOptionsDlg.h"
 #include "ui/CConnectionStatusDlg.h"
+#include "ui/CDialPropertiesDlg.h"
+#include "ui/CVpnLogin.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/MainFormTestWorld.h"
+#include "ui/UiTestHelpers.h"
 
 namespace corvane {
 namespace {
@@ -66,6 +76,7 @@ struct Shown {
   QString where;
   QString text;
   bool fits = true;
+  bool data = false;  // a phonebook's name or a value, not a text of the dialer's
 };
 
 // A text as the control draws it: a mnemonic mark is an underline, "&&" an
@@ -101,10 +112,24 @@ bool ButtonFits(const QAbstractButton* button) {
   return QFontMetrics(button->font()).horizontalAdvance(Drawn(button->text())) <= room.width();
 }
 
+// A picker's chosen text within its field; one too wide for it is drawn
+// shortened with an ellipsis and shown whole in the picker's tooltip.
+bool PickerFits(const QComboBox* box) {
+  if (auto* elided = qobject_cast<const ElidedComboBox*>(box))
+    return elided->DrawnText() == box->currentText() || elided->toolTip() == box->currentText();
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = box->isEditable();
+  const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+  return QFontMetrics(box->font()).horizontalAdvance(box->currentText()) <= field.width() - 2;
+}
+
 // The texts of `window` and of its visible controls, in a fixed order.
 std::vector<Shown> TextsOf(QWidget* window) {
   std::vector<Shown> out;
-  if (!window->windowTitle().isEmpty()) out.push_back({"title", window->windowTitle()});
+  // A window manager cuts a title wider than its window allows.
+  if (!window->windowTitle().isEmpty())
+    out.push_back({"title", window->windowTitle(), window->width() >= WindowTitleRoom(window->windowTitle())});
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(window)) continue;
     const QString where =
@@ -121,6 +146,8 @@ std::vector<Shown> TextsOf(QWidget* window) {
       for (int i = 0; i < tabs->count(); ++i)
         out.push_back({where, tabs->tabText(i),
                        QFontMetrics(tabs->font()).horizontalAdvance(tabs->tabText(i)) <= tabs->tabRect(i).width()});
+    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+      if (!box->currentText().isEmpty()) out.push_back({where, box->currentText(), PickerFits(box), true});
     } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
       for (int i = 0; i < header->count(); ++i)
         out.push_back({where, header->model()->headerData(i, header->orientation()).toString()});
@@ -159,33 +186,48 @@ class TranslatedWindows : public ::testing::TestWithParam<const char*> {
       const Shown& en = english[i];
       const Shown& tr = translated[i];
       EXPECT_TRUE(tr.fits) << tr.where.toStdString() << " \"" << tr.text.toStdString() << "\" is cut";
-      if (!HasWords(en.text) || names.count(en.text) || SameAsEnglish(Language()).count(en.text)) continue;
+      // Alt and a letter reach the control in every language.
+      static const QRegularExpression mark(QStringLiteral("&[^&]"));
+      if (en.text.contains(mark))
+        EXPECT_TRUE(tr.text.contains(mark)) << tr.where.toStdString() << " \"" << tr.text.toStdString()
+                                            << "\" lost the mnemonic of \"" << en.text.toStdString() << "\"";
+      if (en.data || !HasWords(en.text) || names.count(en.text) || SameAsEnglish(Language()).count(en.text)) continue;
       EXPECT_NE(tr.text.toStdString(), en.text.toStdString()) << tr.where.toStdString() << " is left in English";
       (void)0;
     }
   }
 };
 
+// The main form (at its first start's size, with a location chosen) and the
+// User Info sheet, in `language` or, when it is empty, in English.
+std::vector<Shown> MainFormAndUserInfoTexts(const QString& language) {
+  std::optional<InLanguage> in;
+  if (!language.isEmpty()) {
+    in.emplace(language);
+    EXPECT_EQ(in->Installed(), language);
+  }
+  testing::MainFormWorld world;
+  world.Load();
+  auto view = world.MakeView();
+  view->show();
+  // The longest of the location's names the phonebook holds.
+  for (auto [picker, text] :
+       {std::pair{view->CountryPicker(), "United States"}, {view->StatePicker(), "Massachusetts"}}) {
+    const int index = picker->findText(QString::fromLatin1(text));
+    EXPECT_GE(index, 0) << text;
+    picker->setCurrentIndex(index);
+    emit picker->activated(index);
+  }
+  std::vector<Shown> texts = TextsOf(view.get());
+  CConnectOptDlg sheet(CConnectOptDlg::kUserInfoCaptionString, nullptr, 0, true, world.customer, world.policy,
+                       world.prefs, world.messages);
+  sheet.show();
+  for (Shown& s : TextsOf(&sheet)) texts.push_back(s);
+  return texts;
+}
+
 TEST_P(TranslatedWindows, TheMainFormAndTheUserInfoSheet) {
-  auto capture = [](bool translated, const QString& language) {
-    std::optional<InLanguage> in;
-    if (translated) {
-      in.emplace(language);
-      EXPECT_EQ(in->Installed(), language);
-    }
-    testing::MainFormWorld world;
-    world.Load();
-    auto view = world.MakeView();
-    view->show();
-    std::vector<Shown> texts = TextsOf(view.get());
-    CConnectOptDlg sheet(CConnectOptDlg::kUserInfoCaptionString, nullptr, 0, true, world.customer, world.policy,
-                         world.prefs, world.messages);
-    sheet.show();
-    for (Shown& s : TextsOf(&sheet)) texts.push_back(s);
-    return texts;
-  };
-  const std::vector<Shown> english = capture(false, {});
-  ExpectTranslated(english, capture(true, Language()));
+  ExpectTranslated(MainFormAndUserInfoTexts({}), MainFormAndUserInfoTexts(Language()));
 }
 
 // Runs the dialog's call, with the emulated service's time moving on, until
@@ -197,45 +239,47 @@ bool PumpUntil(ConnectionWorld& w, const std::function<bool()>& done) {
                                             }});
 }
 
-TEST_P(TranslatedWindows, TheStatusDialogThroughACallAndABusyLine) {
-  // Snapshots of the dialog while dialling, connected and after a busy
-  // line, with the message box's text and explanation.
-  auto capture = [](bool translated, const QString& language) {
-    std::optional<InLanguage> in;
-    if (translated) in.emplace(language);
-    std::vector<Shown> texts;
-    {
-      ConnectionWorld w;
-      std::vector<const PopRecord*> pops{&w.ProviderPop()};
-      CConnectionStatusDlg dlg(w.context, "9, 555 1234", pops);
-      texts = TextsOf(&dlg);
-      dlg.show();
-      EXPECT_TRUE(PumpUntil(w, [&] { return dlg.Controller().CallState() == ConnectionController::kDialing; }));
-      for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
-      EXPECT_TRUE(PumpUntil(w, [&] { return dlg.Controller().CallState() == ConnectionController::kConnected; }));
-      w.scheduler.Advance(1000);
-      QCoreApplication::processEvents();
-      for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
-    }
-    EmulatorConfig busy = connection_testing::DefaultEmulatorConfig();
-    EmulatorConfig::NumberRule rule;
-    rule.digits = "1234";
-    rule.result = kRasErrLineBusy;
-    busy.numbers.push_back(rule);
-    ConnectionWorld w(busy);
+// Snapshots of the Connection Status dialog while dialling, connected and
+// after a busy line, with the message box's text and explanation, in
+// `language` or, when it is empty, in English.
+std::vector<Shown> StatusDialogTexts(const QString& language) {
+  std::optional<InLanguage> in;
+  if (!language.isEmpty()) in.emplace(language);
+  std::vector<Shown> texts;
+  {
+    ConnectionWorld w;
     std::vector<const PopRecord*> pops{&w.ProviderPop()};
     CConnectionStatusDlg dlg(w.context, "9, 555 1234", pops);
+    texts = TextsOf(&dlg);
     dlg.show();
-    EXPECT_TRUE(PumpUntil(w, [&] { return !w.messages.shown.empty(); }));
+    EXPECT_TRUE(PumpUntil(w, [&] { return dlg.Controller().CallState() == ConnectionController::kDialing; }));
     for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
-    for (const auto& box : w.messages.shown) {
-      texts.push_back({"box", QString::fromStdString(box.text)});
-      texts.push_back({"box explanation", QString::fromStdString(box.explanation)});
-    }
-    return texts;
-  };
-  const std::vector<Shown> english = capture(false, {});
-  const std::vector<Shown> translated = capture(true, Language());
+    EXPECT_TRUE(PumpUntil(w, [&] { return dlg.Controller().CallState() == ConnectionController::kConnected; }));
+    w.scheduler.Advance(1000);
+    QCoreApplication::processEvents();
+    for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
+  }
+  EmulatorConfig busy = connection_testing::DefaultEmulatorConfig();
+  EmulatorConfig::NumberRule rule;
+  rule.digits = "1234";
+  rule.result = kRasErrLineBusy;
+  busy.numbers.push_back(rule);
+  ConnectionWorld w(busy);
+  std::vector<const PopRecord*> pops{&w.ProviderPop()};
+  CConnectionStatusDlg dlg(w.context, "9, 555 1234", pops);
+  dlg.show();
+  EXPECT_TRUE(PumpUntil(w, [&] { return !w.messages.shown.empty(); }));
+  for (Shown& s : TextsOf(&dlg)) texts.push_back(s);
+  for (const auto& box : w.messages.shown) {
+    texts.push_back({"box", QString::fromStdString(box.text)});
+    texts.push_back({"box explanation", QString::fromStdString(box.explanation)});
+  }
+  return texts;
+}
+
+TEST_P(TranslatedWindows, TheStatusDialogThroughACallAndABusyLine) {
+  const std::vector<Shown> english = StatusDialogTexts({});
+  const std::vector<Shown> translated = StatusDialogTexts(Language());
   // The status line names the line device while it connects.
   ExpectTranslated(english, translated, {connection_testing::kLineName});
   bool sawError = false;
@@ -245,6 +289,29 @@ TEST_P(TranslatedWindows, TheStatusDialogThroughACallAndABusyLine) {
     EXPECT_TRUE(s.text.contains(QLatin1String("676 : ERROR_LINE_BUSY"))) << s.text.toStdString();
   }
   EXPECT_TRUE(sawError);
+}
+
+// Alt and a letter reach each field of the main form and the dialogs in
+// every language, no letter twice in a window.
+TEST_P(TranslatedWindows, TheDialogsMnemonicsAreTheirOwnInEachLanguage) {
+  InLanguage in(Language());
+  testing::MainFormWorld world;
+  world.Load();
+  ConnectionOptionsModel options(world.customer, world.prefs);
+  std::vector<std::unique_ptr<QWidget>> dialogs;
+  dialogs.push_back(std::make_unique<CDialPropertiesDlg>(world.prefs.location, world.phonebook,
+                                                         &world.phonebook.Pops().front(), world.root, world.messages,
+                                                         world.beeper, nullptr, world.countryRules));
+  dialogs.push_back(std::make_unique<CConnectionOptionsDlg>(options, nullptr));
+  dialogs.push_back(std::make_unique<CBookmarksDlg>(*world.bookmarks, world.messages));
+  dialogs.push_back(std::make_unique<CConnectOptDlg>(CConnectOptDlg::kUserInfoCaptionString, nullptr, 0, true,
+                                                     world.customer, world.policy, world.prefs, world.messages));
+  dialogs.push_back(std::make_unique<CVpnLogin>(world.policy, world.messages));
+  dialogs.push_back(world.MakeView());
+  for (auto& dialog : dialogs) {
+    dialog->show();
+    EXPECT_EQ(testing::MnemonicFault(dialog.get()), "") << dialog->metaObject()->className();
+  }
 }
 
 TEST_P(TranslatedWindows, TheToolkitsMessageBoxes) {
@@ -284,6 +351,19 @@ TEST_P(TranslatedWindows, TheToolkitsMessageBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindows, ::testing::Values("de", "fr", "es", "ja"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The English texts themselves fit where they are shown, the location's
+// longest names included.
+TEST(EnglishWindows, NoTextIsCutAtTheDefaultSize) {
+  std::vector<Shown> texts = MainFormAndUserInfoTexts({});
+  for (Shown& s : StatusDialogTexts({})) texts.push_back(s);
+  bool sawState = false;
+  for (const Shown& s : texts) {
+    EXPECT_TRUE(s.fits) << s.where.toStdString() << " \"" << s.text.toStdString() << "\" is cut";
+    sawState = sawState || s.text == QLatin1String("Massachusetts");
+  }
+  EXPECT_TRUE(sawState);
+}
 
 TEST(TranslationLanguages, FollowTheLocaleAsADesktopProgramDoes) {
   struct Case {

@@ -2,13 +2,20 @@
 
 // Test support: driving widgets the way a user's input does.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QString>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/qt/WindowIdentity.h"
+#include "platform/window/ResourceIds.h"
 #include "ui/CPopListCtrl.h"
 
 namespace corvane::testing {
@@ -65,6 +72,60 @@ inline void SelectRows(CPopListCtrl& list, const std::vector<int>& rows) {
   if (!rows.empty())
     list.selectionModel()->setCurrentIndex(list.Model().index(rows.front(), 0), QItemSelectionModel::NoUpdate);
   list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// The controls Tab reaches in the shown `dialog`, from its first one round
+// to it again.
+inline std::vector<QWidget*> TabChain(QWidget* dialog) {
+  std::vector<QWidget*> chain;
+  std::set<QWidget*> seen;
+  for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog && seen.insert(w).second; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled() && w->focusProxy() == nullptr)
+      chain.push_back(w);
+  return chain;
+}
+
+// The first place where Tab leaves reading order in `dialog` (row by row
+// from the top, left to right within a row), or an empty text.
+inline std::string ReadingOrderFault(QWidget* dialog) {
+  const std::vector<QWidget*> chain = TabChain(dialog);
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    const QRect a(chain[i - 1]->mapTo(dialog, QPoint(0, 0)), chain[i - 1]->size());
+    const QRect b(chain[i]->mapTo(dialog, QPoint(0, 0)), chain[i]->size());
+    const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+    const bool later = sameRow ? b.left() > a.left() : b.top() >= a.bottom() - 2;
+    if (!later)
+      return chain[i - 1]->metaObject()->className() + std::string(" ") + chain[i - 1]->objectName().toStdString() +
+             " -> " + chain[i]->metaObject()->className() + " at " + std::to_string(b.x()) + "," +
+             std::to_string(b.y());
+  }
+  return {};
+}
+
+// The first fault of `dialog`'s mnemonics, or an empty text: a label tied to
+// a field, a check box or a push button without one (OK and Cancel, in any
+// language, have Enter and Escape), or a letter used twice.
+inline std::string MnemonicFault(QWidget* dialog) {
+  static const QRegularExpression mark(QStringLiteral("&([^&])"));
+  std::set<QChar> letters;
+  auto check = [&](const QString& text) -> std::string {
+    const QRegularExpressionMatch m = mark.match(text);
+    if (!m.hasMatch()) return "\"" + text.toStdString() + "\" has no mnemonic";
+    if (!letters.insert(m.captured(1).at(0).toUpper()).second)
+      return "\"" + text.toStdString() + "\" repeats a mnemonic";
+    return {};
+  };
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(dialog)) continue;
+    std::string fault;
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) fault = check(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      const int id = ControlId(button);
+      if (!button->text().isEmpty() && id != IDOK && id != IDCANCEL) fault = check(button->text());
+    }
+    if (!fault.empty()) return fault;
+  }
+  return {};
 }
 
 }  // namespace corvane::testing

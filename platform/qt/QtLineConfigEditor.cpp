@@ -10,6 +10,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 
 namespace corvane {
 namespace {
@@ -78,6 +79,8 @@ LineConfigDialog::LineConfigDialog(const QString& lineName, const SerialLineSett
   layout->addLayout(form);
   layout->addLayout(buttons);
   setMinimumWidth(units.X(140));
+  // The title is the line's name, often longer than the fields are wide.
+  KeepWindowTitleWhole(*this);
 }
 
 SerialLineSettings::Text LineConfigDialog::Config() const {

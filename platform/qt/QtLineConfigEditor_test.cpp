@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "platform/qt/AutomationServer.h"
+#include "platform/qt/WindowTitleRoom.h"
 
 namespace corvane {
 namespace {
@@ -30,8 +31,10 @@ TEST(QtLineConfigEditorTest, OkGivesTheEditedStringCancelGivesNothing) {
   AutomationServer server;
   QtLineConfigEditor editor;
   std::string caption;
+  int width = 0;
   QTimer::singleShot(0, [&] {
     caption = QApplication::activeModalWidget()->windowTitle().toStdString();
+    width = QApplication::activeModalWidget()->width();
     Drive(server, {{"select", "LineConfigDlg", "1100", "38400"},
                    {"select", "LineConfigDlg", "1101", "none"},
                    {"set-text", "LineConfigDlg", "1102", "AT&F,X4"},
@@ -39,6 +42,7 @@ TEST(QtLineConfigEditorTest, OkGivesTheEditedStringCancelGivesNothing) {
   });
   EXPECT_EQ(editor.Edit(0, "Hayes Compatible on COM1:", "115200,7E1,hardware"), "38400,7E1,none,AT&F,X4");
   EXPECT_EQ(caption, "Hayes Compatible on COM1:");
+  EXPECT_GE(width, WindowTitleRoom(QString::fromStdString(caption)));  // the title is never cut
 
   // An unlisted speed survives; Cancel is no configuration at all.
   QTimer::singleShot(0, [&] { Drive(server, {{"click", "LineConfigDlg", "1"}}); });

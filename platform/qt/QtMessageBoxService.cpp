@@ -8,26 +8,17 @@
 #include <QSpacerItem>
 
 #include "platform/qt/WindowIdentity.h"
+#include "platform/qt/WindowTitleRoom.h"
 
 namespace corvane {
 namespace {
-
-int MessageBoxTitleRoom(const QString& title) {
-  // The caption's font is the window manager's; the application's bold
-  // font is a fair measure of it. The caption's buttons and icon take room
-  // beside the title.
-  QFont font = QApplication::font();
-  font.setBold(true);
-  constexpr int kCaptionAdornments = 120;
-  return QFontMetrics(font).horizontalAdvance(title) + kCaptionAdornments;
-}
 
 void KeepTitleWhole(QMessageBox& box) {
   // A box is as wide as its text; a short text would cut the title. An
   // empty item across the layout's columns widens the box enough.
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   if (!grid) return;
-  grid->addItem(new QSpacerItem(MessageBoxTitleRoom(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+  grid->addItem(new QSpacerItem(WindowTitleRoom(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
