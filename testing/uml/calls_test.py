@@ -66,7 +66,8 @@ DESKTOP_GATEWAY = "10.99.0.1"
 SHARE = None  # inside the guest: the share folder
 SCENARIOS = ["install_and_doctor", "good_call", "wrong_password", "provider_hangs_up", "no_lcp_echo_replies",
              "reconnect_after_the_provider_hangs_up", "cancel_while_negotiating", "ras_dial_hold", "tunnel", "tunnel_refused", "location_on_the_line",
-             "login_script", "idle_hang_up", "internet_through_the_link", "provider_name_servers"]
+             "login_script", "idle_hang_up", "internet_through_the_link", "provider_name_servers",
+             "signals_end_the_call", "a_signal_ends_the_dialers_call"]
 
 
 # --------------------------------------------------------------------------
@@ -442,6 +443,26 @@ class Inside(unittest.TestCase):
         self.assertEqual(len(ev5()), 1, "event 5 runs once")
         self.assertEqual(self.lock_files(), [])
 
+    def test_a_signal_ends_the_dialers_call(self):
+        """SIGTERM to a connected dialer ends its call as Disconnect does
+        (event 5 once, pppd ended, the line free), then the program with 0."""
+        def prepare():
+            self.add_action(8, 5, "-o EV5 -e <RasErrorCode>")
+            self.record_agent_runs()
+        pppd = self.good_call(prepare=prepare)
+        r = sh("pgrep", "-u", guest.USER, "-x", "corvane", check=False)
+        (dialer,) = [int(p) for p in r.stdout.split()]
+        t0 = time.monotonic()
+        os.kill(dialer, signal.SIGTERM)
+        self.assertEqual(self.dev.wait_exit(30), 0)
+        self.figure("seconds_to_end", round(time.monotonic() - t0, 2))
+        self.assertNotIn(pppd, pppd_pids())
+        self.check_nothing_left()
+        ev5 = lambda: [r for r in self.agent_runs() if "-o EV5" in r]  # noqa: E731
+        self.wait_until(ev5, 20, "event 5's action")
+        self.figure("event5_runs", ev5())
+        self.assertEqual(len(ev5()), 1, "event 5 runs once")
+
     def test_provider_hangs_up(self):
         def hang_up():
             os.kill(self.modem.bridge_pid(), signal.SIGTERM)
@@ -516,6 +537,59 @@ class Inside(unittest.TestCase):
         self.assertEqual(states[-1], 8192)
         self.assertEqual(self.modem.dialled(), ["ATDT16175550100"])
         self.wait_until(lambda: "CLOSED line" in self.modem.lines(), 10, "the line to be closed")
+        self.check_nothing_left()
+
+    def held_dial(self, name):
+        """`ras dial --hold` of the entry in the background, its notes in a
+        file; returns the process once the link is up."""
+        notes = os.path.join(self.work, name + "-notes.log")
+        errors = os.path.join(self.work, name + ".log")
+        with open(notes, "w") as out, open(errors, "w") as err:
+            dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", "Real", "--user",
+                                     "demo", "--password", "-", "--hold", "120"], env=self.dev.env, text=True,
+                                    stdin=subprocess.PIPE, stdout=out, stderr=err)
+        self.addCleanup(lambda: dial.poll() is None and (dial.kill(), dial.wait()))
+        dial.stdin.write("demo\n")
+        dial.stdin.close()
+
+        def states():
+            return [json.loads(l)["state"] for l in read_text(notes).splitlines() if l.endswith("}")]
+        self.wait_until(lambda: 8192 in states() or dial.poll() is not None, 60, "the link")
+        self.assertIn(8192, states(), read_text(errors)[-2000:])
+        self.assertTrue(self.ppp_addresses(), "ppp0 has its addresses")
+        return dial
+
+    def test_signals_end_the_call(self):
+        """SIGTERM, SIGINT and SIGHUP to a held `ras dial` end the call: pppd
+        ends, the line is hung up and its lock removed. A dialer killed
+        outright leaves its link to the next `ras connections`, whose
+        `ras hangup` ends it."""
+        self.install()
+        self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
+        self.provision()
+        self.dev.ctl("ras", "new-entry", "Real", "--device", DEVICE, "--phone", "16175550100")
+        for number, name in ((signal.SIGTERM, "term"), (signal.SIGINT, "int"), (signal.SIGHUP, "hup")):
+            with self.subTest(signal=name):
+                dial = self.held_dial(name)
+                t0 = time.monotonic()
+                dial.send_signal(number)
+                self.assertEqual(dial.wait(30), -number, read_text(os.path.join(self.work, name + ".log"))[-2000:])
+                self.check_nothing_left()
+                self.figure("seconds_to_end_on_" + name, round(time.monotonic() - t0, 2))
+                # The test modem ends with its call: the next one gets a new one.
+                self.modem.stop()
+                self.modem = Modem(os.path.join(self.work, name + "-next.log"),
+                                   provider_pppd(os.path.join(self.work, name + "-next-provider.log")))
+                sh(*guest.as_user(["sh", "-c", 'cat > "$0"', os.path.join(self.dev.root, "Windows", "linux.ini")]),
+                   input="[Line 0]\nName=%s\nDevice=%s\n" % (DEVICE, self.modem.path))
+
+        dial = self.held_dial("kill")
+        dial.kill()
+        dial.wait(10)
+        listed = self.connections()
+        self.assertEqual([c["state"] for c in listed], [8192], listed)
+        self.assertTrue(pppd_pids(user=True), "the link outlives its killed dialer")
+        self.dev.ctl("ras", "hangup", str(listed[0]["handle"]))
         self.check_nothing_left()
 
     def tunnel_call(self, secret):
