@@ -531,8 +531,12 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->scriptValues = {dialled, userName, password};
   }
   worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);
-  // pppd holds the line from the start: the lock is its own.
-  if (worker->onPppdLine) worker->pppdArgs.push_back("lock");
+  // pppd holds the line from the start: the lock is its own. After a connect
+  // program pppd waits up to a second for the provider to speak first
+  // (connect-delay); a provider that waits for the caller would cost that
+  // second, which pppd started on a connected line never waited.
+  if (worker->onPppdLine)
+    for (const char* w : {"lock", "connect-delay", "0"}) worker->pppdArgs.push_back(w);
   worker->password = std::move(password);
   Wipe(password);
 
