@@ -156,7 +156,12 @@ struct LinuxRemoteAccess::Worker {
     };
 
     step(kRascsOpenPort);
-    if (!tunnel && onPppdLine) return RunOnPppdLine(state, step, fail);
+    if (!tunnel && onPppdLine) {
+      std::optional<Event> end = RunOnPppdLine(state, step, fail);
+      // pppd has been reaped; one that had to be killed left its lock behind.
+      SerialPort::RemoveStaleLock(device, options.lockDir);
+      return end;
+    }
     std::unique_ptr<SerialPort> port;
     if (!tunnel) {
       SerialPort::OpenError openError;

@@ -595,6 +595,18 @@ TEST_F(LinuxDialTest, PppdDeafToSigtermIsKilled) {
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
 }
 
+// A pppd killed on its line (deaf to SIGTERM) cannot remove its own lock:
+// the dialer removes it once pppd is gone.
+TEST_F(LinuxDialTest, AKilledPppdsLockOnItsOwnLineIsRemoved) {
+  onPppdLine_ = true;
+  Start({}, "deaf;say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;wait");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  ASSERT_TRUE(std::filesystem::exists(LockFile()));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
 TEST_F(LinuxDialTest, HangUpFromInsideTheConnectedNotification) {
   Start({});
   onNote_ = [this](std::uint32_t s, std::uint32_t) {
