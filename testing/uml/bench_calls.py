@@ -29,6 +29,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -130,15 +131,25 @@ class Bench(calls.Inside):
         down = wait(lambda: self.gone(proc), 20, "the floor's pppd to end")
         return up - t0, down - t1
 
-    def ras_dial(self):
+    def ras_dial(self, kind="ras_dial"):
         t0 = time.monotonic()
         proc = subprocess.Popen([*self.dev.wrap, os.path.join(calls.BIN, "corvane-ctl"), "ras", "dial", "Real",
                                  "--user", "demo", "--password", "-", "--hold", "600"],
-                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 env=self.dev.env, text=True)
         proc.stdin.write("demo\n")
         proc.stdin.close()
+        states = []  # (seconds since the start, state) of each notification
+
+        def note():
+            for line in proc.stdout:
+                try:
+                    states.append((round(time.monotonic() - t0, 3), json.loads(line)["state"]))
+                except (ValueError, KeyError):
+                    pass
+        threading.Thread(target=note, daemon=True).start()
         up = wait(has_address, 40, "ras dial's link")
+        self.ras_dial_states.setdefault(kind, []).append(states)
         t1 = time.monotonic()
         proc.send_signal(15)
         down = wait(lambda: self.gone(proc), 20, "ras dial and its pppd to end")
@@ -149,7 +160,7 @@ class Bench(calls.Inside):
             installed = f.read()
         calls.write(PEER, "".join(l + "\n" for l in installed.splitlines() if not l.startswith("connect ")), 0o644)
         try:
-            return self.ras_dial()
+            return self.ras_dial("own_modem_phase")
         finally:
             calls.write(PEER, installed, 0o644)
 
@@ -199,6 +210,7 @@ class Bench(calls.Inside):
         self.dev.ctl("ras", "new-entry", "Real", "--device", calls.DEVICE, "--phone", NUMBER)
         rounds = int(os.environ.get("BENCH_ROUNDS", "6"))
         self.dialer_exit = []  # from the answer Yes to the dialer's own end
+        self.ras_dial_states = {}  # the notifications' times of each ras dial, by kind
         results = {k: [] for k in KINDS}
         self.fresh_modem("warm-up")
         try:
@@ -216,6 +228,7 @@ class Bench(calls.Inside):
                 self.wait_until(lambda: "CLOSED line" in self.modem.lines(), 10, "the line to be closed")
         self.figure("calls", results)
         self.figure("dialer_exit", self.dialer_exit)
+        self.figure("ras_dial_states", self.ras_dial_states)
 
     def test_connect_program(self):
         """What pppd gives its connect program when a user dials: ids, environment, descriptors."""
@@ -297,7 +310,7 @@ def main(argv):
         print("dialer    exit    median %6.2f s  (%.2f … %.2f): from the answer Yes to the dialer's own end"
               % (statistics.median(figures["dialer_exit"]), min(figures["dialer_exit"]), max(figures["dialer_exit"])))
     if os.environ.get("BENCH_JSON"):
-        print(json.dumps(figures["calls"]))
+        print(json.dumps({k: figures.get(k) for k in ("calls", "ras_dial_states", "dialer_exit")}))
     return 0
 
 

@@ -37,6 +37,9 @@ namespace corvane {
 namespace {
 
 constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
+// pppd holding its own line gets this much longer to end on SIGTERM, so that
+// it removes its lock itself (see the pppd words of such a call).
+constexpr std::uint32_t kOwnLineGraceMs = 1000;
 
 std::uint32_t Dword(RegistryHive& hive, const std::string& key, std::string_view name) {
   auto v = hive.QueryValue(key, name);
@@ -204,7 +207,7 @@ struct LinuxRemoteAccess::Worker {
     std::unique_ptr<ConnectHandoff> handoff = ConnectHandoff::Listen(device);
     if (!handoff) return fail(kRasErrPortNotAvailable);  // another call of this user waits for the line
     std::unique_ptr<PppdProcess> process =
-        PppdProcess::Start(pppd, pppdArgs, password, kPasswordFd, options.killAfterMs, clock);
+        PppdProcess::Start(pppd, pppdArgs, password, kPasswordFd, options.killAfterMs + kOwnLineGraceMs, clock);
     Wipe(password);
     if (!process) return fail(kRasErrRasmanCannotInitialize);
     Push({Kind::PppdStarted, 0, 0, process->Pid()});
@@ -540,8 +543,12 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   // program pppd waits up to a second for the provider to speak first
   // (connect-delay); a provider that waits for the caller would cost that
   // second, which pppd started on a connected line never waited.
+  // The lock is root's file in a sticky folder, which only pppd can remove:
+  // a pppd killed at hang-up would leave it. So pppd sends one terminate
+  // request (a silent provider costs one restart time, 3 s, not two) and is
+  // given a second more than that before it is killed.
   if (worker->onPppdLine)
-    for (const char* w : {"lock", "connect-delay", "0"}) worker->pppdArgs.push_back(w);
+    for (const char* w : {"lock", "connect-delay", "0", "lcp-max-terminate", "1"}) worker->pppdArgs.push_back(w);
   worker->password = std::move(password);
   Wipe(password);
 

@@ -244,6 +244,10 @@ TEST_F(LinuxDialTest, TheModemPhaseRunsOnTheLinePppdHolds) {
   ASSERT_NE(delay, args.end());
   ASSERT_NE(delay + 1, args.end());
   EXPECT_EQ(delay[1], "0") << "pppd speaks first at once, as on a line connected before it started";
+  const auto terminate = std::find(args.begin(), args.end(), "lcp-max-terminate");
+  ASSERT_NE(terminate, args.end());
+  ASSERT_NE(terminate + 1, args.end());
+  EXPECT_EQ(terminate[1], "1") << "pppd ends within its kill time and removes its own lock";
   auto record = pppd_->Record();
   EXPECT_TRUE(Contains(record, std::string("PASSWORD ") + kPassword));
   for (const auto& l : record)
