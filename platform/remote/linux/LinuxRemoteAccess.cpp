@@ -39,7 +39,7 @@ namespace {
 constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
 // pppd holding its own line gets this much longer to end on SIGTERM, so that
 // it removes its lock itself (see the pppd words of such a call).
-constexpr std::uint32_t kOwnLineGraceMs = 1000;
+constexpr std::uint32_t kOwnLineGraceMs = 2000;
 
 std::uint32_t Dword(RegistryHive& hive, const std::string& key, std::string_view name) {
   auto v = hive.QueryValue(key, name);
@@ -545,8 +545,9 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   // second, which pppd started on a connected line never waited.
   // The lock is root's file in a sticky folder, which only pppd can remove:
   // a pppd killed at hang-up would leave it. So pppd sends one terminate
-  // request (a silent provider costs one restart time, 3 s, not two) and is
-  // given a second more than that before it is killed.
+  // request (a silent provider costs one restart time, 3 s, not two), then
+  // lowers DTR for a second, and is given kOwnLineGraceMs more than other
+  // pppd runs before it is killed.
   if (worker->onPppdLine)
     for (const char* w : {"lock", "connect-delay", "0", "lcp-max-terminate", "1"}) worker->pppdArgs.push_back(w);
   worker->password = std::move(password);
