@@ -539,17 +539,17 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->scriptValues = {dialled, userName, password};
   }
   worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);
-  // pppd holds the line from the start: the lock is its own. After a connect
-  // program pppd waits up to a second for the provider to speak first
-  // (connect-delay); a provider that waits for the caller would cost that
-  // second, which pppd started on a connected line never waited.
+  // pppd holds the line from the start: the lock is its own. (After the
+  // connect program pppd waits up to its connect-delay, a second, for the
+  // provider to speak first, which a provider does at once; speaking first
+  // itself, it may lose its request to a provider not yet listening.)
   // The lock is root's file in a sticky folder, which only pppd can remove:
   // a pppd killed at hang-up would leave it. So pppd sends one terminate
   // request (a silent provider costs one restart time, 3 s, not two), then
   // lowers DTR for a second, and is given kOwnLineGraceMs more than other
   // pppd runs before it is killed.
   if (worker->onPppdLine)
-    for (const char* w : {"lock", "connect-delay", "0", "lcp-max-terminate", "1"}) worker->pppdArgs.push_back(w);
+    for (const char* w : {"lock", "lcp-max-terminate", "1"}) worker->pppdArgs.push_back(w);
   worker->password = std::move(password);
   Wipe(password);
 

@@ -240,10 +240,6 @@ TEST_F(LinuxDialTest, TheModemPhaseRunsOnTheLinePppdHolds) {
   EXPECT_EQ(ModemLog(), (std::vector<std::string>{"AT AT", "AT AT&F", "AT AT", "AT ATDT5551234"}));
   auto args = pppd_->Args();
   EXPECT_NE(std::find(args.begin(), args.end(), "lock"), args.end());
-  const auto delay = std::find(args.begin(), args.end(), "connect-delay");
-  ASSERT_NE(delay, args.end());
-  ASSERT_NE(delay + 1, args.end());
-  EXPECT_EQ(delay[1], "0") << "pppd speaks first at once, as on a line connected before it started";
   const auto terminate = std::find(args.begin(), args.end(), "lcp-max-terminate");
   ASSERT_NE(terminate, args.end());
   ASSERT_NE(terminate + 1, args.end());
