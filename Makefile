@@ -4,7 +4,8 @@
 # make build  set-up and build into build/ (programs in build/bin/)
 # make bench  optimised build into build/, then the phonebook's, the start-up's (with
 #             the agent's) and the collector's performance figures (make
-#             bench-collector: the collector's alone)
+#             bench-collector: the collector's alone), and real calls in the
+#             user-mode Linux guest (make bench-guest: those alone)
 # make demo   build, then the sample device with the collector and the dialer (build/demo/)
 # make demo-reset  forget the demo's device, records and screenshots
 # make package  build, then the Debian package build/corvane_VERSION_ARCH.deb
@@ -63,12 +64,20 @@ test-asan: setup
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
-.PHONY: bench bench-collector
+.PHONY: bench bench-collector bench-guest
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target phonebook_bench startup_bench collector_bench
 	$(BUILD)/bin/phonebook_bench
 	$(BUILD)/bin/startup_bench
 	$(BUILD)/bin/collector_bench $(COLLECTOR_BENCH)
+	$(MAKE) bench-guest
+
+# Real calls in a user-mode Linux guest (docs/PERFORMANCE.md, "Calls in the
+# guest"): pppd with chat, ras dial and the dialer, GUEST_ROUNDS calls each.
+GUEST_ROUNDS ?= 6
+bench-guest: configure
+	cmake --build $(BUILD) -j $(JOBS)
+	CORVANE_BUILD_DIR=$(abspath $(BUILD)) python3 testing/uml/bench_calls.py --rounds $(GUEST_ROUNDS)
 
 # The collector under load alone (docs/PERFORMANCE.md). COLLECTOR_BENCH takes
 # the program's options: --baseline N (the one-at-a-time server's uploads/s

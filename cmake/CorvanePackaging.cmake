@@ -38,7 +38,7 @@ target_compile_definitions(ctl PRIVATE CORVANE_INSTALLED_BUNDLE="${corvane_bundl
 # flowmark sits beside corvane-ctl: `device init` links the device's
 # "\Program Files\Nomra\Flowmark.exe" to the flowmark beside itself, in the build
 # tree and installed alike.
-foreach(program corvane corvane-ctl flowmark flowmark-collector)
+foreach(program corvane corvane-ctl corvane-connect flowmark flowmark-collector)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

@@ -23,7 +23,9 @@ constexpr const char kUsage[] =
     "Run once by root on a machine that dials for real: writes pppd's peers files\n"
     "that hold what pppd takes only from root, so that a user in groups dip and\n"
     "dialout dials with \"pppd call NAME\" and unprivileged options alone:\n"
-    "  DIR/peers/corvane          noauth, the passwordfd plugin (dial-up links)\n"
+    "  DIR/peers/corvane          noauth, the passwordfd plugin (dial-up links), and\n"
+    "                             corvane-connect beside this program as pppd's\n"
+    "                             connect program (the modem phase on pppd's line)\n"
     "  DIR/peers/corvane-tunnel   the same and the pptp client to the tunnel server\n"
     "                             as pppd's pty command: SERVER, else the one of the\n"
     "                             device's connection policy (raspref.ini, Vpn\n"
@@ -143,7 +145,7 @@ int Run(const std::vector<std::string>& args) {
   std::string server = tunnel.value_or("");
   std::string error;
   if (!tunnel && !PolicyTunnelServer(server, error)) return UserError(error);
-  PeerInstall r = InstallPppdPeers(pppDir, server, pptp);
+  PeerInstall r = InstallPppdPeers(pppDir, server, pptp, InstalledConnectProgram());
   for (const std::string& line : r.done) std::printf("%s\n", line.c_str());
   if (!r.error.empty()) return UserError(r.error);
   return kExitOk;

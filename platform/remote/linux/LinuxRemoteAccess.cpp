@@ -21,6 +21,7 @@
 #include "platform/remote/RasErrors.h"
 #include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/linux/ChatScript.h"
+#include "platform/remote/linux/ConnectHandoff.h"
 #include "platform/remote/linux/ModemSession.h"
 #include "platform/remote/linux/PppdCallProgress.h"
 #include "platform/remote/linux/PppdExitCodes.h"
@@ -38,6 +39,9 @@ namespace corvane {
 namespace {
 
 constexpr int kPasswordFd = 3;  // where pppd finds the password pipe
+// pppd holding its own line gets this much longer to end on SIGTERM, so that
+// it removes its lock itself (see the pppd words of such a call).
+constexpr std::uint32_t kOwnLineGraceMs = 2000;
 
 std::uint32_t Dword(RegistryHive& hive, const std::string& key, std::string_view name) {
   auto v = hive.QueryValue(key, name);
@@ -83,6 +87,9 @@ struct LinuxRemoteAccess::Worker {
   std::string number;
   bool pulse = false;
   bool pppdLocks = false;
+  // The peers file runs corvane-connect: pppd holds the line from the start
+  // and the modem phase runs on it (ConnectHandoff.h).
+  bool onPppdLine = false;
   std::optional<ChatScript> script;
   ChatScript::Values scriptValues;
   std::filesystem::path pppd;
@@ -156,6 +163,12 @@ struct LinuxRemoteAccess::Worker {
     };
 
     step(kRascsOpenPort);
+    if (!tunnel && onPppdLine) {
+      std::optional<Event> end = RunOnPppdLine(state, step, fail);
+      // pppd has been reaped; one that had to be killed left its lock behind.
+      SerialPort::RemoveStaleLock(device, options.lockDir);
+      return end;
+    }
     std::unique_ptr<SerialPort> port;
     if (!tunnel) {
       SerialPort::OpenError openError;
@@ -188,22 +201,110 @@ struct LinuxRemoteAccess::Worker {
     return RunPppd(state, step, fail, port ? port->Fd() : -1);
   }
 
+  // The modem phase as pppd's connect program: pppd opens, locks and sets up
+  // the line, its connect program hands the line over, the modem phase and
+  // the script run on it as on a line of our own (the same states and
+  // errors), and pppd takes the connected line at once, with nothing the
+  // provider sent meanwhile discarded by its setting the line up.
   template <typename Step, typename Fail>
-  // `lineFd`, when not -1, is the connected line: its hang-up (the carrier
-  // lost) ends the call even when pppd does not see it.
-  std::optional<Event> RunPppd(std::uint32_t& state, Step step, Fail fail, int lineFd) {
+  std::optional<Event> RunOnPppdLine(std::uint32_t& state, Step step, Fail fail) {
+    std::error_code ec;
+    if (!std::filesystem::exists(device, ec)) return fail(kRasErrDeviceDoesNotExist);
+    if (SerialPort::LockedByOther(device, options.lockDir)) return fail(kRasErrPortNotAvailable);
+    std::unique_ptr<ConnectHandoff> handoff = ConnectHandoff::Listen(device);
+    if (!handoff) return fail(kRasErrPortNotAvailable);  // another call of this user waits for the line
     std::unique_ptr<PppdProcess> process =
-        PppdProcess::Start(pppd, pppdArgs, password, kPasswordFd, options.killAfterMs, clock);
+        PppdProcess::Start(pppd, pppdArgs, password, kPasswordFd, options.killAfterMs + kOwnLineGraceMs, clock);
     Wipe(password);
     if (!process) return fail(kRasErrRasmanCannotInitialize);
     Push({Kind::PppdStarted, 0, 0, process->Pid()});
     transcript->Note(Format("pppd started (process %d)", static_cast<int>(process->Pid())));
+
+    std::string early;  // pppd's output before the line came
+    int lineFd = -1;
+    bool outputEnded = false;
+    while (lineFd < 0 && !outputEnded) {
+      pollfd p[3] = {{handoff->Fd(), POLLIN, 0}, {process->OutputFd(), POLLIN, 0}, {wakeRead, POLLIN, 0}};
+      if (::poll(p, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        outputEnded = true;
+        break;
+      }
+      if (p[2].revents & POLLIN) return std::nullopt;  // pppd is ended with the process
+      if (p[0].revents & POLLIN) lineFd = handoff->AcceptLine();
+      if (lineFd < 0 && (p[1].revents & (POLLIN | POLLHUP))) {
+        char buf[1024];
+        ssize_t n = ::read(process->OutputFd(), buf, sizeof buf);
+        if (n > 0) early.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR) outputEnded = true;
+      }
+    }
+    if (lineFd < 0) {
+      // pppd ended before its connect program called (the line locked, its
+      // options refused): its status says why, as for a pppd started later.
+      PppdCallProgress progress(false, state);
+      progress.Feed(early);
+      progress.EndOfOutput();
+      process->CloseOutput();
+      const int status = process->Reap(wakeRead);
+      if (Stopped()) return std::nullopt;
+      return fail(progress.Error(status, false, true));
+    }
+    std::unique_ptr<SerialPort> port = SerialPort::Adopt(lineFd, device);
+    std::uint32_t r = 0;
+    {
+      SerialModemLine modemLine(*port, clock, wakeRead);
+      ModemSession modem(modemLine, clock);
+      r = modem.Initialize(settings.init, options.initTimeoutMs);
+      if (r == 0) {
+        step(kRascsPortOpened);
+        step(kRascsConnectDevice);
+        std::string connectLine;
+        r = modem.Dial(number, pulse, options.dialTimeoutMs, connectLine);
+      }
+      if (r == 0) {
+        step(kRascsDeviceConnected);
+        step(kRascsAllDevicesConnected);
+        if (script) {
+          r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
+          Wipe(scriptValues.password);
+          if (r && r != ModemSession::kCancelled) r = kRasErrUnrecognizedResponse;
+        }
+      }
+    }
+    handoff->Finish(r == 0);
+    handoff.reset();
+    if (r != 0) {
+      // The connect program failed: pppd hangs up and removes its lock, then the final word.
+      int status = 0;
+      process->CloseOutput();
+      if (r != ModemSession::kCancelled && !process->WaitExit(options.killAfterMs, wakeRead, status))
+        process->Terminate();
+      return fail(r);
+    }
+    return RunPppd(state, step, fail, port->Fd(), std::move(process), early);
+  }
+
+  template <typename Step, typename Fail>
+  // `lineFd`, when not -1, is the connected line: its hang-up (the carrier
+  // lost) ends the call even when pppd does not see it. `started` is a pppd
+  // already running on the line, `early` what it has said so far.
+  std::optional<Event> RunPppd(std::uint32_t& state, Step step, Fail fail, int lineFd,
+                               std::unique_ptr<PppdProcess> started = nullptr, const std::string& early = "") {
+    std::unique_ptr<PppdProcess> process = std::move(started);
+    if (!process) {
+      process = PppdProcess::Start(pppd, pppdArgs, password, kPasswordFd, options.killAfterMs, clock);
+      Wipe(password);
+      if (!process) return fail(kRasErrRasmanCannotInitialize);
+      Push({Kind::PppdStarted, 0, 0, process->Pid()});
+    }
 
     PppdCallProgress progress(tunnel, state);
     auto reached = [&](const std::vector<std::uint32_t>& states) {
       if (!states.empty() && !progress.Interface().empty()) SetInterface(progress.Interface());
       for (std::uint32_t s : states) step(s);
     };
+    if (!early.empty()) reached(progress.Feed(early));
     bool lineLost = false;
     for (;;) {
       pollfd p[3] = {{process->OutputFd(), POLLIN, 0}, {wakeRead, POLLIN, 0}, {lineFd, 0, 0}};
@@ -427,6 +528,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->pppdLocks = !PppdOptionsFileHas(options_.peersDir / kDialPeer, "nolock") &&
                         (PppdOptionsFileHas(options_.pppOptionsFile, "lock") ||
                          PppdOptionsFileHas(options_.peersDir / kDialPeer, "lock"));
+    worker->onPppdLine = PeerHasConnectProgram(options_.peersDir / kDialPeer);
     link.tty = line->device.string();
     link.speed = worker->settings.speed;
     link.flow = worker->settings.flow;
@@ -462,6 +564,17 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     worker->scriptValues = {dialled, userName, password};
   }
   worker->pppdArgs = BuildPppdArguments(entry, userName, kPasswordFd, link);
+  // pppd holds the line from the start: the lock is its own. (After the
+  // connect program pppd waits up to its connect-delay, a second, for the
+  // provider to speak first, which a provider does at once; speaking first
+  // itself, it may lose its request to a provider not yet listening.)
+  // The lock is root's file in a sticky folder, which only pppd can remove:
+  // a pppd killed at hang-up would leave it. So pppd sends one terminate
+  // request (a silent provider costs one restart time, 3 s, not two), then
+  // lowers DTR for a second, and is given kOwnLineGraceMs more than other
+  // pppd runs before it is killed.
+  if (worker->onPppdLine)
+    for (const char* w : {"lock", "lcp-max-terminate", "1"}) worker->pppdArgs.push_back(w);
   worker->password = std::move(password);
   Wipe(password);
 

@@ -93,6 +93,10 @@ class PppdInProgramDir {
 class LinuxDialTest : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(dir_ / "lock"); }
+  void TearDown() override {
+    ::unsetenv("FAKE_PPPD_CONNECT");
+    ::unsetenv("FAKE_PPPD_LOCK");
+  }
 
   // A modem answering with `modemOptions`, the dial-up entry on it, pppd
   // playing `scenario`.
@@ -112,7 +116,13 @@ class LinuxDialTest : public ::testing::Test {
     o.pollMs = kPollMs;
     o.pppOptionsFile = dir_ / "ppp-options";
     o.peersDir = dir_ / "ppp" / "peers";
-    ASSERT_EQ(InstallPppdPeers(dir_ / "ppp", "vpn.example.net").error, "");
+    ASSERT_EQ(InstallPppdPeers(dir_ / "ppp", "vpn.example.net", "pptp", onPppdLine_ ? CORVANE_CONNECT_PROGRAM : "").error,
+              "");
+    if (onPppdLine_) {
+      // pppd runs the connect program on the line it opened, and holds the line's lock.
+      ::setenv("FAKE_PPPD_CONNECT", CORVANE_CONNECT_PROGRAM, 1);
+      ::setenv("FAKE_PPPD_LOCK", LockFile().c_str(), 1);
+    }
     options_ = o;
     ras_ = std::make_unique<LinuxRemoteAccess>(root_, *telephony_, *hive_, protect_, scheduler_, o);
     RasEntry e;
@@ -165,6 +175,7 @@ class LinuxDialTest : public ::testing::Test {
   std::unique_ptr<LinuxRemoteAccess> ras_;
   std::string script_;
   std::uint32_t entryOptions_ = 0;
+  bool onPppdLine_ = false;  // the peers file names the connect program
   // Long enough for a modem on a pseudo-terminal to answer; a case whose
   // modem stays silent shortens the wait it runs into.
   std::uint32_t initTimeoutMs_ = 1500;
@@ -224,6 +235,70 @@ TEST_F(LinuxDialTest, ConnectsThroughModemAndPppdThenHangsUp) {
     EXPECT_NE(transcript.find(line), std::string::npos) << line << " in:\n" << transcript;
   EXPECT_EQ(transcript.find(kPassword), std::string::npos) << transcript;
   EXPECT_EQ(ras_->TakeCallTranscript(handle_), "");
+}
+
+// With the connect program in the peers file pppd holds the line from the
+// start and the modem phase runs on it: the same states, the same dialogue,
+// the lock pppd's, and nothing but the password pipe carries the password.
+TEST_F(LinuxDialTest, TheModemPhaseRunsOnTheLinePppdHolds) {
+  onPppdLine_ = true;
+  Start({});
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  EXPECT_EQ(notes_, (std::vector<Note>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {14, 0}, {8192, 0}}));
+  EXPECT_EQ(ModemLog(), (std::vector<std::string>{"AT AT", "AT AT&F", "AT AT", "AT ATDT5551234"}));
+  auto args = pppd_->Args();
+  EXPECT_NE(std::find(args.begin(), args.end(), "lock"), args.end());
+  const auto terminate = std::find(args.begin(), args.end(), "lcp-max-terminate");
+  ASSERT_NE(terminate, args.end());
+  ASSERT_NE(terminate + 1, args.end());
+  EXPECT_EQ(terminate[1], "1") << "pppd ends within its kill time and removes its own lock";
+  auto record = pppd_->Record();
+  EXPECT_TRUE(Contains(record, std::string("PASSWORD ") + kPassword));
+  for (const auto& l : record)
+    if (l.rfind("PASSWORD ", 0) != 0) EXPECT_EQ(l.find(kPassword), std::string::npos) << l;
+  std::string lock;
+  ASSERT_TRUE(ReadFileBytes(LockFile(), lock)) << "the line is locked while the call lasts";
+  const auto pid = std::find_if(record.begin(), record.end(), [](const auto& l) { return l.rfind("PID ", 0) == 0; });
+  ASSERT_NE(pid, record.end());
+  EXPECT_EQ(std::stoi(lock), std::stoi(pid->substr(4))) << "the lock is pppd's";
+
+  // The free-line check of every other dialer works from pppd's lock.
+  EXPECT_TRUE(SerialPort::LockedByOther(modem_->Path(), dir_ / "lock"));
+
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  EXPECT_FALSE(std::filesystem::exists(LockFile())) << "pppd's end releases the line";
+  RasConnStatus s;
+  EXPECT_EQ(Status(s), kRasErrNoConnection);
+}
+
+// A modem phase that fails on pppd's line gives the modem's error, not pppd's
+// "connect script failed", and pppd is gone with its lock before the word.
+TEST_F(LinuxDialTest, AModemFailureOnPppdsLineIsTheModemsError) {
+  struct Case {
+    std::vector<std::string> modem;
+    Note last;
+  } cases[] = {
+      {{"--dial-reply", "BUSY"}, {kRascsConnectDevice, 676}},
+      {{"--init-reply", "ERROR"}, {kRascsOpenPort, kRasErrUnrecognizedResponse}},
+  };
+  onPppdLine_ = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modem[1]);
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+    Start(c.modem);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_EQ(notes_.back(), c.last);
+    EXPECT_FALSE(std::filesystem::exists(LockFile())) << "pppd ended and released the line";
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  }
 }
 
 TEST_F(LinuxDialTest, APasswordLongerThanTheRecordsFieldIsRefusedAtOnce) {
@@ -549,6 +624,18 @@ TEST_F(LinuxDialTest, PppdDeafToSigtermIsKilled) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(options_.killAfterMs)) << "SIGTERM first";
   EXPECT_LT(took, std::chrono::seconds(3)) << "then SIGKILL";
+  EXPECT_FALSE(std::filesystem::exists(LockFile()));
+}
+
+// A pppd killed on its line (deaf to SIGTERM) cannot remove its own lock:
+// the dialer removes it once pppd is gone.
+TEST_F(LinuxDialTest, AKilledPppdsLockOnItsOwnLineIsRemoved) {
+  onPppdLine_ = true;
+  Start({}, "deaf;say:Connect: ppp0 <--> /dev/pts/0;say:local  IP address 10.0.0.2;wait");
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  ASSERT_TRUE(std::filesystem::exists(LockFile()));
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
   EXPECT_FALSE(std::filesystem::exists(LockFile()));
 }
 

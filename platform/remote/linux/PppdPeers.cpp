@@ -1,5 +1,8 @@
 #include "platform/remote/linux/PppdPeers.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <system_error>
 
 #include "platform/remote/linux/PppdResolver.h"
@@ -31,14 +34,47 @@ std::optional<std::uint32_t> Bounded(std::string_view text, std::uint32_t low, s
 
 }  // namespace
 
-std::string DialPeerText() {
+std::string DialPeerText(const std::string& connectProgram) {
   // nolock: the dialer holds the line's lock through the call and removes it
   // itself, also when it has to kill pppd; the distribution's options say
   // "lock", and a pppd killed while it still negotiates leaves its lock.
+  // (With the connect program pppd opens the line itself, and the dialer
+  // gives it "lock" on its command line, which comes after this file.)
   // replacedefaultroute: with the entry's "defaultroute" (a remote default
   // gateway) the link takes the default route from the one already there for
   // the call and gives it back at hang-up; without it pppd adds no route.
-  return std::string(kHeader) + Privileged() + "nolock\nreplacedefaultroute\n";
+  std::string text = std::string(kHeader) + Privileged() + "nolock\nreplacedefaultroute\n";
+  if (!connectProgram.empty())
+    text += "# The modem phase runs on the line pppd holds, so that nothing the provider\n"
+            "# sends after CONNECT is lost while pppd sets the line up.\n"
+            "connect \"" + connectProgram + "\"\n";
+  return text;
+}
+
+std::string InstalledConnectProgram() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  const std::filesystem::path program = self.parent_path() / "corvane-connect";
+  // pppd's shell runs the line: a plain path only.
+  const std::string p = program.string();
+  for (char c : p)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '.' && c != '_' && c != '-') return "";
+  return std::filesystem::is_regular_file(program, ec) && ::access(p.c_str(), X_OK) == 0 ? p : "";
+}
+
+bool PeerHasConnectProgram(const std::filesystem::path& peerFile) {
+  std::string text;
+  if (!ReadFileBytes(peerFile, text)) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line = TrimLine(std::string_view(text).substr(start, end == std::string::npos ? std::string::npos
+                                                                                                   : end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (line.rfind("connect ", 0) == 0 || line.rfind("connect\t", 0) == 0) return true;
+  }
+  return false;
 }
 
 std::string TunnelPeerText(const std::string& server, const std::string& pptpProgram) {
@@ -70,7 +106,7 @@ std::optional<std::string> PeerTunnelServer(const std::filesystem::path& peerFil
 }
 
 PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::string& tunnelServer,
-                             const std::string& pptpProgram) {
+                             const std::string& pptpProgram, const std::string& connectProgram) {
   PeerInstall r;
   std::error_code ec;
   const std::filesystem::path peers = pppDir / "peers";
@@ -83,7 +119,11 @@ PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::str
     r.done.push_back("wrote " + file.string() + ": " + what);
     return true;
   };
-  if (!write(peers / kDialPeer, DialPeerText(), "the dial-up link (noauth, nolock, replacedefaultroute, the passwordfd plugin)")) return r;
+  if (!write(peers / kDialPeer, DialPeerText(connectProgram),
+             connectProgram.empty() ? "the dial-up link (noauth, nolock, replacedefaultroute, the passwordfd plugin)"
+                                    : "the dial-up link (noauth, nolock, replacedefaultroute, the passwordfd plugin, " +
+                                          connectProgram + " as the connect program)"))
+    return r;
   const std::filesystem::path tunnel = peers / kTunnelPeer;
   if (!tunnelServer.empty()) {
     if (!write(tunnel, TunnelPeerText(tunnelServer, pptpProgram),

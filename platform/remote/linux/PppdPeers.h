@@ -17,8 +17,18 @@ namespace corvane {
 inline constexpr const char* kDialPeer = "corvane";          // a connected serial line
 inline constexpr const char* kTunnelPeer = "corvane-tunnel";  // pptp over a link
 
-// The text of the dial-up peers file: noauth and the passwordfd plugin.
-std::string DialPeerText();
+// The text of the dial-up peers file: noauth and the passwordfd plugin,
+// and, when `connectProgram` is not empty, that program (corvane-connect,
+// ConnectHandoff.h) as pppd's connect program: pppd then holds the line
+// from the start and the dialer runs the modem phase on it.
+std::string DialPeerText(const std::string& connectProgram = "");
+
+// The connect program of the corvane-connect kind: the one installed
+// beside the running program (corvane-ctl), or empty when there is none.
+std::string InstalledConnectProgram();
+
+// True when the peers file names a connect program (a "connect" line).
+bool PeerHasConnectProgram(const std::filesystem::path& peerFile);
 // The tunnel's: the same, and the pptp client to `server` as pppd's pty
 // command (run as root: the tunnel needs raw GRE sockets). `server` must be
 // IsSafeTunnelServer.
@@ -40,8 +50,9 @@ struct PeerInstall {
 // ip-down.d/corvane-dns (PppdResolver.h, mode 0755),
 // and an empty `pppDir`/options when there is none (pppd refuses a caller
 // who is not root without it). Files are replaced atomically, mode 0644.
+// `connectProgram` as DialPeerText's.
 PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::string& tunnelServer,
-                             const std::string& pptpProgram = "pptp");
+                             const std::string& pptpProgram = "pptp", const std::string& connectProgram = "");
 
 // How often pppd asks the provider for an LCP echo and after how many
 // missing answers it ends the link.

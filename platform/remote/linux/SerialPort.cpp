@@ -177,10 +177,16 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& device
 SerialPort::SerialPort(int fd, std::filesystem::path device, std::filesystem::path lockFile)
     : fd_(fd), device_(std::move(device)), lockFile_(std::move(lockFile)) {}
 
+std::unique_ptr<SerialPort> SerialPort::Adopt(int fd, const std::filesystem::path& device) {
+  std::unique_ptr<SerialPort> port(new SerialPort(fd, device, {}));
+  port->adopted_ = true;
+  return port;
+}
+
 SerialPort::~SerialPort() {
   // DTR stays low after the close (speed 0, HUPCL): restoring the former
   // settings would raise it again at once, too soon for the modem to hang up.
-  DropDtr();
+  if (!adopted_) DropDtr();
   ::close(fd_);
   if (!lockFile_.empty() && LockOwner(lockFile_) == ::getpid()) ::unlink(lockFile_.c_str());
 }

@@ -39,6 +39,10 @@ class SerialPort {
   // An empty `lockDir` takes no lock.
   static std::unique_ptr<SerialPort> Open(const std::filesystem::path& device,
                                           const std::filesystem::path& lockDir, OpenError& error);
+  // A line another process opened, locked and set up (pppd's, handed over
+  // by its connect program): no lock, and closing it only closes `fd`; the
+  // line's DTR and settings stay that process's.
+  static std::unique_ptr<SerialPort> Adopt(int fd, const std::filesystem::path& device);
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -69,6 +73,7 @@ class SerialPort {
   int fd_;
   std::filesystem::path device_;
   std::filesystem::path lockFile_;
+  bool adopted_ = false;
 };
 
 }  // namespace corvane

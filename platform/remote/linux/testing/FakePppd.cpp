@@ -12,8 +12,13 @@
 // Without a scenario it connects and waits. With $FAKE_PPPD_LOCK it locks the
 // line there as pppd's "lock" option does (its id as ten characters and a
 // newline, when no lock is there) and removes its lock when it ends on SIGTERM.
+// With $FAKE_PPPD_CONNECT it first runs that program as pppd runs its connect
+// program: no argument, the line (the word after "call NAME") its standard
+// input and output, every other descriptor closed; when it fails it says
+// "Connect script failed" and ends with status 8.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,6 +73,26 @@ int main(int argc, char** argv) {
   auto unlock = [&] {
     if (locked) ::unlink(lockPath);
   };
+
+  if (const char* connect = std::getenv("FAKE_PPPD_CONNECT"); connect && argc > 3 && std::strcmp(argv[1], "call") == 0) {
+    int line = ::open(argv[3], O_RDWR | O_NOCTTY);
+    pid_t child = line < 0 ? -1 : ::fork();
+    if (child == 0) {
+      ::dup2(line, 0);
+      ::dup2(line, 1);
+      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+      ::execl(connect, connect, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 1;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (line >= 0) ::close(line);
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::printf("Connect script failed\n");
+      unlock();
+      return 8;
+    }
+  }
 
   const char* scenarioText = std::getenv("FAKE_PPPD_SCENARIO");
   std::string scenario = scenarioText ? scenarioText
