@@ -36,6 +36,8 @@ EXPECTED_FILES = sorted(
      "usr/share/icons/hicolor/scalable/apps/corvane.svg"]
     + ["usr/share/corvane/translations/corvane_%s.qm" % l for l in ("de", "es", "fr", "ja")]
     + ["usr/bin/" + p for p in PROGRAMS]
+    # pppd's connect program for the dialer's calls; nobody runs it by hand.
+    + ["usr/bin/corvane-connect"]
     + ["usr/share/man/man1/%s.1.gz" % p for p in PROGRAMS]
     + ["%s/%s" % (BUNDLE, f) for f in BUNDLE_FILES]
     + ["usr/share/doc/corvane/" + f for f in ("AGENT.md", "COLLECTOR.md", "EMULATOR.md", "LINUX-DIALING.md", "README.md",

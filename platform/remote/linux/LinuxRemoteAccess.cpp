@@ -245,6 +245,8 @@ struct LinuxRemoteAccess::Worker {
       PppdCallProgress progress(false, state);
       progress.Feed(early);
       progress.EndOfOutput();
+      transcript->Output("pppd", early);
+      transcript->EndOutput("pppd");
       process->CloseOutput();
       const int status = process->Reap(wakeRead);
       if (Stopped()) return std::nullopt;
@@ -297,6 +299,7 @@ struct LinuxRemoteAccess::Worker {
       Wipe(password);
       if (!process) return fail(kRasErrRasmanCannotInitialize);
       Push({Kind::PppdStarted, 0, 0, process->Pid()});
+      transcript->Note(Format("pppd started (process %d)", static_cast<int>(process->Pid())));
     }
 
     PppdCallProgress progress(tunnel, state);
@@ -304,7 +307,10 @@ struct LinuxRemoteAccess::Worker {
       if (!states.empty() && !progress.Interface().empty()) SetInterface(progress.Interface());
       for (std::uint32_t s : states) step(s);
     };
-    if (!early.empty()) reached(progress.Feed(early));
+    if (!early.empty()) {
+      transcript->Output("pppd", early);
+      reached(progress.Feed(early));
+    }
     bool lineLost = false;
     for (;;) {
       pollfd p[3] = {{process->OutputFd(), POLLIN, 0}, {wakeRead, POLLIN, 0}, {lineFd, 0, 0}};
