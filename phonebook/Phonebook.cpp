@@ -11,6 +11,7 @@
 #include "datafiles/DataLineReader.h"
 #include "datafiles/LineTokenizer.h"
 #include "phonebook/CityFile.h"
+#include "phonebook/TextKeys.h"
 #include "platform/system/DeviceRoot.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
@@ -191,38 +192,9 @@ int Phonebook::LoadCityList(const std::filesystem::path& path) {
 
 namespace {
 
-// The leading bytes of a text as a number that orders like them.
-std::uint64_t BigEndianHead(const char* p, std::size_t size) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, p, std::min<std::size_t>(size, 8));
-  std::uint64_t v = 0;
-  for (unsigned char b : bytes) v = v << 8 | b;
-  return v;
-}
-
-// Mixes a text into a hash, eight bytes at a time.
-std::uint64_t MixText(std::uint64_t h, std::string_view text) {
-  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-  }
-  std::uint64_t w = 0;
-  if (i < text.size()) std::memcpy(&w, text.data() + i, text.size() - i);
-  h = (h ^ w ^ (static_cast<std::uint64_t>(text.size()) << 56)) * kMul;
-  return h ^ (h >> 32);
-}
-
 // The hash of an access point's city key: country, region and city.
 std::uint32_t CityKeyTag(const PopRecord& p) {
-  std::uint64_t h = MixText(MixText(MixText(0x51AFD7ED558CCD1Dull, p.COUNTRY()), p.REGION()), p.CITY());
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  return static_cast<std::uint32_t>(h);
+  return HashTag(MixText(MixText(MixText(kTextHashSeed, p.COUNTRY()), p.REGION()), p.CITY()));
 }
 
 // Whether a stored key (country, zero byte, region, zero byte, city) is the
@@ -333,7 +305,7 @@ void Phonebook::DeriveCityList() {
   for (const Slot& slot : table) {
     if (slot.offset == kEmpty) continue;
     const std::string_view k = keyAt(slot.offset);
-    order.push_back({BigEndianHead(k.data(), k.size()), k.size() > 8 ? BigEndianHead(k.data() + 8, k.size() - 8) : 0,
+    order.push_back({BigEndianHead(k), BigEndianHead(k, 8),
                      static_cast<std::uint32_t>(k.data() - keys.data()), static_cast<std::uint32_t>(k.size())});
   }
   std::vector<Slot>().swap(table);
