@@ -31,6 +31,33 @@ class DriveError(Exception):
     pass
 
 
+class Xvfb:
+    """An X server on a display number it picks itself; stopped by stop()."""
+
+    def __init__(self, work, size=(800, 600)):
+        read_end, write_end = os.pipe()
+        self.log = open(os.path.join(work, "xvfb.log"), "w")
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
+                                      "-nolisten", "tcp"], pass_fds=(write_end,), stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number.isdigit():
+            self.stop()
+            raise DriveError("Xvfb named no display (see %s)" % self.log.name)
+        self.display = ":" + number
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
 def repo_root():
     return os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 

@@ -14,7 +14,6 @@ CORVANE_BUILD_DIR names the build folder (default build/ of the repository).
 """
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -42,33 +41,6 @@ STATUS_LINE = 1011  # the status dialog's second line: the call's state, or its 
 CONNECTS, BUSY = "0", "1"
 LOCATION = ((cd.MAIN_FORM_COUNTRY, "United States"), (cd.MAIN_FORM_STATE, "Massachusetts"),
             (cd.MAIN_FORM_CITY, "Boston MA"))
-
-
-class Xvfb:
-    """An X server on a display number it picks itself; stopped by stop()."""
-
-    def __init__(self, work, size):
-        read_end, write_end = os.pipe()
-        self.log = open(os.path.join(work, "xvfb.log"), "w")
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
-                                      "-nolisten", "tcp"], pass_fds=(write_end,), stdout=self.log, stderr=self.log)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number.isdigit():
-            self.stop()
-            raise cd.DriveError("Xvfb named no display (see %s)" % self.log.name)
-        self.display = ":" + number
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
 
 
 def png_size(path):
@@ -142,7 +114,7 @@ def take(bin_dir, shots, say=print):
     """Takes the pictures into `shots`; returns {name: (width, height)}."""
     os.makedirs(shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="corvane-pictures-")
-    xvfb = Xvfb(work, SCREEN)
+    xvfb = cd.Xvfb(work, SCREEN)
     sizes = {}
     try:
         dev = cd.Device(bin_dir, work)

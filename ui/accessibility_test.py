@@ -16,7 +16,6 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "scripts"))
 import corvanedrive as cd  # noqa: E402
-import form_pictures  # noqa: E402
 import pyatspi  # noqa: E402
 
 BUILD = os.environ.get("CORVANE_BUILD_DIR", os.path.join(cd.repo_root(), "build"))
@@ -77,7 +76,7 @@ class AccessibilityNames(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dev = cd.Device(os.path.join(BUILD, "bin"), os.path.join(BUILD, "accessibility-test"))
-        cls.xvfb = form_pictures.Xvfb(cls.dev.work, (1024, 768))
+        cls.xvfb = cd.Xvfb(cls.dev.work, (1024, 768))
         cls.dev.provision(force=True)
         cls.dev.env.pop("QT_QPA_PLATFORM", None)
         cls.dev.env.pop("WAYLAND_DISPLAY", None)

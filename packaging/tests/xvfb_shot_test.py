@@ -10,7 +10,6 @@ CORVANE_DEB_DIR holds the package, CORVANE_BUILD_DIR the build folder.
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -29,33 +28,6 @@ SHOT = os.path.join(BUILD, "demo", "shots", "xvfb-main-form.png")
 
 def run(argv, **kwargs):
     return subprocess.run(argv, capture_output=True, text=True, timeout=60, **kwargs)
-
-
-class Xvfb:
-    """An X server on a display number it picks itself; stopped by stop()."""
-
-    def __init__(self, work):
-        read_end, write_end = os.pipe()
-        self.log = open(os.path.join(work, "xvfb.log"), "w")
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
-                                      "-nolisten", "tcp"], pass_fds=(write_end,), stdout=self.log, stderr=self.log)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number.isdigit():
-            self.stop()
-            raise AssertionError("Xvfb named no display (see %s)" % self.log.name)
-        self.display = ":" + number
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
 
 
 def corvane_window(display):
@@ -81,7 +53,7 @@ class InstalledCorvaneInXvfb(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             dev = cd.Device(os.path.join(root, "usr", "bin"), os.path.join(work, "run"))
             dev.ctl("device", "init", dev.root)
-            xvfb = Xvfb(work)
+            xvfb = cd.Xvfb(work)
             dev.env.pop("QT_QPA_PLATFORM", None)
             dev.env["DISPLAY"] = xvfb.display
             dev.env.pop("WAYLAND_DISPLAY", None)
