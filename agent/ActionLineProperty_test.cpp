@@ -58,8 +58,9 @@ TEST(ActionLineProperty, RandomTemplatesAndValuesKeepTheTemplatesOptions) {
     for (std::size_t i = 0; i < got.size(); ++i) {
       const std::string wantLetter = want[i].letter.size() == 1 && isWord(want[i].letter[0]) ? "x" : want[i].letter;
       ASSERT_EQ(got[i].letter, wantLetter) << templ << "\n  gives " << arguments;
-      if (std::ranges::none_of(want[i].value, isWord))
+      if (std::ranges::none_of(want[i].value, isWord)) {
         ASSERT_EQ(got[i].value, want[i].value) << templ << "\n  gives " << arguments;
+      }
     }
     if (got.size() < want.size()) {
       // Options are left out only when the whole expansion may not fit: at

@@ -196,7 +196,9 @@ TEST(Upload, TheWholeExchangeIsBoundedByAMinimumRate) {
     EXPECT_EQ(UploadDataFile({Format("127.0.0.1:%u/p", server.Port())}, dataFile, clock, settings), c.outcome);
     EXPECT_LT(clock.SteadyMs() - start, 10000u);
     EXPECT_EQ(std::filesystem::exists(dataFile), c.outcome != UploadOutcome::Delivered);
-    if (c.outcome != UploadOutcome::Delivered) EXPECT_EQ(dir.Read("Thruput.dat"), Utf8ToUtf16LeBytes(records));
+    if (c.outcome != UploadOutcome::Delivered) {
+      EXPECT_EQ(dir.Read("Thruput.dat"), Utf8ToUtf16LeBytes(records));
+    }
   }
 }
 

@@ -152,9 +152,10 @@ class SampleActionLinesTest : public ::testing::Test {
     EXPECT_EQ(ScanAgentCommandLine(launched[0]), expected) << what << "\n  agent gets: " << launched[0];
     // And so the report goes to the template's servlet only.
     const AgentCommand command = ParseAgentCommandLine(launched[0]);
-    if (command.action == AgentAction::Report)
+    if (command.action == AgentAction::Report) {
       EXPECT_EQ(command.options.servletAddresses, std::vector<std::string>{"127.0.0.1:8931/servlet/SqmServlet"})
           << what;
+    }
   }
 
   // The agent's options of `arguments`, expanded from `commandLine`: the

@@ -258,7 +258,9 @@ TEST(CAboutDlgLines, TheEmulatedHandheldAddsALine) {
     CAboutDlg about(nullptr, emulated);
     QWidget* line = FindControl(&about, IDC_ABOUT_EMULATED);
     EXPECT_EQ(line != nullptr, emulated);
-    if (line) EXPECT_EQ(qobject_cast<QLabel*>(line)->text(), CAboutDlg::kEmulatedLine);
+    if (line) {
+      EXPECT_EQ(qobject_cast<QLabel*>(line)->text(), CAboutDlg::kEmulatedLine);
+    }
     EXPECT_EQ(qobject_cast<QLabel*>(FindControl(&about, IDC_ABOUT_LINE))->text(), CAboutDlg::kLine);
   }
 }

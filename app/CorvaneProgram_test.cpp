@@ -194,7 +194,9 @@ TEST_F(CorvaneProgramTest, OnADeviceNotYetProvisionedItCreatesNothingAndProvisio
     EXPECT_EQ(Ui({"answer", "OK"}).exitCode, 0);
     EXPECT_EQ(Wait(), 1);
     EXPECT_EQ(std::filesystem::exists(root), folderExists);
-    if (folderExists) EXPECT_TRUE(std::filesystem::is_empty(root));
+    if (folderExists) {
+      EXPECT_TRUE(std::filesystem::is_empty(root));
+    }
 
     const testing::ProgramRun init = testing::RunCtl(
         device_.path(), {"device", "init", root.string(), "--from", SAMPLE_BUNDLE_DIR},

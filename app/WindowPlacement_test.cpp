@@ -82,7 +82,9 @@ TEST(WindowPlacementOfTheMainWindow, IsKeptBetweenStarts) {
     EXPECT_EQ(frame->isMaximized(), c.maximize);
     const QRect normal = c.maximize ? frame->normalGeometry() : frame->geometry();
     EXPECT_EQ(normal.size(), wanted.size());
-    if (!c.maximize) EXPECT_EQ(frame->pos(), wanted.topLeft());
+    if (!c.maximize) {
+      EXPECT_EQ(frame->pos(), wanted.topLeft());
+    }
     again.ExitInstance();
   }
 }

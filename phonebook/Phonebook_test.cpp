@@ -94,7 +94,9 @@ TEST(ReadPopFileTest, TrickyLinesKeepTheirTexts) {
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& p : pb.Pops()) {
       got.emplace_back(p.POP(), p.CITY());
-      if (p.POP() == "P5") EXPECT_EQ(p.BILL_CODE(), std::string(billCodeKept, 'b'));
+      if (p.POP() == "P5") {
+        EXPECT_EQ(p.BILL_CODE(), std::string(billCodeKept, 'b'));
+      }
     }
     EXPECT_EQ(got, c.popAndCity);
   }

@@ -47,7 +47,9 @@ TEST(PhonebookManifestCommand, EachPublicationFollowsTheFolderSequenceUnlessOneI
     auto m = published();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->sequence, c.sequence);
-    if (c.version) EXPECT_EQ(m->version, c.version);
+    if (c.version) {
+      EXPECT_EQ(m->version, c.version);
+    }
     EXPECT_NE(r.out.find("sequence " + std::to_string(c.sequence) + ","), std::string::npos) << r.out;
   }
   for (const char* bad : {"0", "-1", "x", "18446744073709551616"})

@@ -188,9 +188,10 @@ class TranslatedWindows : public ::testing::TestWithParam<const char*> {
       EXPECT_TRUE(tr.fits) << tr.where.toStdString() << " \"" << tr.text.toStdString() << "\" is cut";
       // Alt and a letter reach the control in every language.
       static const QRegularExpression mark(QStringLiteral("&[^&]"));
-      if (en.text.contains(mark))
+      if (en.text.contains(mark)) {
         EXPECT_TRUE(tr.text.contains(mark)) << tr.where.toStdString() << " \"" << tr.text.toStdString()
                                             << "\" lost the mnemonic of \"" << en.text.toStdString() << "\"";
+      }
       if (en.data || !HasWords(en.text) || names.count(en.text) || SameAsEnglish(Language()).count(en.text)) continue;
       EXPECT_NE(tr.text.toStdString(), en.text.toStdString()) << tr.where.toStdString() << " is left in English";
       (void)0;

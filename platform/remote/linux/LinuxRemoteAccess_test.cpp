@@ -256,7 +256,9 @@ TEST_F(LinuxDialTest, TheModemPhaseRunsOnTheLinePppdHolds) {
   auto record = pppd_->Record();
   EXPECT_TRUE(Contains(record, std::string("PASSWORD ") + kPassword));
   for (const auto& l : record)
-    if (l.rfind("PASSWORD ", 0) != 0) EXPECT_EQ(l.find(kPassword), std::string::npos) << l;
+    if (l.rfind("PASSWORD ", 0) != 0) {
+      EXPECT_EQ(l.find(kPassword), std::string::npos) << l;
+    }
   std::string lock;
   ASSERT_TRUE(ReadFileBytes(LockFile(), lock)) << "the line is locked while the call lasts";
   const auto pid = std::find_if(record.begin(), record.end(), [](const auto& l) { return l.rfind("PID ", 0) == 0; });

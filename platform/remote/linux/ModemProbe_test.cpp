@@ -93,9 +93,12 @@ TEST(ModemProbe, LearnsSpeedIdentityAndInitFromTheAnswers) {
     EXPECT_EQ(r.model, c.want.model);
     EXPECT_EQ(r.capabilities, c.want.capabilities);
     EXPECT_EQ(r.mobile, c.want.mobile);
-    if (!c.written.empty()) EXPECT_EQ(line.Written(), c.written);
-    if (!c.want.modem && c.want.answer == std::string("silent"))
+    if (!c.written.empty()) {
+      EXPECT_EQ(line.Written(), c.written);
+    }
+    if (!c.want.modem && c.want.answer == std::string("silent")) {
       EXPECT_EQ(speeds, (std::vector<std::uint32_t>{115200, 57600, 38400, 19200, 9600}));
+    }
   }
 }
 
