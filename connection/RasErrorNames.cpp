@@ -66,6 +66,14 @@ constexpr std::array<const char*, 4> kStatesFrom4096 = {
 constexpr std::array<const char*, kRasOwnErrorLast - kRasOwnErrorBase + 1> kOwnErrorNames = {
     "ERROR_NUMBER_BLACKLISTED",
     "ERROR_DIAL_DELAYED",
+    "ERROR_SIM_PIN_REQUIRED",
+    "ERROR_SIM_PIN_INCORRECT",
+    "ERROR_SIM_PUK_REQUIRED",
+    "ERROR_SIM_NOT_READY",
+    "ERROR_NETWORK_REGISTRATION_DENIED",
+    "ERROR_NETWORK_NOT_REGISTERED",
+    "ERROR_NETWORK_SEARCH_TIMEOUT",
+    "ERROR_ROAMING_NOT_ALLOWED",
 };
 
 }  // namespace

@@ -41,6 +41,9 @@ class ForwardingRemoteAccess : public RemoteAccessService {
   std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override {
     return target_.GetConnectionStatistics(handle, stats);
   }
+  std::uint32_t GetMobileStatus(RasConnHandle handle, RasMobileStatus& status) override {
+    return target_.GetMobileStatus(handle, status);
+  }
 
   RemoteAccessService& Target() { return target_; }
 

@@ -42,7 +42,9 @@ inline constexpr std::uint32_t kRasErrBadPhoneNumber = 749;
 inline constexpr std::uint32_t kRasErrIdleDisconnected = 828;
 
 // This system's own codes, 900 and up (a range the platform leaves unused),
-// for what a real modem answers and the platform's codes do not tell apart.
+// for what a real modem answers and the platform's codes do not tell apart,
+// and for the SIM and network of a mobile line, which the platform's codes
+// do not know.
 inline constexpr std::uint32_t kRasOwnErrorBase = 900;
 // The modem refuses to dial the number again for now: "BLACKLISTED" (too
 // many failed calls to it).
@@ -50,6 +52,23 @@ inline constexpr std::uint32_t kRasErrNumberBlacklisted = 900;
 // The modem holds the call back for a while: "DELAYED" (a waiting time
 // after failed calls to the number).
 inline constexpr std::uint32_t kRasErrDialDelayed = 901;
-inline constexpr std::uint32_t kRasOwnErrorLast = 901;
+// A mobile line's SIM and network, each found before the dial:
+// the SIM asks for its PIN and none is stored ("SIM PIN"),
+inline constexpr std::uint32_t kRasErrSimPinRequired = 902;
+// the SIM refused the PIN given (never retried: its tries are the user's),
+inline constexpr std::uint32_t kRasErrSimPinWrong = 903;
+// the SIM asks for its PUK (too many wrong PINs),
+inline constexpr std::uint32_t kRasErrSimPukRequired = 904;
+// no SIM, or a SIM that answers no query (not inserted, failure, busy),
+inline constexpr std::uint32_t kRasErrSimNotReady = 905;
+// the network refused the registration (+CREG/+CEREG 3),
+inline constexpr std::uint32_t kRasErrRegistrationDenied = 906;
+// the modem is not registered and not searching (+CREG/+CEREG 0 or 4),
+inline constexpr std::uint32_t kRasErrNotRegistered = 907;
+// still searching for a network when the wait ran out,
+inline constexpr std::uint32_t kRasErrNetworkSearchTimeout = 908;
+// registered as roaming (+CREG/+CEREG 5) while the user allows no roaming.
+inline constexpr std::uint32_t kRasErrRoamingNotAllowed = 909;
+inline constexpr std::uint32_t kRasOwnErrorLast = 909;
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/remote/RasErrors.h"
@@ -135,6 +136,18 @@ inline bool IsTunnelEntry(const RasEntry& e) {
   return EqualsNoCase(e.deviceType, kRasDeviceTypeVpn) || (e.deviceType.empty() && e.deviceName.empty());
 }
 
+// A dial on a mobile line (a cellular modem): the SIM is unlocked with `pin`
+// when it asks for it, the modem must be registered (home, or roaming when
+// `allowRoaming`), then the packet context is set to `apn` and the line's
+// number ("*99#") dialled.
+struct RasMobileDial {
+  std::string apn;            // empty: the context the modem already has
+  std::string pin;            // the SIM's PIN; empty for none. Never logged or shown
+  bool allowRoaming = false;  // false: registered as roaming ends with kRasErrRoamingNotAllowed
+
+  bool operator==(const RasMobileDial&) const = default;
+};
+
 // The parameters of one dial (1464 bytes on the handheld).
 struct RasDialParams {
   std::uint32_t size = kRasDialParamsSize;
@@ -148,6 +161,9 @@ struct RasDialParams {
   // without traffic (the service ends it with kRasErrIdleDisconnected);
   // 0 never. Not stored by SetDialParams.
   std::uint32_t idleMinutes = 0;
+  // Beyond the platform's record: what a dial on a mobile line needs before
+  // the dial itself; ignored on any other line. Not stored by SetDialParams.
+  RasMobileDial mobile;
 
   bool operator==(const RasDialParams&) const = default;
 };
@@ -169,6 +185,21 @@ struct RasConnStatus {
   std::uint32_t error = 0;               // the RAS error that ended it, else 0
   std::string deviceType;                // at most kRasMaxDeviceType
   std::string deviceName;                // at most kRasMaxStatusDeviceName
+};
+
+// What a mobile line's modem says of its network (AT+COPS?, AT+CREG?,
+// AT+CSQ), as last read.
+struct RasMobileStatus {
+  std::string operatorName;  // as the modem names it; empty when not known
+  std::string technology;    // "GSM", "GPRS", "EDGE", "UMTS", "HSPA", "LTE", "5G" or empty
+  bool roaming = false;      // registered on a network other than the SIM's own
+  // AT+CSQ's signal: dBm (-113 to -51) and bars 0 to 4; nullopt when the
+  // modem does not know it (99).
+  std::optional<int> signalDbm;
+  int signalBars = 0;
+  std::uint64_t readAtMs = 0;  // the service's clock when read
+
+  bool operator==(const RasMobileStatus&) const = default;
 };
 
 // A connection's traffic since it came up, as the link counts it.

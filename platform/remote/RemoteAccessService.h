@@ -97,6 +97,17 @@ class RemoteAccessService {
     return kRasErrNoConnection;
   }
 
+  // What the modem of a mobile line last said of its network, for a
+  // connection on such a line (while it dials and while it is up; refreshed
+  // during the call when the line has a second port for status).
+  // kRasErrNoConnection when the handle is not an active connection on a
+  // mobile line or nothing was read yet.
+  virtual std::uint32_t GetMobileStatus(RasConnHandle handle, RasMobileStatus& status) {
+    (void)handle;
+    (void)status;
+    return kRasErrNoConnection;
+  }
+
   // The call's own log (CallTranscript's lines: the modem dialogue and the
   // link's messages), so far, of a connection this service dialled; kept
   // after its hang-up until taken, then forgotten. Empty when the service

@@ -1,0 +1,36 @@
+#include "mobile/MobilePlan.h"
+
+#include "platform/system/Utf8.h"
+
+namespace corvane {
+
+std::string MobilePlanId(std::string_view mccmnc, std::string_view apn) {
+  std::string whole;
+  whole.reserve(mccmnc.size() + 1 + apn.size());
+  whole.append(mccmnc).append(":").append(apn);
+  std::string id;
+  std::size_t characters = 0;
+  std::string_view rest = whole;
+  while (!rest.empty() && characters < kMobilePlanIdChars) {
+    char32_t codePoint = 0;
+    std::size_t length = DecodeUtf8(rest, codePoint);
+    if (length == 0) length = 1;
+    id.append(rest.substr(0, length));
+    rest.remove_prefix(length);
+    ++characters;
+  }
+  return id;
+}
+
+std::vector<MobilePlan> PlansOf(const MobileCountry& country, const MobileOperator& op) {
+  std::vector<MobilePlan> plans;
+  std::string mccmnc;
+  if (!op.networks.empty()) mccmnc = op.networks.front().mcc + op.networks.front().mnc;
+  for (const MobileApn& apn : op.apns) {
+    if (!apn.usage.empty() && apn.usage != "internet") continue;
+    plans.push_back(MobilePlan{country.code, op.name, mccmnc, apn, op.fromBundle});
+  }
+  return plans;
+}
+
+}  // namespace corvane
