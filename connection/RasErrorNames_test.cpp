@@ -18,11 +18,15 @@ TEST(RasErrorText, NamesTheCodesOfTheTableAndNumbersTheRest) {
       {691, "Ras Error 691 : ERROR_AUTHENTICATION_FAILURE"},
       {756, "Ras Error 756 : ERROR_POWER_OFF_CD"},
       {757, "Ras Dial Error 757"},
-      // This system's own codes for a modem's answers beyond the platform's.
+      // This system's own codes for a modem's answers beyond the platform's
+      // and for a mobile line's SIM and network.
       {900, "Ras Error 900 : ERROR_NUMBER_BLACKLISTED"},
       {901, "Ras Error 901 : ERROR_DIAL_DELAYED"},
+      {902, "Ras Error 902 : ERROR_SIM_PIN_REQUIRED"},
+      {903, "Ras Error 903 : ERROR_SIM_PIN_INCORRECT"},
+      {909, "Ras Error 909 : ERROR_ROAMING_NOT_ALLOWED"},
       {899, "Ras Dial Error 899"},
-      {902, "Ras Dial Error 902"},
+      {910, "Ras Dial Error 910"},
       {828, "Ras Dial Error 828"},
       {599, "Ras Dial Error 599"},
       {0, "Ras Dial Error 0"},
