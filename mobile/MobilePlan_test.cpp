@@ -1,5 +1,7 @@
 #include "mobile/MobilePlan.h"
 
+#include "mobile/MobilePlanBook.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -32,6 +34,29 @@ TEST(MobilePlan, AnOperatorsPlansAreItsInternetApnsInTheFilesOrder) {
   EXPECT_EQ(MobilePlanId(plans[1]), "26201:web.one");
   EXPECT_EQ(plans[1].countryCode, "de");
   EXPECT_EQ(plans[1].operatorName, "Netz One");
+}
+
+TEST(MobilePlanBook, EachPlanIsAnAccessPointReadFromThePhonebook) {
+  MobilePlanBook book;
+  const std::string longName = "Operator with a name longer than thirty-two characters";
+  book.Assign({MobilePlan{"de", "Netz One", "26201", {.apn = "internet.one"}, false},
+               MobilePlan{"de", longName, "26202", {.apn = "web"}, true}});
+  ASSERT_EQ(book.Pops().size(), 2u);
+  const PopRecord& first = book.Pops()[0];
+  EXPECT_EQ(first.POP(), "26201:internet.one");
+  EXPECT_EQ(first.COUNTRY(), "DE");
+  EXPECT_EQ(first.REGION(), "Netz One");
+  EXPECT_EQ(first.CITY(), "Netz One");
+  EXPECT_EQ(first.PHONE_NUMBER(), "*99#");
+  EXPECT_EQ(first.AREA_CODE(), "");
+  EXPECT_EQ(first.MEDIA(), "MOBILE");
+  EXPECT_EQ(first.fromPhonebook(), 1);
+  EXPECT_EQ(book.Pops()[1].CITY(), longName.substr(0, 32));
+  EXPECT_EQ(book.PlanOf(&book.Pops()[1])->apn.apn, "web");
+  EXPECT_EQ(book.FindApn("web"), &book.Pops()[1]);
+  const PopRecord stranger = first;
+  EXPECT_EQ(book.PlanOf(&stranger), nullptr);
+  EXPECT_EQ(book.FindApn("mms"), nullptr);
 }
 
 }  // namespace
