@@ -15,6 +15,7 @@ class CustomerProfile;
 class DeviceRoot;
 class DiagnosticSink;
 class MacroTable;
+class MobilePlanBook;
 class MessageBoxService;
 class Phonebook;
 class ProcessLauncher;
@@ -58,6 +59,9 @@ struct ConnectionContext {
   // The country list for composing a dial string when the opener gives none;
   // may be null when every call is given its dial string.
   const Phonebook* phonebook = nullptr;
+  // The plans the main form offers while a mobile line is chosen (their
+  // access points are the book's records); null or empty otherwise.
+  const MobilePlanBook* mobilePlans = nullptr;
   // Identifies the program to the telephony service.
   std::uintptr_t moduleInstance = 0;
   // Called each time a call is connected (after event 4); may be empty.

@@ -39,6 +39,7 @@ class ForwardingTelephony : public TelephonyService {
   }
   std::int32_t CloseLine(TapiLineHandle line) override { return target_.CloseLine(line); }
   std::int32_t Shutdown(TapiAppHandle app) override { return target_.Shutdown(app); }
+  std::string LineKind(std::uint32_t device) override { return target_.LineKind(device); }
 
   TelephonyService& Target() { return target_; }
 

@@ -80,6 +80,16 @@ class TelephonyService {
                                         std::string_view current, std::string& config) = 0;
   virtual std::int32_t CloseLine(TapiLineHandle line) = 0;
   virtual std::int32_t Shutdown(TapiAppHandle app) = 0;
+
+  // What kind of line the device is beyond its caps: kLineKindMobile for a
+  // modem of a mobile network (it dials "*99#" after setting its packet
+  // context), else empty (a telephone line's modem or adapter).
+  virtual std::string LineKind(std::uint32_t device) {
+    (void)device;
+    return {};
+  }
 };
+
+inline constexpr const char* kLineKindMobile = "mobile";
 
 }  // namespace corvane
