@@ -145,21 +145,21 @@ TEST(RedialPlanMobile, ANetworkSideFailureGoesToTheNextApnADeviceOrSimFailureNev
   const RedialPlan mobile({&book[0]}, &book, nullptr, 3);
   const RedialPlan modem({&book[1]}, &book, nullptr, 3);
   const struct {
-    std::uint32_t error;
+    const char* what;
+    std::vector<std::uint32_t> errors;
     bool mobile, modem;
   } cases[] = {
-      {679, true, true},                                            // no carrier after ATD*99#
-      {678, true, true},  {638, true, true},   {718, true, false},  // the link's negotiation timed out
-      {650, true, false}, {721, true, false},  {629, true, false},  {691, true, false},  // the APN's login refused
-      {5, true, false},   {676, false, true},  // busy, no dial tone: a telephone line's
-      {680, false, true}, {630, false, true},  // the device's errors
-      {633, false, true}, {651, false, true},  {652, false, true},  {660, false, true},
-      {666, false, true}, {692, false, true},  {608, false, false},  // no such device
-      {0, false, false},  {631, false, false}, {900, false, false}, {901, false, false},
+      {"the dial: no carrier after ATD*99#, no answer, the dial timeout", {679, 678, 638}, true, true},
+      {"the link's negotiation, the network's end of it, the APN's login", {718, 650, 721, 629, 691, 5}, true, false},
+      {"a telephone line's: busy, no dial tone", {676, 680}, false, true},
+      {"the device's", {630, 633, 651, 652, 660, 666, 692}, false, true},
+      {"no such device, none, the user's own, the modem's refusals", {608, 0, 631, 900, 901}, false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(mobile.Redials(c.error), c.mobile) << c.error;
-    EXPECT_EQ(modem.Redials(c.error), c.modem) << c.error;
+    for (std::uint32_t e : c.errors) {
+      EXPECT_EQ(mobile.Redials(e), c.mobile) << c.what << ": " << e;
+      EXPECT_EQ(modem.Redials(e), c.modem) << c.what << ": " << e;
+    }
   }
   // The SIM's and the registration's ends are every APN's: none is redialled.
   for (std::uint32_t e = kRasErrSimPinRequired; e <= kRasErrRoamingNotAllowed; ++e) {
