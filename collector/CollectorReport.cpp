@@ -4,6 +4,7 @@
 #include <future>
 #include <map>
 
+#include "collector/MobileCalls.h"
 #include "collector/RecordStoreColumns.h"
 #include "platform/system/TerminalText.h"
 #include "platform/system/TextFormat.h"
@@ -130,7 +131,8 @@ class Output {
 
 struct Figures {
   long long count = 0;
-  std::vector<AccessPointFigures> accessPoints;
+  std::vector<AccessPointFigures> accessPoints;  // the phonebook's: no mobile plan
+  std::vector<MobilePlanFigures> mobilePlans;
   std::vector<ErrorCodeFigures> failures;
   std::optional<double> median;
   std::vector<ConnectTimeBucket> histogram;
@@ -152,6 +154,8 @@ Figures ReadFigures(const RecordStore& store) {
       std::async(std::launch::async, [&] { return store.ConnectTimeHistogram(all, kConnectTimeEdges, errors[3]); });
   f.hours = store.AttemptsPerHour(all, errors[4]);
   f.accessPoints = accessPoints.get();
+  f.mobilePlans = MobilePlansByOperator(f.accessPoints);
+  f.accessPoints = AccessPointsWithoutMobilePlans(std::move(f.accessPoints));
   f.failures = failures.get();
   f.median = median.get();
   f.histogram = histogram.get();
@@ -251,6 +255,41 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* file, bool withRe
     o += '\n';
     out.MaybeFlush();
   }
+  if (!f.mobilePlans.empty()) {
+    o += "\nmobile calls per operator and APN\n";
+    AppendPadded(o, "    APN", 30);
+    AppendPadded(o, "attempts", 10);
+    AppendPadded(o, "connected", 11);
+    AppendPadded(o, "failed", 8);
+    AppendPadded(o, "rate", 8);
+    o += "median (s)\n";
+    const MobilePlanFigures* last = nullptr;
+    for (const auto& m : f.mobilePlans) {
+      const AccessPointFigures& p = m.figures;
+      if (!last || last->figures.country != p.country || last->operatorName != m.operatorName ||
+          last->mccmnc != m.mccmnc) {
+        o += "  ";
+        AppendTerminalText(o, m.operatorName.empty() ? "(no operator)" : m.operatorName);
+        o += " (";
+        AppendTerminalText(o, m.mccmnc.empty() ? "no network" : m.mccmnc);
+        o += ")";
+        if (!p.country.empty()) {
+          o += ", ";
+          AppendTerminalText(o, p.country);
+        }
+        o += '\n';
+      }
+      last = &m;
+      o += "    ";
+      AppendCell(o, m.apn, 26);
+      AppendPadded(o, std::to_string(p.attempts), 10);
+      AppendPadded(o, std::to_string(p.attempts - p.failures), 11);
+      AppendPadded(o, std::to_string(p.failures), 8);
+      AppendPadded(o, Rate(p.failures, p.attempts), 8);
+      o += (p.medianConnectSeconds ? Number(*p.medianConnectSeconds) : "-") + "\n";
+      out.MaybeFlush();
+    }
+  }
   o += "\nfailures by error code\n";
   if (f.failures.empty()) o += "  none\n";
   for (const auto& e : f.failures) {
@@ -340,6 +379,27 @@ bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool wi
     AppendJson(o, p.region);
     o += ", \"city\": ";
     AppendJson(o, p.city);
+    o += Format(", \"attempts\": %lld, \"connected\": %lld, \"failed\": %lld, \"failureRate\": %.6g", p.attempts,
+                p.attempts - p.failures, p.failures,
+                p.attempts ? static_cast<double>(p.failures) / static_cast<double>(p.attempts) : 0.0);
+    o += ", \"medianConnectionSeconds\": " + (p.medianConnectSeconds ? Number(*p.medianConnectSeconds) : "null") + "}";
+    out.MaybeFlush();
+  }
+  o += "],\n \"mobilePlans\": [";
+  first = true;
+  for (const auto& m : f.mobilePlans) {
+    const AccessPointFigures& p = m.figures;
+    o += first ? "\n  {\"popId\": " : ",\n  {\"popId\": ";
+    first = false;
+    AppendJson(o, p.popId);
+    o += ", \"country\": ";
+    AppendJson(o, p.country);
+    o += ", \"operator\": ";
+    AppendJson(o, m.operatorName);
+    o += ", \"mccmnc\": ";
+    AppendJson(o, m.mccmnc);
+    o += ", \"apn\": ";
+    AppendJson(o, m.apn);
     o += Format(", \"attempts\": %lld, \"connected\": %lld, \"failed\": %lld, \"failureRate\": %.6g", p.attempts,
                 p.attempts - p.failures, p.failures,
                 p.attempts ? static_cast<double>(p.failures) / static_cast<double>(p.attempts) : 0.0);

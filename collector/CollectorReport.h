@@ -11,7 +11,9 @@ namespace corvane {
 // The collector's report on the records of `store`, written to `out`: the
 // number of records; with `withRecords` the records one by one, streamed as
 // they are read; then the store's figures (attempts, failures, failure rate
-// and median connection time per access point, worst first; failures by
+// and median connection time per access point, worst first; the same of the
+// mobile calls per operator and APN (MobileCalls.h), when there are any,
+// in a section of their own, never among the access points; failures by
 // error code; the median connection time of the connected calls, error code
 // 0 with a connection time; the connection times in buckets; attempts and
 // failures per day and per hour of dial start). Nothing is held in memory
@@ -28,7 +30,9 @@ bool WriteCollectorReport(const RecordStore& store, std::FILE* out, bool withRec
 // "received", "path" and the record's named fields as strings);
 // "accessPoints" (worst first: "popId", "country", "region", "city",
 // "attempts", "connected", "failed", "failureRate",
-// "medianConnectionSeconds"); "failures" ("errorCode", "count"; the most
+// "medianConnectionSeconds"; no mobile plan); "mobilePlans" (by operator:
+// "popId", "country", "operator", "mccmnc", "apn" and the same figures);
+// "failures" ("errorCode", "count"; the most
 // frequent first); "medianConnectionSeconds" (null without connected calls);
 // "connectionTimes" ("fromSeconds" (null for the bucket of negative times),
 // "toSeconds" (null for the open-ended bucket), "count"); "days" and "hours"

@@ -96,6 +96,55 @@ TEST_F(CollectorReportTest, ListsTheRecordsThenTheFiguresWorstFirst) {
   EXPECT_EQ(jsonFigures.find("\"records\""), std::string::npos);
 }
 
+TEST_F(CollectorReportTest, MobileCallsByOperatorAndApnBesideTheAccessPoints) {
+  auto plan = [](const char* id, const char* country, const char* op, const char* error, const char* seconds) {
+    QualityRecordFields f = Rec(id, error, seconds);
+    f[FieldIndex("modem_phone")] = "/*99#";
+    f[FieldIndex("country")] = country;
+    f[FieldIndex("region")] = op;
+    f[FieldIndex("city")] = op;
+    return f;
+  };
+  ASSERT_TRUE(store_
+                  ->Add({Rec("US1001", "0", "10", "a"), plan("21407:movistar.es", "ES", "Telefónica Móviles", "0", "8"),
+                         plan("26201:internet.telekom", "DE", "Telekom Deutschland", "0", "6"),
+                         plan("26201:internet.telekom", "DE", "Telekom Deutschland", "679", ""),
+                         plan("26201:internet.v6.telekom", "DE", "Telekom Deutschland", "718", "")},
+                        "/servlet/SqmServlet", "2026-12-18 10:00:00")
+                  .ok);
+  const std::string text = Report(false, false);
+  const std::size_t points = text.find("\nattempts per access point"),
+                    mobile = text.find("\nmobile calls per operator and APN\n");
+  ASSERT_NE(mobile, std::string::npos) << text;
+  const std::string pointsPart = text.substr(points, mobile - points);
+  EXPECT_NE(pointsPart.find("  US1001        1"), std::string::npos) << text;
+  EXPECT_EQ(pointsPart.find("26201:"), std::string::npos) << text;
+  // Each operator once, its APNs under it, worst first.
+  EXPECT_NE(text.find("  Telekom Deutschland (26201), DE\n"
+                      "    internet.v6.telekom       1         0          1       100.0%  -\n"
+                      "    internet.telekom          2         1          1       50.0%   6\n"
+                      "  Telefónica Móviles (21407), ES\n"
+                      "    movistar.es               1         1          0       0.0%    8\n"
+                      "\nfailures by error code\n"),
+            std::string::npos)
+      << text;
+
+  const std::string json = Report(true, false);
+  EXPECT_NE(
+      json.find(
+          "\"accessPoints\": [\n  {\"popId\": \"US1001\", \"country\": \"US\", \"region\": \"MA\", "
+          "\"city\": \"Boston\", \"attempts\": 1, \"connected\": 1, \"failed\": 0, \"failureRate\": 0, "
+          "\"medianConnectionSeconds\": 10}],\n \"mobilePlans\": [\n  {\"popId\": \"26201:internet.v6.telekom\", "
+          "\"country\": \"DE\", \"operator\": \"Telekom Deutschland\", \"mccmnc\": \"26201\", "
+          "\"apn\": \"internet.v6.telekom\", \"attempts\": 1, \"connected\": 0, \"failed\": 1, \"failureRate\": 1, "
+          "\"medianConnectionSeconds\": null},"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"operator\": \"Telefónica Móviles\", \"mccmnc\": \"21407\", \"apn\": \"movistar.es\""),
+            std::string::npos)
+      << json;
+}
+
 TEST_F(CollectorReportTest, EscapesControlsAndReplacesWhatIsNotText) {
   // An escape sequence, a C1 control (U+009B), a byte that is not UTF-8, a
   // quote and a backslash.

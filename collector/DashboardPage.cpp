@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "collector/MobileCalls.h"
 #include "connection/RasErrorNames.h"
 #include "platform/system/TextFormat.h"
 
@@ -181,7 +182,7 @@ td.n, th.n { text-align: right; }
 .figures b { display: block; font-size: 22px; }
 svg .bar { fill: #3b7dd8; }
 svg .bar.failed { fill: #d9534f; }
-#access-point-chart .bar, #failure-chart .bar { fill: #d9534f; }
+#access-point-chart .bar, #mobile-plan-chart .bar, #failure-chart .bar { fill: #d9534f; }
 svg .label, svg .value { font-size: 12px; fill: #334; }
 svg .axis { stroke: #99a; }
 .empty { color: #778; }
@@ -224,7 +225,7 @@ QualityFilter DashboardFilter(std::string_view query) {
 
 std::optional<std::string> RenderDashboardPage(const RecordStore& store, const QualityFilter& filter,
                                                std::string& storeError) {
-  const auto points = store.AccessPoints(filter, storeError);
+  const auto all = store.AccessPoints(filter, storeError);
   const auto failures = store.Failures(filter, storeError);
   const auto median = store.MedianConnectSeconds(filter, storeError);
   const std::vector<long long> edges = {0, 10, 20, 30, 45, 60, 90, 120, 180, 300, 600};
@@ -232,6 +233,10 @@ std::optional<std::string> RenderDashboardPage(const RecordStore& store, const Q
   const auto hours = store.AttemptsPerHour(filter, storeError);
   const auto everywhere = store.AccessPoints({}, storeError);
   if (!storeError.empty()) return std::nullopt;
+  const std::vector<MobilePlanFigures> plans = MobilePlansByOperator(all);
+  const std::vector<AccessPointFigures> points = AccessPointsWithoutMobilePlans(all);
+  const bool anyMobile = std::any_of(everywhere.begin(), everywhere.end(),
+                                     [](const AccessPointFigures& a) { return IsMobilePlanId(a.popId); });
 
   // The filter's choices: every country, and the regions of the chosen one.
   std::set<std::string> countries, regions;
@@ -240,7 +245,7 @@ std::optional<std::string> RenderDashboardPage(const RecordStore& store, const Q
     if (!a.region.empty() && (filter.country.empty() || a.country == filter.country)) regions.insert(a.region);
   }
   long long attempts = 0, failed = 0;
-  for (const auto& a : points) {
+  for (const auto& a : all) {
     attempts += a.attempts;
     failed += a.failures;
   }
@@ -261,12 +266,14 @@ std::optional<std::string> RenderDashboardPage(const RecordStore& store, const Q
   page += "<div><b>" + Percent(failed, attempts) + "</b>failure rate</div>";
   page += "<div><b>" + Seconds(median) + "</b>median connection time</div>";
   page += Format("<div><b>%zu</b>access points</div>", points.size());
+  if (anyMobile) page += Format("<div><b>%zu</b>mobile plans</div>", plans.size());
   page += "</div></section>\n";
 
   // Access points, worst first.
   page += "<section id=\"access-points\"><h2>Access points, worst first</h2>";
   if (points.empty()) {
-    page += "<p class=\"empty\">No attempts match the filter.</p>";
+    page += plans.empty() ? "<p class=\"empty\">No attempts match the filter.</p>"
+                          : "<p class=\"empty\">No attempts on an access point match the filter.</p>";
   } else {
     std::vector<Bar> bars;
     for (std::size_t i = 0; i < points.size() && i < 15; ++i) {
@@ -288,6 +295,38 @@ std::optional<std::string> RenderDashboardPage(const RecordStore& store, const Q
     if (points.size() > 50) page += Format("<p class=\"empty\">and %zu more</p>", points.size() - 50);
   }
   page += "</section>\n";
+
+  // Mobile calls, by operator and APN.
+  if (anyMobile) {
+    page += "<section id=\"mobile-plans\"><h2>Mobile calls by operator and APN</h2>";
+    if (plans.empty()) {
+      page += "<p class=\"empty\">No mobile calls match the filter.</p>";
+    } else {
+      std::vector<Bar> bars;
+      for (std::size_t i = 0; i < plans.size() && i < 15; ++i) {
+        const auto& a = plans[i].figures;
+        bars.push_back({plans[i].operatorName + ": " + plans[i].apn, a.attempts ? 100.0 * a.failures / a.attempts : 0,
+                        Percent(a.failures, a.attempts) + Format(" of %lld", a.attempts)});
+      }
+      page += HorizontalBars("mobile-plan-chart", "Failure rate per operator and APN", bars, 100);
+      page +=
+          "<table id=\"mobile-plan-table\"><tr><th>Operator</th><th>MCCMNC</th><th>APN</th><th>Country</th>"
+          "<th class=\"n\">Attempts</th><th class=\"n\">Failed</th><th class=\"n\">Failure rate</th>"
+          "<th class=\"n\">Median connection</th></tr>";
+      for (std::size_t i = 0; i < plans.size() && i < 100; ++i) {
+        const auto& m = plans[i];
+        const auto& a = m.figures;
+        page += "<tr><td>" + Html(m.operatorName) + "</td><td>" + Html(m.mccmnc) + "</td><td>" + Html(m.apn) +
+                "</td><td>" + Html(a.country) + "</td>" +
+                Format("<td class=\"n\">%lld</td><td class=\"n\">%lld</td>", a.attempts, a.failures) +
+                "<td class=\"n\">" + Percent(a.failures, a.attempts) + "</td><td class=\"n\">" +
+                Seconds(a.medianConnectSeconds) + "</td></tr>";
+      }
+      page += "</table>";
+      if (plans.size() > 100) page += Format("<p class=\"empty\">and %zu more</p>", plans.size() - 100);
+    }
+    page += "</section>\n";
+  }
 
   // Failures by error code.
   page += "<section id=\"failures\"><h2>Failures by error code</h2>";

@@ -16,7 +16,9 @@ QualityFilter DashboardFilter(std::string_view query);
 std::string DecodeQueryComponent(std::string_view text);
 
 // The dashboard as one HTML page, its charts drawn as inline SVG: the
-// attempts and failure rate per access point (the worst first), the failures
+// attempts and failure rate per access point (the worst first), the same of
+// the mobile calls by operator and APN in a section of their own
+// (MobileCalls.h; shown once the store holds any mobile call), the failures
 // by RAS error code with their names, the distribution of connection times,
 // the attempts per hour over the last seven days of the filtered records,
 // and a form for the filter. Every value from the records is escaped.

@@ -62,6 +62,46 @@ TEST_F(DashboardPageTest, ShowsTheWorstAccessPointFirstWithErrorNamesAndCharts) 
   EXPECT_NE(page.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
 }
 
+TEST_F(DashboardPageTest, MobileCallsByOperatorAndApnInASectionOfTheirOwn) {
+  // Without a mobile call in the store, no section for them.
+  EXPECT_EQ(RenderDashboardPage(store_, {}, readError).value().find("mobile-plans"), std::string::npos);
+
+  auto plan = [](const char* id, const char* country, const char* op, const char* error) {
+    QualityRecordFields f = Attempt(id, country, op, "2026-11-22 10:00:00.00", error, error[0] == '0' ? "9" : "");
+    f[38] = op;
+    f[33] = "/*99#";
+    return f;
+  };
+  store_.Add({plan("26201:internet.telekom", "DE", "Telekom Deutschland", "0"),
+              plan("26201:internet.telekom", "DE", "Telekom Deutschland", "679"),
+              plan("21407:movistar.es", "ES", "Telefónica <Móviles>", "0")},
+             "/", "2026-12-01 00:00:00");
+  const std::string page = RenderDashboardPage(store_, {}, readError).value();
+  const std::size_t points = page.find("id=\"access-point-table\""), mobile = page.find("id=\"mobile-plan-table\"");
+  ASSERT_NE(points, std::string::npos);
+  ASSERT_NE(mobile, std::string::npos) << page;
+  EXPECT_EQ(page.substr(points, mobile - points).find("26201:"), std::string::npos);
+  EXPECT_NE(page.find("<svg id=\"mobile-plan-chart\""), std::string::npos);
+  EXPECT_NE(
+      page.find("<tr><td>Telekom Deutschland</td><td>26201</td><td>internet.telekom</td><td>DE</td>"
+                "<td class=\"n\">2</td><td class=\"n\">1</td><td class=\"n\">50.0%</td><td class=\"n\">9 s</td></tr>",
+                mobile),
+      std::string::npos)
+      << page.substr(mobile);
+  EXPECT_NE(page.find("<td>Telefónica &lt;Móviles&gt;</td><td>21407</td><td>movistar.es</td>", mobile),
+            std::string::npos);
+  EXPECT_NE(page.find("<div><b>2</b>mobile plans</div>"), std::string::npos);
+  EXPECT_NE(page.find("<div><b>13</b>attempts</div>"), std::string::npos);  // every call counts in the summary
+
+  const std::string us = RenderDashboardPage(store_, DashboardFilter("country=US"), readError).value();
+  EXPECT_NE(us.find("No mobile calls match the filter."), std::string::npos);
+  const std::string es = RenderDashboardPage(store_, DashboardFilter("country=ES"), readError).value();
+  EXPECT_NE(es.find("<td>movistar.es</td>"), std::string::npos);
+  EXPECT_EQ(es.find("internet.telekom"), std::string::npos);
+  EXPECT_NE(es.find("No attempts on an access point match the filter."), std::string::npos) << es;
+  EXPECT_EQ(readError, "");
+}
+
 TEST_F(DashboardPageTest, FiltersByCountryRegionAndDate) {
   struct Case {
     const char* query;

@@ -12,12 +12,15 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "collector/MobileCalls.h"
 #include "phonebook/Phonebook.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::int64_t UnixSeconds(FileTime t) {
   constexpr FileTime kEpoch = 116444736000000000ull;
@@ -31,8 +34,13 @@ FileTime FromUnixSeconds(std::int64_t s) {
 
 }  // namespace
 
-QualityFiguresFile::QualityFiguresFile(const RecordStore& store, std::filesystem::path dir, int days, Clock& clock)
-    : store_(store), dir_(std::move(dir)), days_(std::clamp(days, 1, kMaxDays)), clock_(clock) {}
+QualityFiguresFile::QualityFiguresFile(const RecordStore& store, std::filesystem::path dir, int days, Clock& clock,
+                                       std::filesystem::path mobileDatabase)
+    : store_(store),
+      dir_(std::move(dir)),
+      days_(std::clamp(days, 1, kMaxDays)),
+      clock_(clock),
+      mobileDatabase_(std::move(mobileDatabase)) {}
 
 std::string QualityFiguresFile::Text(std::vector<Figures> figures) {
   std::sort(figures.begin(), figures.end(), [](const auto& a, const auto& b) { return a.popId < b.popId; });
@@ -159,6 +167,18 @@ QualityFiguresFile::Outcome QualityFiguresFile::RefreshIfDue(std::string& error)
   }
   std::unordered_set<std::string_view> listed;
   for (const PopRecord& pop : published.Pops()) listed.insert(pop.POP());
+  std::vector<std::string> plans;
+  mobileNotice_.clear();
+  for (const fs::path& file : {mobileDatabase_, dir_ / MobileProviders::kBundleFileName}) {
+    std::error_code ec;
+    if (file.empty() || !fs::exists(file, ec)) continue;
+    std::string why;
+    if (auto providers = MobileProviders::Load(file, why))
+      AppendMobilePlanIds(*providers, plans);
+    else
+      mobileNotice_ += (mobileNotice_.empty() ? "" : "; ") + why;
+  }
+  for (const std::string& id : plans) listed.insert(id);
   std::string storeError;
   auto calls = store_.AccessPointCalls(Window(), storeError);
   std::erase_if(calls, [&](const ClientCallFigures& c) { return !listed.contains(c.popId); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collector/RecordStore.h"
+#include "mobile/MobileProviders.h"
 #include "platform/system/Clock.h"
 
 namespace corvane {
@@ -27,8 +28,14 @@ namespace corvane {
 // holds a comma, CR or LF is left out.
 //
 // Only the access points that the folder's phonebook (kPhonebookName, read
-// afresh for each write) lists are published: an upload that names others
-// cannot grow the file. Without a readable phonebook nothing is written.
+// afresh for each write) lists are published, and the mobile plans (their
+// ids "MCCMNC:APN", MobilePlanId) of each operator that the distribution's
+// database of mobile operators (`mobileDatabase`) or the folder's bundle
+// file of them (MobileProviders::kBundleFileName) lists, both read afresh
+// for each write too: an upload that names others cannot grow the file.
+// Without a readable phonebook nothing is written; a missing database or
+// bundle file lists no plans, and so does one that cannot be read
+// (MobileNotice says why).
 //
 // No client address weighs more than a tenth of an access point's attempts
 // in the window (kMaxClientShare): past that, its calls count for less, so
@@ -54,7 +61,8 @@ class QualityFiguresFile {
 
   static constexpr double kMaxClientShare = 0.1;
 
-  QualityFiguresFile(const RecordStore& store, std::filesystem::path dir, int days, Clock& clock);
+  QualityFiguresFile(const RecordStore& store, std::filesystem::path dir, int days, Clock& clock,
+                     std::filesystem::path mobileDatabase = MobileProviders::kDatabasePath);
 
   // One line's figures.
   struct Figures {
@@ -74,6 +82,9 @@ class QualityFiguresFile {
   enum class Outcome { kNotDue, kWritten, kFailed };
   // Writes the file when due; `error` says why a write failed.
   Outcome RefreshIfDue(std::string& error);
+  // After a write: why the database or the bundle file of mobile operators
+  // that exists gave no plans; empty when both were read (or are missing).
+  const std::string& MobileNotice() const { return mobileNotice_; }
 
  private:
   bool Due(std::int64_t now) const;
@@ -82,6 +93,8 @@ class QualityFiguresFile {
   std::filesystem::path dir_;
   int days_;
   Clock& clock_;
+  std::filesystem::path mobileDatabase_;
+  std::string mobileNotice_;
   std::optional<std::int64_t> written_;  // Unix seconds of the last write by this process
   std::int64_t retryAt_ = 0;
 };

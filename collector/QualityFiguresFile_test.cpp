@@ -219,5 +219,47 @@ TEST_F(QualityFiguresFileTest, OneClientWeighsAtMostATenthOfAnAccessPoint) {
   EXPECT_EQ(readError, "");
 }
 
+// The database of mobile operators and the bundle's mobile.xml: their
+// plans are published as the phonebook's access points are; an APN that is
+// no plan (MMS), an operator neither lists and a file that cannot be read
+// are not.
+TEST_F(QualityFiguresFileTest, PublishesThePlansOfTheDatabaseAndTheBundlesMobileXml) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<serviceproviders format=\"2.0\">\n";
+  dir_.Write("serviceproviders.xml",
+             head +
+                 "<country code=\"de\"><provider><name>Telekom</name><gsm><network-id mcc=\"262\" mnc=\"01\"/>"
+                 "<apn value=\"internet.telekom\"><usage type=\"internet\"/></apn>"
+                 "<apn value=\"mms.t-d1.de\"><usage type=\"mms\"/></apn></gsm></provider></country>\n"
+                 "</serviceproviders>\n");
+  dir_.Write("phonebook/mobile.xml",
+             head +
+                 "<country code=\"es\"><provider><name>Móvil Uno</name><gsm><network-id mcc=\"214\" mnc=\"07\"/>"
+                 "<apn value=\"movil.uno\"/></gsm></provider></country>\n</serviceproviders>\n");
+  const char* in = "2026-12-18 09:30:00.00";
+  Add({Rec("26201:internet.telekom", "0", "20", in), Rec("26201:internet.telekom", "679", "", in),
+       Rec("26201:mms.t-d1.de", "0", "5", in), Rec("21407:movil.uno", "0", "9", in),
+       Rec("99999:invented", "0", "1", in), Rec("US1001", "0", "30", in)});
+
+  auto write = [&](const fs::path& database) {
+    fs::remove(dir_ / "phonebook" / "quality.txt");
+    QualityFiguresFile figures(*store_, dir_ / "phonebook", 30, clock_, database);
+    std::string error;
+    EXPECT_EQ(figures.RefreshIfDue(error), QualityFiguresFile::Outcome::kWritten) << error;
+    return std::pair(File(), figures.MobileNotice());
+  };
+  const std::string database = (dir_ / "serviceproviders.xml").string();
+  EXPECT_EQ(write(database), std::pair(std::string("#quality 1\r\n21407:movil.uno,1,100.0,9\r\n"
+                                                   "26201:internet.telekom,2,50.0,20\r\nUS1001,1,100.0,30\r\n"),
+                                       std::string()));
+  // No database on the collector's host: the bundle's plans still.
+  EXPECT_EQ(write(dir_ / "none.xml"),
+            std::pair(std::string("#quality 1\r\n21407:movil.uno,1,100.0,9\r\nUS1001,1,100.0,30\r\n"), std::string()));
+  // A bundle file that cannot be read lists nothing, and says so.
+  dir_.Write("phonebook/mobile.xml", "<serviceproviders><country code=\"es\">");
+  const auto [text, notice] = write(database);
+  EXPECT_EQ(text, "#quality 1\r\n26201:internet.telekom,2,50.0,20\r\nUS1001,1,100.0,30\r\n");
+  EXPECT_NE(notice.find("mobile.xml"), std::string::npos) << notice;
+}
+
 }  // namespace
 }  // namespace corvane

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "mobile/MobilePlanBook.h"
 #include "phonebook/QualityFigures.h"
+#include "platform/system/TextFormat.h"
 
 namespace corvane {
 
@@ -15,10 +17,27 @@ constexpr std::uint32_t kRedialableErrors[] = {
     638,                                // the dial timeout
 };
 
+constexpr std::uint32_t kMobileRedialableErrors[] = {
+    679, 678, 638,  // the dial: no data call set up, no answer, the dial timeout
+    718, 650, 721,  // the link's negotiation
+    629,            // the network ended the link before it was up
+    691, 5,         // the APN's login refused
+};
+
+template <std::size_t N>
+bool Lists(const std::uint32_t (&errors)[N], std::uint32_t error) {
+  return std::find(std::begin(errors), std::end(errors), error) != std::end(errors);
+}
+
 }  // namespace
 
-bool RedialPlan::IsRedialable(std::uint32_t error) {
-  return std::find(std::begin(kRedialableErrors), std::end(kRedialableErrors), error) != std::end(kRedialableErrors);
+bool RedialPlan::IsRedialable(std::uint32_t error) { return Lists(kRedialableErrors, error); }
+
+bool RedialPlan::IsMobileRedialable(std::uint32_t error) { return Lists(kMobileRedialableErrors, error); }
+
+bool RedialPlan::Redials(std::uint32_t error) const {
+  return EqualsNoCase(Current()->MEDIA(), MobilePlanBook::kMobileMedia) ? IsMobileRedialable(error)
+                                                                        : IsRedialable(error);
 }
 
 RedialPlan::RedialPlan(const std::vector<const PopRecord*>& selected, const std::vector<PopRecord>* phonebook,

@@ -75,7 +75,9 @@ constexpr const char kUsage[] =
     "The collector also writes the quality figures of the last N days of dial\n"
     "start (--figures-days, default 30; 0 writes none) into DIR as quality.txt,\n"
     "outside the signed manifest: \"#quality 1\", then a line per access point\n"
-    "POPID,ATTEMPTS,SUCCESS_PERCENT,MEDIAN_CONNECT_SECONDS. It is written at\n"
+    "POPID,ATTEMPTS,SUCCESS_PERCENT,MEDIAN_CONNECT_SECONDS, of the access points\n"
+    "of DIR's cepbook.txt and the mobile plans (MCCMNC:APN) of the distribution's\n"
+    "database of mobile operators and DIR's mobile.xml. It is written at\n"
     "start when missing or a day old, then once a day, under a dot-name renamed\n"
     "into place.\n"
     "\n"
@@ -86,7 +88,8 @@ constexpr const char kUsage[] =
     "\n"
     "report prints the number of stored records (with --records the records\n"
     "themselves), then the attempts, failure rate and median connection time per\n"
-    "access point (worst first), the failures by error code, the connection times\n"
+    "access point (worst first) and per mobile plan (by operator and APN), the\n"
+    "failures by error code, the connection times\n"
     "and the attempts per day and hour of dial start; --json as one JSON object.\n"
     "DB is a SQLite file or a postgresql:// URI (default: $FLOWMARK_COLLECTOR_DB,\n"
     "else the FLOWMARK_COLLECTOR_DB that /etc/default/flowmark-collector names,\n"
@@ -101,6 +104,15 @@ constexpr const char kDefaultsFile[] = "/etc/default/flowmark-collector";
 volatile std::sig_atomic_t stopRequested = 0;
 
 void OnStop(int) { stopRequested = 1; }
+
+void ReportFigures(const corvane::QualityFiguresFile& figures, corvane::QualityFiguresFile::Outcome outcome,
+                   const std::string& error) {
+  if (outcome == corvane::QualityFiguresFile::Outcome::kFailed)
+    std::fprintf(stderr, "flowmark-collector: quality figures: %s\n", error.c_str());
+  else if (outcome == corvane::QualityFiguresFile::Outcome::kWritten && !figures.MobileNotice().empty())
+    std::fprintf(stderr, "flowmark-collector: quality figures: no mobile plans listed from %s\n",
+                 figures.MobileNotice().c_str());
+}
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -286,8 +298,7 @@ int Serve(const std::vector<std::string>& args) {
   std::optional<corvane::QualityFiguresFile> figures;
   if (!phonebookDir.empty() && figuresDays > 0) {
     figures.emplace(*store, phonebookDir, figuresDays, clock);
-    if (figures->RefreshIfDue(error) == corvane::QualityFiguresFile::Outcome::kFailed)
-      std::fprintf(stderr, "flowmark-collector: quality figures: %s\n", error.c_str());
+    ReportFigures(*figures, figures->RefreshIfDue(error), error);
   }
   if (!server.Listen(listen, error) || (!dashboard.empty() && !server.ListenDashboard(dashboard, error))) {
     std::fprintf(stderr, "flowmark-collector: %s\n", error.c_str());
@@ -331,8 +342,7 @@ int Serve(const std::vector<std::string>& args) {
       std::unique_lock lock(figuresMutex);
       while (!figuresWake.wait_for(lock, std::chrono::minutes(10), [&] { return stopping; })) {
         std::string why;
-        if (figures->RefreshIfDue(why) == corvane::QualityFiguresFile::Outcome::kFailed)
-          std::fprintf(stderr, "flowmark-collector: quality figures: %s\n", why.c_str());
+        ReportFigures(*figures, figures->RefreshIfDue(why), why);
       }
     });
   }
