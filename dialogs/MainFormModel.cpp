@@ -670,7 +670,8 @@ void MainFormModel::OnSelectBookmark() {
   BookmarkStore copy(context_.bookmarks);
   const BookmarksOutcome outcome = window_.RunBookmarks(copy);
   if (outcome.ok && outcome.changed) context_.bookmarks.TakeOver(copy);
-  if (outcome.popId.empty()) return;
+  // A bookmark's access point is the phonebook's, which a mobile line does not dial.
+  if (outcome.popId.empty() || mobile_) return;
   UpdateData();
   const PopRecord* target = nullptr;
   for (const PopRecord& pop : context_.phonebook.Pops()) {

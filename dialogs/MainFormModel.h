@@ -114,7 +114,8 @@ struct MainFormContext {
 // the records of the MobilePlanBook. The dial string is the plan's own
 // number (kMobileDialNumber): no dialing rule, dial prefix or call-waiting
 // code applies and the dialing location is left alone. The area-code box
-// and Dial Properties are disabled, and so is Bookmarks > Add. The choice is
+// and Dial Properties are disabled, and so is Bookmarks > Add; a bookmark
+// selected to connect dials nothing. The choice is
 // kept in the "Mobile" keys of the preferences (Country, Operator, Plan:
 // the APN), the location's keys kept as they were. A change of the device
 // between a modem and a mobile line (Options > Device, or Connect's device

@@ -647,6 +647,10 @@ TEST_F(MobileFormTest, OffersTheCountrysOperatorsAndDialsTheChosenPlanAsItIs) {
   EXPECT_EQ(model->CommandEnabled(ID_BOOKMARKS_ADD), false);
   form.SelectRows({0});
   EXPECT_EQ(model->CommandEnabled(ID_BOOKMARKS_ADD), false) << "a bookmark names a phonebook access point";
+  form.bookmarksResult = BookmarksOutcome{true, false, "P1", "5550100"};
+  ASSERT_TRUE(model->OnCommand(ID_BOOKMARKS_SELECT));
+  EXPECT_EQ(form.bookmarksCalls, 1);
+  EXPECT_EQ(form.connectionCalls.size(), 1u) << "a mobile line dials no phonebook access point";
   EXPECT_TRUE(world.messages.shown.empty());
 
   ASSERT_TRUE(form.Choose(IDC_COUNTRY, "United States"));

@@ -753,12 +753,8 @@
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <source>&amp;Operator:</source>
-        <translation>&amp;Betreiber:</translation>
-    </message>
-    <message>
         <source>&amp;Plan:</source>
-        <translation>&amp;Tarif:</translation>
+        <translation>Ta&amp;rif:</translation>
     </message>
     <message>
         <source>Operator:</source>
@@ -779,6 +775,10 @@
     <message>
         <source>The plans of the chosen operator; Connect dials the selected ones</source>
         <translation>Die Tarife des gewählten Betreibers; Verbinden wählt die markierten</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>Be&amp;treiber:</translation>
     </message>
 </context>
 <context>

@@ -753,12 +753,8 @@
         <translation>&amp;Salir</translation>
     </message>
     <message>
-        <source>&amp;Operator:</source>
-        <translation>&amp;Operador:</translation>
-    </message>
-    <message>
         <source>&amp;Plan:</source>
-        <translation>&amp;Plan:</translation>
+        <translation>P&amp;lan:</translation>
     </message>
     <message>
         <source>Operator:</source>
@@ -779,6 +775,10 @@
     <message>
         <source>The plans of the chosen operator; Connect dials the selected ones</source>
         <translation>Los planes del operador elegido; Conectar marca los seleccionados</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>Ope&amp;rador:</translation>
     </message>
 </context>
 <context>

@@ -753,12 +753,8 @@
         <translation>&amp;Quitter</translation>
     </message>
     <message>
-        <source>&amp;Operator:</source>
-        <translation>&amp;Opérateur :</translation>
-    </message>
-    <message>
         <source>&amp;Plan:</source>
-        <translation>&amp;Forfait :</translation>
+        <translation>Forfai&amp;t :</translation>
     </message>
     <message>
         <source>Operator:</source>
@@ -779,6 +775,10 @@
     <message>
         <source>The plans of the chosen operator; Connect dials the selected ones</source>
         <translation>Les forfaits de l’opérateur choisi ; Connexion compose ceux qui sont sélectionnés</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>Opé&amp;rateur :</translation>
     </message>
 </context>
 <context>

@@ -753,10 +753,6 @@
         <translation>終了(&amp;X)</translation>
     </message>
     <message>
-        <source>&amp;Operator:</source>
-        <translation>事業者(&amp;O):</translation>
-    </message>
-    <message>
         <source>&amp;Plan:</source>
         <translation>プラン(&amp;P):</translation>
     </message>
@@ -779,6 +775,10 @@
     <message>
         <source>The plans of the chosen operator; Connect dials the selected ones</source>
         <translation>選んだ事業者のプラン。「接続」で選択したものにダイヤルします</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>事業者(&amp;E):</translation>
     </message>
 </context>
 <context>

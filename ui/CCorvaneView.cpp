@@ -328,7 +328,7 @@ void CCorvaneView::FocusList() { list_->setFocus(Qt::OtherFocusReason); }
 void CCorvaneView::ShowMobileLine(bool mobile) {
   // A mobile line's pickers are its operators and their plans; the list
   // shows each plan's name and its APN.
-  stateLabel_->setText(mobile ? tr("&Operator:") : tr("&State:"));
+  stateLabel_->setText(mobile ? tr("Op&erator:") : tr("&State:"));
   cityLabel_->setText(mobile ? tr("&Plan:") : tr("Ci&ty:"));
   SetControlId(state_, IDC_STATE, mobile ? tr("Operator:") : tr("State:"));
   SetControlId(city_, IDC_CITY, mobile ? tr("Plan:") : tr("City:"));

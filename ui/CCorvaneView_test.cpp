@@ -352,12 +352,13 @@ TEST_F(MainFormTest, AMobileLineRelabelsThePickersAndTheListsColumns) {
   view->show();
   auto labelText = [this](int id) { return qobject_cast<QLabel*>(FindControl(view.get(), id))->text(); };
   auto header = [this](int column) { return List().Model().headerData(column, Qt::Horizontal).toString(); };
-  EXPECT_EQ(labelText(1002), "&Operator:");
+  EXPECT_EQ(labelText(1002), "Op&erator:");
   EXPECT_EQ(labelText(1004), "&Plan:");
   EXPECT_EQ(view->StatePicker()->accessibleName(), "Operator");
   EXPECT_EQ(view->CityPicker()->accessibleName(), "Plan");
   EXPECT_EQ(header(0), "Plan");
   EXPECT_EQ(header(1), "APN");
+  EXPECT_EQ(testing::MnemonicFault(view.get()), "");
   EXPECT_FALSE(view->AreaCodeBox()->isEnabled());
   EXPECT_FALSE(FindControl(view.get(), mainform::IDC_DIAL_PROPERTIES)->isEnabled());
   ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
