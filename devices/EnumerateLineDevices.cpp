@@ -80,8 +80,8 @@ int EnumerateLineDevices(LineDeviceList& list, TelephonyService& telephony,
     if (name.empty()) name = Format("Line %d", static_cast<int>(device));
     // Any other answer is a line of no particular kind.
     std::string kind = EqualsNoCase(telephony.LineKind(device), kLineKindMobile) ? kLineKindMobile : "";
-    list.push_back(std::make_unique<LineDevice>(static_cast<std::int32_t>(device), version,
-                                                std::move(name), kLineDeviceTypeModem, std::move(kind)));
+    list.push_back(std::make_unique<LineDevice>(static_cast<std::int32_t>(device), version, std::move(name),
+                                                kLineDeviceTypeModem, std::move(kind)));
   }
   telephony.Shutdown(app);
   return 0;

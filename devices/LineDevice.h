@@ -13,8 +13,7 @@ namespace corvane {
 // One telephony line device that can carry a data-modem call.
 class LineDevice {
  public:
-  LineDevice(std::int32_t deviceIndex, std::uint32_t version, std::string name, std::string type,
-             std::string kind = {})
+  LineDevice(std::int32_t deviceIndex, std::uint32_t version, std::string name, std::string type, std::string kind = {})
       : deviceIndex(deviceIndex),
         version(version),
         name(std::move(name)),

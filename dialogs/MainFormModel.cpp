@@ -87,7 +87,8 @@ int MainFormModel::PickerIndex(int pickerId) const {
 
 std::string MainFormModel::PickerText(int pickerId) const {
   if (pickerId == IDC_COUNTRY) return ChosenText(countryIndex_, countryItems_);
-  if (pickerId == IDC_STATE) return mobile_ ? ChosenText(stateIndex_, operatorItems_) : ChosenText(stateIndex_, stateItems_);
+  if (pickerId == IDC_STATE)
+    return mobile_ ? ChosenText(stateIndex_, operatorItems_) : ChosenText(stateIndex_, stateItems_);
   return mobile_ ? ChosenText(cityIndex_, planItems_) : ChosenText(cityIndex_, cityItems_);
 }
 
@@ -290,8 +291,8 @@ const MobileProviders* MainFormModel::Providers() {
     }
   }
   for (const std::string& e : errors)
-    context_.messages.Show(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to read the mobile operators (%s)"),
-                                    e.c_str()));
+    context_.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to read the mobile operators (%s)"), e.c_str()));
   return providers_ ? &*providers_ : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/window/ResourceStrings.h"
 #include "ui/AnchoredLayout.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
@@ -19,7 +20,6 @@
 #include "ui/LocationPicture.h"
 #include "ui/MainFormDialogs.h"
 #include "ui/PopListModel.h"
-#include "platform/window/ResourceStrings.h"
 
 namespace corvane {
 namespace {
@@ -33,18 +33,18 @@ MainFormContext ModelContext(CorvaneViewContext& context, std::unique_ptr<Window
     timers = ownTimers.get();
   }
   MainFormContext model{context.phonebook,
-                         context.preferences,
-                         context.bookmarks,
-                         context.policy,
-                         context.root,
-                         context.messages,
-                         context.waitCursor,
-                         context.clock,
-                         *timers,
-                         std::move(context.savePreferences),
-                         std::move(context.endProcess),
-                         context.countryRules,
-                         context.pickerOrder ? std::move(context.pickerOrder) : SortedControlOrder()};
+                        context.preferences,
+                        context.bookmarks,
+                        context.policy,
+                        context.root,
+                        context.messages,
+                        context.waitCursor,
+                        context.clock,
+                        *timers,
+                        std::move(context.savePreferences),
+                        std::move(context.endProcess),
+                        context.countryRules,
+                        context.pickerOrder ? std::move(context.pickerOrder) : SortedControlOrder()};
   model.devices = context.devices;
   model.mobilePlans = context.mobilePlans;
   model.mobileDatabase = context.mobileDatabase;
@@ -335,7 +335,8 @@ void CCorvaneView::ShowMobileLine(bool mobile) {
   PopListModel& rows = list_->Model();
   rows.SetMobilePlans(mobile ? mobilePlans_ : nullptr);
   rows.SetColumnTitle(0, mobile ? tr("Plan") : QString::fromStdString(LoadResourceString(mainform::kCityColumnString)));
-  rows.SetColumnTitle(1, mobile ? tr("APN") : QString::fromStdString(LoadResourceString(mainform::kNumberColumnString)));
+  rows.SetColumnTitle(1,
+                      mobile ? tr("APN") : QString::fromStdString(LoadResourceString(mainform::kNumberColumnString)));
   list_->setAccessibleDescription(
       mobile ? tr("The plans of the chosen operator; Connect dials the selected ones")
              : tr("The access points of the chosen location; Connect dials the selected ones"));

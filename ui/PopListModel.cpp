@@ -35,16 +35,13 @@ QVariant PopListModel::data(const QModelIndex& index, int role) const {
     text = QString::fromStdString(shown);
   } else {
     switch (index.column()) {
-    case 0: {
-      const std::string_view city = CityColumnText(*pop);
-      text = QString::fromUtf8(city.data(), static_cast<qsizetype>(city.size()));
-      break;
-    }
-    case 1:
-      text = QString::fromStdString(NumberColumnText(*pop));
-      break;
-    default:
-      return {};
+      case 0: {
+        const std::string_view city = CityColumnText(*pop);
+        text = QString::fromUtf8(city.data(), static_cast<qsizetype>(city.size()));
+        break;
+      }
+      case 1: text = QString::fromStdString(NumberColumnText(*pop)); break;
+      default: return {};
     }
   }
   if (role == Qt::ToolTipRole && figures_) {

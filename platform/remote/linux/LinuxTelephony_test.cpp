@@ -71,10 +71,10 @@ TEST(LinuxTelephony, ALineIsMobileWhenItsSectionSaysSo) {
   corvane::testing::TempDir dir;
   const DeviceRoot root(dir.path());
   dir.Write("Windows/linux.ini",
-                        "[Line 0]\nDevice=/dev/ttyUSB2\nKind=mobile\n"
-                        "[Line 1]\nDevice=/dev/ttyS0\n"
-                        "[Line 2]\nDevice=/dev/ttyACM0\nKind=Mobile\n"
-                        "[Line 3]\nDevice=/dev/ttyS1\nKind=landline\n");
+            "[Line 0]\nDevice=/dev/ttyUSB2\nKind=mobile\n"
+            "[Line 1]\nDevice=/dev/ttyS0\n"
+            "[Line 2]\nDevice=/dev/ttyACM0\nKind=Mobile\n"
+            "[Line 3]\nDevice=/dev/ttyS1\nKind=landline\n");
   auto hive = MakeMemoryRegistryHive();
   LinuxTelephony tapi(ReadConfiguredSerialLines(root), *hive);
   ASSERT_EQ(tapi.Lines().size(), 4u);
