@@ -521,15 +521,17 @@ void MainFormModel::RefreshSelection(bool focus) {
     selectedPop_ = nullptr;
   } else {
     selectedPop_ = window_.ListRecordAt(first);
-    if (mobile_) {
-      // The Plan picker names the selected plan.
-      for (std::size_t i = 0; i < planItems_.size(); ++i) {
-        if (planItems_[i].entry == selectedPop_ && cityIndex_ != static_cast<int>(i))
-          SetPickerIndex(IDC_CITY, static_cast<int>(i));
-      }
-    } else if (selectedPop_ && FollowSelectedPop(context_.preferences.location, *selectedPop_)) {
+    // A plan moves no dialing location.
+    if (!mobile_ && selectedPop_ && FollowSelectedPop(context_.preferences.location, *selectedPop_))
       SetLocationOfRules();
+  }
+  if (mobile_) {
+    // The Plan picker names the selected plan, and none without one.
+    int plan = -1;
+    for (std::size_t i = 0; i < planItems_.size(); ++i) {
+      if (planItems_[i].entry == selectedPop_) plan = static_cast<int>(i);
     }
+    if (plan != cityIndex_) SetPickerIndex(IDC_CITY, plan);
   }
   ComputeDialString();
   const bool noStates = mobile_ ? operatorItems_.empty() : stateItems_.empty();

@@ -626,6 +626,8 @@ TEST_F(MobileFormTest, OffersTheCountrysOperatorsAndDialsTheChosenPlanAsItIs) {
   // Choosing a plan selects its row; selecting a row names its plan.
   ASSERT_TRUE(form.Choose(IDC_CITY, "Orange Pro"));
   EXPECT_EQ(form.SelectedPops(), Pops{"20801:orange.pro"});
+  form.SelectRows({});
+  EXPECT_EQ(form.Current(IDC_CITY), "");
   form.SelectRows({0});
   EXPECT_EQ(form.Current(IDC_CITY), "Orange Internet");
   EXPECT_EQ(model->DialString(), "*99#");
