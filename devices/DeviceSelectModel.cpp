@@ -70,6 +70,16 @@ void DeviceSelectModel::Select(int index) {
   }
 }
 
+std::string DeviceSelectModel::KindText(const LineDevice& device) {
+  return device.IsMobile() ? Tr(CORVANE_TRANSLATE_NOOP("corvane", "Mobile data line"))
+                           : Tr(CORVANE_TRANSLATE_NOOP("corvane", "Telephone line"));
+}
+
+std::string DeviceSelectModel::SelectedKindText() const {
+  const LineDevice* device = SelectedDevice();
+  return device ? KindText(*device) : std::string();
+}
+
 LineDevice* DeviceSelectModel::SelectedDevice() const {
   return selection_ < 0 ? nullptr : items_[static_cast<std::size_t>(selection_)].device;
 }

@@ -81,6 +81,12 @@ class DeviceSelectModel {
   // exists, else over an empty record. 0, or 1 after a message.
   int WriteEntryDevice(bool entryFound);
 
+  // What a user reads of a device's kind: "Mobile data line" for a modem
+  // of a mobile network, "Telephone line" for any other (translated).
+  static std::string KindText(const LineDevice& device);
+  // The selected device's KindText; empty without a selection.
+  std::string SelectedKindText() const;
+
   const std::string& ChosenName() const { return chosenName_; }
   const std::string& ChosenType() const { return chosenType_; }
 

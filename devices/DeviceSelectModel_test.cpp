@@ -185,6 +185,7 @@ TEST_F(DeviceSelectTest, InitialisationReenumeratesAndPreselectsTheStoredNameExa
   EXPECT_EQ(m->Items()[0].name, kHayes);
   EXPECT_EQ(m->Selection(), 1);
   EXPECT_EQ(m->ChosenName(), kIsdn);
+  EXPECT_EQ(m->SelectedKindText(), "Telephone line");
 
   // A modem plugged in since start-up sorts before the stored name.
   config_.lines.push_back({"Acme PC Card Modem", 16, "", kTapiVersion2_0});
@@ -196,6 +197,7 @@ TEST_F(DeviceSelectTest, InitialisationReenumeratesAndPreselectsTheStoredNameExa
   for (const char* current : {"", "isdn adapter", "ISDN"}) {
     m = Model(current);
     EXPECT_EQ(m->Selection(), -1) << current;
+    EXPECT_EQ(m->SelectedKindText(), "") << current;
   }
 }
 
@@ -352,6 +354,8 @@ TEST(DeviceSelectOnLinux, OffersTheProbedLinesWithWhatWasFound) {
   m.Initialize();
   ASSERT_GE(m.Selection(), 0) << "the probed line is offered and preselected";
   EXPECT_EQ(m.Items()[m.Selection()].name, name);
+  EXPECT_TRUE(m.Items()[m.Selection()].device->IsMobile()) << "its Kind=mobile";
+  EXPECT_EQ(m.SelectedKindText(), "Mobile data line");
   EXPECT_TRUE(m.Ok());
   EXPECT_TRUE(boxes.Texts().empty());
   RasEntry entry;

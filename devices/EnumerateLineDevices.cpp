@@ -78,8 +78,10 @@ int EnumerateLineDevices(LineDeviceList& list, TelephonyService& telephony,
     if (varblock::Get(*caps, linecaps::kLineNameSize) != 0) name = LineName(*caps);
     // A name that holds only its terminator is no name either.
     if (name.empty()) name = Format("Line %d", static_cast<int>(device));
-    list.push_back(std::make_unique<LineDevice>(static_cast<std::int32_t>(device), version,
-                                                std::move(name), kLineDeviceTypeModem));
+    // Any other answer is a line of no particular kind.
+    std::string kind = EqualsNoCase(telephony.LineKind(device), kLineKindMobile) ? kLineKindMobile : "";
+    list.push_back(std::make_unique<LineDevice>(static_cast<std::int32_t>(device), version, std::move(name),
+                                                kLineDeviceTypeModem, std::move(kind)));
   }
   telephony.Shutdown(app);
   return 0;

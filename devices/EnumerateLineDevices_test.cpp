@@ -11,6 +11,7 @@
 #include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/system/Utf8.h"
 #include "platform/window/RecordingMessageBox.h"
+#include "testing/ForwardingTelephony.h"
 
 namespace corvane {
 namespace {
@@ -106,6 +107,28 @@ TEST(EnumerateLineDevices, ReEnumerationDropsDevicesThatDisappeared) {
   tapi.lines = {{"B"}};
   EnumerateLineDevices(list, tapi, boxes);
   EXPECT_EQ(Summary(list), (std::vector<Listed>{{0, "B"}}));
+}
+
+// Each device's kind is the service's answer; one it does not know is none.
+TEST(EnumerateLineDevices, TakesEachDevicesKind) {
+  struct KindedTelephony final : testing::ForwardingTelephony {
+    using ForwardingTelephony::ForwardingTelephony;
+    std::string LineKind(std::uint32_t device) override { return kinds.at(device); }
+    std::vector<std::string> kinds;
+  };
+  FakeTelephony tapi;
+  tapi.lines = {{"Stick"}, {"Modem"}, {"Voice", 4}, {"Phone"}, {"Other"}};
+  KindedTelephony kinded(tapi);
+  kinded.kinds = {"mobile", "", "mobile", "MOBILE", "satellite"};
+  RecordingMessageBox boxes;
+  LineDeviceList list;
+  ASSERT_EQ(EnumerateLineDevices(list, kinded, boxes), 0);
+  std::vector<std::pair<std::string, std::string>> kinds;
+  for (const auto& d : list) kinds.push_back({d->name, d->kind});
+  EXPECT_EQ(kinds, (std::vector<std::pair<std::string, std::string>>{
+                       {"Stick", "mobile"}, {"Modem", ""}, {"Phone", "mobile"}, {"Other", ""}}));
+  EXPECT_TRUE(list[0]->IsMobile());
+  EXPECT_FALSE(list[1]->IsMobile());
 }
 
 TEST(EnumerateLineDevices, ListsTheEmulatedHandheldsDataModemLines) {

@@ -2,9 +2,13 @@
 
 #include "dialing/DialLocationRules.h"
 #include "dialogs/MainFormWindow.h"
+#include "mobile/MobilePlanBook.h"
 #include "phonebook/Phonebook.h"
 #include "platform/system/Clock.h"
 #include "platform/system/SecretText.h"
+#include "platform/system/TextFormat.h"
+#include "platform/system/TranslatedText.h"
+#include "platform/window/MessageBoxService.h"
 #include "platform/window/ResourceIds.h"
 #include "platform/window/ResourceStrings.h"
 #include "platform/window/WaitCursor.h"
@@ -46,6 +50,9 @@ std::string ChosenText(int index, const std::vector<PickerItem<Entry>>& items) {
   return items[static_cast<std::size_t>(index)].text;
 }
 
+// A plan as the Plan picker names it.
+std::string PlanText(const MobilePlan& plan) { return plan.apn.name.empty() ? plan.apn.apn : plan.apn.name; }
+
 MainFormContext WithDefaults(MainFormContext context) {
   if (!context.pickerOrder) context.pickerOrder = CompareNoCasePickerTexts;
   return context;
@@ -80,8 +87,9 @@ int MainFormModel::PickerIndex(int pickerId) const {
 
 std::string MainFormModel::PickerText(int pickerId) const {
   if (pickerId == IDC_COUNTRY) return ChosenText(countryIndex_, countryItems_);
-  if (pickerId == IDC_STATE) return ChosenText(stateIndex_, stateItems_);
-  return ChosenText(cityIndex_, cityItems_);
+  if (pickerId == IDC_STATE)
+    return mobile_ ? ChosenText(stateIndex_, operatorItems_) : ChosenText(stateIndex_, stateItems_);
+  return mobile_ ? ChosenText(cityIndex_, planItems_) : ChosenText(cityIndex_, cityItems_);
 }
 
 void MainFormModel::OnPickerIndexChanged(int pickerId, int index) { IndexOf(pickerId) = index; }
@@ -93,8 +101,14 @@ void MainFormModel::SetPickerIndex(int pickerId, int index) {
 
 void MainFormModel::ClearPicker(int pickerId) {
   if (pickerId == IDC_COUNTRY) countryItems_.clear();
-  if (pickerId == IDC_STATE) stateItems_.clear();
-  if (pickerId == IDC_CITY) cityItems_.clear();
+  if (pickerId == IDC_STATE) {
+    stateItems_.clear();
+    operatorItems_.clear();
+  }
+  if (pickerId == IDC_CITY) {
+    cityItems_.clear();
+    planItems_.clear();
+  }
   window_.SetPickerItems(pickerId, {});
   IndexOf(pickerId) = -1;
 }
@@ -125,6 +139,24 @@ void MainFormModel::OnInitialUpdate() {
   window_.AddListColumn(LoadResourceString(kCityColumnString), prefs.colWidth[0]);
   window_.AddListColumn(LoadResourceString(kNumberColumnString), prefs.colWidth[1]);
 
+  mobile_ = UserDeviceIsMobile();
+  if (mobile_) ShowLineKind();
+  FillAndRestore();
+}
+
+void MainFormModel::ShowLineKind() {
+  window_.ShowMobileLine(mobile_);
+  // Neither the area code nor the dialing location has a part in a mobile call.
+  window_.EnableControl(IDC_AREA_CODE, !mobile_);
+  window_.EnableControl(IDC_DIAL_PROPERTIES, !mobile_);
+}
+
+void MainFormModel::FillAndRestore() {
+  if (mobile_) {
+    FillAndRestoreMobile();
+    return;
+  }
+  UserPreferences& prefs = context_.preferences;
   // Fill the pickers and restore the saved choice.
   {
     context_.waitCursor.Begin();
@@ -169,6 +201,133 @@ void MainFormModel::OnInitialUpdate() {
 
   window_.FocusList();
   SelectSavedRow();
+}
+
+void MainFormModel::FillAndRestoreMobile() {
+  UserPreferences& prefs = context_.preferences;
+  {
+    WaitCursorScope wait(context_.waitCursor);
+    RedrawSuspended listRedraw(window_, IDC_POP_LIST);
+    ClearPicker(IDC_STATE);
+    ClearPicker(IDC_CITY);
+    window_.SetListRows({});
+    {
+      RedrawSuspended countryRedraw(window_, IDC_COUNTRY);
+      ClearPicker(IDC_COUNTRY);
+      countryItems_ = CountryPickerItems(context_.phonebook);
+      ShowPickerItems(IDC_COUNTRY, countryItems_);
+    }
+    Providers();
+    if (!prefs.mobileCountry.empty()) {
+      const int index = FindItemByPrefix(countryItems_, prefs.mobileCountry, context_.pickerOrder);
+      if (index >= 0) {
+        SetPickerIndex(IDC_COUNTRY, index);
+        OnCountryChosen();
+      }
+    }
+    // Operators are named exactly: one name may begin another's.
+    for (std::size_t i = 0; i < operatorItems_.size() && !prefs.mobileOperator.empty(); ++i) {
+      if (operatorItems_[i].text == prefs.mobileOperator) {
+        SetPickerIndex(IDC_STATE, static_cast<int>(i));
+        OnStateChosen();
+        break;
+      }
+    }
+    // The saved plan's row, else the first one, as a first start selects the
+    // first access point.
+    int row = window_.ListRowCount() > 0 ? 0 : -1;
+    for (int r = 0; r < window_.ListRowCount(); ++r) {
+      const MobilePlan* plan = context_.mobilePlans->PlanOf(window_.ListRecordAt(r));
+      if (plan && plan->apn.apn == prefs.mobilePlan) {
+        row = r;
+        break;
+      }
+    }
+    if (row >= 0) window_.SelectListRow(row);
+  }
+  RefreshSelection(true);
+  window_.FocusList();
+}
+
+bool MainFormModel::UserDeviceIsMobile() const {
+  if (!context_.devices || !context_.mobilePlans) return false;
+  const LineDevice* device = FindLineDevice(*context_.devices, context_.preferences.device);
+  return device && device->IsMobile();
+}
+
+bool MainFormModel::FollowLineKind() {
+  const bool mobile = UserDeviceIsMobile();
+  if (mobile == mobile_ || !initialized_) return false;
+  // The choice of the kind left is kept for its return.
+  SaveChoices();
+  ClearPicker(IDC_STATE);
+  ClearPicker(IDC_CITY);
+  window_.SetListRows({});
+  selectedPop_ = nullptr;
+  if (context_.mobilePlans) context_.mobilePlans->Assign({});
+  SetAreaCodeSilently("");
+  mobile_ = mobile;
+  ShowLineKind();
+  FillAndRestore();
+  return true;
+}
+
+const MobileProviders* MainFormModel::Providers() {
+  if (providersRead_) return providers_ ? &*providers_ : nullptr;
+  providersRead_ = true;
+  std::string error;
+  providers_ = MobileProviders::Load(context_.mobileDatabase, error);
+  std::vector<std::string> errors;
+  if (!providers_) errors.push_back(error);
+  const std::filesystem::path bundlePath = MobileProviders::BundlePath(context_.root);
+  std::error_code ec;
+  if (std::filesystem::exists(bundlePath, ec)) {
+    std::string bundleError;
+    if (std::optional<MobileProviders> bundle = MobileProviders::Load(bundlePath, bundleError)) {
+      if (!providers_) providers_.emplace();
+      providers_->MergeBundle(*bundle);
+    } else {
+      errors.push_back(bundleError);
+    }
+  }
+  for (const std::string& e : errors)
+    context_.messages.Show(
+        TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "ERROR: Unable to read the mobile operators (%s)"), e.c_str()));
+  return providers_ ? &*providers_ : nullptr;
+}
+
+void MainFormModel::FillOperatorPicker(const CountryEntry& country) {
+  std::vector<MobilePlan> plans;
+  const MobileProviders* providers = Providers();
+  const MobileCountry* mobileCountry = providers ? providers->FindCountry(country.code) : nullptr;
+  if (mobileCountry) {
+    for (const MobileOperator& op : mobileCountry->operators) {
+      std::vector<MobilePlan> own = PlansOf(*mobileCountry, op);
+      // An operator without an internet APN offers nothing to dial.
+      if (own.empty()) continue;
+      operatorItems_.push_back({op.name, &op});
+      for (MobilePlan& plan : own) plans.push_back(std::move(plan));
+    }
+  }
+  context_.mobilePlans->Assign(std::move(plans));
+  ShowPickerItems(IDC_STATE, operatorItems_);
+}
+
+void MainFormModel::FillPlanPicker(const MobileOperator& op) {
+  for (const PopRecord& pop : context_.mobilePlans->Pops()) {
+    const MobilePlan* plan = context_.mobilePlans->PlanOf(&pop);
+    if (plan->operatorName == op.name) planItems_.push_back({PlanText(*plan), &pop});
+  }
+  ShowPickerItems(IDC_CITY, planItems_);
+}
+
+std::vector<const PopRecord*> MainFormModel::MobileRows() const {
+  std::vector<const PopRecord*> rows;
+  const MobileOperator* op = ChosenEntry(stateIndex_, operatorItems_);
+  for (const PopRecord& pop : context_.mobilePlans->Pops()) {
+    if (!op || context_.mobilePlans->PlanOf(&pop)->operatorName == op->name) rows.push_back(&pop);
+  }
+  return rows;
 }
 
 void MainFormModel::SelectSavedRow() {
@@ -220,6 +379,12 @@ void MainFormModel::ShowRows(std::vector<const PopRecord*> rows) {
 }
 
 void MainFormModel::RebuildList() {
+  if (mobile_) {
+    window_.SetListRows({});
+    // No country, no operators: nothing to list.
+    if (countryIndex_ >= 0) window_.SetListRows(MobileRows());
+    return;
+  }
   const PopFilter filter = CaptureFilter();
   window_.SetListRows({});
   ShowRows(MatchingPops(filter));
@@ -238,6 +403,18 @@ void MainFormModel::FillCityPicker(const CountryEntry& country, const RegionEntr
 void MainFormModel::OnCountryChosen() {
   const CountryEntry* country = ChosenEntry(countryIndex_, countryItems_);
   if (!country) return;
+  if (mobile_) {
+    RedrawSuspended redraw(window_, IDC_POP_LIST);
+    WaitCursorScope wait(context_.waitCursor);
+    ClearPicker(IDC_STATE);
+    ClearPicker(IDC_CITY);
+    window_.SetListRows({});
+    selectedPop_ = nullptr;
+    FillOperatorPicker(*country);
+    window_.SetListRows(MobileRows());
+    RefreshSelection(true);
+    return;
+  }
   {
     RedrawSuspended redraw(window_, IDC_POP_LIST);
     WaitCursorScope wait(context_.waitCursor);
@@ -261,6 +438,14 @@ void MainFormModel::OnStateChosen() {
   const CountryEntry* country = ChosenEntry(countryIndex_, countryItems_);
   if (!country) return;
   RedrawSuspended redraw(window_, IDC_POP_LIST);
+  if (mobile_) {
+    ClearPicker(IDC_CITY);
+    window_.SetListRows({});
+    if (const MobileOperator* op = ChosenEntry(stateIndex_, operatorItems_)) FillPlanPicker(*op);
+    window_.SetListRows(MobileRows());
+    RefreshSelection(true);
+    return;
+  }
   ClearPicker(IDC_CITY);
   window_.SetListRows({});
   const PopFilter filter = CaptureFilter();
@@ -272,6 +457,15 @@ void MainFormModel::OnStateChosen() {
 
 void MainFormModel::OnCityChosen() {
   if (cityIndex_ < 0) return;
+  if (mobile_) {
+    // The plan's row is selected; the list keeps the operator's other plans.
+    const PopRecord* pop = ChosenEntry(cityIndex_, planItems_);
+    for (int r = 0; pop && r < window_.ListRowCount(); ++r) {
+      if (window_.ListRecordAt(r) == pop) window_.SelectListRow(r);
+    }
+    RefreshSelection(true);
+    return;
+  }
   window_.SetListRows({});
   ShowRows(MatchingPops(CaptureFilter()));
   RefreshSelection(true);
@@ -327,16 +521,31 @@ void MainFormModel::RefreshSelection(bool focus) {
     selectedPop_ = nullptr;
   } else {
     selectedPop_ = window_.ListRecordAt(first);
-    if (selectedPop_ && FollowSelectedPop(context_.preferences.location, *selectedPop_)) SetLocationOfRules();
+    // A plan moves no dialing location.
+    if (!mobile_ && selectedPop_ && FollowSelectedPop(context_.preferences.location, *selectedPop_))
+      SetLocationOfRules();
+  }
+  if (mobile_) {
+    // The Plan picker names the selected plan, and none without one.
+    int plan = -1;
+    for (std::size_t i = 0; i < planItems_.size(); ++i) {
+      if (planItems_[i].entry == selectedPop_) plan = static_cast<int>(i);
+    }
+    if (plan != cityIndex_) SetPickerIndex(IDC_CITY, plan);
   }
   ComputeDialString();
-  window_.EnableControl(IDC_STATE, !(countryIndex_ >= 0 && stateItems_.empty()));
+  const bool noStates = mobile_ ? operatorItems_.empty() : stateItems_.empty();
+  window_.EnableControl(IDC_STATE, !(countryIndex_ >= 0 && noStates));
   if (focus && window_.ListRowCount() > 0 && count == 0) window_.FocusListRow(0);
 }
 
 void MainFormModel::ComputeDialString() {
   if (!selectedPop_) {
     dialString_.clear();
+  } else if (mobile_) {
+    // The plan's own number, as it is: no dialing rule applies to it.
+    numberPart_ = std::string(selectedPop_->PHONE_NUMBER());
+    dialString_ = numberPart_;
   } else {
     DialLocation& location = context_.preferences.location;
     if (AdoptCountryOfPop(location, *selectedPop_)) SetLocationOfRules();
@@ -392,6 +601,8 @@ bool MainFormModel::PassPreConnectChecks() {
     if (!device) return false;
     prefs.device = device->name;
     prefs.deviceType = device->type;
+    // The rows chosen were for the other kind of line: the user chooses again.
+    if (FollowLineKind()) return false;
   }
   return true;
 }
@@ -432,17 +643,27 @@ void MainFormModel::OnExit() {
 void MainFormModel::SaveChoices() {
   UpdateData();
   UserPreferences& prefs = context_.preferences;
-  prefs.country = PickerText(IDC_COUNTRY);
-  prefs.region = PickerText(IDC_STATE);
-  prefs.city = PickerText(IDC_CITY);
-  prefs.areaCode = window_.AreaCodeText();
   int first = -1;
-  prefs.selectedPop = window_.ListSelectedCount(&first) > 0 ? first : -1;
+  const bool anySelected = window_.ListSelectedCount(&first) > 0;
+  if (mobile_) {
+    prefs.mobileCountry = PickerText(IDC_COUNTRY);
+    prefs.mobileOperator = PickerText(IDC_STATE);
+    const MobilePlan* plan = anySelected ? context_.mobilePlans->PlanOf(window_.ListRecordAt(first)) : nullptr;
+    prefs.mobilePlan = plan ? plan->apn.apn : std::string();
+  } else {
+    prefs.country = PickerText(IDC_COUNTRY);
+    prefs.region = PickerText(IDC_STATE);
+    prefs.city = PickerText(IDC_CITY);
+    prefs.areaCode = window_.AreaCodeText();
+    prefs.selectedPop = anySelected ? first : -1;
+  }
   prefs.colWidth[0] = window_.ListColumnWidth(0);
   prefs.colWidth[1] = window_.ListColumnWidth(1);
 }
 
 void MainFormModel::OnAddBookmark() {
+  // A bookmark names an access point of the phonebook.
+  if (mobile_) return;
   UpdateData();
   if (window_.ListSelectedCount(nullptr) != 1 || !selectedPop_) return;
   window_.RunAddBookmark(std::string(selectedPop_->CITY()), numberPart_, *selectedPop_);
@@ -452,7 +673,8 @@ void MainFormModel::OnSelectBookmark() {
   BookmarkStore copy(context_.bookmarks);
   const BookmarksOutcome outcome = window_.RunBookmarks(copy);
   if (outcome.ok && outcome.changed) context_.bookmarks.TakeOver(copy);
-  if (outcome.popId.empty()) return;
+  // A bookmark's access point is the phonebook's, which a mobile line does not dial.
+  if (outcome.popId.empty() || mobile_) return;
   UpdateData();
   const PopRecord* target = nullptr;
   for (const PopRecord& pop : context_.phonebook.Pops()) {
@@ -477,6 +699,7 @@ void MainFormModel::OnDevice() {
   if (std::optional<DeviceChoice> device = window_.RunDeviceSelect(prefs.device)) {
     prefs.device = device->name;
     prefs.deviceType = device->type;
+    FollowLineKind();
   }
 }
 
@@ -503,7 +726,7 @@ bool MainFormModel::OnCommand(int commandId) {
 }
 
 std::optional<bool> MainFormModel::CommandEnabled(int commandId) {
-  if (commandId == ID_BOOKMARKS_ADD) return window_.ListSelectedCount(nullptr) == 1;
+  if (commandId == ID_BOOKMARKS_ADD) return !mobile_ && window_.ListSelectedCount(nullptr) == 1;
   return std::nullopt;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "devices/LineDevice.h"
 #include "dialing/DialRules.h"
+#include "mobile/MobileProviders.h"
 #include "phonebook/ListSortState.h"
 #include "phonebook/PickerContents.h"
 #include "phonebook/PopFilter.h"
@@ -18,6 +21,7 @@ class Clock;
 class DeviceRoot;
 class MainFormWindow;
 class MessageBoxService;
+class MobilePlanBook;
 class Phonebook;
 class PopRecord;
 class RasPreferences;
@@ -77,6 +81,19 @@ struct MainFormContext {
   // The pickers' order and the restore's prefix match; null: letter case
   // ignored, other characters by their codes.
   PickerTextCompare pickerOrder;
+  // The application's line devices: while the user's device (the first of
+  // them named as UserPreferences::device) is a mobile line, the form offers
+  // the mobile operators' plans. Null: every device is a modem line.
+  const LineDeviceList* devices = nullptr;
+  // The book of the plans the form offers on a mobile line, the
+  // application's (the call's context names the same); emptied while a
+  // modem line is chosen. Null: every device is a modem line.
+  MobilePlanBook* mobilePlans = nullptr;
+  // The distribution's database of mobile operators; the bundle's file of
+  // the same format (MobileProviders::BundlePath of `root`) is merged over
+  // it when present. Both are read once, the first time a mobile line is
+  // chosen.
+  std::filesystem::path mobileDatabase = MobileProviders::kDatabasePath;
 };
 
 // The behaviour of the main form `CCorvaneView`, without a toolkit: the
@@ -86,6 +103,24 @@ struct MainFormContext {
 // commands, the bookmarks, and saving the choices on the way out. The form
 // forwards its controls' notices and its commands here and shows what the
 // model sets through MainFormWindow; everything runs on the GUI thread.
+//
+// On a mobile line (MainFormContext::devices) the form offers the mobile
+// operators instead of the phonebook: the Country picker as on a modem line;
+// the State and City pickers become Operator and Plan: the operators of the
+// chosen country that have plans, and the chosen operator's plans by name
+// (the APN's name, else the APN). The list shows the country's plans, then
+// the chosen operator's, in the database's order; choosing a plan selects
+// its row, and the Plan picker follows the list's selection. The rows are
+// the records of the MobilePlanBook. The dial string is the plan's own
+// number (kMobileDialNumber): no dialing rule, dial prefix or call-waiting
+// code applies and the dialing location is left alone. The area-code box
+// and Dial Properties are disabled, and so is Bookmarks > Add; a bookmark
+// selected to connect dials nothing. The choice is
+// kept in the "Mobile" keys of the preferences (Country, Operator, Plan:
+// the APN), the location's keys kept as they were. A change of the device
+// between a modem and a mobile line (Options > Device, or Connect's device
+// check, which then dials nothing) turns the form over and restores the
+// other kind's choice.
 //
 // The area-code trigger starts armed, so that the first edit the user makes
 // rebuilds the list. A silent set of the box disarms it, so that its own
@@ -136,6 +171,10 @@ class MainFormModel {
   // Copies the current choice into the user's preferences (in memory).
   void SaveChoices();
 
+  // Whether the form offers the mobile operators (the user's device is a
+  // mobile line).
+  bool MobileLine() const { return mobile_; }
+
   const std::string& DialString() const { return dialString_; }
   const std::string& NumberPart() const { return numberPart_; }
   const PopRecord* SelectedPop() const { return selectedPop_; }
@@ -179,6 +218,25 @@ class MainFormModel {
   void OnSelectBookmark();
   void OnUserInfo();
   void OnDevice();
+  // Fills the pickers and the list of the line's kind and restores its
+  // saved choice.
+  void FillAndRestore();
+  void FillAndRestoreMobile();
+  // The form of the line's kind: the window's labels and the controls a
+  // mobile line has no use for.
+  void ShowLineKind();
+  // Whether the stored device is a mobile line.
+  bool UserDeviceIsMobile() const;
+  // After the device was chosen: turns the form over when the line's kind
+  // changed; true when it did.
+  bool FollowLineKind();
+  // The operators, read on first use; null when neither file could be read
+  // (shown once).
+  const MobileProviders* Providers();
+  void FillOperatorPicker(const CountryEntry& country);
+  void FillPlanPicker(const MobileOperator& op);
+  // The book's records of the chosen operator (all of them without one).
+  std::vector<const PopRecord*> MobileRows() const;
 
   MainFormContext context_;
   MainFormWindow& window_;
@@ -195,6 +253,11 @@ class MainFormModel {
   std::vector<PickerItem<CountryEntry>> countryItems_;
   std::vector<PickerItem<RegionEntry>> stateItems_;
   std::vector<PickerItem<CityEntry>> cityItems_;
+  bool mobile_ = false;
+  bool providersRead_ = false;
+  std::optional<MobileProviders> providers_;
+  std::vector<PickerItem<MobileOperator>> operatorItems_;
+  std::vector<PickerItem<PopRecord>> planItems_;
   int countryIndex_ = -1;
   int stateIndex_ = -1;
   int cityIndex_ = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/MainFormTestWorld.h"
+#include "mobile/MobilePlanBook.h"
 #include "platform/window/ResourceIds.h"
 
 namespace corvane {
@@ -552,6 +553,243 @@ TEST_F(MainFormModelTest, OptionsCommandsStoreWhatTheirDialogsReturn) {
   EXPECT_TRUE(model->OnCommand(ID_OPTIONS_DEVICE));
   EXPECT_EQ(world.prefs.device, "New");
   EXPECT_FALSE(model->OnCommand(ID_APP_ABOUT));
+}
+
+// The operators' database in the distribution's format: France's Orange
+// with an MMS APN beside its two plans, an operator with only MMS, Free with
+// an unnamed plan; the United States' T-Mobile.
+constexpr const char* kOperators = R"(<?xml version="1.0"?>
+<serviceproviders format="2.0">
+<country code="fr">
+  <provider><name>Orange</name><gsm><network-id mcc="208" mnc="01"/>
+    <apn value="orange"><name>Orange Internet</name><usage type="internet"/></apn>
+    <apn value="orange.mms"><usage type="mms"/></apn>
+    <apn value="orange.pro"><name>Orange Pro</name></apn>
+  </gsm></provider>
+  <provider><name>MMS Only</name><gsm><network-id mcc="208" mnc="09"/>
+    <apn value="mms.only"><usage type="mms"/></apn></gsm></provider>
+  <provider><name>Free</name><gsm><network-id mcc="208" mnc="15"/><apn value="free"/></gsm></provider>
+</country>
+<country code="us">
+  <provider><name>T-Mobile</name><gsm><network-id mcc="310" mnc="260"/>
+    <apn value="fast.t-mobile.com"><name>Internet</name></apn></gsm></provider>
+</country>
+</serviceproviders>
+)";
+const Pops kFrancePlans = {"20801:orange", "20801:orange.pro", "20815:free"};
+const Pops kOrangePlans = {"20801:orange", "20801:orange.pro"};
+
+class MobileFormTest : public MainFormModelTest {
+ protected:
+  MobileFormTest() {
+    world.devices.push_back(std::make_unique<LineDevice>(0, kTapiVersion2_0, "Hayes Modem", "MODEM"));
+    world.devices.push_back(std::make_unique<LineDevice>(1, kTapiVersion2_0, "Stick", "MODEM", kLineKindMobile));
+  }
+  void WriteDatabase(const std::string& xml = kOperators) { world.dir.Write("serviceproviders.xml", xml); }
+  // Starts with the mobile line as the user's device (after the stored
+  // preferences are read, as a stored device would be).
+  void StartOnMobile() {
+    world.Load();
+    StoreEverythingForACall(world.prefs);
+    world.prefs.device = "Stick";
+    model = world.MakeModel();
+    model->OnInitialUpdate();
+  }
+  const MobilePlan* PlanOfRow(int row) { return world.mobilePlans.PlanOf(form.ListRecordAt(row)); }
+};
+
+TEST_F(MobileFormTest, OffersTheCountrysOperatorsAndDialsTheChosenPlanAsItIs) {
+  WriteDatabase();
+  StartOnMobile();
+  EXPECT_TRUE(model->MobileLine());
+  EXPECT_TRUE(form.mobileLine);
+  EXPECT_FALSE(form.Enabled(IDC_AREA_CODE));
+  EXPECT_FALSE(form.Enabled(IDC_DIAL_PROPERTIES));
+  EXPECT_EQ(form.Items(IDC_COUNTRY), (Texts{"France", "United States"}));
+  EXPECT_TRUE(form.rows.empty());
+
+  // A dialing location that would change a telephone number.
+  DialLocation& location = world.prefs.location;
+  location.access = "9";
+  location.callWaiting = "*70,";
+  location.callType = 2;
+  const DialLocation before = location;
+
+  ASSERT_TRUE(form.Choose(IDC_COUNTRY, "France"));
+  EXPECT_EQ(form.Items(IDC_STATE), (Texts{"Free", "Orange"})) << "no operator without an internet APN";
+  EXPECT_TRUE(form.Items(IDC_CITY).empty());
+  EXPECT_EQ(form.RowPops(), kFrancePlans);
+  ASSERT_TRUE(form.Choose(IDC_STATE, "Orange"));
+  EXPECT_EQ(form.Items(IDC_CITY), (Texts{"Orange Internet", "Orange Pro"}));
+  EXPECT_EQ(form.RowPops(), kOrangePlans);
+
+  // Choosing a plan selects its row; selecting a row names its plan.
+  ASSERT_TRUE(form.Choose(IDC_CITY, "Orange Pro"));
+  EXPECT_EQ(form.SelectedPops(), Pops{"20801:orange.pro"});
+  form.SelectRows({});
+  EXPECT_EQ(form.Current(IDC_CITY), "");
+  form.SelectRows({0});
+  EXPECT_EQ(form.Current(IDC_CITY), "Orange Internet");
+  EXPECT_EQ(model->DialString(), "*99#");
+  EXPECT_EQ(form.dialStringBox, "*99#");
+  EXPECT_EQ(model->NumberPart(), "*99#");
+  EXPECT_TRUE(form.Enabled(IDC_CONNECT));
+  EXPECT_EQ(location.fromCountryCode, before.fromCountryCode) << "a plan moves no dialing location";
+  EXPECT_EQ(location.fromAreaCode, before.fromAreaCode);
+
+  form.SelectRows({1, 0});
+  model->OnConnect();
+  ASSERT_EQ(form.connectionCalls.size(), 1u);
+  EXPECT_EQ(form.connectionCalls[0].numberPart, "*99#");
+  EXPECT_EQ(form.connectionCalls[0].pops, kOrangePlans);
+  // The call finds each row's plan through the book.
+  ASSERT_NE(PlanOfRow(1), nullptr);
+  EXPECT_EQ(PlanOfRow(1)->apn.apn, "orange.pro");
+  EXPECT_EQ(PlanOfRow(1)->countryCode, "fr");
+  EXPECT_EQ(model->CommandEnabled(ID_BOOKMARKS_ADD), false);
+  form.SelectRows({0});
+  EXPECT_EQ(model->CommandEnabled(ID_BOOKMARKS_ADD), false) << "a bookmark names a phonebook access point";
+  form.bookmarksResult = BookmarksOutcome{true, false, "P1", "5550100"};
+  ASSERT_TRUE(model->OnCommand(ID_BOOKMARKS_SELECT));
+  EXPECT_EQ(form.bookmarksCalls, 1);
+  EXPECT_EQ(form.connectionCalls.size(), 1u) << "a mobile line dials no phonebook access point";
+  EXPECT_TRUE(world.messages.shown.empty());
+
+  ASSERT_TRUE(form.Choose(IDC_COUNTRY, "United States"));
+  EXPECT_EQ(form.Items(IDC_STATE), Texts{"T-Mobile"});
+  EXPECT_EQ(form.RowPops(), Pops{"310260:fast.t-mobile.com"});
+}
+
+TEST_F(MobileFormTest, KeepsTheChoiceBetweenStartsBesideTheLocations) {
+  WriteDatabase();
+  world.Load();
+  world.prefs.country = "United States";
+  world.prefs.region = "New York";
+  world.prefs.SaveUserPreferences();
+  StartOnMobile();
+  // Nothing saved yet: the first of the operator's plans is selected.
+  ASSERT_TRUE(form.Choose(IDC_COUNTRY, "France"));
+  ASSERT_TRUE(form.Choose(IDC_STATE, "Orange"));
+  form.SelectRows({1});
+  model->OnExit();
+  ASSERT_EQ(world.exits, std::vector<int>{0});
+  EXPECT_EQ(world.prefs.mobileCountry, "France");
+  EXPECT_EQ(world.prefs.mobileOperator, "Orange");
+  EXPECT_EQ(world.prefs.mobilePlan, "orange.pro");
+  EXPECT_EQ(world.prefs.country, "United States") << "the location's choice stays";
+  EXPECT_EQ(world.prefs.region, "New York");
+
+  struct Case {
+    const char* plan;  // stored
+    Pops selected;
+  } cases[] = {{"orange.pro", {"20801:orange.pro"}}, {"", {"20801:orange"}}, {"gone.apn", {"20801:orange"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    world.prefs.mobilePlan = c.plan;
+    world.prefs.SaveUserPreferences();
+    model.reset();
+    form = RecordingMainFormWindow();
+    StartOnMobile();
+    EXPECT_EQ(form.Current(IDC_COUNTRY), "France");
+    EXPECT_EQ(form.Current(IDC_STATE), "Orange");
+    EXPECT_EQ(form.RowPops(), kOrangePlans);
+    EXPECT_EQ(form.SelectedPops(), c.selected);
+    EXPECT_EQ(model->DialString(), "*99#");
+  }
+}
+
+TEST_F(MobileFormTest, AnUnreadableDatabaseIsShownOnceAndTheBundlesOperatorsStillCount) {
+  const std::string bundle =
+      R"(<serviceproviders><country code="fr"><provider><name>Bundled</name><gsm><network-id mcc="208" mnc="88"/>)"
+      R"(<apn value="bundled.apn"/></gsm></provider></country></serviceproviders>)";
+  struct Case {
+    const char* name;
+    std::optional<std::string> database;
+    std::optional<std::string> bundle;
+    Texts operators;
+    std::vector<std::string> messages;  // what each message holds
+  } cases[] = {
+      {"missing", std::nullopt, std::nullopt, {}, {"serviceproviders.xml"}},
+      {"not XML", "<serviceproviders>", std::nullopt, {}, {"serviceproviders.xml"}},
+      {"missing, with a bundle", std::nullopt, bundle, {"Bundled"}, {"serviceproviders.xml"}},
+      {"bundle over the database", kOperators, bundle, {"Bundled", "Free", "Orange"}, {}},
+      {"bad bundle", kOperators, "<x/>", {"Free", "Orange"}, {"mobile.xml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.reset();
+    form = RecordingMainFormWindow();
+    world.messages.shown.clear();
+    std::filesystem::remove(world.dir / "serviceproviders.xml");
+    std::filesystem::remove(world.root.Map(MobileProviders::kBundleFile));
+    if (c.database) WriteDatabase(*c.database);
+    if (c.bundle) world.dir.Write(testing::NomraFile("mobile.xml"), *c.bundle);
+    StartOnMobile();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(form.Choose(IDC_COUNTRY, "France"));
+      EXPECT_EQ(form.Items(IDC_STATE), c.operators);
+      EXPECT_EQ(form.Enabled(IDC_STATE), !c.operators.empty());
+    }
+    ASSERT_EQ(world.messages.Texts().size(), c.messages.size()) << "shown once";
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(world.messages.Texts()[i].rfind("ERROR: Unable to read the mobile operators (", 0), 0u);
+      EXPECT_NE(world.messages.Texts()[i].find(c.messages[i]), std::string::npos) << world.messages.Texts()[i];
+    }
+  }
+}
+
+TEST_F(MobileFormTest, ChangingTheDeviceTurnsTheFormAndBack) {
+  WriteDatabase();
+  Start();
+  StoreEverythingForACall(world.prefs);
+  ASSERT_TRUE(form.Choose(IDC_COUNTRY, "United States"));
+  ASSERT_TRUE(form.Choose(IDC_STATE, "New York"));
+  form.SelectRows({1});
+  const Pops modemRows = form.RowPops();
+  const Pops modemSelected = form.SelectedPops();
+  const std::string modemDial = model->DialString();
+  EXPECT_FALSE(model->MobileLine());
+
+  form.deviceResult = DeviceChoice{"Stick", "MODEM"};
+  ASSERT_TRUE(model->OnCommand(ID_OPTIONS_DEVICE));
+  EXPECT_TRUE(model->MobileLine());
+  EXPECT_TRUE(form.mobileLine);
+  EXPECT_FALSE(form.Enabled(IDC_AREA_CODE));
+  EXPECT_EQ(world.prefs.region, "New York") << "the location's choice is kept for the way back";
+  EXPECT_EQ(form.Current(IDC_COUNTRY), "");
+  EXPECT_TRUE(form.Items(IDC_STATE).empty());
+  EXPECT_TRUE(form.rows.empty());
+  ASSERT_TRUE(form.Choose(IDC_COUNTRY, "France"));
+  ASSERT_TRUE(form.Choose(IDC_STATE, "Free"));
+  EXPECT_EQ(form.SelectedPops(), Pops{});
+  form.SelectRows({0});
+
+  form.deviceResult = DeviceChoice{"Hayes Modem", "MODEM"};
+  ASSERT_TRUE(model->OnCommand(ID_OPTIONS_DEVICE));
+  EXPECT_FALSE(model->MobileLine());
+  EXPECT_FALSE(form.mobileLine);
+  EXPECT_TRUE(form.Enabled(IDC_AREA_CODE));
+  EXPECT_TRUE(form.Enabled(IDC_DIAL_PROPERTIES));
+  EXPECT_TRUE(world.mobilePlans.Empty()) << "a modem line's call finds no plan";
+  EXPECT_EQ(form.Current(IDC_STATE), "New York");
+  EXPECT_EQ(form.RowPops(), modemRows);
+  EXPECT_EQ(form.SelectedPops(), modemSelected);
+  EXPECT_EQ(model->DialString(), modemDial);
+  EXPECT_EQ(world.prefs.mobileOperator, "Free");
+  EXPECT_EQ(world.prefs.mobilePlan, "free");
+
+  // Connect's device check that picks the other kind of line dials nothing:
+  // the rows were chosen for this one.
+  world.prefs.device.clear();
+  form.deviceResult = DeviceChoice{"Stick", "MODEM"};
+  model->OnConnect();
+  EXPECT_TRUE(form.connectionCalls.empty());
+  EXPECT_TRUE(model->MobileLine());
+  EXPECT_EQ(form.Current(IDC_STATE), "Free");
+  EXPECT_EQ(form.SelectedPops(), Pops{"20815:free"});
+  model->OnConnect();
+  ASSERT_EQ(form.connectionCalls.size(), 1u);
+  EXPECT_EQ(form.connectionCalls[0].pops, Pops{"20815:free"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dialing/CountryRuleTable.h"
 #include "dialogs/MainFormModel.h"
 #include "dialogs/RecordingMainFormWindow.h"
+#include "mobile/MobilePlanBook.h"
 #include "phonebook/Phonebook.h"
 #include "phonebook/PhonebookTestFiles.h"
 #include "platform/registry/RegistryHive.h"
@@ -65,6 +66,11 @@ struct MainFormRecords {
   CountryRuleTable countryRules;
   // The pickers' order; null: the form's default.
   PickerTextCompare pickerOrder;
+  // The line devices the user's device is looked up in (none: a modem line),
+  // the plans' book, and the operators' database (none written: missing).
+  LineDeviceList devices;
+  MobilePlanBook mobilePlans;
+  std::filesystem::path mobileDatabase = dir / "serviceproviders.xml";
   int preferenceWrites = 0;
   std::vector<int> exits;
 
@@ -104,6 +110,9 @@ struct MainFormModelWorld : MainFormRecords {
     window.preferences = &prefs;
     MainFormContext context{phonebook, prefs, *bookmarks, policy, root, messages, waitCursor, clock, timers,
                             SavePreferences(), EndProcess(), &countryRules, pickerOrder};
+    context.devices = &devices;
+    context.mobilePlans = &mobilePlans;
+    context.mobileDatabase = mobileDatabase;
     auto model = std::make_unique<MainFormModel>(std::move(context), window);
     window.model = model.get();
     return model;

@@ -44,6 +44,9 @@ class MainFormWindow {
   virtual void EnableControl(int controlId, bool enabled) = 0;
   // Hides or shows the whole form.
   virtual void SetFormVisible(bool visible) = 0;
+  // Shows the form for a mobile line (the Operator and Plan pickers, the
+  // plans' columns) or for a modem line, as it starts.
+  virtual void ShowMobileLine(bool mobile) { (void)mobile; }
 
   // The pickers: `texts` replace the items, in this order, none current.
   virtual void SetPickerItems(int pickerId, const std::vector<std::string>& texts) = 0;

@@ -123,6 +123,7 @@ class RecordingMainFormWindow final : public MainFormWindow {
   }
   void EnableControl(int controlId, bool on) override { enabled[controlId] = on; }
   void SetFormVisible(bool shown) override { visible = shown; }
+  void ShowMobileLine(bool mobile) override { mobileLine = mobile; }
   void SetPickerItems(int pickerId, const std::vector<std::string>& texts) override {
     pickers[pickerId] = Picker{texts, -1};
   }
@@ -225,6 +226,7 @@ class RecordingMainFormWindow final : public MainFormWindow {
   std::map<int, bool> enabled;  // controls never set are enabled
   std::map<int, bool> redraw;   // controls never set redraw
   bool visible = true;
+  bool mobileLine = false;
   std::vector<std::pair<std::string, int>> columns;  // title, width
   std::vector<const PopRecord*> rows;
   std::vector<int> selected;  // ascending

@@ -29,6 +29,7 @@ constexpr std::string_view kMainKeys[] = {
 };
 constexpr std::string_view kBookmarkKeys[] = {"CreateShortcut"};
 constexpr std::string_view kTestKeys[] = {"ConnectionDuration"};
+constexpr std::string_view kMobileKeys[] = {"Country", "Operator", "Plan"};
 constexpr SettingsSection kSections[] = {
     {"Login", kLoginKeys},
     {"VPN", kVpnKeys},
@@ -37,6 +38,7 @@ constexpr SettingsSection kSections[] = {
     {"Main", kMainKeys},
     {"Bookmark", kBookmarkKeys},
     {"Test", kTestKeys},
+    {"Mobile", kMobileKeys},
 };
 constexpr SettingsSchema kSchema{kUserPreferencesStore, kSections};
 
@@ -157,6 +159,10 @@ void UserPreferences::LoadUserPreferences() {
   createShortcut = ReadBool(Key("Bookmark", "CreateShortcut"), false);
   connectionDuration = ReadInt(Key("Test", "ConnectionDuration"), "0");
 
+  mobileCountry = ReadString(Key("Mobile", "Country"), "");
+  mobileOperator = ReadString(Key("Mobile", "Operator"), "");
+  mobilePlan = ReadString(Key("Mobile", "Plan"), "");
+
   actions_.Clear();
   LoadEventActions(actions_, hive_, profile_, customer_.StoreName());
 }
@@ -218,6 +224,10 @@ void UserPreferences::SaveUserPreferences() {
   // The main list has two columns; the other two widths are kept as 0.
   WriteString(Key("Main", "ColWidth"), Format("%d,%d,%d,%d", colWidth[0], colWidth[1], 0, 0));
   WriteInt(Key("Main", "SelectedPop"), selectedPop);
+
+  WriteString(Key("Mobile", "Country"), mobileCountry);
+  WriteString(Key("Mobile", "Operator"), mobileOperator);
+  WriteString(Key("Mobile", "Plan"), mobilePlan);
 
   transaction.Commit();
 }

@@ -103,6 +103,13 @@ class UserPreferences : public SettingsStore {
   bool createShortcut = false;
   int connectionDuration = 0;
 
+  // "Mobile": the main form's choice while a mobile line is the device, kept
+  // beside the location's: the Country picker's text, the operator's name
+  // and the plan's APN.
+  std::string mobileCountry;
+  std::string mobileOperator;
+  std::string mobilePlan;
+
  private:
   const CustomerProfile& customer_;
   const RasPreferences& policy_;

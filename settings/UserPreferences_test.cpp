@@ -257,6 +257,26 @@ TEST_F(UserPreferencesTest, LoadsTheEventActionsOfTheCustomerStore) {
   EXPECT_EQ(Load().Actions().Count(), 1u);  // a second load does not add again
 }
 
+// The mobile line's choice is kept beside the location's, in its own section.
+TEST_F(UserPreferencesTest, KeepsTheMobileChoiceInItsOwnSection) {
+  UserPreferences& p = Load();
+  EXPECT_EQ(p.mobileCountry + p.mobileOperator + p.mobilePlan, "");
+  p.country = "France";
+  p.mobileCountry = "Germany";
+  p.mobileOperator = "Telekom";
+  p.mobilePlan = "internet.telekom";
+  p.SaveUserPreferences();
+  EXPECT_EQ(Stored("Mobile", "Country"), "Germany");
+  EXPECT_EQ(Stored("Mobile", "Operator"), "Telekom");
+  EXPECT_EQ(Stored("Mobile", "Plan"), "internet.telekom");
+  EXPECT_EQ(Stored("Main", "Country"), "France");
+  UserPreferences& again = Load();
+  EXPECT_EQ(again.mobileCountry, "Germany");
+  EXPECT_EQ(again.mobileOperator, "Telekom");
+  EXPECT_EQ(again.mobilePlan, "internet.telekom");
+  EXPECT_TRUE(UserPreferences::Schema().Reads("Mobile", "Plan"));
+}
+
 // Two complete sets of preferences; a reader must only ever see one of them.
 void Fill(UserPreferences& p, char tag) {
   std::string t(40, tag);

@@ -439,6 +439,18 @@
         <source>POP database is empty, and the customer profile names no phonebook address (PhonebookURL1) to sync it from. Provision the device with &quot;corvane-ctl device init %s --force&quot;.</source>
         <translation>Das Einwahlverzeichnis ist leer, und das Kundenprofil nennt keine Adresse (PhonebookURL1), von der es abgeglichen werden könnte. Richten Sie das Gerät mit „corvane-ctl device init %s --force“ neu ein.</translation>
     </message>
+    <message>
+        <source>ERROR: Unable to read the mobile operators (%s)</source>
+        <translation>FEHLER: Die Mobilfunkbetreiber sind nicht lesbar (%s)</translation>
+    </message>
+    <message>
+        <source>Mobile data line</source>
+        <translation>Mobilfunk-Datenleitung</translation>
+    </message>
+    <message>
+        <source>Telephone line</source>
+        <translation>Telefonleitung</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -740,6 +752,34 @@
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
     </message>
+    <message>
+        <source>&amp;Plan:</source>
+        <translation>Ta&amp;rif:</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>Betreiber:</translation>
+    </message>
+    <message>
+        <source>Plan:</source>
+        <translation>Tarif:</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Tarif</translation>
+    </message>
+    <message>
+        <source>APN</source>
+        <translation>APN</translation>
+    </message>
+    <message>
+        <source>The plans of the chosen operator; Connect dials the selected ones</source>
+        <translation>Die Tarife des gewählten Betreibers; Verbinden wählt die markierten</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>Be&amp;treiber:</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CDeviceSelectDlg</name>
@@ -766,6 +806,10 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>&amp;Einrichten...</translation>
+    </message>
+    <message>
+        <source>Kind of line</source>
+        <translation>Art der Leitung</translation>
     </message>
 </context>
 <context>

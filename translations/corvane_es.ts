@@ -439,6 +439,18 @@
         <source>POP database is empty, and the customer profile names no phonebook address (PhonebookURL1) to sync it from. Provision the device with &quot;corvane-ctl device init %s --force&quot;.</source>
         <translation>La guía de puntos de acceso está vacía y el perfil del cliente no indica ninguna dirección (PhonebookURL1) desde la que sincronizarla. Vuelva a configurar el dispositivo con «corvane-ctl device init %s --force».</translation>
     </message>
+    <message>
+        <source>ERROR: Unable to read the mobile operators (%s)</source>
+        <translation>ERROR: no se pueden leer los operadores móviles (%s)</translation>
+    </message>
+    <message>
+        <source>Mobile data line</source>
+        <translation>Línea de datos móviles</translation>
+    </message>
+    <message>
+        <source>Telephone line</source>
+        <translation>Línea telefónica</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -740,6 +752,34 @@
         <source>E&amp;xit</source>
         <translation>&amp;Salir</translation>
     </message>
+    <message>
+        <source>&amp;Plan:</source>
+        <translation>P&amp;lan:</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>Operador:</translation>
+    </message>
+    <message>
+        <source>Plan:</source>
+        <translation>Plan:</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>APN</source>
+        <translation>APN</translation>
+    </message>
+    <message>
+        <source>The plans of the chosen operator; Connect dials the selected ones</source>
+        <translation>Los planes del operador elegido; Conectar marca los seleccionados</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>Ope&amp;rador:</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CDeviceSelectDlg</name>
@@ -766,6 +806,10 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>&amp;Configurar...</translation>
+    </message>
+    <message>
+        <source>Kind of line</source>
+        <translation>Tipo de línea</translation>
     </message>
 </context>
 <context>

@@ -439,6 +439,18 @@
         <source>POP database is empty, and the customer profile names no phonebook address (PhonebookURL1) to sync it from. Provision the device with &quot;corvane-ctl device init %s --force&quot;.</source>
         <translation>L’annuaire des points d’accès est vide et le profil client n’indique aucune adresse (PhonebookURL1) pour le synchroniser. Reconfigurez l’appareil avec « corvane-ctl device init %s --force ».</translation>
     </message>
+    <message>
+        <source>ERROR: Unable to read the mobile operators (%s)</source>
+        <translation>ERREUR : impossible de lire les opérateurs mobiles (%s)</translation>
+    </message>
+    <message>
+        <source>Mobile data line</source>
+        <translation>Ligne de données mobiles</translation>
+    </message>
+    <message>
+        <source>Telephone line</source>
+        <translation>Ligne téléphonique</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -740,6 +752,34 @@
         <source>E&amp;xit</source>
         <translation>&amp;Quitter</translation>
     </message>
+    <message>
+        <source>&amp;Plan:</source>
+        <translation>Forfai&amp;t :</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>Opérateur :</translation>
+    </message>
+    <message>
+        <source>Plan:</source>
+        <translation>Forfait :</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Forfait</translation>
+    </message>
+    <message>
+        <source>APN</source>
+        <translation>APN</translation>
+    </message>
+    <message>
+        <source>The plans of the chosen operator; Connect dials the selected ones</source>
+        <translation>Les forfaits de l’opérateur choisi ; Connexion compose ceux qui sont sélectionnés</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>Opé&amp;rateur :</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CDeviceSelectDlg</name>
@@ -766,6 +806,10 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>&amp;Configurer...</translation>
+    </message>
+    <message>
+        <source>Kind of line</source>
+        <translation>Type de ligne</translation>
     </message>
 </context>
 <context>

@@ -439,6 +439,18 @@
         <source>POP database is empty, and the customer profile names no phonebook address (PhonebookURL1) to sync it from. Provision the device with &quot;corvane-ctl device init %s --force&quot;.</source>
         <translation>アクセスポイントの一覧が空で、顧客プロファイルには同期元のアドレス (PhonebookURL1) がありません。「corvane-ctl device init %s --force」でデバイスを設定し直してください。</translation>
     </message>
+    <message>
+        <source>ERROR: Unable to read the mobile operators (%s)</source>
+        <translation>エラー: 携帯電話事業者を読み込めません (%s)</translation>
+    </message>
+    <message>
+        <source>Mobile data line</source>
+        <translation>モバイルデータ回線</translation>
+    </message>
+    <message>
+        <source>Telephone line</source>
+        <translation>電話回線</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -740,6 +752,34 @@
         <source>E&amp;xit</source>
         <translation>終了(&amp;X)</translation>
     </message>
+    <message>
+        <source>&amp;Plan:</source>
+        <translation>プラン(&amp;P):</translation>
+    </message>
+    <message>
+        <source>Operator:</source>
+        <translation>事業者:</translation>
+    </message>
+    <message>
+        <source>Plan:</source>
+        <translation>プラン:</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>プラン</translation>
+    </message>
+    <message>
+        <source>APN</source>
+        <translation>APN</translation>
+    </message>
+    <message>
+        <source>The plans of the chosen operator; Connect dials the selected ones</source>
+        <translation>選んだ事業者のプラン。「接続」で選択したものにダイヤルします</translation>
+    </message>
+    <message>
+        <source>Op&amp;erator:</source>
+        <translation>事業者(&amp;E):</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CDeviceSelectDlg</name>
@@ -766,6 +806,10 @@
     <message>
         <source>C&amp;onfigure...</source>
         <translation>設定(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Kind of line</source>
+        <translation>回線の種類</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtWindowTimers.h"
 #include "platform/qt/WindowIdentity.h"
+#include "platform/window/ResourceStrings.h"
 #include "ui/AnchoredLayout.h"
 #include "ui/CFilterEdit.h"
 #include "ui/CPopListCtrl.h"
@@ -18,6 +19,7 @@
 #include "ui/LocalePickerOrder.h"
 #include "ui/LocationPicture.h"
 #include "ui/MainFormDialogs.h"
+#include "ui/PopListModel.h"
 
 namespace corvane {
 namespace {
@@ -30,19 +32,23 @@ MainFormContext ModelContext(CorvaneViewContext& context, std::unique_ptr<Window
     ownTimers = std::make_unique<QtWindowTimers>();
     timers = ownTimers.get();
   }
-  return MainFormContext{context.phonebook,
-                         context.preferences,
-                         context.bookmarks,
-                         context.policy,
-                         context.root,
-                         context.messages,
-                         context.waitCursor,
-                         context.clock,
-                         *timers,
-                         std::move(context.savePreferences),
-                         std::move(context.endProcess),
-                         context.countryRules,
-                         context.pickerOrder ? std::move(context.pickerOrder) : SortedControlOrder()};
+  MainFormContext model{context.phonebook,
+                        context.preferences,
+                        context.bookmarks,
+                        context.policy,
+                        context.root,
+                        context.messages,
+                        context.waitCursor,
+                        context.clock,
+                        *timers,
+                        std::move(context.savePreferences),
+                        std::move(context.endProcess),
+                        context.countryRules,
+                        context.pickerOrder ? std::move(context.pickerOrder) : SortedControlOrder()};
+  model.devices = context.devices;
+  model.mobilePlans = context.mobilePlans;
+  model.mobileDatabase = context.mobileDatabase;
+  return model;
 }
 
 }  // namespace
@@ -51,6 +57,7 @@ CCorvaneView::CCorvaneView(CorvaneViewContext context, QWidget* parent)
     : QWidget(parent),
       dialogs_(context.dialogs),
       beeper_(context.beeper),
+      mobilePlans_(context.mobilePlans),
       model_(ModelContext(context, ownTimers_), *this),
       figures_(QualityFigures::Load(context.root)) {
   SetWindowClass(this, "CCorvaneView");
@@ -113,10 +120,10 @@ void CCorvaneView::CreateControls() {
 
   QLabel* countryLabel = label(1001, QT_TR_NOOP("&Country:"), 3, 11, 41);
   country_ = picker(IDC_COUNTRY, QT_TR_NOOP("Country:"), 41, 11, 90);
-  QLabel* stateLabel = label(1002, QT_TR_NOOP("&State:"), 3, 24, 41);
+  stateLabel_ = label(1002, QT_TR_NOOP("&State:"), 3, 24, 41);
   state_ = picker(IDC_STATE, QT_TR_NOOP("State:"), 41, 24, 63);
 
-  QLabel* cityLabel = label(1004, QT_TR_NOOP("Ci&ty:"), 3, 37, 41);
+  cityLabel_ = label(1004, QT_TR_NOOP("Ci&ty:"), 3, 37, 41);
   city_ = picker(IDC_CITY, QT_TR_NOOP("City:"), 41, 37, 63);
   QLabel* areaLabel = label(1010, QT_TR_NOOP("&Area Code:"), 3, 51, 41);
 
@@ -140,8 +147,8 @@ void CCorvaneView::CreateControls() {
   picture_->setAccessibleDescription(tr("A globe: the chosen location"));
 
   countryLabel->setBuddy(country_);
-  stateLabel->setBuddy(state_);
-  cityLabel->setBuddy(city_);
+  stateLabel_->setBuddy(state_);
+  cityLabel_->setBuddy(city_);
   areaLabel->setBuddy(areaCode_);
 
   list_ = new CPopListCtrl(this);
@@ -317,6 +324,23 @@ void CCorvaneView::FocusListRow(int row) { list_->FocusRow(row); }
 void CCorvaneView::EnsureListRowVisible(int row) { list_->EnsureVisible(row); }
 
 void CCorvaneView::FocusList() { list_->setFocus(Qt::OtherFocusReason); }
+
+void CCorvaneView::ShowMobileLine(bool mobile) {
+  // A mobile line's pickers are its operators and their plans; the list
+  // shows each plan's name and its APN.
+  stateLabel_->setText(mobile ? tr("Op&erator:") : tr("&State:"));
+  cityLabel_->setText(mobile ? tr("&Plan:") : tr("Ci&ty:"));
+  SetControlId(state_, IDC_STATE, mobile ? tr("Operator:") : tr("State:"));
+  SetControlId(city_, IDC_CITY, mobile ? tr("Plan:") : tr("City:"));
+  PopListModel& rows = list_->Model();
+  rows.SetMobilePlans(mobile ? mobilePlans_ : nullptr);
+  rows.SetColumnTitle(0, mobile ? tr("Plan") : QString::fromStdString(LoadResourceString(mainform::kCityColumnString)));
+  rows.SetColumnTitle(1,
+                      mobile ? tr("APN") : QString::fromStdString(LoadResourceString(mainform::kNumberColumnString)));
+  list_->setAccessibleDescription(
+      mobile ? tr("The plans of the chosen operator; Connect dials the selected ones")
+             : tr("The access points of the chosen location; Connect dials the selected ones"));
+}
 
 bool CCorvaneView::RunUserInfo(int startPage, bool validate) { return dialogs_.RunUserInfo(this, startPage, validate); }
 

@@ -29,6 +29,7 @@ class CPopListCtrl;
 class DeviceRoot;
 class MainFormDialogs;
 class MessageBoxService;
+class MobilePlanBook;
 class Phonebook;
 class PopRecord;
 class RasPreferences;
@@ -62,6 +63,11 @@ struct CorvaneViewContext {
   // The pickers' order and the restore's prefix match; null: the order of
   // every sorted control (SortedControlOrder, the user's language).
   PickerTextCompare pickerOrder;
+  // The line devices, the plans' book and the operators' database of a
+  // mobile line (MainFormContext); null devices or book: modem lines only.
+  const LineDeviceList* devices = nullptr;
+  MobilePlanBook* mobilePlans = nullptr;
+  std::filesystem::path mobileDatabase = MobileProviders::kDatabasePath;
 };
 
 // The main form (dialog template 101, 134 x 148 dialog units): the location
@@ -158,6 +164,7 @@ class CCorvaneView : public QWidget, public CommandTarget, private MainFormWindo
   void FocusListRow(int row) override;
   void EnsureListRowVisible(int row) override;
   void FocusList() override;
+  void ShowMobileLine(bool mobile) override;
   bool RunUserInfo(int startPage, bool validate) override;
   std::optional<DeviceChoice> RunDeviceSelect(const std::string& deviceName) override;
   void RunDialProperties(const PopRecord* pop) override;
@@ -168,12 +175,15 @@ class CCorvaneView : public QWidget, public CommandTarget, private MainFormWindo
   MainFormDialogs& dialogs_;
   Beeper& beeper_;
   std::unique_ptr<WindowTimers> ownTimers_;
+  const MobilePlanBook* mobilePlans_;
   MainFormModel model_;
   // The provider's quality figures, read once at start like the phonebook:
   // the access points' tooltips show them.
   QualityFigures figures_;
 
   QGroupBox* locationGroup_ = nullptr;
+  QLabel* stateLabel_ = nullptr;
+  QLabel* cityLabel_ = nullptr;
   QComboBox* country_ = nullptr;
   QComboBox* state_ = nullptr;
   QComboBox* city_ = nullptr;

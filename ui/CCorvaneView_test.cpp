@@ -337,6 +337,48 @@ TEST_F(MainFormTest, MenuCommandsReachTheRules) {
   EXPECT_FALSE(view->OnCommand(ID_APP_ABOUT));
 }
 
+// On a mobile line the form's own texts name operators and plans; a modem
+// line gives the location's back.
+TEST_F(MainFormTest, AMobileLineRelabelsThePickersAndTheListsColumns) {
+  world.dir.Write("serviceproviders.xml",
+                  R"(<serviceproviders><country code="fr"><provider><name>Orange</name><gsm>)"
+                  R"(<network-id mcc="208" mnc="01"/><apn value="orange"><name>Orange Internet</name></apn>)"
+                  R"(<apn value="orange.pro"/></gsm></provider></country></serviceproviders>)");
+  world.devices.push_back(std::make_unique<LineDevice>(0, kTapiVersion2_0, "Stick", "MODEM", kLineKindMobile));
+  world.devices.push_back(std::make_unique<LineDevice>(1, kTapiVersion2_0, "Hayes", "MODEM"));
+  world.Load();
+  world.prefs.device = "Stick";
+  view = world.MakeView();
+  view->show();
+  auto labelText = [this](int id) { return qobject_cast<QLabel*>(FindControl(view.get(), id))->text(); };
+  auto header = [this](int column) { return List().Model().headerData(column, Qt::Horizontal).toString(); };
+  EXPECT_EQ(labelText(1002), "Op&erator:");
+  EXPECT_EQ(labelText(1004), "&Plan:");
+  EXPECT_EQ(view->StatePicker()->accessibleName(), "Operator");
+  EXPECT_EQ(view->CityPicker()->accessibleName(), "Plan");
+  EXPECT_EQ(header(0), "Plan");
+  EXPECT_EQ(header(1), "APN");
+  EXPECT_EQ(testing::MnemonicFault(view.get()), "");
+  EXPECT_FALSE(view->AreaCodeBox()->isEnabled());
+  EXPECT_FALSE(FindControl(view.get(), mainform::IDC_DIAL_PROPERTIES)->isEnabled());
+  ASSERT_TRUE(Choose(view->CountryPicker(), "France"));
+  ASSERT_EQ(List().RowCount(), 2);
+  EXPECT_EQ(List().Model().index(0, 0).data().toString(), "Orange Internet");
+  EXPECT_EQ(List().Model().index(0, 1).data().toString(), "orange");
+  EXPECT_EQ(List().Model().index(1, 0).data().toString(), "orange.pro") << "a plan without a name shows its APN";
+
+  world.dialogs.deviceResult = DeviceChoice{"Hayes", "MODEM"};
+  ASSERT_TRUE(view->OnCommand(ID_OPTIONS_DEVICE));
+  EXPECT_EQ(labelText(1002), "&State:");
+  EXPECT_EQ(labelText(1004), "Ci&ty:");
+  EXPECT_EQ(view->StatePicker()->accessibleName(), "State");
+  EXPECT_EQ(header(0), "City");
+  EXPECT_EQ(header(1), "Number");
+  EXPECT_TRUE(view->AreaCodeBox()->isEnabled());
+  EXPECT_EQ(RowPops(List()), kAll);
+  EXPECT_EQ(List().Model().index(2, 1).data().toString(), "(212) 5550111");
+}
+
 TEST_F(MainFormTest, ExitStoresTheChoicesAndTheTwoColumnWidths) {
   Start();
   ASSERT_TRUE(Choose(view->CountryPicker(), "United States"));

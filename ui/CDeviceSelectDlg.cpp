@@ -37,7 +37,10 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
   SetControlId(device_, deviceselect::IDC_DEVICE, tr("Select a device"));
   // A choice from the list selects its item; typed text selects the item of
   // exactly that name, or none.
-  connect(device_, &QComboBox::currentIndexChanged, this, [this](int i) { model_.Select(i); });
+  connect(device_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    model_.Select(i);
+    ShowKind();
+  });
   connect(device_, &QComboBox::editTextChanged, this, [this](const QString& text) {
     const int current = device_->currentIndex();
     if (current >= 0 && device_->itemText(current) == text) {
@@ -45,7 +48,11 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
     } else {
       model_.Select(device_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
+    ShowKind();
   });
+  kind_ = new QLabel(this);
+  kind_->setObjectName(QStringLiteral("deviceKind"));
+  kind_->setAccessibleName(tr("Kind of line"));
 
   auto* ok = new QPushButton(tr("OK"), this);
   SetControlId(ok, IDOK);
@@ -69,6 +76,7 @@ CDeviceSelectDlg::CDeviceSelectDlg(const std::string& currentName, LineDeviceLis
   label->setBuddy(device_);
   layout->addWidget(label);
   layout->addWidget(device_);
+  layout->addWidget(kind_);
   layout->addStretch();
   layout->addLayout(buttons);
 
@@ -88,7 +96,10 @@ void CDeviceSelectDlg::OnInitDialog() {
   device_->setCurrentIndex(model_.Selection());
   // Nothing preselected: the box still shows the stored name.
   if (model_.Selection() < 0) device_->setEditText(QString::fromStdString(currentName_));
+  ShowKind();
 }
+
+void CDeviceSelectDlg::ShowKind() { kind_->setText(QString::fromStdString(model_.SelectedKindText())); }
 
 void CDeviceSelectDlg::accept() {
   if (model_.Ok()) QDialog::accept();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 
 #include "platform/qt/QtLineConfigEditor.h"
@@ -15,6 +17,7 @@
 #include "platform/remote/emulated/EmulatedTelephony.h"
 #include "platform/window/ManualScheduler.h"
 #include "platform/window/Scheduler.h"
+#include "testing/ForwardingTelephony.h"
 #include "ui/AutomationScript.h"
 
 namespace corvane {
@@ -163,6 +166,23 @@ TEST_F(DeviceSelectDlgTest, TheOnlyDeviceIsPreselectedAndItsConfigurationOpensOv
   EXPECT_EQ(combo["text"].toString(), kHayes);
   EXPECT_EQ(dlg->ChosenName(), kHayes);
   EXPECT_EQ(lineParent, dlg.get());
+}
+
+// The line under the box follows the chosen device's kind.
+TEST_F(DeviceSelectDlgTest, ShowsTheKindOfTheChosenDevice) {
+  struct MobileIsdn final : testing::ForwardingTelephony {
+    using ForwardingTelephony::ForwardingTelephony;
+    std::string LineKind(std::uint32_t device) override { return device == 1 ? kLineKindMobile : ""; }
+  } telephony(telephony_);
+  CDeviceSelectDlg dlg("Acme ISDN", devices_, telephony, ras_, boxes_, template_);
+  auto* kind = dlg.findChild<QLabel*>("deviceKind");
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->text(), "Mobile data line");
+  auto* box = dlg.findChild<QComboBox*>();
+  box->setCurrentIndex(box->findText(kHayes));
+  EXPECT_EQ(kind->text(), "Telephone line");
+  box->setEditText("Gone Modem");
+  EXPECT_EQ(kind->text(), "");
 }
 
 }  // namespace

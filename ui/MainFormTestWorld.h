@@ -20,6 +20,9 @@ struct MainFormWorld : MainFormRecords {
     CorvaneViewContext context{phonebook, prefs,        *bookmarks,    policy,     root,       messages,
                                waitCursor, beeper,      clock,         dialogs,    SavePreferences(),
                                EndProcess(), &timers,   &countryRules, pickerOrder};
+    context.devices = &devices;
+    context.mobilePlans = &mobilePlans;
+    context.mobileDatabase = mobileDatabase;
     return std::make_unique<CCorvaneView>(std::move(context));
   }
 };

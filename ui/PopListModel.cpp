@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "mobile/MobilePlanBook.h"
 #include "phonebook/Phonebook.h"
 #include "phonebook/PopRecord.h"
 #include "phonebook/PopRowText.h"
@@ -27,17 +28,21 @@ QVariant PopListModel::data(const QModelIndex& index, int role) const {
   const PopRecord* pop = RecordAt(index.row());
   if (!pop || index.parent().isValid()) return {};
   QString text;
-  switch (index.column()) {
-    case 0: {
-      const std::string_view city = CityColumnText(*pop);
-      text = QString::fromUtf8(city.data(), static_cast<qsizetype>(city.size()));
-      break;
+  if (const MobilePlan* plan = plans_ ? plans_->PlanOf(pop) : nullptr) {
+    if (index.column() > 1) return {};
+    const std::string& apn = plan->apn.apn;
+    const std::string& shown = index.column() == 1 || plan->apn.name.empty() ? apn : plan->apn.name;
+    text = QString::fromStdString(shown);
+  } else {
+    switch (index.column()) {
+      case 0: {
+        const std::string_view city = CityColumnText(*pop);
+        text = QString::fromUtf8(city.data(), static_cast<qsizetype>(city.size()));
+        break;
+      }
+      case 1: text = QString::fromStdString(NumberColumnText(*pop)); break;
+      default: return {};
     }
-    case 1:
-      text = QString::fromStdString(NumberColumnText(*pop));
-      break;
-    default:
-      return {};
   }
   if (role == Qt::ToolTipRole && figures_) {
     if (const PopQuality* quality = figures_->Find(pop->POP()))
@@ -57,6 +62,18 @@ void PopListModel::AddColumn(const QString& title) {
   beginInsertColumns({}, column, column);
   titles_ << title;
   endInsertColumns();
+}
+
+void PopListModel::SetColumnTitle(int column, const QString& title) {
+  if (column < 0 || column >= titles_.size()) return;
+  titles_[column] = title;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void PopListModel::SetMobilePlans(const MobilePlanBook* plans) {
+  beginResetModel();
+  plans_ = plans;
+  endResetModel();
 }
 
 void PopListModel::SetRecords(std::vector<const PopRecord*> records) {

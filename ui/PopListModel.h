@@ -8,14 +8,15 @@
 
 namespace corvane {
 
+class MobilePlanBook;
 class Phonebook;
 class PopRecord;
 class QualityFigures;
 
 // The rows of the access-point list: one record pointer each, nothing else.
 // The column texts are made when the view asks for them (City: CITY;
-// Number: "(%s) %s" or the number alone), so that a rebuild over the whole
-// phonebook stores no text.
+// Number: "(%s) %s" or the number alone; a mobile plan's name and APN), so
+// that a rebuild over the whole phonebook stores no text.
 class PopListModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -29,6 +30,11 @@ class PopListModel final : public QAbstractTableModel {
 
   // Appends a column title; the list has as many columns as titles.
   void AddColumn(const QString& title);
+  void SetColumnTitle(int column, const QString& title);
+  // The book whose records are a mobile line's plans: such a row shows the
+  // plan's name (the APN's name, else the APN) and its APN. Null: none. Not
+  // owned; it must outlive the model's use of it.
+  void SetMobilePlans(const MobilePlanBook* plans);
   // Replaces every row (the selection goes with the old rows).
   void SetRecords(std::vector<const PopRecord*> records);
   void Clear() { SetRecords({}); }
@@ -71,6 +77,7 @@ class PopListModel final : public QAbstractTableModel {
   ListSortState pendingState_;
   const Phonebook* phonebook_ = nullptr;
   const QualityFigures* figures_ = nullptr;
+  const MobilePlanBook* plans_ = nullptr;
 };
 
 }  // namespace corvane

@@ -20,6 +20,7 @@
 #include "app/ProvisioningAdvice.h"
 #include "connection/CallLog.h"
 #include "connection/ConnectionContext.h"
+#include "mobile/MobilePlanBook.h"
 #include "platform/qt/QtBeeper.h"
 #include "platform/system/Clock.h"
 #include "platform/system/CoreDumps.h"
@@ -249,6 +250,9 @@ int main(int argc, char** argv) {
   SystemClock clock;
   PosixProcessLauncher launcher;
   RasEntryRunState rasRun;
+  // The plans the main form offers on a mobile line; a call finds the plan
+  // of the access point it dials here.
+  MobilePlanBook mobilePlans;
   std::unique_ptr<ConnectionContext> connection;
   std::unique_ptr<QtMainFormDialogs> dialogs;
   theApp.SetViewFactory([&](CCorvaneDoc&, QWidget* parent) -> QWidget* {
@@ -258,6 +262,7 @@ int main(int argc, char** argv) {
                                            app.GetUserPreferences(), app.GetLineDevices(), rasRun,
                                            app.GetMacroTable(), launcher, waitCursor, clock,
                                            DefaultDiagnostics(), app.Services().root, &app.GetPhonebook()});
+    connection->mobilePlans = &mobilePlans;
     // One background phonebook update per run at most, after a connected call.
     connection->onConnected = [&app, &clock, &hive, updateStarted = false]() mutable {
       if (updateStarted) return;
@@ -282,6 +287,8 @@ int main(int argc, char** argv) {
                                app.GetRasPreferences(), app.Services().root, messages, waitCursor, beeper, clock,
                                *dialogs, [&app] { app.SavePreferences(); },
                                [&app](int status) { app.EndProcess(status); }};
+    context.devices = &app.GetLineDevices();
+    context.mobilePlans = &mobilePlans;
     return new CCorvaneView(std::move(context), parent);
   });
 

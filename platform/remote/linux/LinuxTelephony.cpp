@@ -5,6 +5,7 @@
 #include "platform/remote/RasRecords.h"
 #include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/TelephonyBlocks.h"
+#include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {
@@ -103,6 +104,11 @@ std::int32_t LinuxTelephony::CloseLine(TapiLineHandle line) {
 
 std::int32_t LinuxTelephony::Shutdown(TapiAppHandle app) {
   return handles_.Shutdown(app);
+}
+
+std::string LinuxTelephony::LineKind(std::uint32_t device) {
+  if (device >= lines_.size() || !EqualsNoCase(lines_[device].kind, kSerialLineKindMobile)) return {};
+  return kLineKindMobile;
 }
 
 }  // namespace corvane

@@ -44,6 +44,9 @@ class LinuxTelephony final : public TelephonyService {
                                 std::string_view current, std::string& config) override;
   std::int32_t CloseLine(TapiLineHandle line) override;
   std::int32_t Shutdown(TapiAppHandle app) override;
+  // kLineKindMobile for a line whose section says Kind=mobile (letter case
+  // aside), else empty.
+  std::string LineKind(std::uint32_t device) override;
 
   // The configuration string GetDeviceConfig gives for a line (by index or name).
   std::string CurrentConfig(std::uint32_t device);

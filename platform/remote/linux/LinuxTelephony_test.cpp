@@ -5,6 +5,7 @@
 #include "platform/remote/FakeDeviceConfigEditor.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/system/Utf8.h"
+#include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
@@ -63,6 +64,23 @@ TEST(LinuxTelephony, ALineWithItsOwnSpeedAndInitStartsFromThem) {
   EXPECT_EQ(tapi.CurrentConfig(1), "115200,8N1,hardware,ATZ");
   ASSERT_TRUE(tapi.StoreConfig("ttyS0", "9600,8N1,none"));
   EXPECT_EQ(tapi.CurrentConfigFor("ttyS0"), "9600,8N1,none") << "a stored configuration wins";
+}
+
+// The kind comes from each line's own Kind= of linux.ini.
+TEST(LinuxTelephony, ALineIsMobileWhenItsSectionSaysSo) {
+  corvane::testing::TempDir dir;
+  const DeviceRoot root(dir.path());
+  dir.Write("Windows/linux.ini",
+            "[Line 0]\nDevice=/dev/ttyUSB2\nKind=mobile\n"
+            "[Line 1]\nDevice=/dev/ttyS0\n"
+            "[Line 2]\nDevice=/dev/ttyACM0\nKind=Mobile\n"
+            "[Line 3]\nDevice=/dev/ttyS1\nKind=landline\n");
+  auto hive = MakeMemoryRegistryHive();
+  LinuxTelephony tapi(ReadConfiguredSerialLines(root), *hive);
+  ASSERT_EQ(tapi.Lines().size(), 4u);
+  const std::string expected[] = {kLineKindMobile, "", kLineKindMobile, ""};
+  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(tapi.LineKind(i), expected[i]) << tapi.Lines()[i].name;
+  EXPECT_EQ(tapi.LineKind(4), "") << "no such line";
 }
 
 TEST_F(LinuxTelephonyTest, EditGoesThroughTheDialogAndIsNormalised) {
