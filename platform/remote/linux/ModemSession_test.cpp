@@ -568,6 +568,23 @@ TEST_F(ModemSessionTest, AMobileDialSetsItsContextAndDialsPlain) {
   line.Answer("AT+CGDCONT=1,\"IP\",\"x\"\r", "\r\n+CME ERROR: 4\r\n");
   EXPECT_EQ(modem.SetPacketContext("x", 5000), kRasErrUnrecognizedResponse);
 
+  // Right after its PIN the modem is not registered for a moment, then searches.
+  ManualClock unlockedClock;
+  ScriptedModemLine unlocked(unlockedClock);
+  unlocked.Answer("AT+CMEE=1\r", kOk)
+      .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+      .Answer("AT+CPIN=\"0000\"\r", kOk)
+      .Answer("AT+CPIN?\r", Reply("+CPIN: READY"))
+      .Answer("AT+CREG?\r", Reply("+CREG: 0,0"))
+      .Answer("AT+CEREG?\r", Reply("+CEREG: 0,0"))
+      .Answer("AT+CREG?\r", Reply("+CREG: 0,2"))
+      .Answer("AT+CEREG?\r", Reply("+CEREG: 0,2"))
+      .Answer("AT+CREG?\r", Reply("+CREG: 0,1"));
+  NetworkAnswers(unlocked);
+  ModemSession afterPin(unlocked, unlockedClock);
+  EXPECT_EQ(afterPin.PrepareMobile({"", "0000", false}, {}, nullptr), 0u);
+  EXPECT_EQ(unlockedClock.SteadyMs(), 2 * ModemSession::kMobilePollMs);
+
   for (const char* apn : {"internet", "web.nomra.example", "a b_c-1"}) EXPECT_TRUE(ModemSession::IsSafeApn(apn)) << apn;
   for (const char* apn : {"", "in\"ternet", "in\\22ternet", "net\r", "caf\xc3\xa9"})
     EXPECT_FALSE(ModemSession::IsSafeApn(apn)) << apn;
