@@ -367,8 +367,7 @@ struct LinuxRemoteAccess::Worker {
     step(kRascsAllDevicesConnected);
     if (script) {
       // The script's exchange carries the login: only its end is noted.
-      const std::uint32_t r =
-          script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
+      const std::uint32_t r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
       Wipe(scriptValues.password);
       transcript->Note(r == 0 ? "the login script ran to its end" : "the login script did not run to its end");
       if (r) return r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse;
@@ -611,8 +610,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     // dialing location, no tone or pulse. Otherwise the line is dialled
     // through the platform's dialing location.
     worker->mobile = EqualsNoCase(line->kind, kSerialLineKindMobile);
-    const std::optional<LineDialingLocation> location =
-        worker->mobile ? std::nullopt : ReadLineDialingLocation(hive_);
+    const std::optional<LineDialingLocation> location = worker->mobile ? std::nullopt : ReadLineDialingLocation(hive_);
     if (location) dialled = ApplyDialingLocation(*location, number);
     // The number goes into the modem's command line, and so does the APN.
     if (!IsSafeDialNumber(dialled)) return kRasErrBadPhoneNumber;

@@ -903,9 +903,10 @@ class MobileDialTest : public LinuxDialTest {
     number_ = "*99#";
     mobile_ = {"web.nomra.example", "4711", true};
     // A location whose prefix and call-waiting code a mobile line never dials.
-    ASSERT_TRUE(hive_->SetValue("ControlPanel\\Dial\\Locations", "0",
-                                RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(LocationStrings(
-                                                                   {"Work", "9g", "9g", "9g", "212", "*70,", "1", "1"}))}));
+    ASSERT_TRUE(hive_->SetValue(
+        "ControlPanel\\Dial\\Locations", "0",
+        RegValue{RegType::MultiString,
+                 Utf8ToUtf16LeBytes(LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", "1"}))}));
   }
   void StartMobile(PtyModem& modem, const std::filesystem::path& statusDevice = {}) {
     ASSERT_FALSE(modem.Path().empty());
@@ -947,8 +948,8 @@ TEST_F(MobileDialTest, AMobileLineUnlocksRegistersAndDialsItsPacketService) {
     EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
     EXPECT_EQ(ras_->GetMobileStatus(handle_, status), kRasErrNoConnection);
     const std::string transcript = ras_->TakeCallTranscript(handle_);
-    for (const char* line : {"> AT+CPIN?\n< +CPIN: SIM PIN\n< OK\n> AT+CPIN=...\n< OK\n",
-                             "> AT+CREG?\n< +CREG: 0,5\n", "> ATD*99#\n< CONNECT 150000000\n"})
+    for (const char* line : {"> AT+CPIN?\n< +CPIN: SIM PIN\n< OK\n> AT+CPIN=...\n< OK\n", "> AT+CREG?\n< +CREG: 0,5\n",
+                             "> ATD*99#\n< CONNECT 150000000\n"})
       EXPECT_NE(transcript.find(line), std::string::npos) << line << " in:\n" << transcript;
     EXPECT_EQ(transcript.find("4711"), std::string::npos) << transcript;
   }

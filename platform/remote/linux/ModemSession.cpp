@@ -51,7 +51,7 @@ std::optional<int> CmeError(std::string_view line) {
   if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string_view::npos && rest.size() < 6)
     return ReadLeadingInt(rest);
   static constexpr std::pair<const char*, int> kTexts[] = {
-      {"SIM not inserted", 10}, {"SIM PIN required", 11}, {"SIM PUK required", 12}, {"SIM failure", 13},
+      {"SIM not inserted", 10}, {"SIM PIN required", 11}, {"SIM PUK required", 12},   {"SIM failure", 13},
       {"SIM busy", 14},         {"SIM wrong", 15},        {"incorrect password", 16},
   };
   for (const auto& [text, code] : kTexts)
@@ -218,8 +218,7 @@ std::uint32_t ModemSession::DialMobile(std::string_view number, std::uint32_t ti
   return DialCommand("ATD" + std::string(number), timeoutMs, connectLine);
 }
 
-std::uint32_t ModemSession::DialCommand(const std::string& command, std::uint32_t timeoutMs,
-                                        std::string& connectLine) {
+std::uint32_t ModemSession::DialCommand(const std::string& command, std::uint32_t timeoutMs, std::string& connectLine) {
   buffer_.clear();
   if (!Send(command + "\r")) return kRasErrPortDisconnected;
   const std::uint64_t deadline = clock_.SteadyMs() + timeoutMs;
@@ -387,7 +386,8 @@ std::uint32_t ModemSession::UnlockSim(std::string_view pin, const MobileTimeouts
     if (now == Sim::Puk) return kRasErrSimPukRequired;
     const std::uint64_t at = clock_.SteadyMs();
     if (at >= deadline) return kRasErrSimNotReady;
-    if (!line_.Pause(static_cast<std::uint32_t>(std::min<std::uint64_t>(kMobilePollMs, deadline - at)))) return kCancelled;
+    if (!line_.Pause(static_cast<std::uint32_t>(std::min<std::uint64_t>(kMobilePollMs, deadline - at))))
+      return kCancelled;
   }
 }
 
@@ -419,12 +419,20 @@ bool ModemSession::ParseOperator(std::string_view line, std::string& name, std::
 
 std::string ModemSession::TechnologyName(int act) {
   switch (act) {
-    case 0: case 1: return "GSM";
+    case 0:
+    case 1: return "GSM";
     case 2: return "UMTS";
-    case 3: case 8: return "EDGE";
-    case 4: case 5: case 6: return "HSPA";
-    case 7: case 9: case 10: return "LTE";
-    case 11: case 12: case 13: return "5G";
+    case 3:
+    case 8: return "EDGE";
+    case 4:
+    case 5:
+    case 6: return "HSPA";
+    case 7:
+    case 9:
+    case 10: return "LTE";
+    case 11:
+    case 12:
+    case 13: return "5G";
     default: return "";
   }
 }
@@ -447,9 +455,8 @@ int ModemSession::SignalBars(std::optional<int> dbm) {
 }
 
 bool ModemSession::IsSafeApn(std::string_view apn) {
-  return !apn.empty() && std::all_of(apn.begin(), apn.end(), [](char c) {
-    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-  });
+  return !apn.empty() &&
+         std::all_of(apn.begin(), apn.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
 }
 
 std::optional<int> ModemSession::QueryRegistration(std::uint32_t timeoutMs, std::uint32_t& error) {

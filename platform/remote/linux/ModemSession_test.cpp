@@ -275,7 +275,6 @@ TEST_F(ModemSessionTest, PulseDialsAndWhatFollowsConnectIsTheDataPhase) {
   EXPECT_EQ(modem.TakePending(), frame);
 }
 
-
 // ---- a modem of a mobile network ------------------------------------------
 
 namespace mobile {
@@ -318,8 +317,8 @@ TEST_F(ModemSessionTest, TheSimIsUnlockedOnceAndNeverTriedAgain) {
              .Answer("AT+CPIN?\r", Reply("+CPIN: READY"));
        },
        "1234", 0, 1},
-      {"a PIN asked for and none stored",
-       [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN")); }, "", kRasErrSimPinRequired, 0},
+      {"a PIN asked for and none stored", [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN")); },
+       "", kRasErrSimPinRequired, 0},
       {"the PIN refused",
        [&](ScriptedModemLine& l) {
          l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
@@ -394,8 +393,7 @@ TEST_F(ModemSessionTest, ThePinNeverReachesTheTranscript) {
 TEST_F(ModemSessionTest, RegistrationDecidesWhetherTheModemMayDial) {
   using namespace mobile;
   auto repeat = [](ScriptedModemLine& l, int times, const std::string& creg, const std::string& cereg) {
-    for (int i = 0; i < times; ++i)
-      l.Answer("AT+CREG?\r", Reply(creg)).Answer("AT+CEREG?\r", Reply(cereg));
+    for (int i = 0; i < times; ++i) l.Answer("AT+CREG?\r", Reply(creg)).Answer("AT+CEREG?\r", Reply(cereg));
   };
   struct Case {
     const char* name;
@@ -405,8 +403,12 @@ TEST_F(ModemSessionTest, RegistrationDecidesWhetherTheModemMayDial) {
     bool roaming;
     std::uint64_t minMs;  // the wait it takes on the clock
   } cases[] = {
-      {"home", [](ScriptedModemLine& l) { l.Answer("AT+CREG?\r", Reply("+CREG: 0,1")); NetworkAnswers(l); }, false,
-       0, false, 0},
+      {"home",
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 0,1"));
+         NetworkAnswers(l);
+       },
+       false, 0, false, 0},
       {"home, unsolicited form with location",
        [](ScriptedModemLine& l) {
          l.Answer("AT+CREG?\r", Reply("+CREG: 1,\"1A2B\",\"0000ABCD\",7"));
@@ -414,14 +416,21 @@ TEST_F(ModemSessionTest, RegistrationDecidesWhetherTheModemMayDial) {
        },
        false, 0, false, 0},
       {"roaming allowed",
-       [](ScriptedModemLine& l) { l.Answer("AT+CREG?\r", Reply("+CREG: 2,5,\"1A2B\",\"0000ABCD\",2")); NetworkAnswers(l); },
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 2,5,\"1A2B\",\"0000ABCD\",2"));
+         NetworkAnswers(l);
+       },
        true, 0, true, 0},
       {"roaming refused",
-       [](ScriptedModemLine& l) { l.Answer("AT+CREG?\r", Reply("+CREG: 0,5")); NetworkAnswers(l); }, false,
-       kRasErrRoamingNotAllowed, true, 0},
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 0,5"));
+         NetworkAnswers(l);
+       },
+       false, kRasErrRoamingNotAllowed, true, 0},
       {"registered on LTE only",
        [](ScriptedModemLine& l) {
-         l.Answer("AT+CREG?\r", Reply("+CREG: 0,4")).Answer("AT+CEREG?\r", Reply("+CEREG: 2,1,\"1A2B\",\"01A2B3C4\",7"));
+         l.Answer("AT+CREG?\r", Reply("+CREG: 0,4"))
+             .Answer("AT+CEREG?\r", Reply("+CEREG: 2,1,\"1A2B\",\"01A2B3C4\",7"));
          NetworkAnswers(l);
        },
        false, 0, false, 0},
@@ -438,15 +447,14 @@ TEST_F(ModemSessionTest, RegistrationDecidesWhetherTheModemMayDial) {
          NetworkAnswers(l);
        },
        false, 0, false, 3 * ModemSession::kMobilePollMs},
-      {"searching past the wait",
-       [&](ScriptedModemLine& l) { repeat(l, 70, "+CREG: 0,2", "+CEREG: 0,0"); }, false,
+      {"searching past the wait", [&](ScriptedModemLine& l) { repeat(l, 70, "+CREG: 0,2", "+CEREG: 0,0"); }, false,
        kRasErrNetworkSearchTimeout, false, 60000},
       {"denied", [&](ScriptedModemLine& l) { repeat(l, 1, "+CREG: 0,3", "+CEREG: 0,0"); }, true,
        kRasErrRegistrationDenied, false, 0},
       {"not registered", [&](ScriptedModemLine& l) { repeat(l, 1, "+CREG: 0,0", "+CEREG: 0,0"); }, true,
        kRasErrNotRegistered, false, 0},
-      {"unknown", [&](ScriptedModemLine& l) { repeat(l, 1, "+CREG: 0,4", "+CEREG: 0,4"); }, true,
-       kRasErrNotRegistered, false, 0},
+      {"unknown", [&](ScriptedModemLine& l) { repeat(l, 1, "+CREG: 0,4", "+CEREG: 0,4"); }, true, kRasErrNotRegistered,
+       false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,8 +478,13 @@ TEST_F(ModemSessionTest, OperatorAndSignalAnswersAreRead) {
     const char* line;
     std::optional<int> stat;
   } registrations[] = {
-      {"+CREG: 0,1", 1},   {"+CREG: 2,5,\"1A2B\",\"0000ABCD\",7", 5},  {"+CREG: 3", 3},
-      {"+CREG: 2,\"1A2B\",\"0000ABCD\"", 2},  {"+CREG:1", 1},  {"+CEREG: 0,1", std::nullopt},  {"+CREG: x", std::nullopt},
+      {"+CREG: 0,1", 1},
+      {"+CREG: 2,5,\"1A2B\",\"0000ABCD\",7", 5},
+      {"+CREG: 3", 3},
+      {"+CREG: 2,\"1A2B\",\"0000ABCD\"", 2},
+      {"+CREG:1", 1},
+      {"+CEREG: 0,1", std::nullopt},
+      {"+CREG: x", std::nullopt},
   };
   for (const Registration& r : registrations)
     EXPECT_EQ(ModemSession::RegistrationStat(r.line, "+CREG"), r.stat) << r.line;
@@ -502,8 +515,8 @@ TEST_F(ModemSessionTest, OperatorAndSignalAnswersAreRead) {
     std::optional<int> dbm;
     int bars;
   } signals[] = {
-      {"+CSQ: 0,99", -113, 0}, {"+CSQ: 1,99", -111, 0}, {"+CSQ: 2,0", -109, 1},  {"+CSQ: 9,0", -95, 1},
-      {"+CSQ: 10,0", -93, 2},  {"+CSQ: 14,0", -85, 2},  {"+CSQ: 15,0", -83, 3},  {"+CSQ: 19,0", -75, 3},
+      {"+CSQ: 0,99", -113, 0}, {"+CSQ: 1,99", -111, 0}, {"+CSQ: 2,0", -109, 1},           {"+CSQ: 9,0", -95, 1},
+      {"+CSQ: 10,0", -93, 2},  {"+CSQ: 14,0", -85, 2},  {"+CSQ: 15,0", -83, 3},           {"+CSQ: 19,0", -75, 3},
       {"+CSQ: 20,0", -73, 4},  {"+CSQ: 31,0", -51, 4},  {"+CSQ: 99,99", std::nullopt, 0},
   };
   for (const Signal& s : signals) {
