@@ -24,7 +24,11 @@ class CallTranscript;
 // The remote access service of a Linux machine (docs/LINUX-DIALING.md):
 // a modem on a serial line dials, an entry's chat script runs on the
 // connected line, and pppd carries the link; a tunnel entry runs pppd over
-// the pptp client. Entries, dial parameters and the connection table live
+// the pptp client. On a mobile line (its section's Kind=mobile) the modem's
+// SIM is unlocked with RasDialParams::mobile's PIN, its registration
+// awaited (roaming only when allowed), its packet context set to the APN,
+// and the number dialled as "ATD…" without the dialing location
+// (ModemSession::PrepareMobile). Entries, dial parameters and the connection table live
 // in the hive store both backends keep (RasStore.h), so that every
 // process of the device (the agent, corvane-ctl) sees the same.
 //

@@ -306,6 +306,7 @@ TEST_F(ModemSessionTest, TheSimIsUnlockedOnceAndNeverTriedAgain) {
     const char* pin;
     std::uint32_t error;
     std::size_t pinsSent;
+    const char* cmee = kOk;  // the answer to AT+CMEE=1
   } cases[] = {
       {"ready", [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", Reply("+CPIN: READY")); }, "1234", 0, 0},
       {"the PIN accepted, the SIM busy for a moment",
@@ -328,12 +329,11 @@ TEST_F(ModemSessionTest, TheSimIsUnlockedOnceAndNeverTriedAgain) {
        "1234", kRasErrSimPinWrong, 1},
       {"the PIN refused with a plain ERROR (the modem's own error mode)",
        [&](ScriptedModemLine& l) {
-         l.Answer("AT+CMEE=1\r", "\r\nERROR\r\n")
-             .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+         l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
              .Answer(pinCommand, "\r\nERROR\r\n")
              .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"));
        },
-       "1234", kRasErrSimPinWrong, 1},
+       "1234", kRasErrSimPinWrong, 1, "\r\nERROR\r\n"},
       {"the last try refused: the SIM asks for its PUK",
        [&](ScriptedModemLine& l) {
          l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
@@ -360,7 +360,7 @@ TEST_F(ModemSessionTest, TheSimIsUnlockedOnceAndNeverTriedAgain) {
     SCOPED_TRACE(c.name);
     ManualClock clock;
     ScriptedModemLine line(clock);
-    if (std::string(c.name).find("plain ERROR") == std::string::npos) line.Answer("AT+CMEE=1\r", kOk);
+    line.Answer("AT+CMEE=1\r", c.cmee);
     c.far(line);
     ModemSession modem(line, clock);
     ModemSession::MobileTimeouts timeouts;
