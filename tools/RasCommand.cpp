@@ -46,6 +46,7 @@ constexpr const char kUsage[] =
     "                                  record (TYPE modem by default; vpn for a tunnel,\n"
     "                                  whose --phone is the server address)\n"
     "  dial NAME [--user U] [--password -] [--domain D] [--hold SECONDS]\n"
+    "       [--apn APN] [--allow-roaming] [--pin-stdin]\n"
     "                                  dials (with the emulator's timing, or for real on\n"
     "                                  a Linux device) and prints each notification as a\n"
     "                                  JSON line; with --hold (0 to 4294967295) keeps the\n"
@@ -54,7 +55,12 @@ constexpr const char kUsage[] =
     "                                  SIGTERM, SIGINT or SIGHUP hang the call up (pppd\n"
     "                                  ended, the line hung up, its lock removed), then\n"
     "                                  end the program by that signal; every dial goes to\n"
-    "                                  the device's call log, with its own log\n"
+    "                                  the device's call log, with its own log; on a\n"
+    "                                  mobile line (Kind=mobile) the packet context is set\n"
+    "                                  to APN first, a roaming network is dialled only with\n"
+    "                                  --allow-roaming, and the SIM's PIN is the next line\n"
+    "                                  of standard input (--pin-stdin, after the password's)\n"
+    "                                  or CORVANE_SIM_PIN, never an argument\n"
     "  connections                     the active connections of every process, as JSON\n"
     "  drop HANDLE                     the remote end drops the line (emulator)\n"
     "  hangup HANDLE                   ends a connection of any process of the device\n"
@@ -193,13 +199,39 @@ bool PasswordArgument(const std::string& value, SecretText& password, int& exitC
   return true;
 }
 
-// Dials `params` with `password` put into it for the Dial only: the
-// parameters' copy is wiped as soon as the service returns.
+// The SIM's PIN of a mobile line: with --pin-stdin the next line of
+// standard input (after the password's, when that comes from it too),
+// else the environment's CORVANE_SIM_PIN, else none. Never an argument: a
+// PIN there would be readable by every user of the machine. False, with
+// the message on standard error and the exit code in `exitCode`, when
+// standard input holds no such line.
+bool SimPin(bool fromStdin, SecretText& pin, int& exitCode) {
+  pin.Clear();
+  if (fromStdin) {
+    if (!ReadSecretLine(STDIN_FILENO, pin)) {
+      pin.Clear();
+      exitCode = UserError("--pin-stdin: no PIN on standard input");
+      return false;
+    }
+    if (!pin.Empty() && pin.View().back() == '\r') pin.SetSize(pin.Size() - 1);
+    return true;
+  }
+  if (const char* env = std::getenv("CORVANE_SIM_PIN"); env && !pin.Assign(env)) {
+    exitCode = UserError("CORVANE_SIM_PIN is too long");
+    return false;
+  }
+  return true;
+}
+
+// Dials `params` with `password` and `pin` put into it for the Dial only:
+// the parameters' copies are wiped as soon as the service returns.
 std::uint32_t DialWithPassword(RemoteAccessService& ras, RasDialParams& params, const SecretText& password,
-                               const RasNotifier& notifier, RasConnHandle& handle) {
+                               const SecretText& pin, const RasNotifier& notifier, RasConnHandle& handle) {
   params.password.assign(password.View());
+  params.mobile.pin.assign(pin.View());
   const std::uint32_t r = ras.Dial(params, notifier, handle);
   WipeString(params.password);
+  WipeString(params.mobile.pin);
   return r;
 }
 
@@ -386,14 +418,33 @@ std::optional<std::uint32_t> ParseDecimal(const std::string& text) {
 
 int Dial(Device& d, const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
-  std::vector<std::pair<std::string, std::string>> options;
-  if (!ParseOptions(args, 2, {"--user", "--password", "--domain", "--hold"}, options)) return Usage();
+  // The flags that take no value; the rest are pairs.
+  std::vector<std::string> words(args.begin(), args.begin() + 2);
+  bool pinFromStdin = false;
   RasDialParams p;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--allow-roaming") {
+      p.mobile.allowRoaming = true;
+    } else if (args[i] == "--pin-stdin") {
+      pinFromStdin = true;
+    } else if (args[i] == "--pin") {
+      std::fputs("corvane-ctl ras: the SIM's PIN comes only from standard input (--pin-stdin) or CORVANE_SIM_PIN\n",
+                 stderr);
+      return kExitUsage;
+    } else {
+      words.push_back(args[i]);
+      if (i + 1 < args.size()) words.push_back(args[++i]);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> options;
+  if (!ParseOptions(words, 2, {"--user", "--password", "--domain", "--hold", "--apn"}, options)) return Usage();
   SecretText password;
   p.entryName = args[1];
   std::optional<std::uint32_t> hold;
   for (const auto& [name, value] : options) {
-    if (name == "--user") {
+    if (name == "--apn") {
+      p.mobile.apn = value;
+    } else if (name == "--user") {
       p.userName = value;
     } else if (name == "--password") {
       int code = kExitOk;
@@ -405,6 +456,8 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       if (!hold) return Usage();
     }
   }
+  SecretText pin;
+  if (int code = kExitOk; !SimPin(pinFromStdin, pin, code)) return code;
 
   RemoteAccessService& ras = d.backend->RemoteAccess();
   RasConnHandle handle = 0;
@@ -442,7 +495,7 @@ int Dial(Device& d, const std::vector<std::string>& args) {
       std::fprintf(stderr, "corvane-ctl ras: cannot write the call log %s\n", log.Path().c_str());
   };
   EndingSignals signals;
-  if (std::uint32_t r = DialWithPassword(ras, p, password, notifier, handle)) {
+  if (std::uint32_t r = DialWithPassword(ras, p, password, pin, notifier, handle)) {
     logCall("failed", r, "");
     return RasError(r);
   }

@@ -133,6 +133,40 @@ TEST_F(RasCommandTest, ThePasswordComesOnlyFromStandardInputAndWithinItsField) {
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// The SIM's PIN is never an argument: it comes from the line after the
+// password's, or from the environment; the mobile options go with any dial.
+TEST_F(RasCommandTest, TheSimPinComesOnlyFromStandardInputOrTheEnvironment) {
+  ASSERT_EQ(Ctl({"ras", "new-entry", "E", "--device", kModem, "--phone", "*99#"}).status, 0);
+  ProgramRun run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-", "--pin", "1234"}, "secret\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("the SIM's PIN comes only from standard input (--pin-stdin) or CORVANE_SIM_PIN"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "") << "nothing was dialled";
+
+  run = Ctl({"ras", "dial", "E", "--user", "ann", "--password", "-", "--pin-stdin"}, "secret\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("--pin-stdin: no PIN on standard input"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+
+  // The password is the first line, the PIN the second.
+  run = Ctl({"ras", "dial", "E", "--apn", "web.nomra.example", "--user", "ann", "--allow-roaming", "--password", "-",
+             "--pin-stdin"},
+            "secret\r\n4711\r\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("4711"), std::string::npos);
+  EXPECT_EQ(Ctl({"ras", "dial", "E", "--apn"}).status, 2) << "an option without its value";
+
+  // On a Linux device's mobile line the APN reaches the modem's command
+  // line, and one that would break out of its quotes is refused at once.
+  dir_.Write("device/Windows/device.ini", "[Device]\nKind=linux\n");
+  dir_.Write("device/Windows/linux.ini", "[Line 0]\nName=Stick\nDevice=/dev/null\nKind=mobile\n");
+  ASSERT_EQ(Ctl({"ras", "new-entry", "M", "--device", "Stick", "--phone", "*99#"}).status, 0);
+  run = Ctl({"ras", "dial", "M", "--apn", "web\",\"x"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ERROR_BAD_PHONE_NUMBER"), std::string::npos) << run.err;
+}
+
 // dial is one verb over either backend: a --hold the one takes, the other
 // takes too. An accepted value goes on to the dial, which finds no entry.
 TEST_F(RasCommandTest, HoldTakesTheSameSecondsOnEitherBackend) {

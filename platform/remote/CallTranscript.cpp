@@ -12,6 +12,9 @@ std::string CallTranscript::Masked(std::string_view command) {
   for (std::string_view secret : {"+CPIN", "+CLCK", "+CPWD"}) {
     const std::size_t at = upper.find(secret);
     if (at == std::string::npos) continue;
+    // A query ("+CPIN?") or a test ("+CPIN=?") carries no secret.
+    const std::string_view rest = std::string_view(upper).substr(at + secret.size());
+    if (rest == "?" || rest == "=?") return std::string(command);
     const std::size_t equals = upper.find('=', at);
     const std::size_t keep = equals == std::string::npos ? at + secret.size() : equals + 1;
     return std::string(command.substr(0, keep)) + "...";

@@ -12,7 +12,7 @@ namespace corvane {
 // was sent to the modem, "< " its answers), the link program's messages
 // ("pppd: " and the line) and notes of the dialer ("-- "). Never a secret:
 // a command that carries a PIN or a facility password (+CPIN, +CLCK,
-// +CPWD) is kept only up to its "=", and a login script's exchange is not
+// +CPWD) is kept only up to its "=" (its query "?" and test "=?" whole), and a login script's exchange is not
 // kept at all (its caller notes only how it ended).
 //
 // Bounded to `maxBytes`: past it, the first half stays, then one line

@@ -17,6 +17,9 @@ TEST(CallTranscript, CommandsThatCarryASecretAreKeptOnlyUpToTheirEquals) {
       {"AT&F+CLCK=\"SC\",0,\"1234\"", "AT&F+CLCK=..."},
       {"AT+CPWD=\"SC\",\"1234\",\"4321\"", "AT+CPWD=..."},
       {"AT+CPIN", "AT+CPIN..."},
+      {"AT+CPIN?", "AT+CPIN?"},
+      {"AT+CLCK=?", "AT+CLCK=?"},
+      {"AT+CPIN?1234", "AT+CPIN..."},
       {"ATDT5551234", "ATDT5551234"},
       {"AT&C1 E0 V1", "AT&C1 E0 V1"},
   };

@@ -257,20 +257,29 @@ std::vector<DialCheck> RunDialChecks(const std::vector<SerialLine>& lines, const
                "connect the modem, or name its device in a [Line N] section of \\Windows\\linux.ini";
     out.push_back(c);
   }
-  for (const SerialLine& l : lines) {
-    DialCheck c = Named("line " + l.name);
+  auto port = [&](const std::string& name, const std::filesystem::path& device, bool required) {
+    DialCheck c = Named(name, required);
     struct stat st {};
-    const bool there = ::stat(l.device.c_str(), &st) == 0;
-    c.ok = there && Allowed(l.device, st, R_OK | W_OK, u, self);
+    const bool there = ::stat(device.c_str(), &st) == 0;
+    c.ok = there && Allowed(device, st, R_OK | W_OK, u, self);
     const bool groupMay = there && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     c.detail =
-        c.ok     ? l.device.string() + " may be opened"
-        : !there ? l.device.string() + " does not exist"
+        c.ok     ? device.string() + " may be opened"
+        : !there ? device.string() + " does not exist"
         : groupMay && !Has(u.sessionGroups, st.st_gid)
-            ? l.device.string() + " may be opened by group " + GroupName(st.st_gid) + ": " + JoinAdvice(u, st.st_gid)
-            : Format("%s (mode %04o) may not be opened by this user", l.device.c_str(),
+            ? device.string() + " may be opened by group " + GroupName(st.st_gid) + ": " + JoinAdvice(u, st.st_gid)
+            : Format("%s (mode %04o) may not be opened by this user", device.c_str(),
                      static_cast<unsigned>(st.st_mode & 07777));
-    out.push_back(c);
+    return c;
+  };
+  for (const SerialLine& l : lines) {
+    out.push_back(port("line " + l.name, l.device, true));
+    // A mobile line's second port shows its network during the call only: the call goes without it.
+    if (!l.statusDevice.empty()) {
+      DialCheck c = port("status port " + l.name, l.statusDevice, false);
+      if (!c.ok) c.detail += " (the network status is then read only before the dial)";
+      out.push_back(c);
+    }
   }
   return out;
 }

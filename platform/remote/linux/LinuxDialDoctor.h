@@ -51,7 +51,8 @@ struct DialCheckPaths {
 // to run it (group "dip"), the password plugin, pppd's own options, the
 // peers files of "corvane-ctl linux install", the lock folder, the pptp
 // client with its right to a GRE socket and its socket folder (tunnels
-// only), and each serial line's permissions. Each failed check names its
+// only), and each serial line's permissions (a line's StatusDevice= too,
+// not required). Each failed check names its
 // cause and how to mend it, and no advice is one that another check found
 // done: pppd that this user may not run is put down to pppd's group only
 // when this login lacks that group (to a login older than the membership

@@ -56,6 +56,18 @@ TEST(LinuxDialDoctor, MachineWithoutPppSaysWhatIsMissing) {
                              "\", then log in again"),
             std::string::npos)
       << Find(checks, "line ttyUSB0").detail;
+
+  // A mobile line's status port is checked as a line, but the call does not need it.
+  SerialLine mobile{"Stick", ttyPath};
+  mobile.kind = "mobile";
+  mobile.statusDevice = dir / "dev/ttyUSB2";
+  checks = RunDialChecks({mobile}, paths);
+  const DialCheck& status = Find(checks, "status port Stick");
+  EXPECT_FALSE(status.ok);
+  EXPECT_FALSE(status.required);
+  EXPECT_NE(status.detail.find("does not exist (the network status is then read only before the dial)"),
+            std::string::npos)
+      << status.detail;
 }
 
 // Debian's pppd is root's, group dip, mode 4754: whether this user may run it

@@ -71,6 +71,20 @@ void Wipe(std::string& s) {
 
 // ---- the worker -----------------------------------------------------------
 
+struct LinuxRemoteAccess::MobileStatusBox {
+  std::mutex mutex;
+  std::optional<RasMobileStatus> value;
+
+  void Set(const RasMobileStatus& s) {
+    std::lock_guard<std::mutex> lock(mutex);
+    value = s;
+  }
+  std::optional<RasMobileStatus> Get() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return value;
+  }
+};
+
 struct LinuxRemoteAccess::Worker {
   enum class Kind { State, PppdStarted, Failed, Ended };
   struct Event {
@@ -86,6 +100,16 @@ struct LinuxRemoteAccess::Worker {
   SerialLineSettings settings;
   std::string number;
   bool pulse = false;
+  // A modem of a mobile network: the SIM, the registration and the packet
+  // context before a plain "ATD". The PIN stays in this process.
+  bool mobile = false;
+  RasMobileDial mobileDial;
+  std::shared_ptr<MobileStatusBox> mobileStatus;
+  // The modem's second port, read during the call (StatusReader).
+  std::filesystem::path statusDevice;
+  int kickRead = -1;
+  int kickWrite = -1;
+  std::thread statusThread;
   bool pppdLocks = false;
   // The peers file runs corvane-connect: pppd holds the line from the start
   // and the modem phase runs on it (ConnectHandoff.h).
@@ -110,8 +134,11 @@ struct LinuxRemoteAccess::Worker {
     Stop();
     if (wakeRead >= 0) ::close(wakeRead);
     if (wakeWrite >= 0) ::close(wakeWrite);
+    if (kickRead >= 0) ::close(kickRead);
+    if (kickWrite >= 0) ::close(kickWrite);
     Wipe(password);
     Wipe(scriptValues.password);
+    Wipe(mobileDial.pin);
   }
 
   void Push(Event e) {
@@ -140,6 +167,61 @@ struct LinuxRemoteAccess::Worker {
       [[maybe_unused]] auto n = ::write(wakeWrite, &c, 1);
     }
     if (thread.joinable()) thread.join();
+    if (statusThread.joinable()) statusThread.join();
+  }
+
+  // Reads the network status on the status port each time it is kicked,
+  // until the call is stopped. The port (locked as any line) is opened at
+  // the first read and kept for the call; a read that fails closes it, and
+  // the next kick opens it again. Nothing of it goes to the call's log,
+  // which is the data line's.
+  void StartStatusReader() {
+    if (statusDevice.empty() || statusThread.joinable()) return;
+    int kick[2];
+    if (::pipe2(kick, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    kickRead = kick[0];
+    kickWrite = kick[1];
+    statusThread = std::thread([this] { ReadStatus(); });
+  }
+  void KickStatusReader() {
+    if (kickWrite < 0) return;
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(kickWrite, &c, 1);
+  }
+  void ReadStatus() {
+    SystemClock statusClock;
+    std::unique_ptr<SerialPort> port;
+    for (;;) {
+      pollfd p[2] = {{kickRead, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (p[1].revents & POLLIN) return;
+      for (char buf[16]; ::read(kickRead, buf, sizeof buf) > 0;) {
+      }
+      if (!port) {
+        SerialPort::OpenError error;
+        port = SerialPort::Open(statusDevice, options.lockDir, error);
+        if (port && !port->Configure(115200, SerialLineSettings::Flow::None)) port.reset();
+        if (!port) continue;
+      }
+      SerialModemLine line(*port, statusClock, wakeRead);
+      ModemSession session(line, statusClock);
+      RasMobileStatus status = mobileStatus->Get().value_or(RasMobileStatus{});
+      std::uint32_t error = 0;
+      const std::optional<int> stat = session.QueryRegistration(options.initTimeoutMs, error);
+      if (error == 0) {
+        if (stat == 1 || stat == 5) status.roaming = stat == 5;
+        error = session.ReadNetwork(options.initTimeoutMs, status);
+      }
+      if (error == ModemSession::kCancelled) return;
+      if (error) {
+        port.reset();
+        continue;
+      }
+      mobileStatus->Set(status);
+    }
   }
   bool Stopped() const { return stopping.load(); }
 
@@ -177,22 +259,7 @@ struct LinuxRemoteAccess::Worker {
         return fail(openError == SerialPort::OpenError::NoDevice ? kRasErrDeviceDoesNotExist : kRasErrPortNotAvailable);
       if (!port->Configure(settings.speed, settings.flow)) return fail(kRasErrPortNotAvailable);
       SerialModemLine modemLine(*port, clock, wakeRead);
-      ModemSession modem(modemLine, clock);
-      modem.SetTranscript(transcript.get());
-      if (std::uint32_t r = modem.Initialize(settings.init, options.initTimeoutMs)) return fail(r);
-      step(kRascsPortOpened);
-      step(kRascsConnectDevice);
-      std::string connectLine;
-      if (std::uint32_t r = modem.Dial(number, pulse, options.dialTimeoutMs, connectLine)) return fail(r);
-      step(kRascsDeviceConnected);
-      step(kRascsAllDevicesConnected);
-      if (script) {
-        // The script's exchange carries the login: only its end is noted.
-        std::uint32_t r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
-        Wipe(scriptValues.password);
-        transcript->Note(r == 0 ? "the login script ran to its end" : "the login script did not run to its end");
-        if (r) return fail(r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse);
-      }
+      if (std::uint32_t r = ModemPhase(modemLine, step)) return fail(r);
     } else {
       step(kRascsPortOpened);
       step(kRascsConnectDevice);
@@ -256,23 +323,7 @@ struct LinuxRemoteAccess::Worker {
     std::uint32_t r = 0;
     {
       SerialModemLine modemLine(*port, clock, wakeRead);
-      ModemSession modem(modemLine, clock);
-      r = modem.Initialize(settings.init, options.initTimeoutMs);
-      if (r == 0) {
-        step(kRascsPortOpened);
-        step(kRascsConnectDevice);
-        std::string connectLine;
-        r = modem.Dial(number, pulse, options.dialTimeoutMs, connectLine);
-      }
-      if (r == 0) {
-        step(kRascsDeviceConnected);
-        step(kRascsAllDevicesConnected);
-        if (script) {
-          r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
-          Wipe(scriptValues.password);
-          if (r && r != ModemSession::kCancelled) r = kRasErrUnrecognizedResponse;
-        }
-      }
+      r = ModemPhase(modemLine, step);
     }
     handoff->Finish(r == 0);
     handoff.reset();
@@ -285,6 +336,43 @@ struct LinuxRemoteAccess::Worker {
       return fail(r);
     }
     return RunPppd(state, step, fail, port->Fd(), std::move(process), early);
+  }
+
+  // The modem phase on an open line, the same on the dialer's line and on
+  // pppd's: the modem initialised, a mobile line's SIM, network and packet
+  // context, the dial, the login script. 0 once connected (and logged in),
+  // else the call's error at the state reached.
+  template <typename Step>
+  std::uint32_t ModemPhase(ModemLine& modemLine, Step step) {
+    ModemSession modem(modemLine, clock);
+    modem.SetTranscript(transcript.get());
+    if (std::uint32_t r = modem.Initialize(settings.init, options.initTimeoutMs)) return r;
+    step(kRascsPortOpened);
+    if (mobile) {
+      ModemSession::MobileTimeouts timeouts;
+      timeouts.commandMs = options.initTimeoutMs;
+      timeouts.simReadyMs = options.simReadyTimeoutMs;
+      timeouts.searchMs = options.searchTimeoutMs;
+      const std::uint32_t r =
+          modem.PrepareMobile(mobileDial, timeouts, [this](const RasMobileStatus& s) { mobileStatus->Set(s); });
+      Wipe(mobileDial.pin);
+      if (r) return r;
+    }
+    step(kRascsConnectDevice);
+    std::string connectLine;
+    const std::uint32_t dialled = mobile ? modem.DialMobile(number, options.dialTimeoutMs, connectLine)
+                                         : modem.Dial(number, pulse, options.dialTimeoutMs, connectLine);
+    if (dialled) return dialled;
+    step(kRascsDeviceConnected);
+    step(kRascsAllDevicesConnected);
+    if (script) {
+      // The script's exchange carries the login: only its end is noted.
+      const std::uint32_t r = script->Run(modemLine, clock, modem.TakePending(), scriptValues, options.scriptTimeoutMs);
+      Wipe(scriptValues.password);
+      transcript->Note(r == 0 ? "the login script ran to its end" : "the login script did not run to its end");
+      if (r) return r == ModemSession::kCancelled ? r : kRasErrUnrecognizedResponse;
+    }
+    return 0;
   }
 
   template <typename Step, typename Fail>
@@ -518,11 +606,21 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     for (const auto& c : live)
       if (c.over == 0 && c.status.deviceName == FirstChars(entry.deviceName, kRasMaxStatusDeviceName))
         return kRasErrPortNotAvailable;
-    // The line is dialled through the platform's dialing location.
-    const std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_);
+    // A modem of a mobile network dials its packet service ("*99#"): no
+    // dialing location, no tone or pulse. Otherwise the line is dialled
+    // through the platform's dialing location.
+    worker->mobile = EqualsNoCase(line->kind, kSerialLineKindMobile);
+    const std::optional<LineDialingLocation> location = worker->mobile ? std::nullopt : ReadLineDialingLocation(hive_);
     if (location) dialled = ApplyDialingLocation(*location, number);
-    // The number goes into the modem's command line.
+    // The number goes into the modem's command line, and so does the APN.
     if (!IsSafeDialNumber(dialled)) return kRasErrBadPhoneNumber;
+    if (worker->mobile && !params.mobile.apn.empty() && !ModemSession::IsSafeApn(params.mobile.apn))
+      return kRasErrBadPhoneNumber;
+    if (worker->mobile) {
+      worker->mobileDial = params.mobile;
+      worker->mobileStatus = std::make_shared<MobileStatusBox>();
+      worker->statusDevice = line->statusDevice;
+    }
     std::string config = varblock::ConfigString(info);
     if (config.empty()) config = telephony_.CurrentConfigFor(line->name);
     worker->settings = SerialLineSettings::Parse(config);
@@ -599,6 +697,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
   for (auto it = transcripts_.begin(); transcripts_.size() >= kKeptTranscripts && it != transcripts_.end();)
     it = calls_.count(it->first) ? std::next(it) : transcripts_.erase(it);
   transcripts_[h] = worker->transcript;
+  if (worker->mobileStatus) mobileStatus_[h] = worker->mobileStatus;
   Call call;
   call.notifier = notifier;
   call.worker = worker;
@@ -615,6 +714,7 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
   const std::string key = RasConnectionKey(handle);
   if (!hive_.OpenKey(key, false)) {  // hung up by another process
     StopCall(handle);
+    mobileStatus_.erase(handle);
     return;
   }
   std::shared_ptr<Worker> worker = it->second.worker;
@@ -634,12 +734,18 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
         if (e.state == kRascsConnected) {
           if (std::string name = worker->Interface(); !name.empty())
             hive_.SetValue(key, "Interface", RegValue::String(name));
+          // The network is read on the modem's second port while the link is up.
+          if (!worker->statusDevice.empty() && calls_.at(handle).statusRead == 0) {
+            worker->StartStatusReader();
+            calls_.at(handle).statusRead =
+                scheduler_.Schedule(options_.statusIntervalMs, [this, handle] { ReadStatusPort(handle); });
+          }
         }
         hive_.SetValue(key, "State", RegValue::Dword(e.state));
         NotifyRasEvent(notifier, e.state, 0);
         break;
       case Worker::Kind::Failed: {
-        calls_.erase(handle);  // the worker has finished: its thread joins at once
+        EraseCall(handle);  // the worker has finished: its thread joins at once
         // The failed call stays listed, with its state and error, until hung up.
         RegistryHive::Transaction t(hive_);
         hive_.SetValue(key, "State", RegValue::Dword(e.state));
@@ -654,7 +760,7 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
         hive_.SetValue(key, "State", RegValue::Dword(kRascsDisconnected));
         hive_.SetValue(key, "Error", RegValue::Dword(e.error));
         t.Commit();
-        calls_.erase(handle);
+        EraseCall(handle);
         return;
       }
     }
@@ -662,6 +768,30 @@ void LinuxRemoteAccess::Pump(RasConnHandle handle) {
   }
   auto again = calls_.find(handle);
   if (again != calls_.end()) again->second.pump = scheduler_.Schedule(options_.pollMs, [this, handle] { Pump(handle); });
+}
+
+void LinuxRemoteAccess::EraseCall(RasConnHandle handle) {
+  auto it = calls_.find(handle);
+  if (it == calls_.end()) return;
+  scheduler_.Cancel(it->second.statusRead);
+  calls_.erase(it);
+}
+
+void LinuxRemoteAccess::ReadStatusPort(RasConnHandle handle) {
+  auto it = calls_.find(handle);
+  if (it == calls_.end()) return;
+  it->second.worker->KickStatusReader();
+  it->second.statusRead = scheduler_.Schedule(options_.statusIntervalMs, [this, handle] { ReadStatusPort(handle); });
+}
+
+std::uint32_t LinuxRemoteAccess::GetMobileStatus(RasConnHandle handle, RasMobileStatus& status) {
+  auto it = mobileStatus_.find(handle);
+  RasConnStatus listed;
+  if (it == mobileStatus_.end() || store_.GetConnectStatus(handle, listed) != 0) return kRasErrNoConnection;
+  std::optional<RasMobileStatus> read = it->second->Get();
+  if (!read) return kRasErrNoConnection;
+  status = *read;
+  return 0;
 }
 
 std::string LinuxRemoteAccess::TakeCallTranscript(RasConnHandle handle) {
@@ -676,6 +806,7 @@ void LinuxRemoteAccess::StopCall(RasConnHandle handle) {
   auto it = calls_.find(handle);
   if (it == calls_.end()) return;
   scheduler_.Cancel(it->second.pump);
+  scheduler_.Cancel(it->second.statusRead);
   std::shared_ptr<Worker> worker = std::move(it->second.worker);
   calls_.erase(it);
   worker->Stop();
@@ -699,6 +830,7 @@ void LinuxRemoteAccess::RemoveRecord(RasConnHandle handle) {
   hive_.DeleteKey(RasConnectionKey(handle));
   t.Commit();
   std::erase(owned_, handle);
+  mobileStatus_.erase(handle);
 }
 
 std::uint32_t LinuxRemoteAccess::HangUpConnection(RasConnHandle handle) {

@@ -24,7 +24,11 @@ class CallTranscript;
 // The remote access service of a Linux machine (docs/LINUX-DIALING.md):
 // a modem on a serial line dials, an entry's chat script runs on the
 // connected line, and pppd carries the link; a tunnel entry runs pppd over
-// the pptp client. Entries, dial parameters and the connection table live
+// the pptp client. On a mobile line (its section's Kind=mobile) the modem's
+// SIM is unlocked with RasDialParams::mobile's PIN, its registration
+// awaited (roaming only when allowed), its packet context set to the APN,
+// and the number dialled as "ATD…" without the dialing location
+// (ModemSession::PrepareMobile). Entries, dial parameters and the connection table live
 // in the hive store both backends keep (RasStore.h), so that every
 // process of the device (the agent, corvane-ctl) sees the same.
 //
@@ -55,6 +59,12 @@ class LinuxRemoteAccess final : public RemoteAccessService {
     std::uint32_t dialTimeoutMs = 60000;
     std::uint32_t scriptTimeoutMs = 45000;  // a script's expects before its first TIMEOUT
     std::uint32_t killAfterMs = 3000;
+    // A mobile line: how long the SIM may take after its PIN, how long a
+    // modem searching for a network is waited for, and how often a line
+    // with a StatusDevice= has its network status read during the call.
+    std::uint32_t simReadyTimeoutMs = 10000;
+    std::uint32_t searchTimeoutMs = 60000;
+    std::uint32_t statusIntervalMs = 5000;
     std::uint32_t pollMs = 100;
     // Where the kernel lists network interfaces and their traffic counters.
     std::filesystem::path sysNetDir = "/sys/class/net";
@@ -89,6 +99,13 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   // The modem dialogue and pppd's messages of one of this service's calls;
   // the logs of the last kKeptTranscripts ended calls are kept until taken.
   std::string TakeCallTranscript(RasConnHandle handle) override;
+  // A call on a mobile line (Kind=mobile): what its modem said of the
+  // network before the dial (RasMobileStatus::readAtMs on the steady
+  // clock), and during the call from the line's StatusDevice= every
+  // Options::statusIntervalMs when it has one. Kept while the call is
+  // listed; kRasErrNoConnection for another handle or before the modem was
+  // registered.
+  std::uint32_t GetMobileStatus(RasConnHandle handle, RasMobileStatus& status) override;
   static constexpr std::size_t kKeptTranscripts = 8;
 
   // Brings the records of calls whose owner ended without hanging up
@@ -106,15 +123,21 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   static bool MayRun(const std::filesystem::path& program);
 
   struct Worker;  // one call's thread and what it reports
+  struct MobileStatusBox;  // a mobile call's status, shared with its threads
 
  private:
   struct Call {
     RasNotifier notifier;
     std::shared_ptr<Worker> worker;
     Scheduler::TaskId pump = 0;
+    Scheduler::TaskId statusRead = 0;  // the next read on the status port
   };
 
   void Pump(RasConnHandle handle);
+  // Asks the call's status port for the network again, and schedules the next time.
+  void ReadStatusPort(RasConnHandle handle);
+  // Forgets a call whose worker has finished.
+  void EraseCall(RasConnHandle handle);
   void StopCall(RasConnHandle handle);
   void RemoveRecord(RasConnHandle handle);
   // Waits for a pppd of another process to end after its SIGTERM, and kills
@@ -133,6 +156,7 @@ class LinuxRemoteAccess final : public RemoteAccessService {
   std::map<RasConnHandle, Call> calls_;
   std::vector<RasConnHandle> owned_;  // records this service made and has not removed
   std::map<RasConnHandle, std::shared_ptr<CallTranscript>> transcripts_;
+  std::map<RasConnHandle, std::shared_ptr<MobileStatusBox>> mobileStatus_;
 };
 
 }  // namespace corvane

@@ -4,9 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/linux/ChatScript.h"
@@ -104,8 +110,15 @@ class LinuxDialTest : public ::testing::Test {
              const std::string& config = "115200,8N1,hardware,AT&F") {
     modem_ = std::make_unique<FakeModemProcess>(std::move(modemOptions), dir_ / "modem.log");
     ASSERT_FALSE(modem_->Path().empty());
+    StartOn({kLine, modem_->Path()}, scenario, config);
+  }
+
+  // The dial-up entry on `line`, pppd playing `scenario`.
+  void StartOn(const SerialLine& line, const std::string& scenario = "",
+               const std::string& config = "115200,8N1,hardware,AT&F") {
+    device_ = line.device;
     pppd_ = std::make_unique<PppdInProgramDir>(dir_.path(), root_, scenario);
-    telephony_ = std::make_unique<LinuxTelephony>(std::vector<SerialLine>{{kLine, modem_->Path()}}, *hive_);
+    telephony_ = std::make_unique<LinuxTelephony>(std::vector<SerialLine>{line}, *hive_);
     ASSERT_TRUE(telephony_->StoreConfig(kLine, config));
     LinuxRemoteAccess::Options o;
     o.lockDir = dir_ / "lock";
@@ -115,6 +128,7 @@ class LinuxDialTest : public ::testing::Test {
     o.killAfterMs = 500;
     o.pollMs = kPollMs;
     o.pppOptionsFile = dir_ / "ppp-options";
+    o.statusIntervalMs = 5 * kPollMs;
     o.peersDir = dir_ / "ppp" / "peers";
     ASSERT_EQ(InstallPppdPeers(dir_ / "ppp", "vpn.example.net", "pptp", onPppdLine_ ? CORVANE_CONNECT_PROGRAM : "").error,
               "");
@@ -128,7 +142,7 @@ class LinuxDialTest : public ::testing::Test {
     RasEntry e;
     e.deviceType = "modem";
     e.deviceName = kLine;
-    e.localPhoneNumber = "5551234";
+    e.localPhoneNumber = number_;
     e.script = script_;
     e.options = entryOptions_;
     ASSERT_EQ(ras_->SetEntryProperties("NomraConnect", e, kRasEntrySize, {}), 0u);
@@ -139,6 +153,7 @@ class LinuxDialTest : public ::testing::Test {
     p.entryName = entry;
     p.userName = "traveller@net";
     p.password = kPassword;
+    p.mobile = mobile_;
     RasNotifier n;
     n.callback = [this](std::uint32_t s, std::uint32_t e) {
       notes_.push_back({s, e});
@@ -157,7 +172,7 @@ class LinuxDialTest : public ::testing::Test {
     return PumpUntil([this] { return !notes_.empty() && (notes_.back().error != 0 || notes_.back().state == kRascsConnected); });
   }
   std::vector<std::string> ModemLog() const { return FileLines(dir_ / "modem.log"); }
-  std::filesystem::path LockFile() const { return SerialPort::LockFileFor(modem_->Path(), dir_ / "lock"); }
+  std::filesystem::path LockFile() const { return SerialPort::LockFileFor(device_, dir_ / "lock"); }
   std::uint32_t Status(RasConnStatus& s) {
     s = RasConnStatus{};
     return ras_->GetConnectStatus(handle_, s);
@@ -174,6 +189,9 @@ class LinuxDialTest : public ::testing::Test {
   LinuxRemoteAccess::Options options_;
   std::unique_ptr<LinuxRemoteAccess> ras_;
   std::string script_;
+  std::string number_ = "5551234";
+  std::filesystem::path device_;  // the line's
+  RasMobileDial mobile_;
   std::uint32_t entryOptions_ = 0;
   bool onPppdLine_ = false;  // the peers file names the connect program
   // Long enough for a modem on a pseudo-terminal to answer; a case whose
@@ -787,6 +805,234 @@ TEST_F(LinuxDialTest, TunnelRunsPppdOverThePptpClient) {
   EXPECT_EQ(s.deviceType, "vpn");
   EXPECT_EQ(ras_->HangUpConnection(link), 0u) << "the link's hang-up takes its tunnel along";
   EXPECT_EQ(ras_->GetConnectStatus(handle_, s), kRasErrNoConnection);
+}
+
+// ---- a mobile line ---------------------------------------------------------
+
+// A modem on a pseudo-terminal of the test's own: it answers each trigger
+// it hears, in order, from a thread of its own, and keeps what it heard.
+// It holds the terminal's other end open itself, so that the dialer's
+// opening and closing it leave the far end as it was.
+class PtyModem {
+ public:
+  using Turns = std::vector<std::pair<std::string, std::string>>;
+  explicit PtyModem(Turns turns) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::pipe(stop_) != 0) return;
+    path_ = ::ptsname(master_);
+    held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Raw as a serial line, whoever opens it (pppd's stand-in sets nothing up).
+    termios t{};
+    if (held_ >= 0 && ::tcgetattr(held_, &t) == 0) {
+      ::cfmakeraw(&t);
+      ::tcsetattr(held_, TCSANOW, &t);
+    }
+    thread_ = std::thread([this, turns = std::move(turns)] { Run(turns); });
+  }
+  ~PtyModem() {
+    if (thread_.joinable()) {
+      [[maybe_unused]] auto n = ::write(stop_[1], "x", 1);
+      thread_.join();
+    }
+    for (int fd : {master_, held_, stop_[0], stop_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  const std::string& Path() const { return path_; }
+  std::string Heard() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heard_;
+  }
+
+ private:
+  void Run(const Turns& turns) {
+    std::size_t next = 0;
+    std::string pending;  // heard since the last trigger
+    for (;;) {
+      pollfd p[2] = {{master_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0 || (p[1].revents & POLLIN)) return;
+      char buf[256];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) return;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heard_.append(buf, static_cast<std::size_t>(n));
+      }
+      pending.append(buf, static_cast<std::size_t>(n));
+      std::size_t at;
+      while (next < turns.size() && (at = pending.find(turns[next].first)) != std::string::npos) {
+        pending.erase(0, at + turns[next].first.size());
+        const std::string& answer = turns[next++].second;
+        [[maybe_unused]] auto w = ::write(master_, answer.data(), answer.size());
+      }
+    }
+  }
+
+  int master_ = -1;
+  int held_ = -1;
+  int stop_[2] = {-1, -1};
+  std::string path_;
+  mutable std::mutex mutex_;
+  std::string heard_;
+  std::thread thread_;
+};
+
+std::string Info(const std::string& line) { return "\r\n" + line + "\r\n\r\nOK\r\n"; }
+
+// The dialogue of a SIM asking for its PIN, registered as roaming, up to
+// "CONNECT" after the dial.
+PtyModem::Turns MobileDialogue() {
+  return {
+      {"AT\r", "\r\nOK\r\n"},
+      {"AT+CMEE=1\r", "\r\nOK\r\n"},
+      {"AT+CPIN?\r", Info("+CPIN: SIM PIN")},
+      {"AT+CPIN=\"4711\"\r", "AT+CPIN=\"4711\"\r\r\nOK\r\n"},
+      {"AT+CPIN?\r", Info("+CPIN: READY")},
+      {"AT+CREG?\r", Info("+CREG: 0,5")},
+      {"AT+COPS=3,0\r", "\r\nOK\r\n"},
+      {"AT+COPS?\r", Info("+COPS: 0,0,\"Nomra Mobil\",7")},
+      {"AT+CSQ\r", Info("+CSQ: 18,99")},
+      {"AT+CGDCONT=1,\"IP\",\"web.nomra.example\"\r", "\r\nOK\r\n"},
+      {"ATD*99#\r", "\r\nCONNECT 150000000\r\n"},
+  };
+}
+
+class MobileDialTest : public LinuxDialTest {
+ protected:
+  void SetUp() override {
+    LinuxDialTest::SetUp();
+    number_ = "*99#";
+    mobile_ = {"web.nomra.example", "4711", true};
+    // A location whose prefix and call-waiting code a mobile line never dials.
+    ASSERT_TRUE(hive_->SetValue(
+        "ControlPanel\\Dial\\Locations", "0",
+        RegValue{RegType::MultiString,
+                 Utf8ToUtf16LeBytes(LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", "1"}))}));
+  }
+  void StartMobile(PtyModem& modem, const std::filesystem::path& statusDevice = {}) {
+    ASSERT_FALSE(modem.Path().empty());
+    SerialLine line{kLine, modem.Path()};
+    line.kind = "mobile";
+    line.statusDevice = statusDevice;
+    StartOn(line, "", "115200,8N1,none");
+  }
+};
+
+// The SIM unlocked, the network read, the context set and "ATD*99#" dialled
+// without the location's prefix, on either line; the PIN is in neither the
+// call's log nor anything pppd gets.
+TEST_F(MobileDialTest, AMobileLineUnlocksRegistersAndDialsItsPacketService) {
+  for (bool onPppdLine : {false, true}) {
+    SCOPED_TRACE(onPppdLine ? "on pppd's line" : "on the dialer's line");
+    ras_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    onPppdLine_ = onPppdLine;
+    PtyModem modem(MobileDialogue());
+    StartMobile(modem);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_EQ(notes_, (std::vector<Note>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {14, 0}, {8192, 0}}));
+    const std::string heard = modem.Heard();
+    EXPECT_NE(heard.find("AT+CGDCONT=1,\"IP\",\"web.nomra.example\"\rATD*99#\r"), std::string::npos) << heard;
+    EXPECT_EQ(ras_->Store().Connections().at(0).dialled, "*99#");
+
+    RasMobileStatus status;
+    ASSERT_EQ(ras_->GetMobileStatus(handle_, status), 0u);
+    EXPECT_EQ(status.operatorName, "Nomra Mobil");
+    EXPECT_EQ(status.technology, "LTE");
+    EXPECT_TRUE(status.roaming);
+    EXPECT_EQ(status.signalDbm, -77);
+    EXPECT_EQ(status.signalBars, 3);
+
+    for (const auto& l : pppd_->Record()) EXPECT_EQ(l.find("4711"), std::string::npos) << l;
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+    EXPECT_EQ(ras_->GetMobileStatus(handle_, status), kRasErrNoConnection);
+    const std::string transcript = ras_->TakeCallTranscript(handle_);
+    for (const char* line : {"> AT+CPIN?\n< +CPIN: SIM PIN\n< OK\n> AT+CPIN=...\n< OK\n", "> AT+CREG?\n< +CREG: 0,5\n",
+                             "> ATD*99#\n< CONNECT 150000000\n"})
+      EXPECT_NE(transcript.find(line), std::string::npos) << line << " in:\n" << transcript;
+    EXPECT_EQ(transcript.find("4711"), std::string::npos) << transcript;
+  }
+}
+
+// Each end before the dial stops the call at once, at the state it
+// reached, with its own error; nothing is dialled.
+TEST_F(MobileDialTest, TheSimAndTheNetworkStopTheCallBeforeTheDial) {
+  const PtyModem::Turns dialogue = MobileDialogue();
+  PtyModem::Turns wrongPin(dialogue.begin(), dialogue.begin() + 3);
+  wrongPin.push_back({"AT+CPIN=\"4711\"\r", "\r\n+CME ERROR: 16\r\n"});
+  wrongPin.push_back({"AT+CPIN?\r", Info("+CPIN: SIM PIN")});
+  PtyModem::Turns denied(dialogue.begin(), dialogue.begin() + 5);
+  denied.push_back({"AT+CREG?\r", Info("+CREG: 0,3")});
+  denied.push_back({"AT+CEREG?\r", Info("+CEREG: 0,0")});
+  struct Case {
+    const char* name;
+    PtyModem::Turns turns;
+    bool allowRoaming;
+    bool onPppdLine;
+    std::uint32_t error;
+  } cases[] = {
+      {"a wrong PIN", wrongPin, true, false, kRasErrSimPinWrong},
+      {"roaming refused, on pppd's line", MobileDialogue(), false, true, kRasErrRoamingNotAllowed},
+      {"denied", denied, true, false, kRasErrRegistrationDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ras_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    onPppdLine_ = c.onPppdLine;
+    mobile_.allowRoaming = c.allowRoaming;
+    PtyModem modem(c.turns);
+    StartMobile(modem);
+    ASSERT_EQ(Dial(), 0u);
+    ASSERT_TRUE(PumpUntilFinal());
+    EXPECT_EQ(notes_.back(), (Note{kRascsPortOpened, c.error}));
+    EXPECT_EQ(modem.Heard().find("ATD"), std::string::npos);
+    RasMobileStatus status;
+    EXPECT_EQ(ras_->GetMobileStatus(handle_, status), c.error == kRasErrRoamingNotAllowed ? 0u : kRasErrNoConnection)
+        << "a roaming call refused still says where it is roaming";
+    EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+    EXPECT_EQ(ras_->TakeCallTranscript(handle_).find("4711"), std::string::npos);
+  }
+
+  // An APN that would break out of its quotes is never sent.
+  ras_.reset();
+  std::filesystem::remove_all(dir_ / "bin");
+  onPppdLine_ = false;
+  PtyModem modem(MobileDialogue());
+  StartMobile(modem);
+  mobile_.apn = "web\",\"x";
+  EXPECT_EQ(Dial(), kRasErrBadPhoneNumber);
+  EXPECT_EQ(modem.Heard(), "");
+}
+
+// With a status port the network is read there during the call, and the
+// data line hears nothing after its dial.
+TEST_F(MobileDialTest, TheStatusPortRefreshesTheNetworkDuringTheCall) {
+  PtyModem::Turns status;
+  for (int i = 0; i < 50; ++i) {
+    status.push_back({"AT+CREG?\r", Info("+CREG: 0,1")});
+    status.push_back({"AT+COPS=3,0\r", "\r\nOK\r\n"});
+    status.push_back({"AT+COPS?\r", Info("+COPS: 0,0,\"Orbit\",2")});
+    status.push_back({"AT+CSQ\r", Info("+CSQ: 25,99")});
+  }
+  PtyModem port(status);
+  PtyModem modem(MobileDialogue());
+  StartMobile(modem, port.Path());
+  ASSERT_EQ(Dial(), 0u);
+  ASSERT_TRUE(PumpUntilFinal());
+  const std::string dialled = modem.Heard();
+  RasMobileStatus s;
+  ASSERT_TRUE(PumpUntil([&] { return ras_->GetMobileStatus(handle_, s) == 0 && s.operatorName == "Orbit"; }));
+  EXPECT_EQ(s.technology, "UMTS");
+  EXPECT_FALSE(s.roaming) << "registered at home now";
+  EXPECT_EQ(s.signalDbm, -63);
+  EXPECT_EQ(s.signalBars, 4);
+  EXPECT_EQ(modem.Heard(), dialled) << "the data line is left alone";
+  EXPECT_EQ(ras_->HangUpConnection(handle_), 0u);
+  EXPECT_FALSE(std::filesystem::exists(SerialPort::LockFileFor(port.Path(), dir_ / "lock")))
+      << "the status port is closed with the call";
 }
 
 }  // namespace

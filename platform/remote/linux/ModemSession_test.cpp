@@ -275,5 +275,333 @@ TEST_F(ModemSessionTest, PulseDialsAndWhatFollowsConnectIsTheDataPhase) {
   EXPECT_EQ(modem.TakePending(), frame);
 }
 
+// ---- a modem of a mobile network ------------------------------------------
+
+namespace mobile {
+
+constexpr const char* kOk = "\r\nOK\r\n";
+
+std::string Reply(const std::string& info) { return "\r\n" + info + "\r\n" + kOk; }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+// The operator and signal queries of a registered modem.
+void NetworkAnswers(ScriptedModemLine& l, const std::string& cops = "+COPS: 0,0,\"Nomra Mobil\",7",
+                    const std::string& csq = "+CSQ: 18,99") {
+  l.Answer("AT+COPS=3,0\r", kOk).Answer("AT+COPS?\r", Reply(cops)).Answer("AT+CSQ\r", Reply(csq));
+}
+
+}  // namespace mobile
+
+TEST_F(ModemSessionTest, TheSimIsUnlockedOnceAndNeverTriedAgain) {
+  using namespace mobile;
+  const std::string pinCommand = "AT+CPIN=\"1234\"\r";
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedModemLine&)> far;
+    const char* pin;
+    std::uint32_t error;
+    std::size_t pinsSent;
+    const char* cmee = kOk;  // the answer to AT+CMEE=1
+  } cases[] = {
+      {"ready", [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", Reply("+CPIN: READY")); }, "1234", 0, 0},
+      {"the PIN accepted, the SIM busy for a moment",
+       [&](ScriptedModemLine& l) {
+         l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+             .Answer(pinCommand, kOk, 300)
+             .Answer("AT+CPIN?\r", "\r\n+CME ERROR: 14\r\n")
+             .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+             .Answer("AT+CPIN?\r", Reply("+CPIN: READY"));
+       },
+       "1234", 0, 1},
+      {"a PIN asked for and none stored", [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN")); },
+       "", kRasErrSimPinRequired, 0},
+      {"the PIN refused",
+       [&](ScriptedModemLine& l) {
+         l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+             .Answer(pinCommand, "\r\n+CME ERROR: 16\r\n")
+             .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"));
+       },
+       "1234", kRasErrSimPinWrong, 1},
+      {"the PIN refused with a plain ERROR (the modem's own error mode)",
+       [&](ScriptedModemLine& l) {
+         l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+             .Answer(pinCommand, "\r\nERROR\r\n")
+             .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"));
+       },
+       "1234", kRasErrSimPinWrong, 1, "\r\nERROR\r\n"},
+      {"the last try refused: the SIM asks for its PUK",
+       [&](ScriptedModemLine& l) {
+         l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+             .Answer(pinCommand, "\r\n+CME ERROR: incorrect password\r\n")
+             .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PUK"));
+       },
+       "1234", kRasErrSimPukRequired, 1},
+      {"a PIN that no SIM has is not sent",
+       [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN")); }, "12\"4", kRasErrSimPinWrong, 0},
+      {"the PUK asked for", [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PUK")); }, "1234",
+       kRasErrSimPukRequired, 0},
+      {"no SIM", [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", "\r\n+CME ERROR: 10\r\n"); }, "1234",
+       kRasErrSimNotReady, 0},
+      {"SIM failure, verbose", [](ScriptedModemLine& l) { l.Answer("AT+CPIN?\r", "\r\n+CME ERROR: SIM failure\r\n"); },
+       "1234", kRasErrSimNotReady, 0},
+      {"the PIN accepted and the SIM never ready",
+       [&](ScriptedModemLine& l) {
+         l.Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN")).Answer(pinCommand, kOk);
+         for (int i = 0; i < 20; ++i) l.Answer("AT+CPIN?\r", "\r\n+CME ERROR: 14\r\n");
+       },
+       "1234", kRasErrSimNotReady, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock;
+    ScriptedModemLine line(clock);
+    line.Answer("AT+CMEE=1\r", c.cmee);
+    c.far(line);
+    ModemSession modem(line, clock);
+    ModemSession::MobileTimeouts timeouts;
+    EXPECT_EQ(modem.UnlockSim(c.pin, timeouts), c.error);
+    EXPECT_EQ(Count(line.Written(), "AT+CPIN=\""), c.pinsSent) << line.Written();
+    EXPECT_EQ(line.Written().rfind("AT+CMEE=1\rAT+CPIN?\r", 0), 0u) << line.Written();
+    EXPECT_LE(clock.SteadyMs(), timeouts.simReadyMs + 2 * timeouts.commandMs);
+  }
+}
+
+// The PIN reaches the line and nothing else: the transcript shows its
+// command masked, and an answer line that repeats it (an echo the session
+// does not take for one) masked too.
+TEST_F(ModemSessionTest, ThePinNeverReachesTheTranscript) {
+  using namespace mobile;
+  CallTranscript transcript;
+  modem_.SetTranscript(&transcript);
+  line_.Answer("AT+CMEE=1\r", kOk)
+      .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+      .Answer("AT+CPIN=\"4711\"\r", "AT+CPIN=\"4711\"\r\r\n AT+CPIN=\"4711\"\r\n4711\r\nOK\r\n")
+      .Answer("AT+CPIN?\r", Reply("+CPIN: READY"));
+  ASSERT_EQ(modem_.UnlockSim("4711", {}), 0u);
+  EXPECT_NE(line_.Written().find("AT+CPIN=\"4711\"\r"), std::string::npos);
+  const std::string text = transcript.Text();
+  EXPECT_EQ(text.find("4711"), std::string::npos) << text;
+  EXPECT_NE(text.find("> AT+CPIN=...\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("< ****\n"), std::string::npos) << text;
+}
+
+TEST_F(ModemSessionTest, RegistrationDecidesWhetherTheModemMayDial) {
+  using namespace mobile;
+  auto repeat = [](ScriptedModemLine& l, int times, const std::string& creg, const std::string& cereg) {
+    for (int i = 0; i < times; ++i) l.Answer("AT+CREG?\r", Reply(creg)).Answer("AT+CEREG?\r", Reply(cereg));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedModemLine&)> far;
+    bool allowRoaming;
+    std::uint32_t error;
+    bool roaming;
+    std::uint64_t minMs;  // the wait it takes on the clock
+  } cases[] = {
+      {"home",
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 0,1"));
+         NetworkAnswers(l);
+       },
+       false, 0, false, 0},
+      {"home, unsolicited form with location",
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 1,\"1A2B\",\"0000ABCD\",7"));
+         NetworkAnswers(l);
+       },
+       false, 0, false, 0},
+      {"roaming allowed",
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 2,5,\"1A2B\",\"0000ABCD\",2"));
+         NetworkAnswers(l);
+       },
+       true, 0, true, 0},
+      {"roaming refused",
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 0,5"));
+         NetworkAnswers(l);
+       },
+       false, kRasErrRoamingNotAllowed, true, 0},
+      {"registered on LTE only",
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", Reply("+CREG: 0,4"))
+             .Answer("AT+CEREG?\r", Reply("+CEREG: 2,1,\"1A2B\",\"01A2B3C4\",7"));
+         NetworkAnswers(l);
+       },
+       false, 0, false, 0},
+      {"a modem without CREG, roaming on LTE",
+       [](ScriptedModemLine& l) {
+         l.Answer("AT+CREG?\r", "\r\nERROR\r\n").Answer("AT+CEREG?\r", Reply("+CEREG: 0,5"));
+         NetworkAnswers(l);
+       },
+       true, 0, true, 0},
+      {"searching, then home",
+       [&](ScriptedModemLine& l) {
+         repeat(l, 3, "+CREG: 0,2", "+CEREG: 0,2");
+         l.Answer("AT+CREG?\r", Reply("+CREG: 0,1"));
+         NetworkAnswers(l);
+       },
+       false, 0, false, 3 * ModemSession::kMobilePollMs},
+      {"searching past the wait", [&](ScriptedModemLine& l) { repeat(l, 70, "+CREG: 0,2", "+CEREG: 0,0"); }, false,
+       kRasErrNetworkSearchTimeout, false, 60000},
+      {"denied", [&](ScriptedModemLine& l) { repeat(l, 1, "+CREG: 0,3", "+CEREG: 0,0"); }, true,
+       kRasErrRegistrationDenied, false, 0},
+      {"not registered", [&](ScriptedModemLine& l) { repeat(l, 1, "+CREG: 0,0", "+CEREG: 0,0"); }, true,
+       kRasErrNotRegistered, false, 0},
+      {"unknown", [&](ScriptedModemLine& l) { repeat(l, 1, "+CREG: 0,4", "+CEREG: 0,4"); }, true, kRasErrNotRegistered,
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock;
+    ScriptedModemLine line(clock);
+    c.far(line);
+    ModemSession modem(line, clock);
+    RasMobileStatus status;
+    EXPECT_EQ(modem.AwaitRegistration(c.allowRoaming, {}, status), c.error);
+    EXPECT_EQ(status.roaming, c.roaming);
+    EXPECT_GE(clock.SteadyMs(), c.minMs);
+    EXPECT_LT(clock.SteadyMs(), c.minMs + 2 * ModemSession::kMobilePollMs) << "no longer than it must";
+    const bool registered = c.error == 0 || c.error == kRasErrRoamingNotAllowed;
+    EXPECT_EQ(status.operatorName, registered ? "Nomra Mobil" : "") << "the operator is read before roaming is refused";
+    if (registered) EXPECT_EQ(status.readAtMs, clock.SteadyMs());
+  }
+}
+
+TEST_F(ModemSessionTest, OperatorAndSignalAnswersAreRead) {
+  struct Registration {
+    const char* line;
+    std::optional<int> stat;
+  } registrations[] = {
+      {"+CREG: 0,1", 1},
+      {"+CREG: 2,5,\"1A2B\",\"0000ABCD\",7", 5},
+      {"+CREG: 3", 3},
+      {"+CREG: 2,\"1A2B\",\"0000ABCD\"", 2},
+      {"+CREG:1", 1},
+      {"+CEREG: 0,1", std::nullopt},
+      {"+CREG: x", std::nullopt},
+  };
+  for (const Registration& r : registrations)
+    EXPECT_EQ(ModemSession::RegistrationStat(r.line, "+CREG"), r.stat) << r.line;
+
+  struct Operator {
+    const char* line;
+    const char* name;
+    const char* technology;
+  } operators[] = {
+      {"+COPS: 0,0,\"Nomra Mobil\",7", "Nomra Mobil", "LTE"},
+      {"+COPS: 0,2,\"26201\",2", "26201", "UMTS"},
+      {"+COPS: 1,0,\"Acme, Inc.\",6", "Acme, Inc.", "HSPA"},
+      {"+COPS: 0,0,\"Orbit\"", "Orbit", ""},
+      {"+COPS: 0,0,\"Orbit\",13", "Orbit", "5G"},
+      {"+COPS: 0", "", ""},
+  };
+  for (const Operator& o : operators) {
+    std::string name = "old", technology = "old";
+    EXPECT_TRUE(ModemSession::ParseOperator(o.line, name, technology)) << o.line;
+    EXPECT_EQ(name, o.name) << o.line;
+    EXPECT_EQ(technology, o.technology) << o.line;
+  }
+  std::string name, technology;
+  EXPECT_FALSE(ModemSession::ParseOperator("+CSQ: 1,2", name, technology));
+
+  struct Signal {
+    const char* line;
+    std::optional<int> dbm;
+    int bars;
+  } signals[] = {
+      {"+CSQ: 0,99", -113, 0}, {"+CSQ: 1,99", -111, 0}, {"+CSQ: 2,0", -109, 1},           {"+CSQ: 9,0", -95, 1},
+      {"+CSQ: 10,0", -93, 2},  {"+CSQ: 14,0", -85, 2},  {"+CSQ: 15,0", -83, 3},           {"+CSQ: 19,0", -75, 3},
+      {"+CSQ: 20,0", -73, 4},  {"+CSQ: 31,0", -51, 4},  {"+CSQ: 99,99", std::nullopt, 0},
+  };
+  for (const Signal& s : signals) {
+    std::optional<int> dbm = 1;
+    EXPECT_TRUE(ModemSession::ParseSignal(s.line, dbm)) << s.line;
+    EXPECT_EQ(dbm, s.dbm) << s.line;
+    EXPECT_EQ(ModemSession::SignalBars(dbm), s.bars) << s.line;
+  }
+
+  // A modem that knows no long names keeps its own format; one that refuses
+  // the signal query keeps what was read before.
+  mobile::NetworkAnswers(line_, "+COPS: 0,2,\"26201\",0", "+CSQ: 99,99");
+  RasMobileStatus status;
+  status.signalDbm = -60;
+  ASSERT_EQ(modem_.ReadNetwork(5000, status), 0u);
+  EXPECT_EQ(status.operatorName, "26201");
+  EXPECT_EQ(status.technology, "GSM");
+  EXPECT_EQ(status.signalDbm, std::nullopt);
+
+  ManualClock clock;
+  ScriptedModemLine line(clock);
+  line.Answer("AT+COPS=3,0\r", "\r\nERROR\r\n")
+      .Answer("AT+COPS?\r", mobile::Reply("+COPS: 0,0,\"Orbit\",7"))
+      .Answer("AT+CSQ\r", "\r\n+CME ERROR: 30\r\n");
+  ModemSession modem(line, clock);
+  ASSERT_EQ(modem.ReadNetwork(5000, status), 0u);
+  EXPECT_EQ(status.operatorName, "Orbit");
+  EXPECT_EQ(status.signalDbm, std::nullopt) << "as read before";
+}
+
+// The whole dialogue before a mobile dial, in its order, and the dial
+// without a tone or pulse modifier.
+TEST_F(ModemSessionTest, AMobileDialSetsItsContextAndDialsPlain) {
+  using namespace mobile;
+  line_.Answer("AT+CMEE=1\r", kOk)
+      .Answer("AT+CPIN?\r", Reply("+CPIN: READY"))
+      .Answer("AT+CREG?\r", Reply("+CREG: 0,1"));
+  NetworkAnswers(line_);
+  line_.Answer("AT+CGDCONT=1,\"IP\",\"web.nomra.example\"\r", kOk).Answer("ATD*99#\r", "\r\nCONNECT 150000000\r\n");
+  std::vector<RasMobileStatus> seen;
+  RasMobileDial dial{"web.nomra.example", "", false};
+  ASSERT_EQ(modem_.PrepareMobile(dial, {}, [&](const RasMobileStatus& s) { seen.push_back(s); }), 0u);
+  std::string connectLine;
+  ASSERT_EQ(modem_.DialMobile("*99#", 60000, connectLine), 0u);
+  EXPECT_EQ(line_.Written(),
+            "AT+CMEE=1\rAT+CPIN?\rAT+CREG?\rAT+COPS=3,0\rAT+COPS?\rAT+CSQ\r"
+            "AT+CGDCONT=1,\"IP\",\"web.nomra.example\"\rATD*99#\r");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].operatorName, "Nomra Mobil");
+  EXPECT_EQ(seen[0].technology, "LTE");
+  EXPECT_EQ(seen[0].signalDbm, -77);
+  EXPECT_EQ(seen[0].signalBars, 3);
+
+  // No APN: the modem's own context; a context refused fails the call.
+  ManualClock clock;
+  ScriptedModemLine line(clock);
+  line.Answer("AT+CMEE=1\r", kOk).Answer("AT+CPIN?\r", Reply("+CPIN: READY")).Answer("AT+CREG?\r", Reply("+CREG: 0,1"));
+  NetworkAnswers(line);
+  ModemSession modem(line, clock);
+  EXPECT_EQ(modem.PrepareMobile({"", "", false}, {}, nullptr), 0u);
+  EXPECT_EQ(line.Written().find("CGDCONT"), std::string::npos);
+  line.Answer("AT+CGDCONT=1,\"IP\",\"x\"\r", "\r\n+CME ERROR: 4\r\n");
+  EXPECT_EQ(modem.SetPacketContext("x", 5000), kRasErrUnrecognizedResponse);
+
+  // Right after its PIN the modem is not registered for a moment, then searches.
+  ManualClock unlockedClock;
+  ScriptedModemLine unlocked(unlockedClock);
+  unlocked.Answer("AT+CMEE=1\r", kOk)
+      .Answer("AT+CPIN?\r", Reply("+CPIN: SIM PIN"))
+      .Answer("AT+CPIN=\"0000\"\r", kOk)
+      .Answer("AT+CPIN?\r", Reply("+CPIN: READY"))
+      .Answer("AT+CREG?\r", Reply("+CREG: 0,0"))
+      .Answer("AT+CEREG?\r", Reply("+CEREG: 0,0"))
+      .Answer("AT+CREG?\r", Reply("+CREG: 0,2"))
+      .Answer("AT+CEREG?\r", Reply("+CEREG: 0,2"))
+      .Answer("AT+CREG?\r", Reply("+CREG: 0,1"));
+  NetworkAnswers(unlocked);
+  ModemSession afterPin(unlocked, unlockedClock);
+  EXPECT_EQ(afterPin.PrepareMobile({"", "0000", false}, {}, nullptr), 0u);
+  EXPECT_EQ(unlockedClock.SteadyMs(), 2 * ModemSession::kMobilePollMs);
+
+  for (const char* apn : {"internet", "web.nomra.example", "a b_c-1"}) EXPECT_TRUE(ModemSession::IsSafeApn(apn)) << apn;
+  for (const char* apn : {"", "in\"ternet", "in\\22ternet", "net\r", "caf\xc3\xa9"})
+    EXPECT_FALSE(ModemSession::IsSafeApn(apn)) << apn;
+}
+
 }  // namespace
 }  // namespace corvane

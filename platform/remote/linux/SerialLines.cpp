@@ -98,6 +98,8 @@ std::vector<SerialLine> ReadConfiguredSerialLines(const DeviceRoot& root) {
       l.kind = value;
     else if (EqualsNoCase(key, "Model"))
       l.model = value;
+    else if (EqualsNoCase(key, "StatusDevice"))
+      l.statusDevice = std::filesystem::path(value).is_absolute() ? std::filesystem::path(value) : "";
   }
   std::vector<SerialLine> out;
   for (auto& [n, l] : sections) {
@@ -121,6 +123,7 @@ std::vector<SerialLine> FindSerialLines(const DeviceRoot& root, const std::files
       if (!l.init.empty()) listed.init = l.init;
       if (!l.kind.empty()) listed.kind = l.kind;
       if (!l.model.empty()) listed.model = l.model;
+      if (!l.statusDevice.empty()) listed.statusDevice = l.statusDevice;
       return;
     }
     if (names.count(l.name)) return;
@@ -210,6 +213,8 @@ std::optional<std::vector<std::string>> AddSerialLineSections(const DeviceRoot& 
     if (!IniValue(l.init).empty()) added += "Init=" + IniValue(l.init) + "\n";
     if (!IniValue(l.kind).empty()) added += "Kind=" + IniValue(l.kind) + "\n";
     if (!IniValue(l.model).empty()) added += "Model=" + IniValue(l.model) + "\n";
+    if (l.statusDevice.is_absolute() && !HasControl(l.statusDevice.string()))
+      added += "StatusDevice=" + l.statusDevice.string() + "\n";
   }
   if (added.empty()) return sections;
   if (!text.empty() && text.back() != '\n') text += '\n';

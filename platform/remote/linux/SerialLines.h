@@ -20,6 +20,9 @@ struct SerialLine {
   std::string init;         // Init=: an init string the modem accepts
   std::string kind;         // Kind=: "mobile" for a modem of a mobile network
   std::string model;        // Model=: the modem's own name for its model
+  // StatusDevice=: a second port of the same modem, where a mobile line's
+  // network status is read during the call without touching the data line.
+  std::filesystem::path statusDevice;
 
   bool operator==(const SerialLine&) const = default;
 };
@@ -34,8 +37,10 @@ inline constexpr const char* kSerialLineKindMobile = "mobile";
 //   Init=AT&F&C1&D2     (optional: the line's init string likewise)
 //   Kind=mobile         (optional)
 //   Model=...           (optional)
+//   StatusDevice=/dev/ttyUSB2   (optional: a second port of the modem)
 // A section without a Device= that names an absolute path is ignored, and
-// so is a Speed= that is not a supported line speed.
+// so are a Speed= that is not a supported line speed and a StatusDevice=
+// that is not an absolute path.
 std::vector<SerialLine> ReadConfiguredSerialLines(const DeviceRoot& root);
 
 // The machine's serial lines: the links of `devDir`/serial/by-id (named
@@ -43,7 +48,7 @@ std::vector<SerialLine> ReadConfiguredSerialLines(const DeviceRoot& root);
 // device file) that no link already names, each group sorted, then the
 // configured lines. A device reached through two names is listed once,
 // under its first name; a section naming a device listed before it still
-// gives it the section's Speed=, Init=, Kind= and Model=.
+// gives it the section's Speed=, Init=, Kind=, Model= and StatusDevice=.
 std::vector<SerialLine> FindSerialLines(const DeviceRoot& root,
                                         const std::filesystem::path& devDir = "/dev");
 
@@ -59,8 +64,8 @@ std::vector<SerialLine> FindProbeLines(const DeviceRoot& root, const std::filesy
 // Appends a [Line N] section to "\Windows\linux.ini" for each of `lines`
 // whose device no section names yet (the same path, or the same device
 // after links are resolved), numbered after the highest N of the file,
-// with the line's name, device and the non-empty Speed=, Init=, Kind= and
-// Model=. What the file holds stays byte for byte; it is replaced
+// with the line's name, device and the non-empty Speed=, Init=, Kind=,
+// Model= and StatusDevice= (an absolute path only). What the file holds stays byte for byte; it is replaced
 // atomically and keeps its mode (0600 when new). Gives, per line, the
 // section's name ("Line 3") or "" when a section had it already; nullopt
 // when the file cannot be read or written.

@@ -43,10 +43,12 @@ TEST(SerialLines, ASectionOfAListedDeviceGivesItsModemFacts) {
   std::filesystem::create_symlink(dev / "ttyUSB0", dev / "serial" / "by-id" / "usb-Quux_LTE-if02");
   dir.Write("device/Windows/linux.ini", "[Line 0]\nName=usb-Quux_LTE-if02\nDevice=" + (dev / "ttyUSB0").string() +
                                             "\nSpeed=57600\nInit=ATZ\nKind=mobile\nModel=LTE 7\n"
-                                            "[Line 1]\nDevice=/dev/ttyS1\nSpeed=12345\n");
+                                            "StatusDevice=/dev/ttyUSB2\n"
+                                            "[Line 1]\nDevice=/dev/ttyS1\nSpeed=12345\nStatusDevice=ttyS2\n");
   std::vector<SerialLine> want{
-      {"usb-Quux_LTE-if02", dev / "serial" / "by-id" / "usb-Quux_LTE-if02", 57600, "ATZ", "mobile", "LTE 7"},
-      {"/dev/ttyS1", "/dev/ttyS1"},
+      {"usb-Quux_LTE-if02", dev / "serial" / "by-id" / "usb-Quux_LTE-if02", 57600, "ATZ", "mobile", "LTE 7",
+       "/dev/ttyUSB2"},
+      {"/dev/ttyS1", "/dev/ttyS1"},  // a status port that is no absolute path is ignored
   };
   EXPECT_EQ(FindSerialLines(DeviceRoot(dir / "device"), dev), want);
 }
@@ -90,7 +92,7 @@ TEST(SerialLines, AddedSectionsLeaveTheFileAsItWasAndAreReadBack) {
 
   std::vector<SerialLine> lines{
       {"usb-Acme-if00", dev / "serial" / "by-id" / "usb-Acme-if00", 115200, "AT&F&C1&D2", "", "Acme"},  // Line 7's
-      {"ttyS0", "/dev/ttyS0", 57600, "ATZ", "mobile", "LTE\n[Line 1]\x01"},
+      {"ttyS0", "/dev/ttyS0", 57600, "ATZ", "mobile", "LTE\n[Line 1]\x01", "/dev/ttyUSB3"},
       {"ttyS4", "/dev/ttyS4"},
       {"bad\nname", "/dev/ttyS5"},
   };
@@ -101,7 +103,7 @@ TEST(SerialLines, AddedSectionsLeaveTheFileAsItWasAndAreReadBack) {
       dir.Read("device/Windows/linux.ini"),
       before +
           "\n\n[Line 10]\nName=ttyS0\nDevice=/dev/ttyS0\nSpeed=57600\nInit=ATZ\nKind=mobile\nModel=LTE?[Line 1]?\n"
-          "\n[Line 11]\nName=ttyS4\nDevice=/dev/ttyS4\n");
+          "StatusDevice=/dev/ttyUSB3\n\n[Line 11]\nName=ttyS4\nDevice=/dev/ttyS4\n");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -111,7 +113,7 @@ TEST(SerialLines, AddedSectionsLeaveTheFileAsItWasAndAreReadBack) {
 
   auto read = ReadConfiguredSerialLines(root);
   ASSERT_EQ(read.size(), 3u);
-  EXPECT_EQ(read[1], (SerialLine{"ttyS0", "/dev/ttyS0", 57600, "ATZ", "mobile", "LTE?[Line 1]?"}));
+  EXPECT_EQ(read[1], (SerialLine{"ttyS0", "/dev/ttyS0", 57600, "ATZ", "mobile", "LTE?[Line 1]?", "/dev/ttyUSB3"}));
   EXPECT_EQ(read[2], (SerialLine{"ttyS4", "/dev/ttyS4"}));
 
   // A file that cannot be read is never replaced.
