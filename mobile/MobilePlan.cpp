@@ -22,12 +22,28 @@ std::string MobilePlanId(std::string_view mccmnc, std::string_view apn) {
   return id;
 }
 
+namespace {
+
+// A usage names one purpose or several joined by '-' ("mms-internet-hipri").
+bool CarriesInternet(std::string_view usage) {
+  if (usage.empty()) return true;
+  while (!usage.empty()) {
+    const std::size_t dash = usage.find('-');
+    if (usage.substr(0, dash) == "internet") return true;
+    if (dash == std::string_view::npos) break;
+    usage.remove_prefix(dash + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<MobilePlan> PlansOf(const MobileCountry& country, const MobileOperator& op) {
   std::vector<MobilePlan> plans;
   std::string mccmnc;
   if (!op.networks.empty()) mccmnc = op.networks.front().mcc + op.networks.front().mnc;
   for (const MobileApn& apn : op.apns) {
-    if (!apn.usage.empty() && apn.usage != "internet") continue;
+    if (!CarriesInternet(apn.usage)) continue;
     plans.push_back(MobilePlan{country.code, op.name, mccmnc, apn, op.fromBundle});
   }
   return plans;

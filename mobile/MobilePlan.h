@@ -31,8 +31,9 @@ std::string MobilePlanId(std::string_view mccmnc, std::string_view apn);
 inline std::string MobilePlanId(const MobilePlan& plan) { return MobilePlanId(plan.mccmnc, plan.apn.apn); }
 
 // The plans of one operator of `country`, in the file's order: its APNs
-// whose usage is "internet" or unstated (MMS and WAP APNs carry no
-// internet). An operator with no such APN has no plans.
+// whose usage is unstated or names "internet" among its purposes
+// ("internet", "mms-internet-hipri"); MMS and WAP APNs carry no internet.
+// An operator with no such APN has no plans.
 std::vector<MobilePlan> PlansOf(const MobileCountry& country, const MobileOperator& op);
 
 }  // namespace corvane

@@ -27,11 +27,15 @@ TEST(MobilePlan, AnOperatorsPlansAreItsInternetApnsInTheFilesOrder) {
   op.networks = {{"262", "01"}, {"262", "06"}};
   op.apns = {{.apn = "internet.one", .usage = "internet"},
              {.apn = "mms.one", .usage = "mms"},
-             {.apn = "web.one"}};
+             {.apn = "web.one"},
+             {.apn = "wap.one", .usage = "wap"},
+             {.apn = "phone.one", .usage = "mms-internet-hipri"},
+             {.apn = "internetless.one", .usage = "mms-internetless"}};
   std::vector<MobilePlan> plans = PlansOf(country, op);
-  ASSERT_EQ(plans.size(), 2u);
+  ASSERT_EQ(plans.size(), 3u);
   EXPECT_EQ(MobilePlanId(plans[0]), "26201:internet.one");
   EXPECT_EQ(MobilePlanId(plans[1]), "26201:web.one");
+  EXPECT_EQ(MobilePlanId(plans[2]), "26201:phone.one");
   EXPECT_EQ(plans[1].countryCode, "de");
   EXPECT_EQ(plans[1].operatorName, "Netz One");
 }
