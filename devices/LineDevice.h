@@ -18,6 +18,7 @@ class LineDevice {
   std::uint32_t version;     // the version agreed for this device
   std::string name;          // at most 255 characters; "Line %d" when the device has none
   std::string type;          // always "MODEM"
+  std::string kind;          // "mobile" for a modem of a mobile network, else empty
 };
 
 // The application's devices in ascending device index (indexes may skip).
