@@ -49,9 +49,13 @@ constexpr std::uint32_t kIdsAccessDenied = 120;
 
 std::string Text(std::string_view view) { return std::string(view); }
 
-// A SIM that refused its PIN, or asks for its PUK, must not be asked again
-// by the dialer: each try is one of the few the SIM allows.
-bool EndsWithTheSim(std::uint32_t error) { return error == kRasErrSimPinWrong || error == kRasErrSimPukRequired; }
+// A mobile line's own ends (the SIM, the registration, roaming refused) are
+// never dialled again: another try would meet the same SIM and network, and
+// a SIM that refused its PIN must not be asked again by the dialer (each try
+// is one of the few the SIM allows).
+bool EndsWithTheMobileLine(std::uint32_t error) {
+  return error >= kRasErrSimPinRequired && error <= kRasErrRoamingNotAllowed;
+}
 
 std::string PopName(const PopRecord& pop) {
   return Format("%s (%s)", Text(pop.CITY()).c_str(), Text(pop.POP()).c_str());
@@ -282,7 +286,7 @@ const MobilePlan* ConnectionController::PlanOf(const PopRecord* pop) const {
 }
 
 bool ConnectionController::Redials(std::uint32_t error) const {
-  return plan_ && !EndsWithTheSim(error) && RedialPlan::IsRedialable(error);
+  return plan_ && !EndsWithTheMobileLine(error) && RedialPlan::IsRedialable(error);
 }
 
 void ConnectionController::NoteSimRefusal(std::uint32_t error) {

@@ -44,9 +44,9 @@ struct ConnectionContext;
 // user name and password for the plan, and the dial carries the plan's APN,
 // the user's SIM PIN and "AllowRoaming" (RasDialParams::mobile); the events,
 // the macros and the RAS entry are those of a phonebook's access point. Its
-// redial order is the plan book's. A SIM that refuses the PIN or asks for
-// its PUK ends the call, whatever "SmartRedial" says, and the refused PIN is
-// not sent again in this run. While the call dials and while it is
+// redial order is the plan book's. The mobile line's own ends (kRasErrSimPinRequired
+// to kRasErrRoamingNotAllowed) end the call, whatever "SmartRedial" says,
+// and a PIN the SIM refused is not sent again in this run. While the call dials and while it is
 // connected, the window shows the line's operator and signal
 // (RemoteAccessService::GetMobileStatus) with the dialing and duration texts.
 class ConnectionController {
@@ -125,7 +125,7 @@ class ConnectionController {
   // The mobile plan `pop` stands for; nullptr for a phonebook's access point.
   const MobilePlan* PlanOf(const PopRecord* pop) const;
   // A failed attempt is followed by another: "SmartRedial" is on, the error
-  // is one RedialPlan redials, and it is not the SIM's refusal.
+  // is one RedialPlan redials, and it is none of a mobile line's own ends.
   bool Redials(std::uint32_t error) const;
   // Keeps the PIN a SIM refused with `error`, so that no later dial sends it.
   void NoteSimRefusal(std::uint32_t error);

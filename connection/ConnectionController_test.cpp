@@ -1099,6 +1099,13 @@ TEST_F(MobileCall, TheDialCarriesThePlansApnThePinAndRoamingAndLogsInAsTheOperat
     EXPECT_EQ(d.password, "web");
     EXPECT_EQ(d.domain, "");
     EXPECT_EQ(d.mobile, (RasMobileDial{"internet.telco", "1234", roaming}));
+    // The PIN goes to the dial alone: no macro, event line, diagnostic or text has it.
+    std::string seen;
+    for (std::size_t i = 0; i < w.macros.Count(); ++i) seen += w.macros.At(i).value + "\n";
+    for (const auto* lines : {&w.diagnostics.lines, &window.statusTexts, &window.mainTexts})
+      for (const std::string& line : *lines) seen += line + "\n";
+    for (const std::string& line : Events()) seen += line + "\n";
+    EXPECT_EQ(seen.find("1234"), std::string::npos) << seen;
     // Events, macros and the entry are a phonebook access point's, with the user's login.
     EXPECT_EQ(Events().at(0), "-e0 26201:internet.telco");
     EXPECT_EQ(Events().at(1), "-e1 auth/alice@example.net *99#");
@@ -1170,6 +1177,23 @@ TEST_F(MobileCall, ARefusedPinIsNeverSentAgain) {
     Open(Plan(0), "*99#");
     Advance(2000);
     EXPECT_EQ(Pins(), (Texts{"1234", "", "5678"}));
+    controller.reset();
+  }
+}
+
+TEST_F(MobileCall, NoneOfTheMobileLinesEndsIsDialledAgain) {
+  Redialling();
+  for (std::uint32_t code = kRasErrSimPinRequired; code <= kRasErrRoamingNotAllowed; ++code) {
+    SCOPED_TRACE(code);
+    remote.dials.clear();
+    remote.answers = {code};
+    w.launcher.started.clear();
+    Open(Plan(0), "*99#");
+    Advance(3000);
+    EXPECT_EQ(remote.dials.size(), 1u);
+    EXPECT_EQ(controller->CallState(), C::kFailed);
+    EXPECT_EQ(EventCount(7), 1);
+    EXPECT_NE(window.errorAdviceText, "");
     controller.reset();
   }
 }
