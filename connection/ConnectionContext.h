@@ -7,6 +7,7 @@
 #include "connection/CallLog.h"
 #include "connection/DialAttemptOutcome.h"
 #include "devices/LineDevice.h"
+#include "platform/system/SecretText.h"
 
 namespace corvane {
 
@@ -34,6 +35,10 @@ struct RasEntryRunState {
   bool vpnEntryPending = true;
   // The pseudo-random generator of the name-server choice.
   std::function<std::uint32_t()> random = [] { return static_cast<std::uint32_t>(std::rand()); };
+  // The SIM's PIN that a SIM refused in this run: no later dial sends it
+  // again, so that only the user spends the SIM's remaining tries (a new
+  // PIN entered under User Info is sent). Empty when none was refused.
+  SecretText refusedSimPin;
 };
 
 // The application's long-lived records and the services a call works with.

@@ -9,11 +9,13 @@
 #include "connection/ConnectionContext.h"
 #include "connection/ConnectionWindow.h"
 #include "connection/ExpandLoginFormat.h"
+#include "connection/MobileStatusText.h"
 #include "connection/PrepareRasEntries.h"
 #include "connection/RasErrorAdvice.h"
 #include "connection/RasErrorNames.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingLocationValue.h"
+#include "mobile/MobilePlanBook.h"
 #include "phonebook/Phonebook.h"
 #include "phonebook/PopRecord.h"
 #include "phonebook/QualityFigures.h"
@@ -46,6 +48,14 @@ constexpr std::uint32_t kIdsDisconnect = 129;
 constexpr std::uint32_t kIdsAccessDenied = 120;
 
 std::string Text(std::string_view view) { return std::string(view); }
+
+// A mobile line's own ends (the SIM, the registration, roaming refused) are
+// never dialled again: another try would meet the same SIM and network, and
+// a SIM that refused its PIN must not be asked again by the dialer (each try
+// is one of the few the SIM allows).
+bool EndsWithTheMobileLine(std::uint32_t error) {
+  return error >= kRasErrSimPinRequired && error <= kRasErrRoamingNotAllowed;
+}
 
 std::string PopName(const PopRecord& pop) {
   return Format("%s (%s)", Text(pop.CITY()).c_str(), Text(pop.POP()).c_str());
@@ -131,7 +141,12 @@ void ConnectionController::OnInitDialog() {
   vpnConnection_ = 0;
   if (user.smartRedial && !pops_.empty()) {
     const QualityFigures figures = QualityFigures::Load(context_.root);
-    plan_.emplace(pops_, context_.phonebook ? &context_.phonebook->Pops() : nullptr, &figures, user.redialAttempts);
+    // A mobile call falls back within the plans the form offers, which the
+    // plan book holds as access points of their own.
+    const std::vector<PopRecord>* book = PlanOf(pops_.front()) ? &context_.mobilePlans->Pops()
+                                         : context_.phonebook  ? &context_.phonebook->Pops()
+                                                               : nullptr;
+    plan_.emplace(pops_, book, &figures, user.redialAttempts);
   }
   DialNumber();
 }
@@ -147,6 +162,11 @@ void ConnectionController::DialNumber() {
   call_.dialStringComposed = !given;
   if (given) {
     call_.dialString = givenDialString_;
+  } else if (PlanOf(&pop)) {
+    // A mobile plan's number goes out as it is: no dialing rule, prefix or
+    // call-waiting code applies to it.
+    call_.dialStringComposed = false;
+    call_.dialString = Text(pop.PHONE_NUMBER());
   } else {
     DialRules rules(*context_.phonebook, context_.root, context_.messages);
     rules.SetLocation(user.location.fromCountryCode, user.location.fromAreaCode);
@@ -188,12 +208,21 @@ void ConnectionController::DialEntry() {
   const RasPreferences& policy = context_.policy;
   const UserPreferences& user = context_.user;
   const bool fromPhonebook = pop.fromPhonebook() != 0;
+  const MobilePlan* mobilePlan = PlanOf(&pop);
   RasDialParams params;
   params.entryName = kDialEntryName;
   ExpandLoginFormat(call_, params.userName, fromPhonebook ? policy.networkLoginFormat : policy.customerLoginFormat);
   params.password = user.password;
   if (!fromPhonebook && policy.useNTDomain) params.domain = user.ntDomain;
+  // The event actions know the user's login, whatever the link logs in with.
   context_.macros.SetMacro("<Login>", params.userName);
+  if (mobilePlan) {
+    // The link logs in to the operator's network with the operator's
+    // credentials for the plan (often none), not the user's.
+    params.userName = mobilePlan->apn.username;
+    WipeString(params.password);
+    params.password = mobilePlan->apn.password;
+  }
   if (user.useIdleTimeout && user.idleTimeout > 0) params.idleMinutes = static_cast<std::uint32_t>(user.idleTimeout);
 
   if (std::uint32_t r = context_.remote.SetDialParams(params, true); r != 0) {
@@ -214,15 +243,25 @@ void ConnectionController::DialEntry() {
     auto current = serial.lock();
     if (alive.lock() && *alive.lock() && current && *current == thisDial) port->Post({message, wParam, lParam});
   };
+  if (mobilePlan) {
+    params.mobile.apn = mobilePlan->apn.apn;
+    // A PIN this run's SIM refused goes no more: the SIM then asks for one
+    // and the call ends with kRasErrSimPinRequired, before any try is spent.
+    if (context_.run.refusedSimPin.Empty() || context_.run.refusedSimPin.View() != user.simPin)
+      params.mobile.pin = user.simPin;
+    params.mobile.allowRoaming = user.allowRoaming;
+  }
   constexpr FileTime kUnixEpoch = 116444736000000000ull;
   const FileTime now = context_.clock.Now();
   attempt_.Begin(now > kUnixEpoch ? (now - kUnixEpoch) / 10000000 : 0, pop, call_.dialString);
   tunnelTranscript_.clear();
   const std::uint32_t r = context_.remote.Dial(params, notifier, dialConnection_);
-  // The service keeps what it needs; the call's own copy goes at once.
+  // The service keeps what it needs; the call's own copies go at once.
   WipeString(params.password);
+  WipeString(params.mobile.pin);
   context_.macros.SetMacroNumber("<RasErrorCode>", static_cast<int>(r));
-  if (r != 0 && plan_ && RedialPlan::IsRedialable(r)) {
+  NoteSimRefusal(r);
+  if (r != 0 && Redials(r)) {
     EndAttempt("failed", r, "");
     RunEvent(7);
     RedialAfter(r);
@@ -234,6 +273,7 @@ void ConnectionController::DialEntry() {
     HangUp("rasdial");
     EndAttempt("failed", r, "");
   } else {
+    ShowMobileStatus();
     timers_.SetTimer(kDialingTimer, 1000);
     if (plan_ && user.dialTimeout > 0)
       timers_.SetTimer(kDialTimeoutTimer,
@@ -241,8 +281,28 @@ void ConnectionController::DialEntry() {
   }
 }
 
+const MobilePlan* ConnectionController::PlanOf(const PopRecord* pop) const {
+  return context_.mobilePlans ? context_.mobilePlans->PlanOf(pop) : nullptr;
+}
+
+bool ConnectionController::Redials(std::uint32_t error) const {
+  return plan_ && !EndsWithTheMobileLine(error) && plan_->Redials(error);
+}
+
+void ConnectionController::NoteSimRefusal(std::uint32_t error) {
+  if (error == kRasErrSimPinWrong && !context_.user.simPin.empty())
+    context_.run.refusedSimPin.Assign(context_.user.simPin);
+}
+
+void ConnectionController::ShowMobileStatus() {
+  if (windowGone_ || !PlanOf(call_.currentPop) || dialConnection_ == 0) return;
+  RasMobileStatus status;
+  if (context_.remote.GetMobileStatus(dialConnection_, status) != 0) return;
+  window_.SetMobileStatus(MobileStatusText(status));
+}
+
 bool ConnectionController::RedialAfter(std::uint32_t error) {
-  if (!plan_ || !RedialPlan::IsRedialable(error)) return false;
+  if (!Redials(error)) return false;
   std::string text;
   RasErrorText(static_cast<std::int32_t>(error), text);
   if (!plan_->HasNext()) {
@@ -305,7 +365,7 @@ void ConnectionController::ReportAttempt(std::uint32_t error) {
   outcome.dialString = call_.dialString;
   outcome.autoRedial = autoRedial_;
   outcome.error = error;
-  outcome.redialled = error != 0 && plan_ && RedialPlan::IsRedialable(error) && plan_->HasNext();
+  outcome.redialled = error != 0 && Redials(error) && plan_->HasNext();
   context_.onAttemptEnded(outcome);
 }
 
@@ -317,6 +377,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
   if (error != 0) {
     StopTimers();
     if (error == kAccessDenied) error = kRasErrAuthenticationFailure;
+    NoteSimRefusal(error);
     EndAttempt(error == kRasErrUserDisconnection ? "cancelled" : "failed", error, "");
     if (error != kRasErrUserDisconnection) {
       RunEvent(7);
@@ -348,6 +409,7 @@ void ConnectionController::OnRasDialEvent(std::uint32_t state, std::uint32_t err
       } else {
         connectedAt_ = NowSeconds();
         attempt_.Connected(context_.remote, dialConnection_, context_.clock.SteadyMs());
+        ShowMobileStatus();
         RunEvent(3);
         timers_.KillTimer(kDialingTimer);
         timers_.SetTimer(kDurationTimer, 1000);
@@ -430,6 +492,7 @@ void ConnectionController::OnTimer(std::uint32_t id) {
       const std::string seconds = Format("%02d", static_cast<int>((NowSeconds() - openedAt_) % 60));
       window_.SetMainText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Dialing %s...\n %s...\n(%s seconds...)"),
                                    Text(call_.currentPop->CITY()).c_str(), call_.dialString.c_str(), seconds.c_str()));
+      ShowMobileStatus();
       break;
     }
     case kDurationTimer: {
@@ -438,6 +501,7 @@ void ConnectionController::OnTimer(std::uint32_t id) {
                                           static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
       window_.SetStatusText(TrFormat(CORVANE_TRANSLATE_NOOP("corvane", "Duration: %s"), duration.c_str()));
       window_.SetTrafficText(attempt_.Sample(context_.remote, dialConnection_, context_.clock.SteadyMs()));
+      ShowMobileStatus();
       RasConnStatus status;
       const std::uint32_t r = context_.remote.GetConnectStatus(dialConnection_, status);
       if (r == 0 && status.state != kRascsConnected && status.error == kRasErrIdleDisconnected) {

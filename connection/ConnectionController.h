@@ -15,6 +15,7 @@
 namespace corvane {
 
 class ConnectionWindow;
+struct MobilePlan;
 class PopRecord;
 class WindowTimers;
 struct ConnectionContext;
@@ -24,8 +25,8 @@ struct ConnectionContext;
 // notifications, shows progress and duration, watches the link, runs the
 // event actions and hangs up. The dialog forwards its commands, timers and
 // messages here; everything runs on the window's thread. The dial
-// parameters' copy of a password is wiped as soon as the service's Dial
-// returns; the user's passwords themselves stay in UserPreferences.
+// parameters' copies of a password and of the SIM's PIN are wiped as soon as
+// the service's Dial returns; the user's own stay in UserPreferences.
 //
 // With the user's "SmartRedial" on, a call may make several attempts
 // (RedialPlan): an attempt that fails with a line or device error is
@@ -37,6 +38,17 @@ struct ConnectionContext;
 // of the window says which attempt of how many dials which access point.
 // With it off a call makes one attempt, the attempt line stays empty and
 // the dial has no time bound of its own.
+//
+// An access point of the context's mobile plans is a call on a mobile line:
+// it dials the plan's number as it is, the link logs in with the operator's
+// user name and password for the plan, and the dial carries the plan's APN,
+// the user's SIM PIN and "AllowRoaming" (RasDialParams::mobile); the events,
+// the macros and the RAS entry are those of a phonebook's access point. Its
+// redial order is the plan book's. The mobile line's own ends (kRasErrSimPinRequired
+// to kRasErrRoamingNotAllowed) end the call, whatever "SmartRedial" says,
+// and a PIN the SIM refused is not sent again in this run. While the call dials and while it is
+// connected, the window shows the line's operator and signal
+// (RemoteAccessService::GetMobileStatus) with the dialing and duration texts.
 class ConnectionController {
  public:
   // Window timers.
@@ -110,6 +122,15 @@ class ConnectionController {
 
  private:
   void DialNumber();
+  // The mobile plan `pop` stands for; nullptr for a phonebook's access point.
+  const MobilePlan* PlanOf(const PopRecord* pop) const;
+  // A failed attempt is followed by another: "SmartRedial" is on, the error
+  // is one RedialPlan redials, and it is none of a mobile line's own ends.
+  bool Redials(std::uint32_t error) const;
+  // Keeps the PIN a SIM refused with `error`, so that no later dial sends it.
+  void NoteSimRefusal(std::uint32_t error);
+  // The mobile line's operator, technology and signal into the window.
+  void ShowMobileStatus();
   // With "SmartRedial": after a failed attempt, the pause before the next
   // one, or the end of the call when none is left; false when `error` ends
   // the call as without it.

@@ -1,6 +1,7 @@
 #include "connection/ConnectionController.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "connection/RecordingConnectionWindow.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingTestWorld.h"
+#include "mobile/MobilePlanBook.h"
 #include "phonebook/Phonebook.h"
 #include "phonebook/PhonebookTestFiles.h"
 #include "platform/window/ManualWindowTimers.h"
@@ -39,11 +41,26 @@ class FailingRemote final : public testing::ForwardingRemoteAccess {
   std::uint32_t Dial(const RasDialParams& p, const RasNotifier& n, RasConnHandle& h) override {
     lastDial = &p;
     dialledPasswords.push_back(p.password);
+    if (p.entryName == kDialEntryName) dials.push_back(p);
     if (auto it = dialFailures.find(p.entryName); it != dialFailures.end()) {
       h = 0;
       return it->second;
     }
+    if (p.entryName == kDialEntryName && !answers.empty()) {
+      const std::uint32_t answer = answers.front();
+      answers.pop_front();
+      if (answer != 0) {
+        h = 0;
+        return answer;
+      }
+    }
     return ForwardingRemoteAccess::Dial(p, n, h);
+  }
+  std::uint32_t GetMobileStatus(RasConnHandle h, RasMobileStatus& status) override {
+    ++mobileStatusReads;
+    if (!mobileStatus || h == 0) return kRasErrNoConnection;
+    status = *mobileStatus;
+    return 0;
   }
   std::uint32_t SetDialParams(const RasDialParams& p, bool keep) override {
     return setDialParamsFailure ? setDialParamsFailure : ForwardingRemoteAccess::SetDialParams(p, keep);
@@ -61,6 +78,13 @@ class FailingRemote final : public testing::ForwardingRemoteAccess {
   // caller is still inside the dial (an event action it runs on a failure).
   const RasDialParams* lastDial = nullptr;
   std::vector<std::string> dialledPasswords;
+  // Every dial of the line as it was handed over, secrets included.
+  std::vector<RasDialParams> dials;
+  // Each dial of the line takes the next answer: 0 or none leaves the
+  // emulated line to answer, another code is Dial's own refusal.
+  std::deque<std::uint32_t> answers;
+  std::optional<RasMobileStatus> mobileStatus;
+  int mobileStatusReads = 0;
 };
 
 class CallScenario : public ::testing::Test {
@@ -1025,6 +1049,215 @@ TEST_F(SmartRedial, ADroppedLinkStaysDownWhenTheUserTurnedReconnectOff) {
   EXPECT_EQ(Dialled(), (Texts{"0 US5"}));
   EXPECT_EQ(controller->CallState(), C::kTerminated);
   EXPECT_EQ(window.mainText, "The connection was terminated.");
+}
+
+// Calls on a mobile line: two plans of one operator, the first with the
+// operator's login, the user's dial prefix and call-waiting code set.
+class MobileCall : public CallScenario {
+ protected:
+  MobileCall() {
+    MobileApn internet;
+    internet.apn = "internet.telco";
+    internet.username = "telco";
+    internet.password = "web";
+    MobileApn fast;
+    fast.apn = "fast.telco";
+    book.Assign({MobilePlan{"de", "Telco", "26201", internet, false}, MobilePlan{"de", "Telco", "26201", fast, false}});
+    context.mobilePlans = &book;
+    w.user.simPin = "1234";
+    w.user.location.access = "9,";
+    w.user.location.callWaiting = "*70,";
+    w.user.pauseBetweenDial = 0;
+  }
+  const PopRecord& Plan(std::size_t i) { return book.Pops().at(i); }
+  void Redialling() {
+    w.user.smartRedial = true;
+    w.user.reconnectAfterDrop = true;
+    w.user.redialAttempts = 2;
+  }
+  std::vector<std::string> Pins() const {
+    std::vector<std::string> pins;
+    for (const RasDialParams& d : remote.dials) pins.push_back(d.mobile.pin);
+    return pins;
+  }
+
+  MobilePlanBook book;
+};
+
+TEST_F(MobileCall, TheDialCarriesThePlansApnThePinAndRoamingAndLogsInAsTheOperator) {
+  for (bool roaming : {true, false}) {
+    SCOPED_TRACE(roaming);
+    w.user.allowRoaming = roaming;
+    remote.dials.clear();
+    w.launcher.started.clear();
+    Open(Plan(0), "*99#");
+    Advance(2000);
+    ASSERT_EQ(controller->CallState(), C::kConnected);
+    ASSERT_EQ(remote.dials.size(), 1u);
+    const RasDialParams& d = remote.dials[0];
+    EXPECT_EQ(d.userName, "telco");
+    EXPECT_EQ(d.password, "web");
+    EXPECT_EQ(d.domain, "");
+    EXPECT_EQ(d.mobile, (RasMobileDial{"internet.telco", "1234", roaming}));
+    // The PIN goes to the dial alone: no macro, event line, diagnostic or text has it.
+    std::string seen;
+    for (std::size_t i = 0; i < w.macros.Count(); ++i) seen += w.macros.At(i).value + "\n";
+    for (const auto* lines : {&w.diagnostics.lines, &window.statusTexts, &window.mainTexts})
+      for (const std::string& line : *lines) seen += line + "\n";
+    for (const std::string& line : Events()) seen += line + "\n";
+    EXPECT_EQ(seen.find("1234"), std::string::npos) << seen;
+    // Events, macros and the entry are a phonebook access point's, with the user's login.
+    EXPECT_EQ(Events().at(0), "-e0 26201:internet.telco");
+    EXPECT_EQ(Events().at(1), "-e1 auth/alice@example.net *99#");
+    EXPECT_EQ(w.Entry(kDialEntryName).localPhoneNumber, "*99#");
+    EXPECT_EQ(w.remote.Connections().at(0).dialled, "*99#") << "neither prefix nor call-waiting code";
+    EXPECT_EQ(window.mainText, "Connected to Telco *99#");
+    controller.reset();
+    EXPECT_EQ(w.LocationValue(), EarlierLocation());
+  }
+
+  // A phonebook's access point carries nothing of a mobile line.
+  remote.dials.clear();
+  remote.mobileStatusReads = 0;
+  window.mobileStatusSets = 0;
+  Open(w.ProviderPop());
+  Advance(2000);
+  ASSERT_EQ(remote.dials.size(), 1u);
+  EXPECT_EQ(remote.dials[0].mobile, RasMobileDial{});
+  EXPECT_EQ(remote.dials[0].userName, "pre.auth/alice@example.net.suf");
+  EXPECT_EQ(remote.dials[0].password, "s3cret");
+  EXPECT_EQ(window.mobileStatusSets, 0);
+  EXPECT_EQ(remote.mobileStatusReads, 0);
+}
+
+// The SIM's tries are the user's: a PIN the SIM refused ends the call with
+// SmartRedial and reconnect on, and no later dial of the run sends it; a new
+// PIN is sent.
+TEST_F(MobileCall, ARefusedPinIsNeverSentAgain) {
+  Redialling();
+  const struct {
+    const char* how;
+    bool atOnce;
+  } cases[] = {{"refused by Dial", true}, {"refused by a notification", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    w.run.refusedSimPin.Clear();
+    w.user.simPin = "1234";
+    remote.dials.clear();
+    w.messages.shown.clear();
+    w.launcher.started.clear();
+    EmulatorConfig::NumberRule refused;
+    refused.digits = "99";
+    refused.result = kRasErrSimPinWrong;
+    refused.failAt = kRascsOpenPort;
+    w.emulatorConfig.numbers = {refused};
+    if (c.atOnce) remote.answers = {kRasErrSimPinWrong};
+    std::vector<std::string> pinsAtEventSeven;
+    w.launcher.onWait = [&](ProcessLauncher::ProcessId) {
+      if (c.atOnce) pinsAtEventSeven.push_back(remote.lastDial->mobile.pin);
+    };
+    Open(Plan(0), "*99#");
+    Advance(10000);
+    w.launcher.onWait = nullptr;
+    EXPECT_EQ(Pins(), Texts{"1234"});
+    EXPECT_EQ(EventCount(7), 1);
+    EXPECT_FALSE(controller->Pausing());
+    EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 903 : ERROR_SIM_PIN_INCORRECT"});
+    EXPECT_NE(window.errorAdviceText.find("Options, User Info"), std::string::npos);
+    if (c.atOnce) {
+      EXPECT_EQ(pinsAtEventSeven, Texts{""}) << "the dial's copy is wiped once Dial returns";
+      EXPECT_EQ(controller->CallState(), C::kFailed);
+    }
+
+    // The user connects again: the refused PIN stays home; a new one goes.
+    w.emulatorConfig.numbers.clear();
+    Open(Plan(0), "*99#");
+    Advance(2000);
+    w.user.simPin = "5678";
+    Open(Plan(0), "*99#");
+    Advance(2000);
+    EXPECT_EQ(Pins(), (Texts{"1234", "", "5678"}));
+    controller.reset();
+  }
+}
+
+TEST_F(MobileCall, NoneOfTheMobileLinesEndsIsDialledAgain) {
+  Redialling();
+  for (std::uint32_t code = kRasErrSimPinRequired; code <= kRasErrRoamingNotAllowed; ++code) {
+    SCOPED_TRACE(code);
+    remote.dials.clear();
+    remote.answers = {code};
+    w.launcher.started.clear();
+    Open(Plan(0), "*99#");
+    Advance(3000);
+    EXPECT_EQ(remote.dials.size(), 1u);
+    EXPECT_EQ(controller->CallState(), C::kFailed);
+    EXPECT_EQ(EventCount(7), 1);
+    EXPECT_NE(window.errorAdviceText, "");
+    controller.reset();
+  }
+}
+
+TEST_F(MobileCall, AReconnectAfterADropStopsAtARefusedPin) {
+  Redialling();
+  EmulatorConfig::NumberRule drops;
+  drops.digits = "99";
+  drops.dropAfterSeconds = 3;
+  w.emulatorConfig.numbers = {drops};
+  remote.answers = {0, kRasErrSimPinWrong};
+  Open(Plan(0), "*99#");
+  Advance(2000);
+  ASSERT_EQ(controller->CallState(), C::kConnected);
+  Advance(10000);
+  EXPECT_EQ(EventCount(5), 1);
+  EXPECT_EQ(Pins(), (Texts{"1234", "1234"}));
+  EXPECT_EQ(controller->CallState(), C::kFailed);
+  EXPECT_EQ(w.messages.Texts(), Texts{"Ras Error 903 : ERROR_SIM_PIN_INCORRECT"});
+  EXPECT_FALSE(timers.IsRunning(C::kRedialTimer));
+}
+
+// SmartRedial's order is the plan book's: after a failure on the network's
+// side, the operator's other plan, dialled as a mobile plan is.
+TEST_F(MobileCall, SmartRedialFallsBackWithinThePlanBook) {
+  Redialling();
+  w.dir.Write("Program Files/Nomra/quality.txt",
+              "#quality 1\n26201:internet.telco,40,60,30\n26201:fast.telco,40,95,25\n");
+  remote.answers = {kRasErrNoAnswer};
+  Open(Plan(0), "*99#");
+  Advance(4000);
+  ASSERT_EQ(controller->CallState(), C::kConnected);
+  ASSERT_EQ(remote.dials.size(), 2u);
+  EXPECT_EQ(remote.dials[1].mobile, (RasMobileDial{"fast.telco", "1234", false}));
+  EXPECT_EQ(remote.dials[1].userName, "");
+  EXPECT_EQ(remote.dials[1].password, "");
+  EXPECT_EQ(w.remote.Connections().back().dialled, "*99#");
+  EXPECT_EQ(window.mainText, "Connected to Telco *99#");
+}
+
+// The operator, the technology and the signal, read while the call dials
+// and on each tick of the duration.
+TEST_F(MobileCall, TheWindowShowsTheLinesOperatorAndSignal) {
+  RasMobileStatus status;
+  status.operatorName = "Telco";
+  status.technology = "LTE";
+  status.signalDbm = -73;
+  status.signalBars = 3;
+  remote.mobileStatus = status;
+  Open(Plan(0), "*99#");
+  Advance(2000);
+  ASSERT_EQ(controller->CallState(), C::kConnected);
+  EXPECT_EQ(window.mobileStatus, (MobileStatusLines{"Telco · LTE", 3, "-73 dBm"}));
+  const int sets = window.mobileStatusSets;
+  remote.mobileStatus->roaming = true;
+  remote.mobileStatus->signalDbm = -95;
+  remote.mobileStatus->signalBars = 1;
+  Advance(1000);
+  EXPECT_GT(window.mobileStatusSets, sets);
+  EXPECT_EQ(window.mobileStatus, (MobileStatusLines{"Roaming on Telco · LTE", 1, "-95 dBm"}));
+  // Nothing read keeps what was shown.
+  remote.mobileStatus.reset();
+  Advance(2000);
+  EXPECT_EQ(window.mobileStatus, (MobileStatusLines{"Roaming on Telco · LTE", 1, "-95 dBm"}));
 }
 
 }  // namespace

@@ -8,6 +8,18 @@
 
 namespace corvane {
 
+// What the Connection Status window shows of a call on a mobile line.
+struct MobileStatusLines {
+  // The network the modem is registered on: "Roaming on Operator X" or the
+  // operator's name, then the access technology ("... · LTE"); empty when
+  // the modem names neither.
+  std::string network;
+  int signalBars = -1;  // 0 to 4; -1 when the modem does not know the signal
+  std::string signal;   // "-73 dBm"; empty when not known
+
+  bool operator==(const MobileStatusLines&) const = default;
+};
+
 // Results a dialog ends with.
 inline constexpr int kDialogResultOk = 1;
 inline constexpr int kDialogResultCancel = 2;
@@ -37,6 +49,10 @@ class ConnectionWindow {
   // What a failed call's error means and what to try, in plain language,
   // below the status line (empty otherwise). A window without one ignores it.
   virtual void SetErrorAdviceText(std::string_view text) { (void)text; }
+  // The operator, the access technology and the signal of a call on a
+  // mobile line, refreshed while the call dials and while it is connected;
+  // never called for another call. A window without them ignores it.
+  virtual void SetMobileStatus(const MobileStatusLines& lines) { (void)lines; }
   // Ends the modal run with `result`; the window goes away after it.
   virtual void EndDialog(int result) = 0;
 };

@@ -9,6 +9,7 @@
 #include "connection/ConnectionContext.h"
 #include "dialing/DialRules.h"
 #include "dialing/DialingLocationValue.h"
+#include "mobile/MobilePlanBook.h"
 #include "phonebook/PopRecord.h"
 #include "platform/remote/RasRecords.h"
 #include "platform/remote/RemoteAccessService.h"
@@ -158,9 +159,11 @@ int PrepareRasEntries(ConnectionCall& call) {
   // The platform dials the location's prefix and call-waiting code before the
   // entry's number. A composed dial string holds them already, and a PHS
   // access point is dialled without them: the line must get what the main
-  // form shows, and never the prefix twice.
+  // form shows, and never the prefix twice. A mobile plan's number takes
+  // neither.
   DialLocation lineLocation = ctx.user.location;
-  if (call.dialStringComposed || IsPhsAccessPoint(lineLocation.fromCountryCode, pop)) {
+  const bool mobilePlan = ctx.mobilePlans && ctx.mobilePlans->PlanOf(&pop);
+  if (call.dialStringComposed || mobilePlan || IsPhsAccessPoint(lineLocation.fromCountryCode, pop)) {
     lineLocation.access.clear();
     lineLocation.callWaiting.clear();
   }

@@ -49,6 +49,37 @@ constexpr Advice kAdvice[] = {
     {kRasErrPppTimeout, CORVANE_TRANSLATE_NOOP("corvane",
                                                "The access point answered, but the connection could not be set up. Try "
                                                "again, or choose another access point.")},
+    {kRasErrSimPinRequired,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The SIM asks for its PIN. Enter the PIN under Options, User Info, and connect again.")},
+    {kRasErrSimPinWrong,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The SIM refused the PIN. Enter the right PIN under Options, User Info; after three wrong "
+                            "PINs the SIM asks for its PUK.")},
+    {kRasErrSimPukRequired,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The SIM is locked and asks for its PUK. Unlock it with the PUK from your mobile operator "
+                            "(in a phone, for example), then connect again.")},
+    {kRasErrSimNotReady,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The SIM is missing or not ready. Check that it sits the right way in the modem, wait a "
+                            "moment, and connect again.")},
+    {kRasErrRegistrationDenied,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The mobile network refused this SIM. Ask your mobile operator whether the SIM is active "
+                            "and may be used in this country.")},
+    {kRasErrNotRegistered,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The modem is not on a mobile network. Check that there is coverage here, or move to "
+                            "another place, and connect again.")},
+    {kRasErrNetworkSearchTimeout,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The modem found no mobile network it may use within a minute. Move to a place with "
+                            "better coverage, or try again later.")},
+    {kRasErrRoamingNotAllowed,
+     CORVANE_TRANSLATE_NOOP("corvane",
+                            "The modem is on another operator's network (roaming), and roaming is not allowed. Roaming "
+                            "may cost extra; to connect anyway, allow it under Options, Connection.")},
 };
 
 }  // namespace

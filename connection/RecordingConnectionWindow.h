@@ -32,6 +32,10 @@ class RecordingConnectionWindow final : public ConnectionWindow {
   void SetTrafficText(std::string_view text) override { trafficText = text; }
   void SetEndReasonText(std::string_view text) override { endReasonText = text; }
   void SetErrorAdviceText(std::string_view text) override { errorAdviceText = text; }
+  void SetMobileStatus(const MobileStatusLines& lines) override {
+    mobileStatus = lines;
+    ++mobileStatusSets;
+  }
   void EndDialog(int result) override {
     endResult = result;
     if (onEnd) onEnd(result);
@@ -46,6 +50,8 @@ class RecordingConnectionWindow final : public ConnectionWindow {
   std::string trafficText;
   std::string endReasonText;
   std::string errorAdviceText;
+  MobileStatusLines mobileStatus;
+  int mobileStatusSets = 0;
   int endResult = 0;  // 0 while the dialog runs
   std::vector<std::string> mainTexts;
   std::vector<std::string> statusTexts;

@@ -33,6 +33,7 @@ ConnectionOptions ConnectionOptionsModel::Initial() const {
   o.reconnectAfterDrop = prefs_.reconnectAfterDrop;
   o.useIdleTimeout = prefs_.useIdleTimeout;
   o.idleTimeout = prefs_.idleTimeout;
+  o.allowRoaming = prefs_.allowRoaming;
   return InRange(o);
 }
 
@@ -41,6 +42,7 @@ ConnectionOptionsEnabled ConnectionOptionsModel::Enabled(const ConnectionOptions
   e.smartRedial = customer_.allowChangeSmartRedial;
   e.redialAttempts = e.pauseBetweenDial = e.dialTimeout = e.reconnectAfterDrop = shown.smartRedial;
   e.idleTimeout = shown.useIdleTimeout;
+  e.allowRoaming = customer_.allowChangeRoaming;
   return e;
 }
 
@@ -53,6 +55,7 @@ void ConnectionOptionsModel::Store(const ConnectionOptions& chosen) {
   prefs_.reconnectAfterDrop = o.reconnectAfterDrop;
   prefs_.useIdleTimeout = o.useIdleTimeout;
   prefs_.idleTimeout = o.idleTimeout;
+  if (customer_.allowChangeRoaming) prefs_.allowRoaming = o.allowRoaming;
   prefs_.SaveConnectOptions();
 }
 

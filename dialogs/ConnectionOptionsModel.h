@@ -14,6 +14,7 @@ inline constexpr int IDC_DIAL_TIMEOUT = 1204;
 inline constexpr int IDC_RECONNECT = 1205;
 inline constexpr int IDC_IDLE_HANG_UP = 1206;
 inline constexpr int IDC_IDLE_MINUTES = 1207;
+inline constexpr int IDC_ALLOW_ROAMING = 1208;
 
 // What the dialog offers; a stored value outside is shown at the nearer end.
 inline constexpr int kMaxRedialAttempts = 20;
@@ -32,6 +33,7 @@ struct ConnectionOptions {
   bool reconnectAfterDrop = true;
   bool useIdleTimeout = false;
   int idleTimeout = 60;
+  bool allowRoaming = false;
   bool operator==(const ConnectionOptions&) const = default;
 };
 
@@ -39,7 +41,8 @@ struct ConnectionOptions {
 // profile does not let the user change it ("AllowChangeSmartRedial"); the
 // attempts, the pause, the dial timeout and the reconnect drive only a
 // redialling call, so they are greyed while SmartRedial is off; the idle
-// minutes while idle hang-up is off.
+// minutes while idle hang-up is off. "Allow roaming" is greyed where the
+// profile does not let the user change it ("AllowChangeRoaming").
 struct ConnectionOptionsEnabled {
   bool smartRedial = true;
   bool redialAttempts = true;
@@ -47,6 +50,7 @@ struct ConnectionOptionsEnabled {
   bool dialTimeout = true;
   bool reconnectAfterDrop = true;
   bool idleTimeout = true;
+  bool allowRoaming = true;
   bool operator==(const ConnectionOptionsEnabled&) const = default;
 };
 
@@ -61,8 +65,9 @@ class ConnectionOptionsModel {
   // The preferences' values, each brought into the dialog's range.
   ConnectionOptions Initial() const;
   ConnectionOptionsEnabled Enabled(const ConnectionOptions& shown) const;
-  // OK: the values (brought into range; SmartRedial kept as the profile
-  // forces it where the user may not change it) into the preferences, which
+  // OK: the values (brought into range; SmartRedial and AllowRoaming kept
+  // as the profile forces them where the user may not change them) into
+  // the preferences, which
   // the next call dials with, and written at once.
   void Store(const ConnectionOptions& chosen);
 

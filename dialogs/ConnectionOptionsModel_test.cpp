@@ -82,6 +82,45 @@ TEST_F(ConnectionOptionsModelTest, SmartRedialIsGreyedAndKeptWhereTheProfileForc
   EXPECT_EQ(Stored("RedialAttempts"), "4");
 }
 
+// "AllowRoaming" is locked by the profile's "AllowChangeRoaming" as
+// SmartRedial is by "AllowChangeSmartRedial"; the profile's "AllowRoaming"
+// is the default, and the forced value where the user may not change it.
+TEST_F(ConnectionOptionsModelTest, AllowRoamingFollowsTheProfilesLock) {
+  const struct {
+    const char* profileDefault;
+    const char* mayChange;
+    const char* stored;  // the user's own value; nullptr for none
+    bool shown;
+    bool enabled;
+    const char* storedAfterOk;  // after OK with the box turned over
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false, true, "yes"},
+      {"yes", "yes", nullptr, true, true, "no"},
+      {"yes", "yes", "no", false, true, "yes"},
+      {"no", "no", "yes", false, false, "yes"},  // ignored, and left as it was
+      {"yes", "no", "no", true, false, "no"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.profileDefault ? c.profileDefault : "-") << " "
+                                    << (c.mayChange ? c.mayChange : "-") << " " << (c.stored ? c.stored : "-"));
+    settings.reset();
+    hive = MakeMemoryRegistryHive();
+    if (c.profileDefault) Set("config.ini", "Profile", "AllowRoaming", c.profileDefault);
+    if (c.mayChange) Set("config.ini", "Profile", "AllowChangeRoaming", c.mayChange);
+    if (c.stored) Set("userpref.ini", "Connect", "AllowRoaming", c.stored);
+    StartupSettings& s = Load();
+    ConnectionOptionsModel model(s.customer, s.prefs);
+    ConnectionOptions shown = model.Initial();
+    EXPECT_EQ(shown.allowRoaming, c.shown);
+    EXPECT_EQ(model.Enabled(shown).allowRoaming, c.enabled);
+    shown.allowRoaming = !shown.allowRoaming;
+    model.Store(shown);
+    EXPECT_EQ(s.prefs.allowRoaming, c.enabled ? !c.shown : c.shown);
+    EXPECT_EQ(Stored("AllowRoaming"), c.storedAfterOk ? std::optional<std::string>(c.storedAfterOk) : std::nullopt);
+    EXPECT_EQ(Load().prefs.allowRoaming, c.enabled ? !c.shown : c.shown);
+  }
+}
+
 TEST_F(ConnectionOptionsModelTest, ValuesComeIntoRangeAndDependentControlsFollowTheirSwitch) {
   Set("config.ini", "Profile", "AllowChangeSmartRedial", "yes");
   Set("userpref.ini", "Connect", "RedialAttempts", "-3");

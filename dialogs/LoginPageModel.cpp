@@ -1,6 +1,8 @@
 #include "dialogs/LoginPageModel.h"
 
+#include "platform/remote/TelephonyService.h"
 #include "platform/system/SecretText.h"
+#include "platform/system/TranslatedText.h"
 #include "platform/window/ResourceStrings.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
@@ -11,11 +13,21 @@ namespace corvane {
 LoginPageModel::LoginPageModel(const CustomerProfile& customer, const RasPreferences& policy)
     : customer_(customer), policy_(policy), domainMode_(DomainModeFor(customer)) {}
 
-LoginPageModel::~LoginPageModel() { WipeString(values.password); }
+LoginPageModel::~LoginPageModel() {
+  WipeString(values.password);
+  WipeString(values.simPin);
+}
 
 int LoginPageModel::DomainModeFor(const CustomerProfile& customer) {
   if (customer.domainList.size() < 2) return 0;
   return customer.domainEditable ? 1 : 2;
+}
+
+bool LoginPageModel::IsMobileLine(const LineDeviceList& devices, const std::string& deviceName) {
+  for (const auto& device : devices) {
+    if (device && device->name == deviceName) return device->kind == kLineKindMobile;
+  }
+  return false;
 }
 
 LoginPageLayout LoginPageModel::Layout() const {
@@ -38,6 +50,7 @@ LoginPageLayout LoginPageModel::Layout() const {
   layout.savePasswordEnabled = customer_.allowSavePassword;
   layout.ntDomainShown = (policy_.vpnEnabled && policy_.vpnSameUserInfo) || policy_.useNTDomain;
   layout.ntDomainEnabled = policy_.vpnDomainEditable || policy_.ntDomainEditable;
+  layout.simPinShown = mobileLine;
   return layout;
 }
 
@@ -50,8 +63,8 @@ std::optional<int> LoginPageModel::FocusAfterActivation(const LoginCredentials& 
 
 bool LoginPageModel::Leave(const LoginCredentials& shown, MessageBoxService& messages, int* focus) {
   WipeString(values.password);
+  WipeString(values.simPin);
   values = shown;
-  if (!validate) return true;
   struct Check {
     const std::string& text;
     int stringId;
@@ -63,9 +76,14 @@ bool LoginPageModel::Leave(const LoginCredentials& shown, MessageBoxService& mes
       {values.password, login::kPasswordMissingString, login::IDC_PASSWORD},
   };
   for (const Check& c : checks) {
-    if (!c.text.empty()) continue;
+    if (!validate || !c.text.empty()) continue;
     messages.Show(LoadResourceString(c.stringId));
     if (focus) *focus = c.control;
+    return false;
+  }
+  if (mobileLine && !values.simPin.empty() && !IsValidSimPin(values.simPin)) {
+    messages.Show(Tr(CORVANE_TRANSLATE_NOOP("corvane", "The SIM PIN must be 4 to 8 digits.")));
+    if (focus) *focus = login::IDC_SIM_PIN;
     return false;
   }
   return true;
@@ -78,6 +96,8 @@ void LoginPageModel::LoadFrom(const UserPreferences& prefs) {
   values.password = prefs.password;
   values.savePassword = prefs.savePassword;
   values.ntDomain = prefs.ntDomain;
+  WipeString(values.simPin);
+  values.simPin = prefs.simPin;
 }
 
 void LoginPageModel::StoreInto(UserPreferences& prefs) const {
@@ -87,6 +107,8 @@ void LoginPageModel::StoreInto(UserPreferences& prefs) const {
   prefs.password = values.password;
   prefs.savePassword = values.savePassword;
   prefs.ntDomain = values.ntDomain;
+  WipeString(prefs.simPin);
+  prefs.simPin = values.simPin;
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/LineDevice.h"
 #include "platform/window/MessageBoxService.h"
 
 namespace corvane {
@@ -27,19 +28,24 @@ inline constexpr int IDC_PASSWORD = 1000;
 inline constexpr int IDC_SAVE_PASSWORD = 1024;
 inline constexpr int IDC_NTDOMAIN_LABEL = 1004;
 inline constexpr int IDC_NTDOMAIN = 1001;
+// Beyond the template: the SIM's PIN, on a mobile line only.
+inline constexpr int IDC_SIM_PIN_LABEL = 1040;
+inline constexpr int IDC_SIM_PIN = 1041;
 
 inline constexpr int kUserNameMissingString = 123;
 inline constexpr int kDomainMissingString = 124;
 inline constexpr int kPasswordMissingString = 125;
 }  // namespace login
 
-// The five values the page edits.
+// The values the page edits: the five credentials, and the SIM's PIN of a
+// mobile line.
 struct LoginCredentials {
   std::string userName;
   std::string domain;
   std::string password;
   bool savePassword = false;
   std::string ntDomain;
+  std::string simPin;
 
   bool operator==(const LoginCredentials&) const = default;
 };
@@ -53,6 +59,7 @@ struct LoginPageLayout {
   bool savePasswordEnabled = true;
   bool ntDomainShown = false;  // the "nT Domain" label and edit
   bool ntDomainEnabled = false;
+  bool simPinShown = false;  // the "SIM PIN:" label and box
 
   bool operator==(const LoginPageLayout&) const = default;
 };
@@ -65,7 +72,7 @@ class LoginPageModel {
   // Empty values, save password off, validation off; the domain mode is
   // fixed here from the profile.
   LoginPageModel(const CustomerProfile& customer, const RasPreferences& policy);
-  // Wipes the page's copy of the password.
+  // Wipes the page's copies of the password and the PIN.
   ~LoginPageModel();
   LoginPageModel(const LoginPageModel&) = delete;
   LoginPageModel& operator=(const LoginPageModel&) = delete;
@@ -73,6 +80,9 @@ class LoginPageModel {
   // 0 with fewer than two domain names, else 1 when the domain is
   // editable, 2 when it is not.
   static int DomainModeFor(const CustomerProfile& customer);
+  // The first line device named `deviceName` (names are not unique) is a
+  // modem of a mobile network.
+  static bool IsMobileLine(const LineDeviceList& devices, const std::string& deviceName);
 
   int DomainMode() const { return domainMode_; }
   LoginPageLayout Layout() const;
@@ -85,7 +95,10 @@ class LoginPageModel {
   // Leaving the page with the values of the controls: they become the
   // page's values. Without the validation flag accepted. With it the first
   // missing credential is shown in a box and its control is returned in
-  // `focus`; false keeps the page.
+  // `focus`; false keeps the page. On a mobile line a PIN that is given
+  // must be one a SIM takes (IsValidSimPin), with the flag or without: no
+  // SIM's tries are spent on a PIN that cannot be right. None is fine (a
+  // SIM without a PIN lock).
   bool Leave(const LoginCredentials& shown, MessageBoxService& messages, int* focus);
 
   // The sheet's constructor and its caller's OK: the "Login" values of the
@@ -95,6 +108,8 @@ class LoginPageModel {
 
   LoginCredentials values;
   bool validate = false;
+  // The chosen line is a mobile one: the PIN's row is shown and checked.
+  bool mobileLine = false;
 
  private:
   const CustomerProfile& customer_;

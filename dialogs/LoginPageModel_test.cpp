@@ -140,6 +140,59 @@ TEST_F(LoginPageModelTest, LeavingChecksInOrderOnlyWithTheValidationFlag) {
   }
 }
 
+TEST_F(LoginPageModelTest, TheSimPinRowIsForAMobileLineAndTakesFourToEightDigits) {
+  LineDeviceList devices;
+  const struct {
+    const char* name;
+    const char* kind;
+  } lines[] = {{"USB stick", "mobile"}, {"Modem", ""}, {"USB stick", ""}};
+  for (const auto& l : lines) {
+    devices.push_back(std::make_unique<LineDevice>(0, 0, l.name, "MODEM"));
+    devices.back()->kind = l.kind;
+  }
+  EXPECT_TRUE(LoginPageModel::IsMobileLine(devices, "USB stick"));  // the first of the name
+  EXPECT_FALSE(LoginPageModel::IsMobileLine(devices, "Modem"));
+  EXPECT_FALSE(LoginPageModel::IsMobileLine(devices, "gone"));
+
+  LoginPageModel page(customer, policy);
+  EXPECT_FALSE(page.Layout().simPinShown);
+  page.mobileLine = true;
+  EXPECT_TRUE(page.Layout().simPinShown);
+
+  const struct {
+    bool mobileLine;
+    bool validate;
+    const char* pin;
+    bool accepted;
+  } cases[] = {
+      {true, false, "", true},  // a SIM without a PIN lock
+      {true, false, "1234", true}, {true, false, "12345678", true},
+      {true, false, "123", false}, {true, false, "123456789", false},
+      {true, true, "12a4", false}, {false, false, "12", true},  // no row, nothing to check
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pin);
+    LoginPageModel p(customer, policy);
+    p.mobileLine = c.mobileLine;
+    p.validate = c.validate;
+    RecordingMessageBox boxes;
+    int focus = -1;
+    LoginCredentials shown = C("joe", "corp", "pw");
+    shown.simPin = c.pin;
+    EXPECT_EQ(p.Leave(shown, boxes, &focus), c.accepted);
+    EXPECT_EQ(boxes.Texts(),
+              c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"The SIM PIN must be 4 to 8 digits."});
+    EXPECT_EQ(focus, c.accepted ? -1 : IDC_SIM_PIN);
+  }
+  // The missing credentials come first, from the top of the page.
+  page.validate = true;
+  RecordingMessageBox boxes;
+  LoginCredentials shown = C("joe", "", "");
+  shown.simPin = "1";
+  EXPECT_FALSE(page.Leave(shown, boxes, nullptr));
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must specify the domain."});
+}
+
 TEST_F(LoginPageModelTest, CredentialsComeFromAndGoBackToThePreferences) {
   NoProtectedData protector;
   UserPreferences prefs(*hive, profile, customer, policy, protector);
@@ -149,12 +202,14 @@ TEST_F(LoginPageModelTest, CredentialsComeFromAndGoBackToThePreferences) {
   prefs.savePassword = true;
   prefs.ntDomain = "NT";
   prefs.vpnUserName = "vpn";
+  prefs.simPin = "1234";
   LoginPageModel page(customer, policy);
   page.LoadFrom(prefs);
-  EXPECT_EQ(page.values, (LoginCredentials{"joe", "corp", "secret", true, "NT"}));
+  EXPECT_EQ(page.values, (LoginCredentials{"joe", "corp", "secret", true, "NT", "1234"}));
 
-  page.values = {"ann", "", "", false, ""};
+  page.values = {"ann", "", "", false, "", "98765"};
   page.StoreInto(prefs);
+  EXPECT_EQ(prefs.simPin, "98765");
   EXPECT_EQ(prefs.userName, "ann");
   EXPECT_EQ(prefs.domain, "");
   EXPECT_EQ(prefs.password, "");

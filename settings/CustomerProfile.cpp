@@ -14,7 +14,7 @@ constexpr std::string_view kProfileKeys[] = {
     "CustomerID", "ProfileID", "PhonebookURL%d", "PhonebookUserID", "PhonebookPassword", "PBServer",
     "CustomerPopSortFlag", "PBUpdateFrequency", "UpdatePB", "AllowChangeUpdatePB", "SmartRedial",
     "AllowChangeSmartRedial", "IdleTimeout", "ConnectionTimeout", "AllowSavePassword", "ShowPrice",
-    "PhonebookID", "AskUpdateDialer",
+    "PhonebookID", "AskUpdateDialer", "AllowRoaming", "AllowChangeRoaming",
 };
 constexpr std::string_view kDomainKeys[] = {"DomainName", "DomainName%d", "AuthPrefix", "DomainEditable"};
 constexpr std::string_view kNomraKeys[] = {"DNS", "SupportEmail"};
@@ -100,6 +100,8 @@ void CustomerProfile::LoadCustomerProfile() {
   showPrice = ReadBool(Key("Profile", "ShowPrice"), true);
   phonebookId = ReadInt(Key("Profile", "PhonebookID"), "0");
   askUpdateDialer = ReadBool(Key("Profile", "AskUpdateDialer"), true);
+  allowRoaming = ReadBool(Key("Profile", "AllowRoaming"), false);
+  allowChangeRoaming = ReadBool(Key("Profile", "AllowChangeRoaming"), true);
 
   domainName = ReadString(Key("Domain", "DomainName"), "");
   ReadList(Key("Domain", "DomainName%d"), domainList);

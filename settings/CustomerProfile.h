@@ -40,6 +40,10 @@ class CustomerProfile : public SettingsStore {
   bool allowChangeUpdatePb = true;
   bool smartRedial = false;
   bool allowChangeSmartRedial = true;
+  // The user's "AllowRoaming" of a mobile line: its default, and whether
+  // the user may change it (as "SmartRedial" and "AllowChangeSmartRedial").
+  bool allowRoaming = false;
+  bool allowChangeRoaming = true;
   std::array<int, 3> idleTimeout{};  // first, second and third idle value
   int connectionLimit = 0;           // minutes; 0 means no limit
   int connectionSecondValue = 0;

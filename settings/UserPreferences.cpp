@@ -1,5 +1,7 @@
 #include "settings/UserPreferences.h"
 
+#include <algorithm>
+
 #include "platform/system/SecretText.h"
 #include "platform/system/Utf8.h"
 
@@ -13,12 +15,12 @@ namespace corvane {
 namespace {
 
 // The keys LoadUserPreferences reads, by section: a new key is one more name.
-constexpr std::string_view kLoginKeys[] = {"UserName", "Domain", "NTDomain", "SavePassword", "Password"};
+constexpr std::string_view kLoginKeys[] = {"UserName", "Domain", "NTDomain", "SavePassword", "Password", "SimPin"};
 constexpr std::string_view kVpnKeys[] = {"UserName", "Domain", "SavePassword", "UseExistingEntry"};
 constexpr std::string_view kConnectKeys[] = {
     "UseIdleTimeout", "IdleTimeout",      "RedialAttempts",     "DialTimeout",
     "Device",         "DeviceType",       "StartBrowser",       "AutoUpdatePhonebook",
-    "SmartRedial",    "PauseBetweenDial", "ReconnectAfterDrop",
+    "SmartRedial",    "PauseBetweenDial", "ReconnectAfterDrop", "AllowRoaming",
 };
 constexpr std::string_view kPrefixKeys[] = {
     "Follow", "CallType", "TonePulse", "Access", "DisableCallWaiting", "CallWaiting", "UseCallingCard",
@@ -50,6 +52,11 @@ consteval SettingsKey Key(std::string_view section, std::string_view name) {
 
 const SettingsSchema& UserPreferences::Schema() { return kSchema; }
 
+bool IsValidSimPin(std::string_view pin) {
+  if (pin.size() < kMinSimPinDigits || pin.size() > kMaxSimPinDigits) return false;
+  return std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 UserPreferences::UserPreferences(RegistryHive& hive, SettingsProfile& profile,
                                  const CustomerProfile& customer, const RasPreferences& policy,
                                  ProtectedData& protector)
@@ -62,6 +69,33 @@ UserPreferences::~UserPreferences() {
   actions_.Clear();
   WipeString(password);
   WipeString(vpnPassword);
+  WipeString(simPin);
+}
+
+std::string UserPreferences::ReadSecret(SettingsKey key) {
+  std::string stored = ReadString(key, "");
+  std::string clear;
+  if (ProtectedData::LooksProtected(stored)) {
+    // A value protected for another user or damaged gives none.
+    if (std::optional<std::string> unprotected = protector_.Unprotect(stored)) {
+      clear = *unprotected;
+      WipeString(*unprotected);
+    }
+  } else {
+    clear = stored;  // an older plain-text value; protected at the next save
+  }
+  WipeString(stored);
+  return clear;
+}
+
+void UserPreferences::WriteSecret(SettingsKey key, const std::string& secret, bool save) {
+  std::optional<std::string> protectedText;
+  if (save && !secret.empty()) protectedText = protector_.Protect(secret);
+  if (protectedText) {
+    WriteString(key, *protectedText);
+  } else {
+    DeleteValue(key);
+  }
 }
 
 void UserPreferences::LoadUserPreferences() {
@@ -75,24 +109,18 @@ void UserPreferences::LoadUserPreferences() {
   if (!customer_.domainEditable && domains.size() == 1) domain = domains.front();
 
   WipeString(password);
+  WipeString(simPin);
   if (customer_.allowSavePassword && savePassword) {
-    std::string stored = ReadString(Key("Login", "Password"), "");
-    if (ProtectedData::LooksProtected(stored)) {
-      // A value protected for another user or damaged gives no password.
-      std::optional<std::string> clear = protector_.Unprotect(stored);
-      if (clear) {
-        password = *clear;
-        WipeString(*clear);
-      }
-    } else {
-      password = stored;  // an older plain-text value; protected at the next save
-    }
-    WipeString(stored);
+    password = ReadSecret(Key("Login", "Password"));
+    // The SIM's PIN is saved with the password, under the same rules.
+    simPin = ReadSecret(Key("Login", "SimPin"));
   } else {
     savePassword = false;
   }
   // No dial could carry it: the login page asks for the password again.
   if (CharCount(password) > kMaxPasswordChars) WipeString(password);
+  // No SIM takes it: the User Info sheet asks for the PIN again.
+  if (!simPin.empty() && !IsValidSimPin(simPin)) WipeString(simPin);
 
   vpnUserName = ReadString(Key("VPN", "UserName"), "");
   vpnDomain = ReadString(Key("VPN", "Domain"), policy_.vpnDomain);
@@ -123,6 +151,8 @@ void UserPreferences::LoadUserPreferences() {
                     : customer_.smartRedial;
   pauseBetweenDial = ReadInt(Key("Connect", "PauseBetweenDial"), "8");
   reconnectAfterDrop = ReadBool(Key("Connect", "ReconnectAfterDrop"), true);
+  allowRoaming = customer_.allowChangeRoaming ? ReadBool(Key("Connect", "AllowRoaming"), customer_.allowRoaming)
+                                              : customer_.allowRoaming;
 
   location.follow = ReadBool(Key("Prefix", "Follow"), true);
   location.callType = ReadInt(Key("Prefix", "CallType"), "0");
@@ -175,6 +205,7 @@ void UserPreferences::SaveConnectOptions() {
   WriteInt(Key("Connect", "PauseBetweenDial"), pauseBetweenDial);
   WriteInt(Key("Connect", "DialTimeout"), dialTimeout);
   WriteBool(Key("Connect", "ReconnectAfterDrop"), reconnectAfterDrop);
+  if (customer_.allowChangeRoaming) WriteBool(Key("Connect", "AllowRoaming"), allowRoaming);
   WriteBool(Key("Connect", "UseIdleTimeout"), useIdleTimeout);
   WriteInt(Key("Connect", "IdleTimeout"), idleTimeout);
   transaction.Commit();
@@ -187,16 +218,9 @@ void UserPreferences::SaveUserPreferences() {
   WriteString(Key("Login", "UserName"), userName);
   WriteString(Key("Login", "Domain"), domain);
   WriteString(Key("Login", "NTDomain"), ntDomain);
-  std::optional<std::string> protectedPassword;
-  if (customer_.allowSavePassword && savePassword && !password.empty() && CharCount(password) <= kMaxPasswordChars) {
-    protectedPassword = protector_.Protect(password);
-  }
-  if (protectedPassword) {
-    WriteString(Key("Login", "Password"), *protectedPassword);
-  } else {
-    // Never left behind, and never stored in the clear.
-    DeleteValue(Key("Login", "Password"));
-  }
+  const bool save = customer_.allowSavePassword && savePassword;
+  WriteSecret(Key("Login", "Password"), password, save && CharCount(password) <= kMaxPasswordChars);
+  WriteSecret(Key("Login", "SimPin"), simPin, save && IsValidSimPin(simPin));
   WriteBool(Key("Login", "SavePassword"), savePassword);
   if (!customer_.allowSavePassword) savePassword = false;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/system/ProtectedData.h"
 #include "settings/DialLocation.h"
@@ -17,6 +18,12 @@ inline constexpr const char* kUserPreferencesStore = "userpref.ini";
 // The longest password a dial can carry (the dial record's password field),
 // where the user enters it and where it is stored.
 inline constexpr std::size_t kMaxPasswordChars = 256;
+// A SIM's PIN: 4 to 8 digits.
+inline constexpr std::size_t kMinSimPinDigits = 4;
+inline constexpr std::size_t kMaxSimPinDigits = 8;
+// True for a PIN a SIM can take: kMinSimPinDigits to kMaxSimPinDigits
+// digits 0-9 and nothing else.
+bool IsValidSimPin(std::string_view pin);
 
 // What the user chose and the dialer remembers between runs. Read once at
 // start-up, after the customer profile and the connection policy (which give
@@ -45,10 +52,10 @@ class UserPreferences : public SettingsStore {
   EventActionTable& Actions() { return actions_; }
   const EventActionTable& Actions() const { return actions_; }
 
-  // The clear passwords stay for the whole run, whether saved or not: every
-  // later Connect checks them and dials with them without asking again.
-  // Whoever replaces one wipes the old text first (WipeString); the
-  // destructor wipes both.
+  // The clear passwords (the SIM's PIN with them) stay for the whole run,
+  // whether saved or not: every later Connect checks them and dials with
+  // them without asking again. Whoever replaces one wipes the old text
+  // first (WipeString); the destructor wipes them all.
 
   // "Login"
   std::string userName;
@@ -56,6 +63,10 @@ class UserPreferences : public SettingsStore {
   std::string ntDomain;
   bool savePassword = false;
   std::string password;  // at most kMaxPasswordChars; a longer stored one reads as none
+  // The SIM's PIN of a mobile line, kept as the password is: stored
+  // protected only with "SavePassword" on, and never logged or shown. Empty,
+  // or IsValidSimPin; a stored one that is not reads as none.
+  std::string simPin;
 
   // "VPN"
   std::string vpnUserName;
@@ -78,6 +89,10 @@ class UserPreferences : public SettingsStore {
   // A redialling call whose connected line drops dials again (the dialer's
   // own key, beside the handheld's).
   bool reconnectAfterDrop = true;
+  // A mobile line may dial while registered on another operator's network.
+  // The profile's "AllowRoaming" is the default, and forced where its
+  // "AllowChangeRoaming" is off.
+  bool allowRoaming = false;
 
   // "Prefix"
   DialLocation location;
@@ -111,6 +126,13 @@ class UserPreferences : public SettingsStore {
   std::string mobilePlan;
 
  private:
+  // The stored secret of `key` in the clear (a plain-text value as it is;
+  // a protected one that does not unprotect gives none).
+  std::string ReadSecret(SettingsKey key);
+  // Writes `secret` protected, or removes the value when it is empty or
+  // cannot be protected: never left behind, never stored in the clear.
+  void WriteSecret(SettingsKey key, const std::string& secret, bool save);
+
   const CustomerProfile& customer_;
   const RasPreferences& policy_;
   ProtectedData& protector_;

@@ -128,7 +128,9 @@ TEST_F(UserPreferencesTest, TheProfileDecidesWhatTheUserMayChange) {
   SetUser("Login", "Password", "secret");
   SetUser("Connect", "AutoUpdatePhonebook", "no");
   SetUser("Connect", "SmartRedial", "yes");
+  SetUser("Connect", "AllowRoaming", "yes");
   UserPreferences& allowed = Load();
+  EXPECT_TRUE(allowed.allowRoaming);
   EXPECT_TRUE(allowed.savePassword);
   EXPECT_EQ(allowed.password, "secret");
   EXPECT_FALSE(allowed.autoUpdatePhonebook);
@@ -137,7 +139,9 @@ TEST_F(UserPreferencesTest, TheProfileDecidesWhatTheUserMayChange) {
   Set("config.ini", "Profile", "AllowSavePassword", "no");
   Set("config.ini", "Profile", "AllowChangeUpdatePB", "no");
   Set("config.ini", "Profile", "AllowChangeSmartRedial", "no");
+  Set("config.ini", "Profile", "AllowChangeRoaming", "no");
   UserPreferences& fixed = Load();
+  EXPECT_FALSE(fixed.allowRoaming);  // the profile's AllowRoaming
   EXPECT_FALSE(fixed.savePassword);
   EXPECT_TRUE(fixed.password.empty());
   EXPECT_TRUE(fixed.autoUpdatePhonebook);  // the profile's UpdatePB
@@ -249,6 +253,63 @@ TEST_F(UserPreferencesTest, StoresThePasswordProtectedAndNeverLeavesItBehind) {
   EXPECT_TRUE(Load().password.empty());
   SetUser("Login", "Password", std::string(kMaxPasswordChars, 'p'));
   EXPECT_EQ(Load().password, std::string(kMaxPasswordChars, 'p'));
+}
+
+// The SIM's PIN goes with the password: saved protected only while "Save
+// password" is on and the profile allows it, removed otherwise, and a
+// stored value no SIM takes reads as none.
+TEST_F(UserPreferencesTest, StoresTheSimPinAsThePasswordIsStored) {
+  SetUser("Login", "SavePassword", "yes");
+  UserPreferences& p = Load();
+  p.password = "secret";
+  p.simPin = "1234";
+  p.SaveUserPreferences();
+  EXPECT_EQ(Stored("Login", "SimPin"), "cvp1:4321");
+  EXPECT_EQ(Load().simPin, "1234");
+
+  const struct {
+    const char* what;
+    bool savePassword;
+    const char* pin;
+    bool allowed;
+  } removed[] = {
+      {"saving switched off", false, "1234", true},
+      {"saving not allowed", true, "1234", false},
+      {"no PIN", true, "", true},
+      {"not a PIN", true, "12a4", true},
+  };
+  for (const auto& c : removed) {
+    SetUser("Login", "SimPin", "cvp1:4321");
+    Set("config.ini", "Profile", "AllowSavePassword", c.allowed ? "yes" : "no");
+    UserPreferences& q = Load();
+    EXPECT_EQ(q.simPin, c.allowed ? "1234" : "") << c.what;
+    q.savePassword = c.savePassword;
+    q.simPin = c.pin;
+    q.SaveUserPreferences();
+    EXPECT_EQ(Stored("Login", "SimPin"), std::nullopt) << c.what;
+    SetUser("Login", "SavePassword", "yes");
+  }
+
+  Set("config.ini", "Profile", "AllowSavePassword", "yes");
+  SetUser("Login", "SavePassword", "no");
+  SetUser("Login", "SimPin", "cvp1:4321");
+  EXPECT_EQ(Load().simPin, "") << "not read without \"Save password\"";
+  SetUser("Login", "SavePassword", "yes");
+  const struct {
+    const char* stored;
+    const char* read;
+  } reads[] = {
+      {"5678", "5678"},  // plain text, as an older password is accepted
+      {"cvp1:87654321", "12345678"},
+      {"cvp1:321", ""},        // three digits
+      {"cvp1:987654321", ""},  // nine
+      {"12 34", ""},
+      {"cvp1:!damaged", ""},
+  };
+  for (const auto& r : reads) {
+    SetUser("Login", "SimPin", r.stored);
+    EXPECT_EQ(Load().simPin, r.read) << r.stored;
+  }
 }
 
 TEST_F(UserPreferencesTest, LoadsTheEventActionsOfTheCustomerStore) {

@@ -451,6 +451,54 @@
         <source>Telephone line</source>
         <translation>Telefonleitung</translation>
     </message>
+    <message>
+        <source>Roaming</source>
+        <translation>Roaming</translation>
+    </message>
+    <message>
+        <source>Roaming on %s</source>
+        <translation>Roaming bei %s</translation>
+    </message>
+    <message>
+        <source>%d dBm</source>
+        <translation>%d dBm</translation>
+    </message>
+    <message>
+        <source>The SIM asks for its PIN. Enter the PIN under Options, User Info, and connect again.</source>
+        <translation>Die SIM-Karte verlangt ihre PIN. Geben Sie die PIN unter Optionen, Benutzerdaten ein und verbinden Sie erneut.</translation>
+    </message>
+    <message>
+        <source>The SIM refused the PIN. Enter the right PIN under Options, User Info; after three wrong PINs the SIM asks for its PUK.</source>
+        <translation>Die SIM-Karte hat die PIN abgelehnt. Geben Sie unter Optionen, Benutzerdaten die richtige PIN ein; nach drei falschen PINs verlangt die SIM-Karte ihre PUK.</translation>
+    </message>
+    <message>
+        <source>The SIM is locked and asks for its PUK. Unlock it with the PUK from your mobile operator (in a phone, for example), then connect again.</source>
+        <translation>Die SIM-Karte ist gesperrt und verlangt ihre PUK. Entsperren Sie sie mit der PUK Ihres Mobilfunkanbieters (zum Beispiel in einem Telefon) und verbinden Sie dann erneut.</translation>
+    </message>
+    <message>
+        <source>The SIM is missing or not ready. Check that it sits the right way in the modem, wait a moment, and connect again.</source>
+        <translation>Die SIM-Karte fehlt oder ist nicht bereit. Prüfen Sie, ob sie richtig herum im Modem steckt, warten Sie einen Moment und verbinden Sie erneut.</translation>
+    </message>
+    <message>
+        <source>The mobile network refused this SIM. Ask your mobile operator whether the SIM is active and may be used in this country.</source>
+        <translation>Das Mobilfunknetz hat diese SIM-Karte abgewiesen. Fragen Sie Ihren Mobilfunkanbieter, ob die SIM-Karte freigeschaltet ist und in diesem Land genutzt werden darf.</translation>
+    </message>
+    <message>
+        <source>The modem is not on a mobile network. Check that there is coverage here, or move to another place, and connect again.</source>
+        <translation>Das Modem ist in keinem Mobilfunknetz angemeldet. Prüfen Sie, ob es hier Empfang gibt, oder wechseln Sie den Ort, und verbinden Sie erneut.</translation>
+    </message>
+    <message>
+        <source>The modem found no mobile network it may use within a minute. Move to a place with better coverage, or try again later.</source>
+        <translation>Das Modem hat innerhalb einer Minute kein Mobilfunknetz gefunden, das es nutzen darf. Gehen Sie an einen Ort mit besserem Empfang, oder versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The modem is on another operator&apos;s network (roaming), and roaming is not allowed. Roaming may cost extra; to connect anyway, allow it under Options, Connection.</source>
+        <translation>Das Modem ist im Netz eines anderen Anbieters angemeldet (Roaming), und Roaming ist nicht erlaubt. Roaming kann zusätzlich kosten; um dennoch zu verbinden, erlauben Sie es unter Optionen, Verbindung.</translation>
+    </message>
+    <message>
+        <source>The SIM PIN must be 4 to 8 digits.</source>
+        <translation>Die PIN der SIM-Karte muss aus 4 bis 8 Ziffern bestehen.</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -618,6 +666,18 @@
         <source>Idle ti&amp;me:</source>
         <translation>&amp;Leerlaufzeit:</translation>
     </message>
+    <message>
+        <source>Allow r&amp;oaming</source>
+        <translation>R&amp;oaming erlauben</translation>
+    </message>
+    <message>
+        <source>A mobile line may dial while registered on another operator&apos;s network.</source>
+        <translation>Eine Mobilfunkleitung darf auch im Netz eines anderen Anbieters wählen.</translation>
+    </message>
+    <message>
+        <source>Mobile line</source>
+        <translation>Mobilfunkleitung</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CConnectionStatusDlg</name>
@@ -664,6 +724,22 @@
     <message>
         <source>&amp;Disconnect</source>
         <translation>&amp;Trennen</translation>
+    </message>
+    <message>
+        <source>Signal: not known</source>
+        <translation>Signal: unbekannt</translation>
+    </message>
+    <message>
+        <source>Signal: %1 of %2 bars</source>
+        <translation>Signal: %1 von %2 Balken</translation>
+    </message>
+    <message>
+        <source>The mobile network</source>
+        <translation>Das Mobilfunknetz</translation>
+    </message>
+    <message>
+        <source>The mobile signal</source>
+        <translation>Die Signalstärke</translation>
     </message>
 </context>
 <context>
@@ -880,6 +956,14 @@
     <message>
         <source>&amp;Password:</source>
         <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>SIM PIN:</source>
+        <translation>SIM-PIN:</translation>
+    </message>
+    <message>
+        <source>SIM P&amp;IN:</source>
+        <translation>SIM-P&amp;IN:</translation>
     </message>
 </context>
 <context>

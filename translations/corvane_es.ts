@@ -451,6 +451,54 @@
         <source>Telephone line</source>
         <translation>Línea telefónica</translation>
     </message>
+    <message>
+        <source>Roaming</source>
+        <translation>Itinerancia</translation>
+    </message>
+    <message>
+        <source>Roaming on %s</source>
+        <translation>Itinerancia en %s</translation>
+    </message>
+    <message>
+        <source>%d dBm</source>
+        <translation>%d dBm</translation>
+    </message>
+    <message>
+        <source>The SIM asks for its PIN. Enter the PIN under Options, User Info, and connect again.</source>
+        <translation>La tarjeta SIM pide su PIN. Escriba el PIN en Opciones, Datos de usuario, y vuelva a conectar.</translation>
+    </message>
+    <message>
+        <source>The SIM refused the PIN. Enter the right PIN under Options, User Info; after three wrong PINs the SIM asks for its PUK.</source>
+        <translation>La tarjeta SIM ha rechazado el PIN. Escriba el PIN correcto en Opciones, Datos de usuario; tras tres PIN erróneos, la SIM pide su PUK.</translation>
+    </message>
+    <message>
+        <source>The SIM is locked and asks for its PUK. Unlock it with the PUK from your mobile operator (in a phone, for example), then connect again.</source>
+        <translation>La tarjeta SIM está bloqueada y pide su PUK. Desbloquéela con el PUK de su operador móvil (en un teléfono, por ejemplo) y vuelva a conectar.</translation>
+    </message>
+    <message>
+        <source>The SIM is missing or not ready. Check that it sits the right way in the modem, wait a moment, and connect again.</source>
+        <translation>Falta la tarjeta SIM o no está lista. Compruebe que está bien colocada en el módem, espere un momento y vuelva a conectar.</translation>
+    </message>
+    <message>
+        <source>The mobile network refused this SIM. Ask your mobile operator whether the SIM is active and may be used in this country.</source>
+        <translation>La red móvil ha rechazado esta tarjeta SIM. Pregunte a su operador móvil si la SIM está activa y puede usarse en este país.</translation>
+    </message>
+    <message>
+        <source>The modem is not on a mobile network. Check that there is coverage here, or move to another place, and connect again.</source>
+        <translation>El módem no está en ninguna red móvil. Compruebe que hay cobertura aquí, o cambie de lugar, y vuelva a conectar.</translation>
+    </message>
+    <message>
+        <source>The modem found no mobile network it may use within a minute. Move to a place with better coverage, or try again later.</source>
+        <translation>El módem no ha encontrado en un minuto ninguna red móvil que pueda usar. Vaya a un lugar con mejor cobertura, o inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>The modem is on another operator&apos;s network (roaming), and roaming is not allowed. Roaming may cost extra; to connect anyway, allow it under Options, Connection.</source>
+        <translation>El módem está en la red de otro operador (itinerancia) y la itinerancia no está permitida. La itinerancia puede costar más; para conectar de todos modos, permítala en Opciones, Conexión.</translation>
+    </message>
+    <message>
+        <source>The SIM PIN must be 4 to 8 digits.</source>
+        <translation>El PIN de la SIM debe tener de 4 a 8 cifras.</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -618,6 +666,18 @@
         <source>Idle ti&amp;me:</source>
         <translation>Tiempo &amp;inactivo:</translation>
     </message>
+    <message>
+        <source>Allow r&amp;oaming</source>
+        <translation>Permitir iti&amp;nerancia</translation>
+    </message>
+    <message>
+        <source>A mobile line may dial while registered on another operator&apos;s network.</source>
+        <translation>Una línea móvil puede marcar estando en la red de otro operador.</translation>
+    </message>
+    <message>
+        <source>Mobile line</source>
+        <translation>Línea móvil</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CConnectionStatusDlg</name>
@@ -664,6 +724,22 @@
     <message>
         <source>&amp;Disconnect</source>
         <translation>&amp;Desconectar</translation>
+    </message>
+    <message>
+        <source>Signal: not known</source>
+        <translation>Señal: desconocida</translation>
+    </message>
+    <message>
+        <source>Signal: %1 of %2 bars</source>
+        <translation>Señal: %1 de %2 barras</translation>
+    </message>
+    <message>
+        <source>The mobile network</source>
+        <translation>La red móvil</translation>
+    </message>
+    <message>
+        <source>The mobile signal</source>
+        <translation>La intensidad de la señal</translation>
     </message>
 </context>
 <context>
@@ -880,6 +956,14 @@
     <message>
         <source>&amp;Password:</source>
         <translation>&amp;Contraseña:</translation>
+    </message>
+    <message>
+        <source>SIM PIN:</source>
+        <translation>PIN de la SIM:</translation>
+    </message>
+    <message>
+        <source>SIM P&amp;IN:</source>
+        <translation>&amp;PIN de la SIM:</translation>
     </message>
 </context>
 <context>

@@ -451,6 +451,54 @@
         <source>Telephone line</source>
         <translation>Ligne téléphonique</translation>
     </message>
+    <message>
+        <source>Roaming</source>
+        <translation>Itinérance</translation>
+    </message>
+    <message>
+        <source>Roaming on %s</source>
+        <translation>Itinérance sur %s</translation>
+    </message>
+    <message>
+        <source>%d dBm</source>
+        <translation>%d dBm</translation>
+    </message>
+    <message>
+        <source>The SIM asks for its PIN. Enter the PIN under Options, User Info, and connect again.</source>
+        <translation>La carte SIM demande son code PIN. Saisissez le code PIN dans Options, Identifiants, puis connectez-vous de nouveau.</translation>
+    </message>
+    <message>
+        <source>The SIM refused the PIN. Enter the right PIN under Options, User Info; after three wrong PINs the SIM asks for its PUK.</source>
+        <translation>La carte SIM a refusé le code PIN. Saisissez le bon code PIN dans Options, Identifiants ; après trois codes PIN erronés, la carte SIM demande son code PUK.</translation>
+    </message>
+    <message>
+        <source>The SIM is locked and asks for its PUK. Unlock it with the PUK from your mobile operator (in a phone, for example), then connect again.</source>
+        <translation>La carte SIM est bloquée et demande son code PUK. Débloquez-la avec le code PUK de votre opérateur mobile (dans un téléphone, par exemple), puis connectez-vous de nouveau.</translation>
+    </message>
+    <message>
+        <source>The SIM is missing or not ready. Check that it sits the right way in the modem, wait a moment, and connect again.</source>
+        <translation>La carte SIM est absente ou pas prête. Vérifiez qu’elle est insérée dans le bon sens dans le modem, patientez un instant, puis connectez-vous de nouveau.</translation>
+    </message>
+    <message>
+        <source>The mobile network refused this SIM. Ask your mobile operator whether the SIM is active and may be used in this country.</source>
+        <translation>Le réseau mobile a refusé cette carte SIM. Demandez à votre opérateur mobile si la carte SIM est active et peut être utilisée dans ce pays.</translation>
+    </message>
+    <message>
+        <source>The modem is not on a mobile network. Check that there is coverage here, or move to another place, and connect again.</source>
+        <translation>Le modem n’est inscrit sur aucun réseau mobile. Vérifiez que le réseau est disponible ici, ou changez d’endroit, puis connectez-vous de nouveau.</translation>
+    </message>
+    <message>
+        <source>The modem found no mobile network it may use within a minute. Move to a place with better coverage, or try again later.</source>
+        <translation>Le modem n’a trouvé en une minute aucun réseau mobile qu’il puisse utiliser. Placez-vous là où le réseau passe mieux, ou réessayez plus tard.</translation>
+    </message>
+    <message>
+        <source>The modem is on another operator&apos;s network (roaming), and roaming is not allowed. Roaming may cost extra; to connect anyway, allow it under Options, Connection.</source>
+        <translation>Le modem est sur le réseau d’un autre opérateur (itinérance), et l’itinérance n’est pas autorisée. L’itinérance peut coûter plus cher ; pour vous connecter quand même, autorisez-la dans Options, Connexion.</translation>
+    </message>
+    <message>
+        <source>The SIM PIN must be 4 to 8 digits.</source>
+        <translation>Le code PIN de la carte SIM doit compter de 4 à 8 chiffres.</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -618,6 +666,18 @@
         <source>Idle ti&amp;me:</source>
         <translation>&amp;Inactivité :</translation>
     </message>
+    <message>
+        <source>Allow r&amp;oaming</source>
+        <translation>Autoriser l’i&amp;tinérance</translation>
+    </message>
+    <message>
+        <source>A mobile line may dial while registered on another operator&apos;s network.</source>
+        <translation>Une ligne mobile peut appeler depuis le réseau d’un autre opérateur.</translation>
+    </message>
+    <message>
+        <source>Mobile line</source>
+        <translation>Ligne mobile</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CConnectionStatusDlg</name>
@@ -664,6 +724,22 @@
     <message>
         <source>&amp;Disconnect</source>
         <translation>&amp;Déconnecter</translation>
+    </message>
+    <message>
+        <source>Signal: not known</source>
+        <translation>Signal : inconnu</translation>
+    </message>
+    <message>
+        <source>Signal: %1 of %2 bars</source>
+        <translation>Signal : %1 barres sur %2</translation>
+    </message>
+    <message>
+        <source>The mobile network</source>
+        <translation>Le réseau mobile</translation>
+    </message>
+    <message>
+        <source>The mobile signal</source>
+        <translation>La force du signal</translation>
     </message>
 </context>
 <context>
@@ -880,6 +956,14 @@
     <message>
         <source>&amp;Password:</source>
         <translation>&amp;Mot de passe :</translation>
+    </message>
+    <message>
+        <source>SIM PIN:</source>
+        <translation>Code PIN de la SIM :</translation>
+    </message>
+    <message>
+        <source>SIM P&amp;IN:</source>
+        <translation>&amp;Code PIN de la SIM :</translation>
     </message>
 </context>
 <context>

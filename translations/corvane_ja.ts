@@ -451,6 +451,54 @@
         <source>Telephone line</source>
         <translation>電話回線</translation>
     </message>
+    <message>
+        <source>Roaming</source>
+        <translation>ローミング中</translation>
+    </message>
+    <message>
+        <source>Roaming on %s</source>
+        <translation>%s でローミング中</translation>
+    </message>
+    <message>
+        <source>%d dBm</source>
+        <translation>%d dBm</translation>
+    </message>
+    <message>
+        <source>The SIM asks for its PIN. Enter the PIN under Options, User Info, and connect again.</source>
+        <translation>SIM が PIN を求めています。設定の「ユーザー情報」で PIN を入力してから、もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>The SIM refused the PIN. Enter the right PIN under Options, User Info; after three wrong PINs the SIM asks for its PUK.</source>
+        <translation>SIM が PIN を受け付けませんでした。設定の「ユーザー情報」で正しい PIN を入力してください。PIN を 3 回間違えると、SIM は PUK を求めます。</translation>
+    </message>
+    <message>
+        <source>The SIM is locked and asks for its PUK. Unlock it with the PUK from your mobile operator (in a phone, for example), then connect again.</source>
+        <translation>SIM がロックされ、PUK を求めています。携帯電話会社の PUK で (たとえば電話機で) ロックを解除してから、もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>The SIM is missing or not ready. Check that it sits the right way in the modem, wait a moment, and connect again.</source>
+        <translation>SIM がないか、準備ができていません。SIM がモデムに正しい向きで入っているか確かめ、少し待ってから、もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>The mobile network refused this SIM. Ask your mobile operator whether the SIM is active and may be used in this country.</source>
+        <translation>モバイルネットワークがこの SIM を拒否しました。SIM が有効で、この国で使えるかどうかを携帯電話会社に問い合わせてください。</translation>
+    </message>
+    <message>
+        <source>The modem is not on a mobile network. Check that there is coverage here, or move to another place, and connect again.</source>
+        <translation>モデムがモバイルネットワークに登録されていません。ここが圏内か確かめるか、場所を変えてから、もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>The modem found no mobile network it may use within a minute. Move to a place with better coverage, or try again later.</source>
+        <translation>モデムは 1 分以内に使えるモバイルネットワークを見つけられませんでした。電波の良い場所へ移るか、後でもう一度試してください。</translation>
+    </message>
+    <message>
+        <source>The modem is on another operator&apos;s network (roaming), and roaming is not allowed. Roaming may cost extra; to connect anyway, allow it under Options, Connection.</source>
+        <translation>モデムは別の携帯電話会社のネットワークにつながっています (ローミング) が、ローミングは許可されていません。ローミングには追加料金がかかることがあります。それでも接続するには、設定の「接続の設定」で許可してください。</translation>
+    </message>
+    <message>
+        <source>The SIM PIN must be 4 to 8 digits.</source>
+        <translation>SIM の PIN は 4 桁から 8 桁の数字です。</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CAboutDlg</name>
@@ -618,6 +666,18 @@
         <source>Idle ti&amp;me:</source>
         <translation>無通信の時間(&amp;M):</translation>
     </message>
+    <message>
+        <source>Allow r&amp;oaming</source>
+        <translation>ローミングを許可する(&amp;O)</translation>
+    </message>
+    <message>
+        <source>A mobile line may dial while registered on another operator&apos;s network.</source>
+        <translation>モバイル回線が別の携帯電話会社のネットワークからでも発信できるようにします。</translation>
+    </message>
+    <message>
+        <source>Mobile line</source>
+        <translation>モバイル回線</translation>
+    </message>
 </context>
 <context>
     <name>corvane::CConnectionStatusDlg</name>
@@ -664,6 +724,22 @@
     <message>
         <source>&amp;Disconnect</source>
         <translation>切断(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Signal: not known</source>
+        <translation>電波: 不明</translation>
+    </message>
+    <message>
+        <source>Signal: %1 of %2 bars</source>
+        <translation>電波: %2 本中 %1 本</translation>
+    </message>
+    <message>
+        <source>The mobile network</source>
+        <translation>モバイルネットワーク</translation>
+    </message>
+    <message>
+        <source>The mobile signal</source>
+        <translation>電波の強さ</translation>
     </message>
 </context>
 <context>
@@ -880,6 +956,14 @@
     <message>
         <source>&amp;Password:</source>
         <translation>パスワード(&amp;P):</translation>
+    </message>
+    <message>
+        <source>SIM PIN:</source>
+        <translation>SIM の PIN:</translation>
+    </message>
+    <message>
+        <source>SIM P&amp;IN:</source>
+        <translation>SIM の PIN(&amp;I):</translation>
     </message>
 </context>
 <context>

@@ -11,12 +11,13 @@
 #include "platform/qt/WindowTitleRoom.h"
 #include "platform/window/ResourceIds.h"
 #include "platform/window/ResourceStrings.h"
+#include "settings/UserPreferences.h"
 
 namespace corvane {
 
 CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPage, bool validate,
                                const CustomerProfile& customer, const RasPreferences& policy,
-                               const UserPreferences& prefs, MessageBoxService& messages)
+                               const UserPreferences& prefs, MessageBoxService& messages, const LineDeviceList* devices)
     : QDialog(parent), startPage_(startPage) {
   SetWindowClass(this, "CConnectOptDlg");
   AssignWindowHandle(this);
@@ -26,6 +27,7 @@ CConnectOptDlg::CConnectOptDlg(int captionStringId, QWidget* parent, int startPa
 
   page_ = new CLogin(customer, policy, messages);
   page_->Model().validate = validate;
+  page_->Model().mobileLine = devices && LoginPageModel::IsMobileLine(*devices, prefs.device);
   page_->Model().LoadFrom(prefs);
 
   tabs_ = new QTabWidget(this);

@@ -24,10 +24,12 @@ class CConnectOptDlg final : public QDialog {
   // The caption from the string table; the pages get the validation flag
   // and the "Login" and "VPN" values of `prefs`. Start page 1 is the tunnel
   // page where the sheet has one; otherwise every start page shows the
-  // login page.
-  CConnectOptDlg(int captionStringId, QWidget* parent, int startPage, bool validate,
-                 const CustomerProfile& customer, const RasPreferences& policy, const UserPreferences& prefs,
-                 MessageBoxService& messages);
+  // login page. The login page has the SIM PIN's row when the user's line
+  // ("Connect\Device") is a mobile one of `devices`; without `devices` it
+  // has none.
+  CConnectOptDlg(int captionStringId, QWidget* parent, int startPage, bool validate, const CustomerProfile& customer,
+                 const RasPreferences& policy, const UserPreferences& prefs, MessageBoxService& messages,
+                 const LineDeviceList* devices = nullptr);
   ~CConnectOptDlg() override;
 
   CLogin& Page() { return *page_; }

@@ -12,6 +12,7 @@
 #include "platform/qt/QtMessageBoxService.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/registry/RegistryHive.h"
+#include "platform/remote/TelephonyService.h"
 #include "settings/CustomerProfile.h"
 #include "settings/RasPreferences.h"
 #include "settings/UserPreferences.h"
@@ -28,7 +29,15 @@ class UserInfoSheetTest : public ::testing::Test {
  protected:
   std::unique_ptr<CConnectOptDlg> Sheet(bool validate, int startPage = 0) {
     return std::make_unique<CConnectOptDlg>(CConnectOptDlg::kUserInfoCaptionString, nullptr, startPage, validate,
-                                            customer, policy, prefs, boxes);
+                                            customer, policy, prefs, boxes, &devices);
+  }
+  // The user's line: a telephone line's modem, or a mobile network's.
+  void ChooseLine(const char* kind) {
+    devices.clear();
+    auto line = std::make_unique<LineDevice>(0, 0x00020000, "Line", "MODEM");
+    line->kind = kind;
+    devices.push_back(std::move(line));
+    prefs.device = "Line";
   }
   static int FocusedId(QWidget* window) {
     QWidget* focus = window->focusWidget();
@@ -43,6 +52,7 @@ class UserInfoSheetTest : public ::testing::Test {
   UserPreferences prefs{*hive, profile, customer, policy, protector};
   QtMessageBoxService boxes{"NomraConnect PDA"};
   AutomationServer server;
+  LineDeviceList devices;
 };
 
 TEST_F(UserInfoSheetTest, ConnectWithoutPasswordRefusesOkUntilOneIsGiven) {
@@ -245,6 +255,54 @@ TEST_F(UserInfoSheetTest, TheDomainComboFitsTheLongestDomain) {
   wide->show();
   QApplication::processEvents();
   EXPECT_LE(wide->Page().width(), units.X(CLogin::kFormWidthUnits));
+}
+
+// The PIN's row is there for a mobile line only; it takes digits, shows
+// stars, refuses a PIN no SIM takes and hands the PIN to the preferences.
+TEST_F(UserInfoSheetTest, AMobileLineAsksForTheSimPin) {
+  prefs.userName = "joe";
+  prefs.domain = "corp";
+  prefs.password = "pw";
+  prefs.simPin = "4321";
+  ChooseLine("");
+  {
+    auto modem = Sheet(false);
+    auto* pin = FindControl(modem.get(), login::IDC_SIM_PIN);
+    ASSERT_NE(pin, nullptr);
+    modem->show();
+    EXPECT_FALSE(pin->isVisible());
+    EXPECT_FALSE(FindControl(modem.get(), login::IDC_SIM_PIN_LABEL)->isVisible());
+  }
+
+  ChooseLine(kLineKindMobile);
+  auto sheet = Sheet(true);
+  std::vector<AutomationReply> replies;
+  auto script = RunScript(server,
+                          {{{"tree"}},
+                           {{"set-text", "CConnectOptDlg", "1041", ""}},
+                           {{"type", "CConnectOptDlg", "1041", "1x2"}},
+                           {{"click", "CConnectOptDlg", "1"}},
+                           {{"tree"}},
+                           {{"answer", "OK"}},
+                           {{"type", "CConnectOptDlg", "1041", "3-4"}},
+                           {{"tree"}},
+                           {{"click", "CConnectOptDlg", "1"}}},
+                          &replies);
+  ASSERT_EQ(sheet->exec(), QDialog::Accepted);
+  ASSERT_EQ(replies.size(), 9u);
+  for (const auto& r : replies) EXPECT_EQ(r.exitCode, 0) << r.error;
+  QJsonObject opened = TreeWindow(replies[0], "CConnectOptDlg");
+  EXPECT_TRUE(TreeControl(opened, login::IDC_SIM_PIN)["visible"].toBool());
+  EXPECT_EQ(TreeControl(opened, login::IDC_SIM_PIN)["text"].toString(), "****");
+  EXPECT_EQ(TreeWindow(replies[4], "MessageBox")["text"].toString(), "The SIM PIN must be 4 to 8 digits.");
+  EXPECT_EQ(TreeControl(TreeWindow(replies[7], "CConnectOptDlg"), login::IDC_SIM_PIN)["text"].toString(), "****")
+      << "the letters and signs were not taken";
+  sheet->StoreInto(prefs);
+  EXPECT_EQ(prefs.simPin, "1234");
+  auto* pin = qobject_cast<QLineEdit*>(FindControl(sheet.get(), login::IDC_SIM_PIN));
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin->text(), "") << "emptied when the sheet closed";
+  EXPECT_EQ(pin->maxLength(), 8);
 }
 
 TEST_F(UserInfoSheetTest, OkWithoutValidationStoresEmptyValuesCancelStoresNothing) {

@@ -58,6 +58,10 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   SetControlId(idleHangUp_, IDC_IDLE_HANG_UP);
   idleMinutes_ = Spin(IDC_IDLE_MINUTES, kMinIdleMinutes, kMaxIdleMinutes, shown.idleTimeout, this);
   idleMinutes_->setSuffix(tr(" min"));
+  allowRoaming_ = new QCheckBox(tr("Allow r&oaming"), this);
+  allowRoaming_->setChecked(shown.allowRoaming);
+  allowRoaming_->setToolTip(tr("A mobile line may dial while registered on another operator's network."));
+  SetControlId(allowRoaming_, IDC_ALLOW_ROAMING);
 
   auto* redial = new QGroupBox(tr("Redial"), this);
   auto* redialForm = new QFormLayout(redial);
@@ -83,7 +87,10 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   minutesLabel->setBuddy(idleMinutes_);
   idleMinutes_->setAccessibleName(tr("Idle time:"));
   idleForm->addRow(minutesLabel, idleMinutes_);
-  for (QFormLayout* form : {redialForm, idleForm}) {
+  auto* mobile = new QGroupBox(tr("Mobile line"), this);
+  auto* mobileForm = new QFormLayout(mobile);
+  mobileForm->addRow(allowRoaming_);
+  for (QFormLayout* form : {redialForm, idleForm, mobileForm}) {
     form->setContentsMargins(units.X(4), units.Y(3), units.X(4), units.Y(3));
     form->setVerticalSpacing(units.Y(2));
   }
@@ -101,6 +108,7 @@ CConnectionOptionsDlg::CConnectionOptionsDlg(ConnectionOptionsModel& model, QWid
   layout->setContentsMargins(units.X(4), units.Y(4), units.X(4), units.Y(4));
   layout->addWidget(redial);
   layout->addWidget(idle);
+  layout->addWidget(mobile);
   layout->addWidget(buttons);
 
   for (QCheckBox* box : {smartRedial_, idleHangUp_})
@@ -118,6 +126,7 @@ ConnectionOptions CConnectionOptionsDlg::Shown() const {
   o.reconnectAfterDrop = reconnect_->isChecked();
   o.useIdleTimeout = idleHangUp_->isChecked();
   o.idleTimeout = idleMinutes_->value();
+  o.allowRoaming = allowRoaming_->isChecked();
   return o;
 }
 
@@ -129,6 +138,7 @@ void CConnectionOptionsDlg::UpdateEnabled() {
   dialTimeout_->setEnabled(e.dialTimeout);
   reconnect_->setEnabled(e.reconnectAfterDrop);
   idleMinutes_->setEnabled(e.idleTimeout);
+  allowRoaming_->setEnabled(e.allowRoaming);
 }
 
 void CConnectionOptionsDlg::accept() {

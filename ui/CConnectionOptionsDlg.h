@@ -11,7 +11,7 @@ namespace corvane {
 
 // Options > Connection...: SmartRedial, its attempts, the pause between
 // them, the dial timeout and the reconnect after a drop; idle hang-up and
-// its minutes. Controls the profile forbids, or whose switch is off, are
+// its minutes; whether a mobile line may roam. Controls the profile forbids, or whose switch is off, are
 // greyed (ConnectionOptionsModel::Enabled). OK stores through the model;
 // Cancel changes nothing.
 class CConnectionOptionsDlg final : public QDialog {
@@ -36,6 +36,7 @@ class CConnectionOptionsDlg final : public QDialog {
   QCheckBox* reconnect_;
   QCheckBox* idleHangUp_;
   QSpinBox* idleMinutes_;
+  QCheckBox* allowRoaming_;
 };
 
 }  // namespace corvane

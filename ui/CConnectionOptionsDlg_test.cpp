@@ -20,9 +20,11 @@ using namespace connectionoptions;
 
 class ConnectionOptionsDlgTest : public ::testing::Test {
  protected:
-  void Load(bool mayChangeSmartRedial) {
+  void Load(bool mayChangeSmartRedial, bool mayChangeRoaming = true) {
     hive->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Profile", "AllowChangeSmartRedial",
                    RegValue::String(mayChangeSmartRedial ? "yes" : "no"));
+    hive->SetValue("software\\Nomra\\NomraDialer\\config.ini\\Profile", "AllowChangeRoaming",
+                   RegValue::String(mayChangeRoaming ? "yes" : "no"));
     settings.Load();
     model.emplace(settings.customer, settings.prefs);
     dialog = std::make_unique<CConnectionOptionsDlg>(*model, nullptr);
@@ -57,11 +59,25 @@ TEST_F(ConnectionOptionsDlgTest, TheSwitchesGreyTheirValuesAndOkWritesTheKeys) {
   EXPECT_TRUE(minutes->isEnabled());
   attempts->setValue(4);
   minutes->setValue(20);
+  auto* roaming = Control<QCheckBox>(IDC_ALLOW_ROAMING);
+  EXPECT_TRUE(roaming->isEnabled());
+  EXPECT_FALSE(roaming->isChecked());
+  roaming->click();
   Control<QPushButton>(IDOK)->click();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_TRUE(settings.prefs.smartRedial);
   EXPECT_EQ(settings.prefs.redialAttempts, 4);
   EXPECT_EQ(hive->QueryValue("software\\Nomra\\NomraDialer\\userpref.ini\\Connect", "IdleTimeout")->AsString(), "20");
+  EXPECT_TRUE(settings.prefs.allowRoaming);
+  EXPECT_EQ(hive->QueryValue("software\\Nomra\\NomraDialer\\userpref.ini\\Connect", "AllowRoaming")->AsString(), "yes");
+}
+
+TEST_F(ConnectionOptionsDlgTest, AllowRoamingIsGreyedWhereTheProfileLocksIt) {
+  Load(true, false);
+  auto* roaming = Control<QCheckBox>(IDC_ALLOW_ROAMING);
+  EXPECT_FALSE(roaming->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(IDC_SMART_REDIAL)->isEnabled());
+  EXPECT_EQ(roaming->text(), "Allow r&oaming");
 }
 
 TEST_F(ConnectionOptionsDlgTest, SmartRedialIsGreyedWhereTheProfileForbidsAndCancelWritesNothing) {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -14,6 +15,7 @@
 
 #include "connection/ConnectionContext.h"
 #include "connection/ConnectionController.h"
+#include "mobile/MobilePlanBook.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/OutsideRequestListener.h"
 #include "platform/qt/QtMessagePort.h"
@@ -46,6 +48,43 @@ QString KeepPhrasesTogether(QString text) {
 }
 
 }  // namespace
+
+// A mobile line's signal as four bars of rising height, as many filled as
+// the modem reports (none filled while it does not know).
+class SignalBars final : public QWidget {
+ public:
+  static constexpr int kBars = 4;
+
+  explicit SignalBars(QWidget* parent) : QWidget(parent) {
+    const int line = fontMetrics().height();
+    setFixedSize(line * 5 / 4, line);
+    SetBars(-1);
+  }
+  void SetBars(int bars) {
+    bars_ = bars;
+    setAccessibleName(bars < 0 ? CConnectionStatusDlg::tr("Signal: not known")
+                               : CConnectionStatusDlg::tr("Signal: %1 of %2 bars").arg(bars).arg(kBars));
+    update();
+  }
+  int Bars() const { return bars_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor on = palette().color(QPalette::WindowText);
+    QColor off = on;
+    off.setAlphaF(0.25f);
+    const int gap = std::max(1, width() / 16);
+    const int barWidth = (width() - gap * (kBars - 1)) / kBars;
+    for (int i = 0; i < kBars; ++i) {
+      const int h = height() * (i + 1) / kBars;
+      painter.fillRect(QRect(i * (barWidth + gap), height() - h, barWidth, h), i < bars_ ? on : off);
+    }
+  }
+
+ private:
+  int bars_ = -1;
+};
 
 CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::string givenDialString,
                                            const std::vector<const PopRecord*>& pops, QWidget* parent)
@@ -98,6 +137,30 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   }
   errorAdviceText_ = text(kIdErrorAdviceText, QString(), 1, false);
   errorAdviceText_->hide();
+  if (context.mobilePlans && !pops.empty() && context.mobilePlans->PlanOf(pops.front())) {
+    mobileNetworkText_ = text(kIdMobileNetworkText, QString(), 1, true);
+    mobileNetworkText_->hide();
+    mobileNetworkText_->setAccessibleDescription(tr("The mobile network"));
+    signalRow_ = new QWidget(this);
+    QSizePolicy kept = signalRow_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    signalRow_->setSizePolicy(kept);
+    signalBars_ = new SignalBars(signalRow_);
+    SetControlId(signalBars_, kIdSignalBars);
+    signalText_ = new QLabel(signalRow_);
+    signalText_->setTextFormat(Qt::PlainText);
+    SetControlId(signalText_, kIdSignalText);
+    signalText_->setAccessibleDescription(tr("The mobile signal"));
+    auto* row = new QHBoxLayout(signalRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(du.X(3));
+    row->addStretch();
+    row->addWidget(signalBars_, 0, Qt::AlignVCenter);
+    row->addWidget(signalText_, 0, Qt::AlignVCenter);
+    row->addStretch();
+    signalRow_->setFixedWidth(textWidth_);
+    signalRow_->hide();
+  }
   cancel_ = new QPushButton(tr("Cancel"), this);
   cancelCaption_ = cancel_->text().toStdString();
   dialAnother_ = new QPushButton(tr("Dial &Another"), this);
@@ -121,6 +184,10 @@ CConnectionStatusDlg::CConnectionStatusDlg(ConnectionContext& context, std::stri
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(mainText_);
   layout->addWidget(statusText_);
+  if (mobileNetworkText_) {
+    layout->addWidget(mobileNetworkText_);
+    layout->addWidget(signalRow_);
+  }
   if (emulatedText_) layout->addWidget(emulatedText_);
   layout->addWidget(errorAdviceText_);
   layout->addWidget(attemptText_);
@@ -210,6 +277,14 @@ void CConnectionStatusDlg::SetErrorAdviceText(std::string_view text) {
   errorAdviceText_->setVisible(!text.empty());
   // More lines at the dialog's width, never a wider dialog.
   if (layout()->hasHeightForWidth()) resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
+}
+void CConnectionStatusDlg::SetMobileStatus(const MobileStatusLines& lines) {
+  if (!mobileNetworkText_) return;
+  ShowText(mobileNetworkText_, lines.network);
+  mobileNetworkText_->setVisible(!lines.network.empty());
+  signalBars_->SetBars(lines.signalBars);
+  signalText_->setText(ToQt(lines.signal));
+  signalRow_->setVisible(!lines.signal.empty());
 }
 void CConnectionStatusDlg::EndDialog(int result) {
   done(result == kDialogResultOk ? QDialog::Accepted : QDialog::Rejected);

@@ -14,6 +14,7 @@ namespace corvane {
 
 class ConnectionController;
 class OutsideRequestListener;
+class SignalBars;
 class PopRecord;
 class QtMessagePort;
 class QtWindowTimers;
@@ -50,6 +51,13 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   static constexpr int kTextWidthUnits = 150;
   // What a failed call's error means, in plain language (the dialer's own).
   static constexpr int kIdErrorAdviceText = 1023;
+  // A call on a mobile line only, below the status line: the network
+  // ("Roaming on Operator X · LTE"), then the signal's bars and its "-73 dBm".
+  // Their rows are kept from the start, so that nothing moves when the
+  // modem's first answer comes.
+  static constexpr int kIdMobileNetworkText = 1024;
+  static constexpr int kIdSignalBars = 1025;
+  static constexpr int kIdSignalText = 1026;
 
   // `pops` (not empty) must outlive the dialog; without "SmartRedial" only its first
   // element is dialled.
@@ -86,6 +94,7 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   void SetTrafficText(std::string_view text) override;
   void SetEndReasonText(std::string_view text) override;
   void SetErrorAdviceText(std::string_view text) override;
+  void SetMobileStatus(const MobileStatusLines& lines) override;
   void EndDialog(int result) override;
 
   void reject() override;
@@ -109,6 +118,10 @@ class CConnectionStatusDlg final : public QDialog, public ConnectionWindow {
   QLabel* endReasonText_;
   QLabel* emulatedText_ = nullptr;
   QLabel* errorAdviceText_ = nullptr;
+  QLabel* mobileNetworkText_ = nullptr;
+  QWidget* signalRow_ = nullptr;
+  SignalBars* signalBars_ = nullptr;
+  QLabel* signalText_ = nullptr;
   QPushButton* cancel_;
   std::string cancelCaption_;  // as the controller set it, without the mnemonic
   QPushButton* dialAnother_;

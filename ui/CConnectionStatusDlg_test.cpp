@@ -15,9 +15,11 @@
 
 #include "connection/ConnectionController.h"
 #include "connection/ConnectionTestWorld.h"
+#include "mobile/MobilePlanBook.h"
 #include "platform/qt/WindowIdentity.h"
 #include "platform/window/OutsideRequests.h"
 #include "platform/window/ResourceStrings.h"
+#include "testing/ForwardingRemoteAccess.h"
 #include "testing/WaitUntil.h"
 
 namespace corvane {
@@ -229,6 +231,76 @@ TEST(CConnectionStatusDlgTest, TextsWrapWithinAWidthThatNeverChanges) {
   EXPECT_TRUE(emulated->isVisible());
   EXPECT_GE(emulated->geometry().top(), status->geometry().bottom());
   EXPECT_EQ(status->text(), denied);
+}
+
+// The emulated line, answering for a mobile one's status as the modem has it.
+class MobileRemote final : public testing::ForwardingRemoteAccess {
+ public:
+  using ForwardingRemoteAccess::ForwardingRemoteAccess;
+  std::uint32_t GetMobileStatus(RasConnHandle, RasMobileStatus& out) override {
+    out = status;
+    return 0;
+  }
+  RasMobileStatus status;
+};
+
+// A call on a mobile line shows the network and the signal below the status
+// line, in rows kept from the start: the modem's answers move no control.
+// A modem's call has no such rows.
+TEST(CConnectionStatusDlgTest, AMobileLineShowsTheNetworkAndTheSignal) {
+  ConnectionWorld w;
+  MobileRemote remote{w.remote};
+  remote.status.operatorName = "Telco";
+  remote.status.technology = "LTE";
+  remote.status.roaming = true;
+  remote.status.signalDbm = -73;
+  remote.status.signalBars = 3;
+  MobilePlanBook book;
+  MobileApn apn;
+  apn.apn = "internet.telco";
+  book.Assign({MobilePlan{"de", "Telco", "26201", apn, false}});
+  ConnectionContext context{*w.hive, remote,        w.telephony, w.messages, w.customer, w.policy,
+                            w.user,  w.devices,     w.run,       w.macros,   w.launcher, w.waitCursor,
+                            w.clock, w.diagnostics, w.root,      nullptr,    &book};
+  {
+    std::vector<const PopRecord*> modem{&w.ProviderPop()};
+    CConnectionStatusDlg dlg(context, "9, 555 1234", modem);
+    for (int id : {CConnectionStatusDlg::kIdMobileNetworkText, CConnectionStatusDlg::kIdSignalBars,
+                   CConnectionStatusDlg::kIdSignalText})
+      EXPECT_EQ(FindControl(&dlg, id), nullptr) << id;
+  }
+
+  std::vector<const PopRecord*> pops{&book.Pops().front()};
+  CConnectionStatusDlg dlg(context, "*99#", pops);
+  auto* network = qobject_cast<QLabel*>(FindControl(&dlg, CConnectionStatusDlg::kIdMobileNetworkText));
+  QWidget* bars = FindControl(&dlg, CConnectionStatusDlg::kIdSignalBars);
+  auto* signal = qobject_cast<QLabel*>(FindControl(&dlg, CConnectionStatusDlg::kIdSignalText));
+  ASSERT_TRUE(network && bars && signal);
+  dlg.show();
+  EXPECT_FALSE(network->isVisible());
+  QCoreApplication::processEvents();
+  const QRect cancelAt = FindControl(&dlg, 2)->geometry();
+  const QSize size = dlg.size();
+
+  ASSERT_TRUE(PumpUntil(w, [&] { return dlg.Controller().CallState() == ConnectionController::kConnected; }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(network->isVisible());
+  EXPECT_EQ(network->text(), "Roaming on Telco · LTE");
+  EXPECT_EQ(signal->text(), "-73 dBm");
+  EXPECT_EQ(bars->accessibleName(), "Signal: 3 of 4 bars");
+  EXPECT_GE(network->geometry().top(), FindControl(&dlg, 1011)->geometry().bottom());
+  EXPECT_EQ(FindControl(&dlg, 2)->geometry(), cancelAt);
+  EXPECT_EQ(dlg.size(), size);
+
+  // Refreshed on the duration's tick.
+  remote.status.roaming = false;
+  remote.status.signalDbm = -101;
+  remote.status.signalBars = 1;
+  const std::uint64_t at = w.clock.SteadyMs();
+  ASSERT_TRUE(PumpUntil(w, [&] { return w.clock.SteadyMs() >= at + 1100 && signal->text() == "-101 dBm"; }));
+  EXPECT_EQ(network->text(), "Telco · LTE");
+  EXPECT_EQ(bars->accessibleName(), "Signal: 1 of 4 bars");
+  EXPECT_EQ(dlg.size(), size);
 }
 
 }  // namespace

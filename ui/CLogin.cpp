@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <algorithm>
 
@@ -69,6 +71,18 @@ CLogin::CLogin(const CustomerProfile& customer, const RasPreferences& policy, Me
   ntDomainLabel_ = Static(tr("n&T Domain"), IDC_NTDOMAIN_LABEL, this);
   ntDomainLabel_->setBuddy(ntDomain_ = new QLineEdit(this));
   SetControlId(ntDomain_, IDC_NTDOMAIN, tr("nT Domain"));
+  // Shown as the password is, and taking digits only.
+  simPin_ = new QLineEdit(this);
+  simPin_->setEchoMode(QLineEdit::Password);
+  simPin_->setMaxLength(static_cast<int>(kMaxSimPinDigits));
+  simPin_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), simPin_));
+  simPin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+  auto* pinStars = new StarPasswordStyle;
+  pinStars->setParent(simPin_);
+  simPin_->setStyle(pinStars);
+  SetControlId(simPin_, IDC_SIM_PIN, tr("SIM PIN:"));
+  simPinLabel_ = Static(tr("SIM P&IN:"), IDC_SIM_PIN_LABEL, this);
+  simPinLabel_->setBuddy(simPin_);
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(units.X(5), units.Y(5), units.X(5), units.Y(5));
@@ -91,9 +105,11 @@ CLogin::CLogin(const CustomerProfile& customer, const RasPreferences& policy, Me
   grid->addWidget(savePassword_, 4, 0, 1, 3);
   grid->addWidget(ntDomainLabel_, 5, 0, 1, 3);
   grid->addWidget(ntDomain_, 6, 0, 1, 3);
+  grid->addWidget(simPinLabel_, 7, 0, 1, 3);
+  grid->addWidget(simPin_, 8, 0, 1, 3);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(2, 1);
-  grid->setRowStretch(7, 1);
+  grid->setRowStretch(9, 1);
   // A long domain widens the page up to the form's width, no further.
   setMaximumWidth(units.X(kFormWidthUnits));
   userName_->setMinimumWidth(units.X(kMinUserNameUnits));
@@ -134,6 +150,8 @@ void CLogin::OnInitDialog() {
   ntDomainLabel_->setVisible(layout.ntDomainShown);
   ntDomain_->setVisible(layout.ntDomainShown);
   ntDomain_->setEnabled(layout.ntDomainEnabled);
+  simPinLabel_->setVisible(layout.simPinShown);
+  simPin_->setVisible(layout.simPinShown);
 
   const LoginCredentials& v = model_.values;
   userName_->setText(Q(v.userName));
@@ -146,6 +164,7 @@ void CLogin::OnInitDialog() {
   password_->setText(Q(v.password));
   savePassword_->setChecked(v.savePassword);
   ntDomain_->setText(Q(v.ntDomain));
+  simPin_->setText(Q(v.simPin));
 }
 
 void CLogin::FitDomainCombo(QComboBox* combo) {
@@ -174,6 +193,7 @@ LoginCredentials CLogin::Shown() const {
   c.password = PasswordText(*password_);
   c.savePassword = savePassword_->isChecked();
   c.ntDomain = S(ntDomain_->text());
+  c.simPin = PasswordText(*simPin_);
   return c;
 }
 
@@ -185,6 +205,7 @@ void CLogin::FocusFirstEmpty() {
   LoginCredentials shown = Shown();
   const std::optional<int> id = model_.FocusAfterActivation(shown);
   WipeString(shown.password);
+  WipeString(shown.simPin);
   if (id) {
     if (QWidget* w = FindControl(this, *id)) w->setFocus(Qt::OtherFocusReason);
   }
@@ -195,6 +216,7 @@ bool CLogin::OnKillActive() {
   LoginCredentials shown = Shown();
   const bool left = model_.Leave(shown, messages_, &focus);
   WipeString(shown.password);
+  WipeString(shown.simPin);
   if (left) return true;
   if (QWidget* w = FindControl(this, focus)) w->setFocus(Qt::OtherFocusReason);
   return false;
@@ -204,8 +226,10 @@ bool CLogin::eventFilter(QObject* watched, QEvent* event) {
   // The sheet hidden by the program is the sheet closing (a minimised one is
   // hidden by the window system). setText, unlike clear, also forgets the
   // edit's undo steps, which hold the typed characters.
-  if (watched == window() && event->type() == QEvent::Hide && !event->spontaneous())
+  if (watched == window() && event->type() == QEvent::Hide && !event->spontaneous()) {
     password_->setText(QString());
+    simPin_->setText(QString());
+  }
   return QWidget::eventFilter(watched, event);
 }
 

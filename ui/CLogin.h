@@ -13,8 +13,8 @@ class QLineEdit;
 namespace corvane {
 
 // The login page (dialog 135) of the User Info sheet: user name and domain
-// joined by "@", password, "Save password" and, where the policy asks for
-// it, the NT domain. All rules are the LoginPageModel's; the page shows its
+// joined by "@", password, "Save password", where the policy asks for it
+// the NT domain, and on a mobile line the SIM's PIN. All rules are the LoginPageModel's; the page shows its
 // layout and hands it the controls' values.
 class CLogin final : public QWidget {
   Q_OBJECT
@@ -32,7 +32,7 @@ class CLogin final : public QWidget {
   // and copies the values in. From here on, the password box is emptied
   // (its undo history with it) whenever the sheet closes, whichever page is
   // shown then: the values have been taken by then, and the clear password
-  // stays no longer than needed.
+  // stays no longer than needed. The PIN box likewise.
   void OnInitDialog();
   // Activation: the focus moves to the first empty credential once the
   // activation is through (a queued call standing in for the private message).
@@ -69,6 +69,8 @@ class CLogin final : public QWidget {
   QLabel* domainLabel_ = nullptr;
   QLabel* ntDomainLabel_;
   QLineEdit* ntDomain_;
+  QLabel* simPinLabel_;
+  QLineEdit* simPin_;
 };
 
 }  // namespace corvane

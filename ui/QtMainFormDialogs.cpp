@@ -27,7 +27,7 @@ QtMainFormDialogs::~QtMainFormDialogs() = default;
 
 bool QtMainFormDialogs::RunUserInfo(QWidget* parent, int startPage, bool validate) {
   CConnectOptDlg sheet(CConnectOptDlg::kUserInfoCaptionString, parent, startPage, validate, connection_.customer,
-                       connection_.policy, preferences_, connection_.messages);
+                       connection_.policy, preferences_, connection_.messages, &devices_);
   if (sheet.exec() != QDialog::Accepted) return false;
   sheet.StoreInto(preferences_);
   return true;
