@@ -170,6 +170,8 @@ Node CustomerNode(const CustomerProfile& c) {
   n.Bool("AllowChangeUpdatePB", c.allowChangeUpdatePb);
   n.Bool("SmartRedial", c.smartRedial);
   n.Bool("AllowChangeSmartRedial", c.allowChangeSmartRedial);
+  n.Bool("AllowRoaming", c.allowRoaming);
+  n.Bool("AllowChangeRoaming", c.allowChangeRoaming);
   n.Numbers("IdleTimeout", c.idleTimeout);
   n.Int("connectionLimitMinutes", c.connectionLimit);
   n.Int("connectionSecondValue", c.connectionSecondValue);
@@ -218,6 +220,7 @@ Node PreferencesNode(const UserPreferences& u) {
   login.Text("NTDomain", u.ntDomain);
   login.Bool("SavePassword", u.savePassword);
   login.Secret("Password", u.password);
+  login.Secret("SimPin", u.simPin);
   Node& vpn = n.Object("VPN");
   vpn.Text("UserName", u.vpnUserName);
   vpn.Text("Domain", u.vpnDomain);
@@ -235,6 +238,8 @@ Node PreferencesNode(const UserPreferences& u) {
   connect.Bool("AutoUpdatePhonebook", u.autoUpdatePhonebook);
   connect.Bool("SmartRedial", u.smartRedial);
   connect.Int("PauseBetweenDial", u.pauseBetweenDial);
+  connect.Bool("ReconnectAfterDrop", u.reconnectAfterDrop);
+  connect.Bool("AllowRoaming", u.allowRoaming);
   Node& prefix = n.Object("Prefix");
   prefix.Bool("Follow", u.location.follow);
   prefix.Int("CallType", u.location.callType);
@@ -256,6 +261,10 @@ Node PreferencesNode(const UserPreferences& u) {
   main.Text("SecondaryDNS", u.secondaryDns);
   main.Int("SelectedPop", u.selectedPop);
   main.Numbers("ColWidth", u.colWidth);
+  Node& mobile = n.Object("Mobile");
+  mobile.Text("Country", u.mobileCountry);
+  mobile.Text("Operator", u.mobileOperator);
+  mobile.Text("Plan", u.mobilePlan);
   n.Object("Bookmark").Bool("CreateShortcut", u.createShortcut);
   n.Object("Test").Int("ConnectionDuration", u.connectionDuration);
   return n;
