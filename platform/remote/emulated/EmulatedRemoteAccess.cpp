@@ -271,9 +271,10 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
     call.trafficMs = rule->trafficSeconds * 1000;
   }
   call.idleMs = tunnel ? 0 : params.idleMinutes * config_.idleMinuteMs;
-  if (mobile) {
-    // The SIM and the network come before the dial, then the network's APN;
-    // only a line that failed before ConnectDevice keeps its own error.
+  // The SIM and the network come before the dial, then the network's APN;
+  // a line that fails before ConnectDevice keeps its own error and never
+  // reaches the SIM.
+  if (mobile && (call.failError == 0 || position(call.failState) >= position(kRascsConnectDevice))) {
     const EmulatorConfig::Mobile& m = config_.mobile;
     std::uint32_t refusal = MobileRefusal(params.mobile);
     const bool searching = m.registration == EmulatorConfig::Mobile::Registration::Searching;
@@ -281,7 +282,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
     if (searching && (refusal == 0 || refusal == kRasErrNetworkSearchTimeout))
       call.steps[position(kRascsConnectDevice)].delayMs += std::min(m.searchMs, kSearchWaitMs);
     if (refusal == 0 && m.apn && !EqualsNoCase(*m.apn, params.mobile.apn)) refusal = kRasErrNoCarrier;
-    if (refusal != 0 && (call.failError == 0 || position(call.failState) >= position(kRascsConnectDevice))) {
+    if (refusal != 0) {
       call.failState = kRascsConnectDevice;
       call.failError = refusal;
     }
@@ -312,6 +313,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
 
   handle = h;
   owned_.push_back(h);
+  mobileStatus_.erase(h);  // an earlier connection's that had the same handle
   call.task = scheduler_.Schedule(call.steps[0].delayMs, [this, h] { RunStep(h); });
   calls_.emplace(h, std::move(call));
   return 0;

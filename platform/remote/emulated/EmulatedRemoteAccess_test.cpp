@@ -346,6 +346,7 @@ TEST_F(EmulatedRemoteAccessTest, AMobileLineChecksTheSimAndTheNetworkBeforeItDia
       {"Apn=internet.example\nRegistration=denied",
        MobileParams("", "other.example"),
        {200, kRascsConnectDevice, kRasErrRegistrationDenied}},
+      {"Apn=internet.example", MobileParams("", ""), {200, kRascsConnectDevice, kRasErrNoCarrier}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mobile);
@@ -365,14 +366,17 @@ TEST_F(EmulatedRemoteAccessTest, AMobileLineChecksTheSimAndTheNetworkBeforeItDia
 }
 
 // The SIM keeps its count of wrong PINs: after three it asks for its PUK,
-// and then even the right PIN does not help. A right PIN resets the count.
+// and then even the right PIN does not help. A right PIN resets the count,
+// and a dial whose line fails before the SIM is asked costs no try.
 TEST_F(EmulatedRemoteAccessTest, ThreeWrongPinsLockTheSimUntilItsPuk) {
-  Start(std::string(kMobileLines) + "[Mobile]\nPin=1234\n");
+  Start(std::string(kMobileLines) + "[Mobile]\nPin=1234\n[Number 3333]\nResult=666\nFailAt=1\n");
   AddEntry("M", MobileEntry());
   auto dial = [&](const std::string& pin) {
     std::vector<Note> notes;
     RasConnHandle h = 0;
-    EXPECT_EQ(DialRecorded(MobileParams(pin), h, notes), 0u);
+    RasDialParams p = MobileParams(pin);
+    if (pin == "3333") p.phoneNumber = "3333";  // a number whose line fails at PortOpened
+    EXPECT_EQ(DialRecorded(p, h, notes), 0u);
     scheduler_.RunAll();
     EXPECT_EQ(ras_->HangUpConnection(h), 0u);
     return notes.empty() ? 0u : notes.back().error;
@@ -380,10 +384,11 @@ TEST_F(EmulatedRemoteAccessTest, ThreeWrongPinsLockTheSimUntilItsPuk) {
   EXPECT_EQ(dial("1111"), kRasErrSimPinWrong);
   EXPECT_EQ(dial("2222"), kRasErrSimPinWrong);
   EXPECT_EQ(dial(""), kRasErrSimPinRequired) << "asking without a PIN costs no try";
+  EXPECT_EQ(dial("3333"), 666u) << "a line that fails before the SIM is asked costs no try";
   EXPECT_EQ(dial("1234"), 0u);
   EXPECT_EQ(dial("1111"), kRasErrSimPinWrong);
   EXPECT_EQ(dial("2222"), kRasErrSimPinWrong);
-  EXPECT_EQ(dial("3333"), kRasErrSimPinWrong);
+  EXPECT_EQ(dial("5555"), kRasErrSimPinWrong);
   EXPECT_EQ(dial("1234"), kRasErrSimPukRequired);
 }
 
