@@ -42,7 +42,9 @@
 //   --sim-pin PIN       the SIM asks for PIN ("+CPIN: SIM PIN") until
 //                       AT+CPIN="PIN" gives it; a wrong one is "+CME ERROR: 16"
 //                       and after three wrong ones the SIM asks for its PUK
-//   --sim-puk           the SIM asks for its PUK from the start
+//   --sim-puk           the SIM asks for its PUK from the start (a PIN given
+//                       then is "+CME ERROR: 12"; one given to a ready SIM
+//                       "+CME ERROR: 3")
 //   --no-sim            no SIM: every SIM and network command is "+CME ERROR: 10"
 //   --registration home|roaming|denied|none|searching:MS
 //                       AT+CREG? and AT+CEREG? answer "+CREG: N,STAT" with STAT
@@ -58,7 +60,8 @@
 //                       APNs are compared): a dial of a context with another
 //                       one, or with none, is NO CARRIER
 // AT+GCAP (without --gcap) answers "+GCAP: +CGSM,+CLTE"; AT+CGDCONT=CID,"IP","APN"
-// defines a context (AT+CGDCONT? lists them); ATD*99# and ATD*99***CID# dial
+// defines a context (AT+CGDCONT? lists them); these commands may be joined by
+// ";" on one line, answered up to the first that fails; ATD*99# and ATD*99***CID# dial
 // the context (1 by default): NO CARRIER unless the SIM is ready and the
 // modem registered, else the --dial-reply (default "CONNECT 100000000") and
 // the data phase; any other number is NO CARRIER. Changes of the SIM's state
@@ -337,6 +340,34 @@ bool CellularCommand(const std::string& command, std::vector<std::string>& info,
   return true;
 }
 
+// A command line of extended commands of the cellular mode, one or more
+// joined by ";" ("AT+COPS=3,2;+COPS?"): each answered in turn, up to the
+// first that fails, whose result is the line's. False when any of them is
+// one it leaves to the plain modem.
+bool CellularCommandLine(const std::string& line, std::vector<std::string>& info, std::string& final) {
+  if (line.size() < 4 || Upper(line.substr(0, 3)) != "AT+") return false;
+  std::vector<std::string> commands(1, "AT");
+  bool quoted = false;
+  for (std::size_t i = 2; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ';' && !quoted)
+      commands.push_back("AT");
+    else
+      commands.back() += line[i];
+  }
+  for (const std::string& command : commands)
+    if (command.size() < 4 || command[2] != '+') return false;
+  for (const std::string& command : commands) {
+    std::vector<std::string> lines;
+    std::string result;
+    if (!CellularCommand(command, lines, result)) return false;
+    info.insert(info.end(), lines.begin(), lines.end());
+    final = result;
+    if (result != "OK") break;
+  }
+  return true;
+}
+
 // The context a cellular dial asks for ("D*99#" 1, "D*99***CID#" CID), or -1
 // when the number is no packet call.
 int DialledContext(const std::string& command) {
@@ -606,7 +637,7 @@ int main(int argc, char** argv) {
           if (cell.on) {
             std::vector<std::string> info;
             std::string final;
-            if (CellularCommand(got, info, final)) {
+            if (CellularCommandLine(got, info, final)) {
               // Information lines come even in quiet mode; only result codes are suppressed.
               for (const std::string& text : info) Send(numeric ? text + "\r\n" : "\r\n" + text + "\r\n");
               result(final);

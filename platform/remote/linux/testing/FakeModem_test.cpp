@@ -88,7 +88,10 @@ TEST(FakeModemCellular, AnswersTheSimAndNetworkDialogue) {
         {"AT+COPS?", {"+COPS: 0,0,\"Roam Mobile\",7", "OK"}},
         {"AT+COPS=3,2", kOk},
         {"AT+COPS?", {"+COPS: 0,2,\"26201\",7", "OK"}},
-        {"AT+CSQ", {"+CSQ: 17,99", "OK"}}}},
+        {"AT+CSQ", {"+CSQ: 17,99", "OK"}},
+        // Commands joined by ";" are answered in turn, up to the first that fails.
+        {"AT+COPS=3,0;+COPS?;+CSQ", {"+COPS: 0,0,\"Roam Mobile\",7", "+CSQ: 17,99", "OK"}},
+        {"AT+CPIN=\"1234\";+CSQ", {"+CME ERROR: 3"}}}},
       {"three wrong PINs: the SIM asks for its PUK and takes no PIN",
        {"--sim-pin", "1234"},
        {{"AT+CPIN=\"1111\"", {"+CME ERROR: 16"}},
