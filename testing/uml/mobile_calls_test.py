@@ -15,6 +15,7 @@ root and writes SHARE/results.json.
 import json
 import os
 import re
+import subprocess
 import sys
 import unittest
 
@@ -177,11 +178,42 @@ class MobileInside(ct.Inside):
         self.check_nothing_left()
 
     def test_mobile_pin_call(self):
-        """The SIM's PIN from standard input unlocks it once; the call's own
-        log masks it, and no file of the device holds it."""
+        """The SIM's PIN from standard input unlocks it once; while the call
+        holds, no process has it in its arguments or environment; the call's
+        own log masks it, and no file of the device holds it."""
         self.mobile_line("--sim-pin", PIN, "--registration", "home")
-        code, notes, stderr = self.mobile_dial(pin=PIN, hold=3)
-        self.check_connected_call(code, notes, stderr)
+        notes_file, errors_file = os.path.join(self.work, "dial-notes.log"), os.path.join(self.work, "dial.log")
+        with open(notes_file, "w") as out, open(errors_file, "w") as err:
+            dial = subprocess.Popen([*self.dev.wrap, os.path.join(ct.BIN, "corvane-ctl"), "ras", "dial", ENTRY, "--apn",
+                                     APN, "--pin-stdin", "--hold", "5"], env=self.dev.env, text=True,
+                                    stdin=subprocess.PIPE, stdout=out, stderr=err)
+        self.addCleanup(lambda: dial.poll() is None and (dial.kill(), dial.wait()))
+        dial.stdin.write(PIN + "\n")
+        dial.stdin.close()
+
+        def notes():
+            return [json.loads(l) for l in ct.read_text(notes_file).splitlines() if l.endswith("}")]
+        self.wait_until(lambda: 8192 in [n["state"] for n in notes()] or dial.poll() is not None, 60, "the link")
+        self.assertIn(8192, [n["state"] for n in notes()], ct.read_text(errors_file)[-2000:])
+        # The caller's processes (pppd's real user is the caller too); the test
+        # modem, the provider's, was given the PIN on its command line.
+        showing = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/status" % pid) as f:
+                    if int(re.search(r"^Uid:\s+(\d+)", f.read(), re.M).group(1)) != guest.UID:
+                        continue
+                for part in ("cmdline", "environ"):
+                    with open("/proc/%s/%s" % (pid, part), "rb") as f:
+                        if PIN.encode() in f.read():
+                            showing.append("%s %s" % (pid, part))
+            except (OSError, AttributeError):
+                pass
+        self.assertEqual(showing, [], "the PIN is in none of the caller's arguments or environments")
+        code = dial.wait(40)
+        self.figure("notes", notes())
+        self.figure("modem", self.modem.lines())
+        self.check_connected_call(code, notes(), ct.read_text(errors_file)[-2000:])
         self.assertEqual([c for c in self.at_commands() if c.upper().startswith("AT+CPIN=")], ['AT+CPIN="%s"' % PIN])
         holding = []
         for folder, _, files in os.walk(self.dev.root):
