@@ -856,10 +856,13 @@ class Inside(unittest.TestCase):
         self.check_nothing_left()
 
 
-def run_inside(share, names):
+def run_inside(share, names, scenarios=None):
+    """Runs the scenarios `names` of the class `scenarios` (Inside or a class
+    of its own derived from it)."""
     global SHARE
     SHARE = share
-    suite = unittest.TestSuite(Inside("test_" + n) for n in names)
+    scenarios = scenarios or Inside
+    suite = unittest.TestSuite(scenarios("test_" + n) for n in names)
     results = {}
 
     def save():
@@ -903,6 +906,7 @@ def run_inside(share, names):
 
 class GuestCalls(unittest.TestCase):
     names = SCENARIOS
+    script = os.path.abspath(__file__)  # what the guest runs with --inside
 
     @classmethod
     def setUpClass(cls):
@@ -911,7 +915,7 @@ class GuestCalls(unittest.TestCase):
         cls.results = {}
         cls.host_before = guest.host_files()
         try:
-            r = guest.run([sys.executable, os.path.abspath(__file__), "--inside", cls.share, *cls.names], cls.share,
+            r = guest.run([sys.executable, cls.script, "--inside", cls.share, *cls.names], cls.share,
                           timeout=guest_seconds(len(cls.names)), env={"CORVANE_BUILD_DIR": BUILD})
             cls.output = r.output
             with open(os.path.join(cls.share, "results.json")) as f:

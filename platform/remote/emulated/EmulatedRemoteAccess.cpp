@@ -5,6 +5,7 @@
 
 #include "platform/remote/LineDialingLocation.h"
 #include "platform/remote/RasConnectionRecord.h"
+#include "platform/remote/TelephonyService.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
@@ -21,15 +22,27 @@ std::string Text(RegistryHive& hive, const std::string& key, std::string_view na
 }
 bool Fits(const std::string& text, std::size_t limit) { return CharCount(text) <= limit; }
 
+// AT+CSQ's rssi as dBm and bars: 2 dBm a step from -113; 99 is unknown.
+void SetSignal(RasMobileStatus& status, std::uint32_t rssi) {
+  if (rssi > 31) {
+    status.signalDbm.reset();
+    status.signalBars = 0;
+    return;
+  }
+  status.signalDbm = -113 + 2 * static_cast<int>(rssi);
+  status.signalBars = rssi == 0 ? 0 : rssi <= 9 ? 1 : rssi <= 14 ? 2 : rssi <= 19 ? 3 : 4;
+}
+
 }  // namespace
 
 EmulatedRemoteAccess::EmulatedRemoteAccess(const EmulatorConfig& config, RegistryHive& hive,
-                                           ProtectedData& protectedData, Scheduler& scheduler,
-                                           ProcessIdentity self, AliveProbe alive)
+                                           ProtectedData& protectedData, Scheduler& scheduler, ProcessIdentity self,
+                                           AliveProbe alive)
     : config_(config),
       hive_(hive),
       scheduler_(scheduler),
-      store_(hive, protectedData, std::move(self), std::move(alive)) {}
+      store_(hive, protectedData, std::move(self), std::move(alive)),
+      simAsksPuk_(config.mobile.sim == EmulatorConfig::Mobile::Sim::Puk) {}
 
 EmulatedRemoteAccess::~EmulatedRemoteAccess() {
   for (auto& [h, call] : calls_) scheduler_.Cancel(call.task);
@@ -122,7 +135,41 @@ std::uint32_t EmulatedRemoteAccess::GetConnectionStatistics(RasConnHandle handle
   return 0;
 }
 
+std::uint32_t EmulatedRemoteAccess::GetMobileStatus(RasConnHandle handle, RasMobileStatus& status) {
+  auto it = mobileStatus_.find(handle);
+  const std::string key = RasConnectionKey(handle);
+  if (it == mobileStatus_.end() || !hive_.OpenKey(key, false) || Dword(hive_, key, "Error") != 0 ||
+      Dword(hive_, key, "State") == kRascsDisconnected)
+    return kRasErrNoConnection;
+  status = it->second;
+  return 0;
+}
+
+std::uint32_t EmulatedRemoteAccess::MobileRefusal(const RasMobileDial& dial) {
+  using Mobile = EmulatorConfig::Mobile;
+  const Mobile& m = config_.mobile;
+  if (m.sim == Mobile::Sim::None) return kRasErrSimNotReady;
+  if (simAsksPuk_) return kRasErrSimPukRequired;
+  if (!m.pin.empty()) {
+    if (dial.pin.empty()) return kRasErrSimPinRequired;
+    if (dial.pin != m.pin) {
+      if (--pinTriesLeft_ == 0) simAsksPuk_ = true;
+      return kRasErrSimPinWrong;
+    }
+    pinTriesLeft_ = 3;
+  }
+  switch (m.registration) {
+    case Mobile::Registration::Denied: return kRasErrRegistrationDenied;
+    case Mobile::Registration::None: return kRasErrNotRegistered;
+    case Mobile::Registration::Searching: return m.searchMs >= kSearchWaitMs ? kRasErrNetworkSearchTimeout : 0;
+    case Mobile::Registration::Roaming: return dial.allowRoaming ? 0 : kRasErrRoamingNotAllowed;
+    case Mobile::Registration::Home: return 0;
+  }
+  return 0;
+}
+
 void EmulatedRemoteAccess::RemoveConnection(RasConnHandle handle) {
+  mobileStatus_.erase(handle);
   StopTraffic(handle);
   store_.RemoveConnectionAndTunnels(handle);
   for (auto it = calls_.begin(); it != calls_.end();) {
@@ -147,12 +194,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
 
   const bool tunnel = IsTunnelEntry(entry);
   const std::string number = params.phoneNumber.empty() ? entry.localPhoneNumber : params.phoneNumber;
-  // A dial-up line is dialled through the dialing location; a tunnel's server
-  // address stays as it is. The number rules below match the number itself.
-  std::string dialled = number;
-  if (!tunnel)
-    if (std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_))
-      dialled = ApplyDialingLocation(*location, number);
+  bool mobile = false;
   std::vector<RasConnHandle> live = store_.LiveHandles();
   RasConnHandle over = 0;
   std::string deviceType;
@@ -177,6 +219,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
       return l.name == entry.deviceName && (l.mediaModes & 16) != 0;
     });
     if (line == config_.lines.end()) return kRasErrDeviceDoesNotExist;
+    mobile = line->kind == kLineKindMobile;
     for (RasConnHandle h : live) {
       const std::string key = RasConnectionKey(h);
       if (Dword(hive_, key, "Over") == 0 && Text(hive_, key, "DeviceName") == entry.deviceName)
@@ -185,6 +228,13 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
     deviceType = kRasDeviceTypeModem;
     deviceName = entry.deviceName;
   }
+  // A dial-up line is dialled through the dialing location; a tunnel's server
+  // address and a mobile line's packet call ("*99#") stay as they are. The
+  // number rules below match the number itself.
+  std::string dialled = number;
+  if (!tunnel && !mobile)
+    if (std::optional<LineDialingLocation> location = ReadLineDialingLocation(hive_))
+      dialled = ApplyDialingLocation(*location, number);
 
   Call call;
   call.notifier = notifier;
@@ -221,6 +271,31 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
     call.trafficMs = rule->trafficSeconds * 1000;
   }
   call.idleMs = tunnel ? 0 : params.idleMinutes * config_.idleMinuteMs;
+  // The SIM and the network come before the dial, then the network's APN;
+  // a line that fails before ConnectDevice keeps its own error and never
+  // reaches the SIM.
+  if (mobile && (call.failError == 0 || position(call.failState) >= position(kRascsConnectDevice))) {
+    const EmulatorConfig::Mobile& m = config_.mobile;
+    std::uint32_t refusal = MobileRefusal(params.mobile);
+    const bool searching = m.registration == EmulatorConfig::Mobile::Registration::Searching;
+    // The search starts once the SIM is ready.
+    if (searching && (refusal == 0 || refusal == kRasErrNetworkSearchTimeout))
+      call.steps[position(kRascsConnectDevice)].delayMs += std::min(m.searchMs, kSearchWaitMs);
+    if (refusal == 0 && m.apn && !EqualsNoCase(*m.apn, params.mobile.apn)) refusal = kRasErrNoCarrier;
+    if (refusal != 0) {
+      call.failState = kRascsConnectDevice;
+      call.failError = refusal;
+    }
+    if (refusal == 0 || refusal == kRasErrNoCarrier) {
+      RasMobileStatus status;
+      status.operatorName = m.operatorName;
+      status.technology = m.technology;
+      status.roaming = m.registration == EmulatorConfig::Mobile::Registration::Roaming;
+      SetSignal(status, m.signal);
+      for (std::size_t i = 0; i <= position(kRascsConnectDevice); ++i) status.readAtMs += call.steps[i].delayMs;
+      call.mobileStatus = status;
+    }
+  }
   if (config_.accounts) {
     std::string password = params.password;
     if (password.empty()) password = store_.StoredPassword(params.entryName).value_or("");
@@ -238,6 +313,7 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
 
   handle = h;
   owned_.push_back(h);
+  mobileStatus_.erase(h);  // an earlier connection's that had the same handle
   call.task = scheduler_.Schedule(call.steps[0].delayMs, [this, h] { RunStep(h); });
   calls_.emplace(h, std::move(call));
   return 0;
@@ -286,6 +362,7 @@ void EmulatedRemoteAccess::RunStep(RasConnHandle handle) {
     if (Dword(hive_, key, "State") != kRascsDisconnected) hive_.SetValue(key, "State", RegValue::Dword(state));
     t.Commit();
   }
+  if (state == kRascsConnectDevice && call.mobileStatus) mobileStatus_[handle] = *call.mobileStatus;
   if (state == kRascsConnected) {
     if (!Dword(hive_, key, "Over")) StartTraffic(handle, call);
     if (call.dropAfterMs > 0) {

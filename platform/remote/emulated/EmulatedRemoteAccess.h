@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,20 @@ namespace corvane {
 // gone; one that failed while dialling stays listed, with its state and
 // error, until hung up. Progress runs on `scheduler`;
 // an instance hangs up its own connections when it is destroyed.
+//
+// A dial on a mobile line (Kind=mobile) checks the configuration's SIM and
+// network before it dials, with `RasDialParams::mobile`: the PIN (three
+// wrong ones make the SIM ask for its PUK, for as long as this instance
+// lives), the registration (a search that outlasts kSearchWaitMs fails) and
+// roaming, then the APN; each failure comes with the ConnectDevice
+// notification. The dialing location is not applied to its number.
 class EmulatedRemoteAccess final : public RemoteAccessService {
  public:
   using AliveProbe = RasStore::AliveProbe;
   using ConnectionInfo = RasStore::ConnectionInfo;
+
+  // How long a mobile line's dial waits for a network that is still searching.
+  static constexpr std::uint32_t kSearchWaitMs = 60000;
 
   // `config` must outlive the service. `self` and `alive` identify this
   // process and test other processes' liveness.
@@ -50,6 +61,11 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
   std::uint32_t GetConnectStatus(RasConnHandle handle, RasConnStatus& status) override;
   // The simulated traffic of a connection this instance dialled.
   std::uint32_t GetConnectionStatistics(RasConnHandle handle, RasStatistics& stats) override;
+  // The configured network of a mobile line's connection of this instance,
+  // from its registration (the ConnectDevice notification) while it dials
+  // and while it is up; readAtMs counts from the dial on the emulator's
+  // timing.
+  std::uint32_t GetMobileStatus(RasConnHandle handle, RasMobileStatus& status) override;
 
   // Beyond the platform's operations, for the administration tool (RasStore.h).
   RasStore& Store() { return store_; }
@@ -77,6 +93,7 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
     std::uint32_t receiveRate = 0;
     std::uint32_t trafficMs = 0;
     std::uint32_t idleMs = 0;
+    std::optional<RasMobileStatus> mobileStatus;  // a mobile line's, known once registered
   };
   // A connected line's simulated traffic, counted once a second.
   struct Traffic {
@@ -91,6 +108,9 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
   };
 
   void RemoveConnection(RasConnHandle handle);
+  // What stops a mobile line's dial before it dials (a kRasErr* code), or 0;
+  // a PIN given to the SIM counts against its tries.
+  std::uint32_t MobileRefusal(const RasMobileDial& dial);
   void RunStep(RasConnHandle handle);
   void StartTraffic(RasConnHandle handle, const Call& call);
   void TrafficTick(RasConnHandle handle);
@@ -103,6 +123,10 @@ class EmulatedRemoteAccess final : public RemoteAccessService {
   std::map<RasConnHandle, Call> calls_;
   std::map<RasConnHandle, Traffic> traffic_;
   std::vector<RasConnHandle> owned_;
+  std::map<RasConnHandle, RasMobileStatus> mobileStatus_;
+  // The SIM of the mobile lines: the PIN's tries left, and whether it asks for its PUK.
+  std::uint32_t pinTriesLeft_ = 3;
+  bool simAsksPuk_;
 };
 
 }  // namespace corvane

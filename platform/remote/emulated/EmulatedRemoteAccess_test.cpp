@@ -296,6 +296,166 @@ TEST_F(EmulatedRemoteAccessTest, TheLineIsDialledThroughTheDialingLocationAndATu
   EXPECT_EQ(ras_->Connections().at(0).dialled, "16175550100");
 }
 
+// ---- a mobile line ---------------------------------------------------------
+
+constexpr const char* kMobileLines =
+    "[Line 0]\nName=Hayes Compatible on COM1:\n[Line 1]\nName=LTE Modem\nKind=mobile\n"
+    "[Timing]\nStepMs=100\nDialMs=1000\nAuthMs=500\n";
+
+RasEntry MobileEntry() {
+  RasEntry e = DialUpEntry("*99#");
+  e.deviceName = "LTE Modem";
+  return e;
+}
+
+RasDialParams MobileParams(const std::string& pin, const std::string& apn = "internet", bool allowRoaming = false) {
+  RasDialParams p = Params("M");
+  p.mobile = {apn, pin, allowRoaming};
+  return p;
+}
+
+// The SIM, the network and the APN each end the dial with their own error,
+// at ConnectDevice when the check is over; the rest connect.
+TEST_F(EmulatedRemoteAccessTest, AMobileLineChecksTheSimAndTheNetworkBeforeItDials) {
+  struct Case {
+    const char* mobile;  // the [Mobile] section's keys
+    RasDialParams params;
+    Note last;
+  } cases[] = {
+      {"", MobileParams(""), {2000, kRascsConnected, 0}},
+      {"Pin=1234", MobileParams("1234"), {2000, kRascsConnected, 0}},
+      {"Pin=1234", MobileParams(""), {200, kRascsConnectDevice, kRasErrSimPinRequired}},
+      {"Pin=1234", MobileParams("4321"), {200, kRascsConnectDevice, kRasErrSimPinWrong}},
+      {"Pin=1234\nSim=puk", MobileParams("1234"), {200, kRascsConnectDevice, kRasErrSimPukRequired}},
+      {"Sim=none", MobileParams(""), {200, kRascsConnectDevice, kRasErrSimNotReady}},
+      {"Registration=denied", MobileParams(""), {200, kRascsConnectDevice, kRasErrRegistrationDenied}},
+      {"Registration=none", MobileParams(""), {200, kRascsConnectDevice, kRasErrNotRegistered}},
+      {"Registration=roaming", MobileParams(""), {200, kRascsConnectDevice, kRasErrRoamingNotAllowed}},
+      {"Registration=roaming", MobileParams("", "internet", true), {2000, kRascsConnected, 0}},
+      // The search delays the dial; one that outlasts the wait fails after it.
+      {"Registration=searching\nSearchMs=3000", MobileParams(""), {5000, kRascsConnected, 0}},
+      {"Registration=searching\nSearchMs=60000",
+       MobileParams(""),
+       {200 + 60000, kRascsConnectDevice, kRasErrNetworkSearchTimeout}},
+      {"Registration=searching\nSearchMs=3000\nPin=1234",
+       MobileParams(""),
+       {200, kRascsConnectDevice, kRasErrSimPinRequired}},
+      // The network's APN, compared as APNs are, without letter case.
+      {"Apn=internet.example", MobileParams("", "Internet.EXAMPLE"), {2000, kRascsConnected, 0}},
+      {"Apn=internet.example", MobileParams("", "other.example"), {200, kRascsConnectDevice, kRasErrNoCarrier}},
+      {"Apn=internet.example\nRegistration=denied",
+       MobileParams("", "other.example"),
+       {200, kRascsConnectDevice, kRasErrRegistrationDenied}},
+      {"Apn=internet.example", MobileParams("", ""), {200, kRascsConnectDevice, kRasErrNoCarrier}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mobile);
+    Start(std::string(kMobileLines) + "[Mobile]\n" + c.mobile + "\n");
+    AddEntry("M", MobileEntry());
+    std::vector<Note> notes;
+    RasConnHandle h = 0;
+    const std::uint64_t dialAt = scheduler_.NowMs();
+    ASSERT_EQ(DialRecorded(c.params, h, notes), 0u);
+    scheduler_.RunAll();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ((Note{notes.back().atMs - dialAt, notes.back().state, notes.back().error}), c.last);
+    for (std::size_t i = 0; i + 1 < notes.size(); ++i) EXPECT_EQ(notes[i].error, 0u);
+    EXPECT_EQ(Status(h).error, c.last.error);
+    ASSERT_EQ(ras_->HangUpConnection(h), 0u);
+  }
+}
+
+// The SIM keeps its count of wrong PINs: after three it asks for its PUK,
+// and then even the right PIN does not help. A right PIN resets the count,
+// and a dial whose line fails before the SIM is asked costs no try.
+TEST_F(EmulatedRemoteAccessTest, ThreeWrongPinsLockTheSimUntilItsPuk) {
+  Start(std::string(kMobileLines) + "[Mobile]\nPin=1234\n[Number 3333]\nResult=666\nFailAt=1\n");
+  AddEntry("M", MobileEntry());
+  auto dial = [&](const std::string& pin) {
+    std::vector<Note> notes;
+    RasConnHandle h = 0;
+    RasDialParams p = MobileParams(pin);
+    if (pin == "3333") p.phoneNumber = "3333";  // a number whose line fails at PortOpened
+    EXPECT_EQ(DialRecorded(p, h, notes), 0u);
+    scheduler_.RunAll();
+    EXPECT_EQ(ras_->HangUpConnection(h), 0u);
+    return notes.empty() ? 0u : notes.back().error;
+  };
+  EXPECT_EQ(dial("1111"), kRasErrSimPinWrong);
+  EXPECT_EQ(dial("2222"), kRasErrSimPinWrong);
+  EXPECT_EQ(dial(""), kRasErrSimPinRequired) << "asking without a PIN costs no try";
+  EXPECT_EQ(dial("3333"), 666u) << "a line that fails before the SIM is asked costs no try";
+  EXPECT_EQ(dial("1234"), 0u);
+  EXPECT_EQ(dial("1111"), kRasErrSimPinWrong);
+  EXPECT_EQ(dial("2222"), kRasErrSimPinWrong);
+  EXPECT_EQ(dial("5555"), kRasErrSimPinWrong);
+  EXPECT_EQ(dial("1234"), kRasErrSimPukRequired);
+}
+
+// The operator, technology, roaming and signal from the registration on,
+// while dialling and while connected; none before, after a failure, on a
+// landline or after the hang-up. The packet call ignores the dialing location.
+TEST_F(EmulatedRemoteAccessTest, AMobileCallReportsItsNetworkAndDialsTheNumberAsItStands) {
+  Start(std::string(kMobileLines) +
+        "[Mobile]\nRegistration=roaming\nOperator=Roam Mobile\nTechnology=umts\nSignal=15\n");
+  std::string strings;
+  for (const char* s : {"Work", "9g", "9g", "9g", "617", "*70,", "1", "1", "", ""}) strings += std::string(s) + '\0';
+  ASSERT_TRUE(hive_->SetValue(kDialingLocationsKey, kDialingLocationValue,
+                              RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(strings)}));
+  AddEntry("M", MobileEntry());
+  AddEntry("E", DialUpEntry("5551234"));
+  RasConnHandle h = 0;
+  ASSERT_EQ(ras_->Dial(MobileParams("", "internet", true), RasNotifier{}, h), 0u);
+  RasMobileStatus status;
+  scheduler_.Advance(199);
+  EXPECT_EQ(ras_->GetMobileStatus(h, status), kRasErrNoConnection) << "not registered yet";
+  scheduler_.Advance(1);
+  ASSERT_EQ(ras_->GetMobileStatus(h, status), 0u);
+  const RasMobileStatus expected{"Roam Mobile", "UMTS", true, -83, 3, 200};
+  EXPECT_EQ(status, expected);
+  scheduler_.RunAll();
+  ASSERT_EQ(Status(h).state, kRascsConnected);
+  status = {};
+  ASSERT_EQ(ras_->GetMobileStatus(h, status), 0u);
+  EXPECT_EQ(status, expected);
+  EXPECT_EQ(ras_->Connections().at(0).dialled, "*99#");
+
+  RasConnHandle landline = 0;
+  ASSERT_EQ(ras_->Dial(Params("E"), RasNotifier{}, landline), 0u);
+  scheduler_.RunAll();
+  EXPECT_EQ(ras_->Connections().at(1).dialled, "9,*70,5551234");
+  EXPECT_EQ(ras_->GetMobileStatus(landline, status), kRasErrNoConnection);
+  ASSERT_EQ(ras_->HangUpConnection(h), 0u);
+  EXPECT_EQ(ras_->GetMobileStatus(h, status), kRasErrNoConnection);
+
+  ASSERT_EQ(ras_->Dial(MobileParams(""), RasNotifier{}, h), 0u);  // roaming refused
+  scheduler_.RunAll();
+  EXPECT_EQ(Status(h).error, kRasErrRoamingNotAllowed);
+  EXPECT_EQ(ras_->GetMobileStatus(h, status), kRasErrNoConnection);
+}
+
+TEST_F(EmulatedRemoteAccessTest, TheSignalIsShownInDbmAndBars) {
+  struct Case {
+    std::uint32_t rssi;
+    std::optional<int> dbm;
+    int bars;
+  } cases[] = {{0, -113, 0}, {1, -111, 1}, {9, -95, 1},  {10, -93, 2}, {14, -85, 2},
+               {15, -83, 3}, {19, -75, 3}, {20, -73, 4}, {31, -51, 4}, {99, std::nullopt, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rssi);
+    Start(std::string(kMobileLines) + "[Mobile]\nSignal=" + std::to_string(c.rssi) + "\n");
+    AddEntry("M", MobileEntry());
+    RasConnHandle h = 0;
+    ASSERT_EQ(ras_->Dial(MobileParams(""), RasNotifier{}, h), 0u);
+    scheduler_.RunAll();
+    RasMobileStatus status;
+    ASSERT_EQ(ras_->GetMobileStatus(h, status), 0u);
+    EXPECT_EQ(status.signalDbm, c.dbm);
+    EXPECT_EQ(status.signalBars, c.bars);
+    ASSERT_EQ(ras_->HangUpConnection(h), 0u);
+  }
+}
+
 TEST_F(EmulatedRemoteAccessTest, DialChecksTheEntryAndItsDevice) {
   Start();
   RasEntry other = DialUpEntry("1");

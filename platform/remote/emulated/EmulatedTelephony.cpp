@@ -87,4 +87,8 @@ std::int32_t EmulatedTelephony::Shutdown(TapiAppHandle app) {
   return handles_.Shutdown(app);
 }
 
+std::string EmulatedTelephony::LineKind(std::uint32_t device) {
+  return device < config_.lines.size() ? config_.lines[device].kind : std::string();
+}
+
 }  // namespace corvane

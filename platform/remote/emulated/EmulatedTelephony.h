@@ -37,6 +37,8 @@ class EmulatedTelephony final : public TelephonyService {
                                 std::string_view current, std::string& config) override;
   std::int32_t CloseLine(TapiLineHandle line) override;
   std::int32_t Shutdown(TapiAppHandle app) override;
+  // The line's Kind= (kLineKindMobile or empty); empty for no such line.
+  std::string LineKind(std::uint32_t device) override;
 
   // The configuration GetDeviceConfig gives for a line.
   std::string CurrentConfig(std::uint32_t device);

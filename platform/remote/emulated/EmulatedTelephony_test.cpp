@@ -107,5 +107,16 @@ TEST_F(EmulatedTelephonyTest, ConfigurationIsTheStoredOneElseTheDefaultAndEditsC
   EXPECT_EQ(withoutEditor.EditDeviceConfig(1, kDeviceClassDataModem, "", block), kLineErrOperationFailed);
 }
 
+TEST(EmulatedTelephonyKind, AMobileLineSaysSoAndEveryOtherDeviceHasNoKind) {
+  std::vector<std::string> warnings;
+  EmulatorConfig config =
+      EmulatorConfig::Parse("[Line 0]\nName=Modem\n[Line 1]\nName=LTE\nKind=mobile\n", "emulator.ini", warnings);
+  auto hive = MakeMemoryRegistryHive();
+  EmulatedTelephony tapi(config, *hive);
+  EXPECT_EQ(tapi.LineKind(0), "");
+  EXPECT_EQ(tapi.LineKind(1), kLineKindMobile);
+  EXPECT_EQ(tapi.LineKind(2), "");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/remote/RasRecords.h"
+#include "platform/remote/TelephonyService.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
@@ -55,6 +56,9 @@ constexpr std::uint32_t kDialStates[] = {kRascsOpenPort,      kRascsPortOpened, 
 
 bool IsDialState(std::uint32_t s) { return std::find(std::begin(kDialStates), std::end(kDialStates), s) != std::end(kDialStates); }
 
+// The access technologies RasMobileStatus names.
+constexpr const char* kTechnologies[] = {"GSM", "GPRS", "EDGE", "UMTS", "HSPA", "LTE", "5G"};
+
 std::string OnlyDigits(std::string_view s) {
   std::string d;
   for (char c : s)
@@ -91,7 +95,7 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
   std::map<std::uint32_t, Line> lines;
   std::map<std::string, NumberRule> numbers;
 
-  enum class Kind { None, Skip, Line, Timing, Number, Accounts, Vpn, Version, Locale };
+  enum class Kind { None, Skip, Line, Timing, Number, Accounts, Vpn, Version, Locale, Mobile };
   Kind kind = Kind::None;
   Line* line = nullptr;
   NumberRule* rule = nullptr;
@@ -144,6 +148,8 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
         kind = Kind::Version;
       } else if (EqualsNoCase(name, "Locale")) {
         kind = Kind::Locale;
+      } else if (EqualsNoCase(name, "Mobile")) {
+        kind = Kind::Mobile;
       } else {
         warn("unknown section [" + std::string(name) + "]");
         kind = Kind::Skip;
@@ -167,6 +173,14 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
       else warn("not a number: " + std::string(value));
     };
     auto unknownKey = [&] { warn("unknown key " + std::string(key)); };
+    auto lineKind = [&] {
+      if (EqualsNoCase(value, kLineKindMobile))
+        line->kind = kLineKindMobile;
+      else if (EqualsNoCase(value, "modem"))
+        line->kind.clear();
+      else
+        warn("Kind must be mobile or modem");
+    };
 
     switch (kind) {
       case Kind::None:
@@ -179,6 +193,8 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
         else if (EqualsNoCase(key, "MediaModes")) number(line->mediaModes);
         else if (EqualsNoCase(key, "Config")) line->config = value;
         else if (EqualsNoCase(key, "Version")) number(line->version);
+        else if (EqualsNoCase(key, "Kind"))
+          lineKind();
         else unknownKey();
         break;
       case Kind::Timing:
@@ -236,6 +252,56 @@ EmulatorConfig EmulatorConfig::Parse(std::string_view text, std::string_view fil
         else if (EqualsNoCase(key, "AnsiCodePage")) number(cfg.ansiCodePage);
         else unknownKey();
         break;
+      case Kind::Mobile: {
+        Mobile& m = cfg.mobile;
+        using R = Mobile::Registration;
+        if (EqualsNoCase(key, "Pin")) {
+          m.pin = value;
+        } else if (EqualsNoCase(key, "Sim")) {
+          if (EqualsNoCase(value, "ready"))
+            m.sim = Mobile::Sim::Ready;
+          else if (EqualsNoCase(value, "puk"))
+            m.sim = Mobile::Sim::Puk;
+          else if (EqualsNoCase(value, "none"))
+            m.sim = Mobile::Sim::None;
+          else
+            warn("Sim must be ready, puk or none");
+        } else if (EqualsNoCase(key, "Registration")) {
+          const std::pair<const char*, R> names[] = {{"home", R::Home},
+                                                     {"roaming", R::Roaming},
+                                                     {"searching", R::Searching},
+                                                     {"denied", R::Denied},
+                                                     {"none", R::None}};
+          auto it = std::find_if(std::begin(names), std::end(names),
+                                 [&](const auto& n) { return EqualsNoCase(value, n.first); });
+          if (it != std::end(names))
+            m.registration = it->second;
+          else
+            warn("Registration must be home, roaming, searching, denied or none");
+        } else if (EqualsNoCase(key, "SearchMs")) {
+          number(m.searchMs);
+        } else if (EqualsNoCase(key, "Operator")) {
+          m.operatorName = value;
+        } else if (EqualsNoCase(key, "Technology")) {
+          auto it = std::find_if(std::begin(kTechnologies), std::end(kTechnologies),
+                                 [&](const char* t) { return EqualsNoCase(value, t); });
+          if (it != std::end(kTechnologies))
+            m.technology = *it;
+          else
+            warn("Technology must be GSM, GPRS, EDGE, UMTS, HSPA, LTE or 5G");
+        } else if (EqualsNoCase(key, "Signal")) {
+          auto n = ParseNumber(value);
+          if (n && (*n <= 31 || *n == 99))
+            m.signal = *n;
+          else
+            warn("Signal must be an rssi 0-31, or 99 (unknown)");
+        } else if (EqualsNoCase(key, "Apn")) {
+          m.apn = std::string(value);
+        } else {
+          unknownKey();
+        }
+        break;
+      }
     }
   }
 

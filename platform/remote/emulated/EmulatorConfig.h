@@ -20,6 +20,20 @@ struct EmulatorConfig {
     std::uint32_t mediaModes = 16;
     std::string config;                    // the line's default configuration string
     std::uint32_t version = 0x00020000;    // the highest version it agrees to
+    std::string kind;                      // kLineKindMobile for a mobile network's modem, else empty
+  };
+  // The SIM and the network every mobile line of the handheld reaches.
+  struct Mobile {
+    enum class Sim { Ready, Puk, None };
+    enum class Registration { Home, Roaming, Searching, Denied, None };
+    std::string pin;  // empty: the SIM asks for no PIN
+    Sim sim = Sim::Ready;
+    Registration registration = Registration::Home;
+    std::uint32_t searchMs = 5000;  // how long a dial searches before it is registered at home
+    std::string operatorName = "Emulated Network";
+    std::string technology = "LTE";  // one of RasMobileStatus's
+    std::uint32_t signal = 20;       // AT+CSQ's rssi: 0..31, 99 unknown
+    std::optional<std::string> apn;  // the only APN the network accepts; none: any
   };
   // How a call to a number ending in `digits` goes.
   struct NumberRule {
@@ -50,6 +64,7 @@ struct EmulatorConfig {
   std::optional<std::map<std::string, std::string>> accounts;  // user name -> password
   std::map<std::string, std::uint32_t> vpnResults;             // server address -> result
   std::uint32_t vpnDefaultResult = 0;
+  Mobile mobile;
   PlatformVersion version{4, 20, 0, kPlatformIdHandheld, ""};
   std::uint32_t oemCodePage = 437;
   std::uint32_t ansiCodePage = 1252;

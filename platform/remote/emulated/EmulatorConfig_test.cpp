@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/remote/TelephonyService.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -52,6 +53,45 @@ TEST(EmulatorConfig, ReadsEverySectionOfTheFile) {
   EXPECT_EQ(cfg.version.servicePack, "SP 2");
   EXPECT_EQ(cfg.oemCodePage, 850u);
   EXPECT_EQ(cfg.ansiCodePage, 1252u);
+}
+
+TEST(EmulatorConfig, MobileLinesAndTheirNetwork) {
+  std::vector<std::string> warnings;
+  EmulatorConfig cfg = EmulatorConfig::Parse(
+      "[Line 0]\nName=Modem\nKind=modem\n"                                          // 1-3
+      "[Line 1]\nName=LTE\nkind=Mobile\n"                                           // 4-6
+      "[Line 2]\nName=Odd\nKind=satellite\n"                                        // 7-9
+      "[Mobile]\n"                                                                  // 10
+      "Pin=0042\nSim=PUK\nRegistration=Searching\nSearchMs=90000\n"                 // 11-14
+      "Operator= Roam Mobile \nTechnology=umts\nSignal=99\nApn=internet.example\n"  // 15-18
+      "Sim=maybe\nRegistration=lost\nTechnology=4G\nSignal=32\nColour=red\n",       // 19-23
+      "emulator.ini", warnings);
+  ASSERT_EQ(cfg.lines.size(), 3u);
+  EXPECT_EQ(cfg.lines[0].kind, "");
+  EXPECT_EQ(cfg.lines[1].kind, kLineKindMobile);
+  EXPECT_EQ(cfg.lines[2].kind, "");
+  const EmulatorConfig::Mobile& m = cfg.mobile;
+  EXPECT_EQ(m.pin, "0042");
+  EXPECT_EQ(m.sim, EmulatorConfig::Mobile::Sim::Puk);
+  EXPECT_EQ(m.registration, EmulatorConfig::Mobile::Registration::Searching);
+  EXPECT_EQ(m.searchMs, 90000u);
+  EXPECT_EQ(m.operatorName, "Roam Mobile");
+  EXPECT_EQ(m.technology, "UMTS");
+  EXPECT_EQ(m.signal, 99u);
+  EXPECT_EQ(m.apn, "internet.example");
+  std::vector<std::string> lines;
+  for (const std::string& w : warnings) lines.push_back(w.substr(0, w.find(": ")));
+  EXPECT_EQ(lines, (std::vector<std::string>{"emulator.ini:9", "emulator.ini:19", "emulator.ini:20", "emulator.ini:21",
+                                             "emulator.ini:22", "emulator.ini:23"}));
+
+  // Without the section: a SIM without PIN, at home, on a good LTE network that takes any APN.
+  const EmulatorConfig::Mobile defaults = EmulatorConfig().mobile;
+  EXPECT_EQ(defaults.pin, "");
+  EXPECT_EQ(defaults.sim, EmulatorConfig::Mobile::Sim::Ready);
+  EXPECT_EQ(defaults.registration, EmulatorConfig::Mobile::Registration::Home);
+  EXPECT_EQ(defaults.technology, "LTE");
+  EXPECT_EQ(defaults.signal, 20u);
+  EXPECT_FALSE(defaults.apn);
 }
 
 TEST(EmulatorConfig, MalformedLinesAreReportedWithTheirLineAndIgnored) {

@@ -38,6 +38,34 @@
 //                       ERROR until ATH hangs up ("HANGUP" logged) and ATO goes
 //                       online again
 // --dial-reply BLACKLISTED or DELAYED gives those answers.
+// A cellular modem (a mobile network's), with --cellular:
+//   --sim-pin PIN       the SIM asks for PIN ("+CPIN: SIM PIN") until
+//                       AT+CPIN="PIN" gives it; a wrong one is "+CME ERROR: 16"
+//                       and after three wrong ones the SIM asks for its PUK
+//   --sim-puk           the SIM asks for its PUK from the start (a PIN given
+//                       then is "+CME ERROR: 12"; one given to a ready SIM
+//                       "+CME ERROR: 3")
+//   --no-sim            no SIM: every SIM and network command is "+CME ERROR: 10"
+//   --registration home|roaming|denied|none|searching:MS
+//                       AT+CREG? and AT+CEREG? answer "+CREG: N,STAT" with STAT
+//                       1, 5, 3, 0, or 2 for MS milliseconds after the SIM is
+//                       ready and 1 then; 0 while the SIM is not ready
+//                       (default home)
+//   --operator NAME, --mccmnc DIGITS, --technology N
+//                       AT+COPS? while registered: "+COPS: 0,0,"NAME",N", or
+//                       "+COPS: 0,2,"DIGITS",N" after AT+COPS=3,2; else
+//                       "+COPS: 0" (defaults "Test Network", 00101, 7)
+//   --csq RSSI          AT+CSQ: "+CSQ: RSSI,99" (default 20)
+//   --apn APN           the only APN the network accepts (any letter case, as
+//                       APNs are compared): a dial of a context with another
+//                       one, or with none, is NO CARRIER
+// AT+GCAP (without --gcap) answers "+GCAP: +CGSM,+CLTE"; AT+CGDCONT=CID,"IP","APN"
+// defines a context (AT+CGDCONT? lists them); these commands may be joined by
+// ";" on one line, answered up to the first that fails; ATD*99# and ATD*99***CID# dial
+// the context (1 by default): NO CARRIER unless the SIM is ready and the
+// modem registered, else the --dial-reply (default "CONNECT 100000000") and
+// the data phase; any other number is NO CARRIER. Changes of the SIM's state
+// are logged as "SIM READY", "SIM PIN WRONG <tries left>", "SIM PUK".
 // It ends when its standard input closes, or after its lifetime in any case.
 #include <fcntl.h>
 #include <poll.h>
@@ -49,11 +77,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,15 +175,233 @@ bool AnswerIdentity(const std::string& command) {
   return false;
 }
 
+// ---- The cellular mode: the SIM, the network and the packet contexts. ----
+struct Cellular {
+  enum class Sim { Ready, Pin, Puk, Absent };
+  enum class Registration { Home, Roaming, Denied, None, Searching };
+
+  bool on = false;
+  std::string pin;
+  bool startPuk = false;
+  bool absent = false;
+  Registration registration = Registration::Home;
+  int searchMs = 0;
+  std::string operatorName = "Test Network";
+  std::string mccmnc = "00101";
+  int technology = 7;
+  int rssi = 20;
+  bool apnGiven = false;
+  std::string apn;
+
+  Sim sim = Sim::Ready;
+  int pinTries = 3;
+  Clock::time_point readyAt = Clock::now();
+  int copsFormat = 0;
+  std::map<std::string, int> urcMode;   // "CREG", "CEREG" -> their first field
+  std::map<int, std::string> contexts;  // CID -> APN
+} cell;
+
+bool RegistrationOption(const std::string& value) {
+  using R = Cellular::Registration;
+  const std::pair<const char*, R> names[] = {
+      {"home", R::Home}, {"roaming", R::Roaming}, {"denied", R::Denied}, {"none", R::None}};
+  for (const auto& [name, r] : names) {
+    if (value != name) continue;
+    cell.registration = r;
+    return true;
+  }
+  if (value.rfind("searching:", 0) != 0) return false;
+  cell.registration = R::Searching;
+  cell.searchMs = std::atoi(value.c_str() + 10);
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The value of a parameter as modems take it: its quotes removed.
+std::string Unquoted(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// The comma-separated parameters after "=", quotes kept (a comma inside
+// quotes does not separate).
+std::vector<std::string> Parameters(const std::string& text) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted)
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
+
+int RegistrationStat() {
+  using R = Cellular::Registration;
+  if (cell.sim != Cellular::Sim::Ready) return 0;
+  switch (cell.registration) {
+    case R::Home: return 1;
+    case R::Roaming: return 5;
+    case R::Denied: return 3;
+    case R::None: return 0;
+    case R::Searching: return Clock::now() >= cell.readyAt + std::chrono::milliseconds(cell.searchMs) ? 1 : 2;
+  }
+  return 0;
+}
+
+bool Registered() {
+  const int stat = RegistrationStat();
+  return stat == 1 || stat == 5;
+}
+
+void SimReady() {
+  cell.sim = Cellular::Sim::Ready;
+  cell.pinTries = 3;
+  cell.readyAt = Clock::now();  // the search for a network starts with the SIM
+  Log("SIM", "READY");
+}
+
+// Answers an extended command of the cellular mode: its information lines in
+// `info` and its final result in `final`. False for a command it leaves to
+// the plain modem.
+bool CellularCommand(const std::string& command, std::vector<std::string>& info, std::string& final) {
+  if (command.size() < 4 || Upper(command.substr(0, 3)) != "AT+") return false;
+  const std::size_t eq = command.find('=');
+  const std::string name = Upper(command.substr(3, eq == std::string::npos ? std::string::npos : eq - 3));
+  const std::string args = eq == std::string::npos ? "" : command.substr(eq + 1);
+  const bool needsSim =
+      name == "CPIN" || name == "CPIN?" || name == "CREG?" || name == "CEREG?" || name == "COPS?" || name == "CGDCONT";
+  final = "OK";
+  if (needsSim && cell.sim == Cellular::Sim::Absent) {
+    final = "+CME ERROR: 10";
+    return true;
+  }
+  if (name == "GCAP") {
+    info.push_back("+GCAP: +CGSM,+CLTE");
+  } else if (name == "CPIN?") {
+    info.push_back(cell.sim == Cellular::Sim::Ready ? "+CPIN: READY"
+                   : cell.sim == Cellular::Sim::Pin ? "+CPIN: SIM PIN"
+                                                    : "+CPIN: SIM PUK");
+  } else if (name == "CPIN") {
+    if (cell.sim == Cellular::Sim::Ready) {
+      final = "+CME ERROR: 3";  // nothing to unlock
+    } else if (cell.sim == Cellular::Sim::Puk) {
+      final = "+CME ERROR: 12";
+    } else if (Unquoted(Parameters(args)[0]) == cell.pin) {
+      SimReady();
+    } else {
+      final = "+CME ERROR: 16";
+      Log("SIM", "PIN WRONG " + std::to_string(--cell.pinTries));
+      if (cell.pinTries == 0) {
+        cell.sim = Cellular::Sim::Puk;
+        Log("SIM", "PUK");
+      }
+    }
+  } else if (name == "CREG?" || name == "CEREG?") {
+    const std::string which = name.substr(0, name.size() - 1);
+    info.push_back("+" + which + ": " + std::to_string(cell.urcMode[which]) + "," + std::to_string(RegistrationStat()));
+  } else if (name == "CREG" || name == "CEREG") {
+    cell.urcMode[name] = std::atoi(args.c_str());
+  } else if (name == "COPS?") {
+    if (Registered()) {
+      const std::string id = cell.copsFormat == 2 ? cell.mccmnc : cell.operatorName;
+      info.push_back("+COPS: 0," + std::to_string(cell.copsFormat) + ",\"" + id + "\"," +
+                     std::to_string(cell.technology));
+    } else {
+      info.push_back("+COPS: 0");
+    }
+  } else if (name == "COPS") {
+    const std::vector<std::string> p = Parameters(args);
+    if (p[0] == "3" && p.size() >= 2 && (p[1] == "0" || p[1] == "2"))
+      cell.copsFormat = std::atoi(p[1].c_str());
+    else if (p[0] != "0")
+      final = "ERROR";
+  } else if (name == "CSQ") {
+    info.push_back("+CSQ: " + std::to_string(cell.rssi) + ",99");
+  } else if (name == "CGDCONT?") {
+    for (const auto& [cid, apn] : cell.contexts)
+      info.push_back("+CGDCONT: " + std::to_string(cid) + ",\"IP\",\"" + apn + "\",\"0.0.0.0\",0,0");
+  } else if (name == "CGDCONT") {
+    const std::vector<std::string> p = Parameters(args);
+    const int cid = std::atoi(p[0].c_str());
+    if (cid < 1 || p.size() < 2 || Upper(Unquoted(p[1])) != "IP")
+      final = "ERROR";
+    else
+      cell.contexts[cid] = p.size() >= 3 ? Unquoted(p[2]) : "";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A command line of extended commands of the cellular mode, one or more
+// joined by ";" ("AT+COPS=3,2;+COPS?"): each answered in turn, up to the
+// first that fails, whose result is the line's. False when any of them is
+// one it leaves to the plain modem.
+bool CellularCommandLine(const std::string& line, std::vector<std::string>& info, std::string& final) {
+  if (line.size() < 4 || Upper(line.substr(0, 3)) != "AT+") return false;
+  std::vector<std::string> commands(1, "AT");
+  bool quoted = false;
+  for (std::size_t i = 2; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ';' && !quoted)
+      commands.push_back("AT");
+    else
+      commands.back() += line[i];
+  }
+  for (const std::string& command : commands)
+    if (command.size() < 4 || command[2] != '+') return false;
+  for (const std::string& command : commands) {
+    std::vector<std::string> lines;
+    std::string result;
+    if (!CellularCommand(command, lines, result)) return false;
+    info.insert(info.end(), lines.begin(), lines.end());
+    final = result;
+    if (result != "OK") break;
+  }
+  return true;
+}
+
+// The context a cellular dial asks for ("D*99#" 1, "D*99***CID#" CID), or -1
+// when the number is no packet call.
+int DialledContext(const std::string& command) {
+  std::string number = Upper(command.substr(3));
+  if (!number.empty() && (number[0] == 'T' || number[0] == 'P')) number.erase(0, 1);
+  if (number == "*99#") return 1;
+  if (number.rfind("*99***", 0) != 0 || number.size() < 8 || number.back() != '#') return -1;
+  const std::string cid = number.substr(6, number.size() - 7);
+  for (char c : cid)
+    if (c < '0' || c > '9') return -1;
+  return std::atoi(cid.c_str());
+}
+
+// Empty when a cellular dial goes ahead; else the modem's answer.
+std::string CellularDialRefusal(const std::string& command) {
+  const int cid = DialledContext(command);
+  if (cid < 0 || cell.sim != Cellular::Sim::Ready || !Registered()) return "NO CARRIER";
+  if (!cell.apnGiven) return {};
+  const auto context = cell.contexts.find(cid);
+  if (context == cell.contexts.end() || Upper(context->second) != Upper(cell.apn)) return "NO CARRIER";
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool dialReplyGiven = false;
   for (int i = 1; i < argc; ++i) {
     if (IdentityOption(argc, argv, i)) continue;
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (a == "--init-reply") initReply = next();
-    else if (a == "--dial-reply") dialReply = next();
+    else if (a == "--dial-reply")
+      dialReply = next(), dialReplyGiven = true;
     else if (a == "--login") login = true;
     else if (a == "--answer-again") answerAgain = true;
     else if (a == "--drop-after-ms") dropAfterMs = std::atoi(next().c_str());
@@ -168,6 +416,33 @@ int main(int argc, char** argv) {
     else if (a == "--refuse") refuse = next();
     else if (a == "--online") startOnline = true;
     else if (a == "--guard-ms") guardMs = std::atoi(next().c_str());
+    else if (a == "--cellular")
+      cell.on = true;
+    else if (a == "--sim-pin")
+      cell.pin = next();
+    else if (a == "--sim-puk")
+      cell.startPuk = true;
+    else if (a == "--no-sim")
+      cell.absent = true;
+    else if (a == "--registration") {
+      if (!RegistrationOption(next())) return 2;
+    } else if (a == "--operator")
+      cell.operatorName = next();
+    else if (a == "--mccmnc")
+      cell.mccmnc = next();
+    else if (a == "--technology")
+      cell.technology = std::atoi(next().c_str());
+    else if (a == "--csq")
+      cell.rssi = std::atoi(next().c_str());
+    else if (a == "--apn")
+      cell.apn = next(), cell.apnGiven = true;
+  }
+  if (cell.on) {
+    if (!dialReplyGiven) dialReply = "CONNECT 100000000";
+    cell.sim = cell.absent         ? Cellular::Sim::Absent
+               : cell.startPuk     ? Cellular::Sim::Puk
+               : !cell.pin.empty() ? Cellular::Sim::Pin
+                                   : Cellular::Sim::Ready;
   }
   ::signal(SIGPIPE, SIG_IGN);
   master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -359,6 +634,16 @@ int main(int argc, char** argv) {
           }
           Log("AT", got);
           if (echo) Send(got + "\r");
+          if (cell.on) {
+            std::vector<std::string> info;
+            std::string final;
+            if (CellularCommandLine(got, info, final)) {
+              // Information lines come even in quiet mode; only result codes are suppressed.
+              for (const std::string& text : info) Send(numeric ? text + "\r\n" : "\r\n" + text + "\r\n");
+              result(final);
+              break;
+            }
+          }
           bool dial = got.size() >= 3 && (got.compare(0, 3, "ATD") == 0 || got.compare(0, 3, "atd") == 0);
           if (!dial) {
             // The settings a command line changes, letter by letter.
@@ -368,6 +653,7 @@ int main(int argc, char** argv) {
             bool online = false;
             for (std::size_t k = 2; k < got.size(); ++k) {
               const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(got[k])));
+              if (c == '+') break;  // an extended command: its letters are no settings
               const char d = k + 1 < got.size() ? got[k + 1] : '0';
               if (got[k - 1] == '&') {
                 if (c == 'F') reset = factory = true;
@@ -404,6 +690,13 @@ int main(int argc, char** argv) {
           if (callLeft) {
             result("ERROR");  // still holding the earlier call
             break;
+          }
+          if (cell.on) {
+            const std::string refusal = CellularDialRefusal(got);
+            if (!refusal.empty()) {
+              result(refusal);
+              break;
+            }
           }
           const std::string& reply = dialReply;
           if (reply != "silence") result(reply);
