@@ -26,7 +26,7 @@ DEB_DIR = os.environ.get("CORVANE_DEB_DIR", "")
 PROGRAMS = ("corvane", "corvane-ctl", "flowmark", "flowmark-collector")
 BUNDLE = "usr/share/corvane/examples/device"
 BUNDLE_FILES = ("README.md", "cecountry.txt", "cedr_areacode.txt", "cedr_country.txt", "cepbook.txt", "ceregion.txt",
-                "config.reg", "emulator.ini", "login.scp", "pppmenu.scp", "provider.pub", "raspref.reg")
+                "config.reg", "emulator.ini", "login.scp", "mobile.xml", "pppmenu.scp", "provider.pub", "raspref.reg")
 # Every file of the package. A file added to the install rules is added here.
 EXPECTED_FILES = sorted(
     ["etc/default/flowmark-collector",
