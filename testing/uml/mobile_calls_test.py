@@ -138,6 +138,8 @@ class MobileInside(ct.Inside):
         self.mobile_line("--registration", "home")
         # The dialer's line is the mobile one from its first start.
         self.dev.ctl("ras", "new-entry", "NomraConnect", "--device", MOBILE_DEVICE, "--phone", "*99#")
+        # The user chose the mobile line under Options, Device before.
+        self.dev.ctl("reg", "set", "software\\Nomra\\NomraDialer\\userpref.ini\\Connect", "Device", MOBILE_DEVICE)
         self.start_collector()
         self.start()
         self.dev.ui("select", self.form, str(cd.MAIN_FORM_COUNTRY), "United States")
