@@ -7,8 +7,10 @@ the emulated handheld, connected and after a busy line. Used by `make demo`
 and run as a test (e2e.form_pictures): the pictures go to build/demo/shots/
 (main-form-handheld.png, main-form-1024x768.png,
 main-form-maximised-1920x1080.png, main-form-LANG.png,
-status-dialog-connected-LANG.png, status-dialog-busy-LANG.png), and each
-must have its window's size.
+status-dialog-connected-LANG.png, status-dialog-busy-LANG.png), then the
+main form on the mobile line and its connected call's status dialog
+(main-form-mobile.png, status-dialog-mobile.png), and each must have its
+window's size.
 
 CORVANE_BUILD_DIR names the build folder (default build/ of the repository).
 """
@@ -35,6 +37,13 @@ PICTURES = (
 # The languages pictured, as a traveller's desktop names them.
 LANGUAGES = (("de", "de_DE.UTF-8"), ("ja", "ja_JP.UTF-8"))
 DEVICE = "Hayes Compatible on COM1:"
+USERPREF_KEY = "software\\Nomra\\NomraDialer\\userpref.ini"
+# The sample device's mobile line: its SIM asks for this PIN (emulator.ini),
+# and the bundle's mobile.xml adds the operator chosen.
+MOBILE_DEVICE = "LTE Modem on COM3:"
+MOBILE_PIN = "1234"
+MOBILE_CHOICE = ((cd.MAIN_FORM_COUNTRY, "United States"), (cd.MAIN_FORM_STATE, "Roam Mobile"),
+                 (cd.MAIN_FORM_CITY, "Roam Internet"))
 STATUS_LINE = 1011  # the status dialog's second line: the call's state, or its error
 # The sample phonebook's rows of Boston: the first connects, the second's
 # number is busy on the emulated handheld.
@@ -51,12 +60,12 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def call(dev, form, row, shots, name, busy):
+def call(dev, form, row, shots, name, busy, device=DEVICE):
     """Connects through `row` of the list and pictures the status dialog once
     the call is connected, or once the busy line's message box is answered."""
     dev.ui("select-rows", form, str(cd.MAIN_FORM_LIST), row)
     dev.ui("click", form, str(cd.MAIN_FORM_CONNECT))
-    dev.wait_status_dialog(DEVICE)
+    dev.wait_status_dialog(device)
     if busy:
         # The error stays in the dialog, with its plain-language line, once
         # its message box is answered.
@@ -110,6 +119,34 @@ def take_languages(dev, shots, sizes, say):
                 dev.stop()
 
 
+def take_mobile(dev, shots, sizes, say):
+    """The main form on the sample device's mobile line, with the bundle's
+    operator and plan chosen, and the status dialog of its connected call
+    with the network and the signal."""
+    dev.env.update({"LC_ALL": "C", "LANGUAGE": "C"})
+    dev.env.pop("LANG", None)
+    dev.ctl("reg", "delete", PLACEMENT_KEY, "Placement", check=False)
+    dev.ctl("reg", "set", USERPREF_KEY + "\\Connect", "Device", MOBILE_DEVICE)
+    dev.ctl("reg", "set", USERPREF_KEY + "\\Login", "SimPin", MOBILE_PIN)
+    dev.start_corvane(automation=True)
+    try:
+        form = dev.main_form()["class"]
+        for control, text in MOBILE_CHOICE:
+            dev.ui("select", form, str(control), text)
+        png = os.path.join(shots, "main-form-mobile.png")
+        if not dev.shot("CMainFrame", png):
+            raise cd.DriveError("no picture of the main form on the mobile line")
+        sizes["main-form-mobile"] = png_size(png)
+        say("picture %s: %dx%d" % (os.path.relpath(png), *sizes["main-form-mobile"]))
+        png = call(dev, form, "0", shots, "status-dialog-mobile", False, MOBILE_DEVICE)
+        sizes["status-dialog-mobile"] = png_size(png)
+        say("picture %s: %dx%d" % (os.path.relpath(png), *sizes["status-dialog-mobile"]))
+        dev.wait_exit(20)
+    finally:
+        dev.stop()
+        dev.ctl("reg", "set", USERPREF_KEY + "\\Connect", "Device", DEVICE)
+
+
 def take(bin_dir, shots, say=print):
     """Takes the pictures into `shots`; returns {name: (width, height)}."""
     os.makedirs(shots, exist_ok=True)
@@ -144,6 +181,7 @@ def take(bin_dir, shots, say=print):
             finally:
                 dev.stop()
         take_languages(dev, shots, sizes, say)
+        take_mobile(dev, shots, sizes, say)
     finally:
         xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)

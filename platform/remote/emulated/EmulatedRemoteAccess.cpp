@@ -296,7 +296,9 @@ std::uint32_t EmulatedRemoteAccess::Dial(const RasDialParams& params, const RasN
       call.mobileStatus = status;
     }
   }
-  if (config_.accounts) {
+  // The provider's accounts are its own access points' logins; a mobile
+  // line's login is the operator's, which its network takes as it comes.
+  if (config_.accounts && !mobile) {
     std::string password = params.password;
     if (password.empty()) password = store_.StoredPassword(params.entryName).value_or("");
     auto account = config_.accounts->find(params.userName);

@@ -324,6 +324,8 @@ TEST_F(EmulatedRemoteAccessTest, AMobileLineChecksTheSimAndTheNetworkBeforeItDia
   } cases[] = {
       {"", MobileParams(""), {2000, kRascsConnected, 0}},
       {"Pin=1234", MobileParams("1234"), {2000, kRascsConnected, 0}},
+      // The operator's network takes the plan's login whatever the provider's accounts are.
+      {"Pin=1234\n[Accounts]\nann=secret", MobileParams("1234"), {2000, kRascsConnected, 0}},
       {"Pin=1234", MobileParams(""), {200, kRascsConnectDevice, kRasErrSimPinRequired}},
       {"Pin=1234", MobileParams("4321"), {200, kRascsConnectDevice, kRasErrSimPinWrong}},
       {"Pin=1234\nSim=puk", MobileParams("1234"), {200, kRascsConnectDevice, kRasErrSimPukRequired}},
