@@ -329,11 +329,26 @@ TEST_F(RunningServerTest, AnswersBusyPastTheBodyBytesInFlight) {
   // 1,500 bytes of one body arrived and wait for the rest: another 1,000
   // would pass the bytes in flight.
   std::vector<int> held;
-  held.push_back(Connect("127.0.0.1", Port()));
   const std::string part = "POST / HTTP/1.0\r\nContent-Length: 1800\r\n\r\n" + std::string(1500, '"');
-  send(held.back(), part.data(), part.size(), MSG_NOSIGNAL);
+  auto hold = [&] {
+    held.push_back(Connect("127.0.0.1", Port()));
+    send(held.back(), part.data(), part.size(), MSG_NOSIGNAL);
+  };
+  hold();
   const std::string other = "POST / HTTP/1.0\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, '"');
-  EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 503 "); }));
+  EXPECT_TRUE(testing::WaitUntil([&] {
+    // The connections run on several I/O threads: when one of the others
+    // was read first, the held body was the one past the cap and has its
+    // answer. Then it is held again.
+    char c;
+    if (recv(held.back(), &c, 1, MSG_PEEK | MSG_DONTWAIT) >= 0) {
+      close(held.back());
+      held.pop_back();
+      hold();
+      return false;
+    }
+    return Send(Port(), other).starts_with("HTTP/1.0 503 ");
+  }));
   close(held.back());
   EXPECT_TRUE(testing::WaitUntil([&] { return Send(Port(), other).starts_with("HTTP/1.0 400 "); }));
   EXPECT_EQ(store_.Adds(), 0);
