@@ -81,6 +81,15 @@ std::string Number(double v) {
   return v == static_cast<double>(static_cast<long long>(v)) ? Format("%.0f", v) : Format("%.1f", v);
 }
 
+// The figures every row of access points and of mobile plans ends with, and
+// the row's closing brace.
+void AppendJsonFigures(std::string& o, const AccessPointFigures& p) {
+  o += Format(", \"attempts\": %lld, \"connected\": %lld, \"failed\": %lld, \"failureRate\": %.6g", p.attempts,
+              p.attempts - p.failures, p.failures,
+              p.attempts ? static_cast<double>(p.failures) / static_cast<double>(p.attempts) : 0.0);
+  o += ", \"medianConnectionSeconds\": " + (p.medianConnectSeconds ? Number(*p.medianConnectSeconds) : "null") + "}";
+}
+
 std::string Location(const std::string& country, const std::string& region, const std::string& city) {
   std::string out = country;
   for (const std::string* part : {&region, &city}) {
@@ -379,10 +388,7 @@ bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool wi
     AppendJson(o, p.region);
     o += ", \"city\": ";
     AppendJson(o, p.city);
-    o += Format(", \"attempts\": %lld, \"connected\": %lld, \"failed\": %lld, \"failureRate\": %.6g", p.attempts,
-                p.attempts - p.failures, p.failures,
-                p.attempts ? static_cast<double>(p.failures) / static_cast<double>(p.attempts) : 0.0);
-    o += ", \"medianConnectionSeconds\": " + (p.medianConnectSeconds ? Number(*p.medianConnectSeconds) : "null") + "}";
+    AppendJsonFigures(o, p);
     out.MaybeFlush();
   }
   o += "],\n \"mobilePlans\": [";
@@ -400,10 +406,7 @@ bool WriteCollectorReportJson(const RecordStore& store, std::FILE* file, bool wi
     AppendJson(o, m.mccmnc);
     o += ", \"apn\": ";
     AppendJson(o, m.apn);
-    o += Format(", \"attempts\": %lld, \"connected\": %lld, \"failed\": %lld, \"failureRate\": %.6g", p.attempts,
-                p.attempts - p.failures, p.failures,
-                p.attempts ? static_cast<double>(p.failures) / static_cast<double>(p.attempts) : 0.0);
-    o += ", \"medianConnectionSeconds\": " + (p.medianConnectSeconds ? Number(*p.medianConnectSeconds) : "null") + "}";
+    AppendJsonFigures(o, p);
     out.MaybeFlush();
   }
   o += "],\n \"failures\": [";
