@@ -1,5 +1,6 @@
-// The login and VPN passwords stay out of the hive file's bytes, the
-// diagnostic lines, every process's command line and `corvane-ctl settings`;
+// The login and VPN passwords and the SIM's PIN stay out of the hive file's
+// bytes, the diagnostic lines, every process's command line and
+// `corvane-ctl settings`;
 // the outside-request socket refuses another user.
 #include <fcntl.h>
 #include <poll.h>
@@ -53,6 +54,7 @@ namespace {
 
 constexpr const char* kLoginPassword = "Lp-7fq2Kx!login";
 constexpr const char* kVpnPassword = "Vp-9zR4wt#tunnel";
+constexpr const char* kSimPin = "73914682";
 const std::string kRoot = "software\\Nomra\\NomraDialer\\";
 
 // Where `secret` shows in `bytes`, as UTF-8 or as UTF-16LE; "" when nowhere.
@@ -63,7 +65,7 @@ std::string FindSecret(std::string_view bytes, std::string_view secret) {
 }
 
 void ExpectNoSecrets(std::string_view bytes, const std::string& where) {
-  for (const char* secret : {kLoginPassword, kVpnPassword}) {
+  for (const char* secret : {kLoginPassword, kVpnPassword, kSimPin}) {
     EXPECT_EQ(FindSecret(bytes, secret), "") << secret << " in " << where;
   }
 }
@@ -86,6 +88,7 @@ void StoreSecrets(RegistryHive& hive, ProtectedData& protector, bool savePasswor
   records.prefs.userName = "alice";
   records.prefs.password = kLoginPassword;
   records.prefs.savePassword = savePassword;
+  records.prefs.simPin = kSimPin;
   records.prefs.vpnUserName = "vpn-alice";
   records.prefs.vpnPassword = kVpnPassword;
   records.prefs.vpnSavePassword = true;
@@ -153,6 +156,7 @@ TEST(Secrets, PasswordsAreNotInTheHiveFilesBytes) {
     StartupSettings records(*hive, protector);
     records.Load();
     EXPECT_EQ(records.prefs.password, c.savePassword ? kLoginPassword : "");
+    EXPECT_EQ(records.prefs.simPin, c.savePassword ? kSimPin : "");
     EmulatorConfig config;
     ManualScheduler scheduler;
     EmulatedRemoteAccess remote(config, *hive, protector, scheduler);
