@@ -63,18 +63,20 @@ void AppendJson(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// `text` (already safe to print) padded with blanks to `width` characters.
+// `text` (already safe to print) padded with blanks to `width` characters;
+// a text as wide or wider is followed by one blank, so that the columns never
+// run together (a mobile plan's id is wider than a phonebook's).
 void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
   out += text;
   const std::size_t n = CharCount(text);
-  if (n < width) out.append(width - n, ' ');
+  out.append(n < width ? width - n : 1, ' ');
 }
 
 void AppendCell(std::string& out, std::string_view raw, std::size_t width) {
   const std::size_t start = out.size();
   AppendTerminalText(out, raw);
   const std::size_t n = CharCount(std::string_view(out).substr(start));
-  if (n < width) out.append(width - n, ' ');
+  out.append(n < width ? width - n : 1, ' ');
 }
 
 std::string Number(double v) {
@@ -109,7 +111,7 @@ void AppendLocationCell(std::string& out, const std::string& country, const std:
     any = true;
   }
   const std::size_t n = CharCount(std::string_view(out).substr(start));
-  if (n < width) out.append(width - n, ' ');
+  out.append(n < width ? width - n : 1, ' ');
 }
 
 std::string Plural(long long n, const char* one, const char* many) {

@@ -112,6 +112,10 @@ TEST_F(CollectorReportTest, MobileCallsByOperatorAndApnBesideTheAccessPoints) {
                          plan("26201:internet.v6.telekom", "DE", "Telekom Deutschland", "718", "")},
                         "/servlet/SqmServlet", "2026-12-18 10:00:00")
                   .ok);
+  // A plan's id is wider than the records list's column: the columns stay apart.
+  const std::string records = Report(false);
+  EXPECT_NE(records.find("  26201:internet.v6.telekom ann         /*99#"), std::string::npos) << records;
+  EXPECT_NE(records.find("DE, Telekom Deutschland, Telekom Deutschland 718"), std::string::npos) << records;
   const std::string text = Report(false, false);
   const std::size_t points = text.find("\nattempts per access point"),
                     mobile = text.find("\nmobile calls per operator and APN\n");
