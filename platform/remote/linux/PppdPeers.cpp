@@ -63,18 +63,31 @@ std::string InstalledConnectProgram() {
   return std::filesystem::is_regular_file(program, ec) && ::access(p.c_str(), X_OK) == 0 ? p : "";
 }
 
+namespace {
+
+// Calls `line` with each line of `text`, trimmed, until it returns true;
+// whether one did.
+template <typename Fn>
+bool AnyTrimmedLine(std::string_view text, Fn line) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view one =
+        TrimLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    if (line(one)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool PeerHasConnectProgram(const std::filesystem::path& peerFile) {
   std::string text;
   if (!ReadFileBytes(peerFile, text)) return false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = TrimLine(std::string_view(text).substr(start, end == std::string::npos ? std::string::npos
-                                                                                                   : end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-    if (line.rfind("connect ", 0) == 0 || line.rfind("connect\t", 0) == 0) return true;
-  }
-  return false;
+  return AnyTrimmedLine(text, [](std::string_view line) {
+    return line.rfind("connect ", 0) == 0 || line.rfind("connect\t", 0) == 0;
+  });
 }
 
 std::string TunnelPeerText(const std::string& server, const std::string& pptpProgram) {
@@ -86,23 +99,20 @@ std::string TunnelPeerText(const std::string& server, const std::string& pptpPro
 std::optional<std::string> PeerTunnelServer(const std::filesystem::path& peerFile) {
   std::string text;
   if (!ReadFileBytes(peerFile, text)) return std::nullopt;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = TrimLine(std::string_view(text).substr(start, end == std::string::npos ? std::string::npos
-                                                                                                   : end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-    if (line.rfind("pty ", 0) != 0) continue;
+  std::optional<std::string> server;
+  AnyTrimmedLine(text, [&](std::string_view line) {
+    if (line.rfind("pty ", 0) != 0) return false;
     // pty "PROGRAM SERVER --nolaunchpppd"
     std::string_view cmd = TrimLine(line.substr(4));
-    if (cmd.size() < 2 || cmd.front() != '"' || cmd.back() != '"') return std::nullopt;
+    if (cmd.size() < 2 || cmd.front() != '"' || cmd.back() != '"') return true;
     cmd = cmd.substr(1, cmd.size() - 2);
     std::size_t a = cmd.find(' ');
-    if (a == std::string_view::npos) return std::nullopt;
+    if (a == std::string_view::npos) return true;
     std::size_t b = cmd.find(' ', a + 1);
-    return std::string(cmd.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
-  }
-  return std::nullopt;
+    server = std::string(cmd.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
+    return true;
+  });
+  return server;
 }
 
 PeerInstall InstallPppdPeers(const std::filesystem::path& pppDir, const std::string& tunnelServer,
@@ -194,24 +204,10 @@ std::filesystem::path ReadPppProgramDir(const DeviceRoot& root) {
 
 LcpEcho ReadLcpEcho(const DeviceRoot& root) {
   LcpEcho e;
-  auto reader = TextLineReader::Open(root.Map(kLinuxLinesIniPath));
-  if (!reader) return e;
-  std::string line;
-  bool inPpp = false;
-  while (reader->ReadLine(line)) {
-    std::string_view t = TrimLine(line);
-    if (t.empty() || t.front() == ';' || t.front() == '#') continue;
-    if (t.front() == '[') {
-      inPpp = t.back() == ']' && EqualsNoCase(TrimLine(t.substr(1, t.size() - 2)), "Ppp");
-      continue;
-    }
-    std::size_t eq = t.find('=');
-    if (!inPpp || eq == std::string_view::npos) continue;
-    std::string_view key = TrimLine(t.substr(0, eq));
-    std::string_view value = TrimLine(t.substr(eq + 1));
+  ForEachPppSetting(root, [&](std::string_view key, std::string_view value) {
     if (EqualsNoCase(key, "LcpEchoInterval")) e.interval = Bounded(value, 1, 3600).value_or(e.interval);
     else if (EqualsNoCase(key, "LcpEchoFailure")) e.failure = Bounded(value, 1, 100).value_or(e.failure);
-  }
+  });
   return e;
 }
 
