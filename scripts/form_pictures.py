@@ -87,6 +87,23 @@ def call(dev, form, row, shots, name, busy, device=DEVICE):
     return png
 
 
+def shoot_form(dev, shots, sizes, name, say=None):
+    """The main form's picture NAME.png, its size kept in `sizes`."""
+    png = os.path.join(shots, name + ".png")
+    if not dev.shot("CMainFrame", png):
+        raise cd.DriveError("no picture of the main form for %s" % name)
+    sizes[name] = png_size(png)
+    if say:
+        say("picture %s: %dx%d" % (os.path.relpath(png), *sizes[name]))
+
+
+def shoot_call(dev, form, row, shots, sizes, name, say, busy=False, device=DEVICE):
+    """The status dialog's picture of a call through `row` (call()), its size kept in `sizes`."""
+    png = call(dev, form, row, shots, name, busy, device)
+    sizes[name] = png_size(png)
+    say("picture %s: %dx%d" % (os.path.relpath(png), *sizes[name]))
+
+
 def take_languages(dev, shots, sizes, say):
     """The main form and the status dialog in each of LANGUAGES."""
     for language, locale in LANGUAGES:
@@ -101,13 +118,8 @@ def take_languages(dev, shots, sizes, say):
                 for control, text in LOCATION:
                     dev.ui("select", form, str(control), text)
                 if not busy:
-                    png = os.path.join(shots, "main-form-%s.png" % language)
-                    if not dev.shot("CMainFrame", png):
-                        raise cd.DriveError("no picture of the main form in %s" % language)
-                    sizes[os.path.basename(png)[:-4]] = png_size(png)
-                png = call(dev, form, row, shots, name, busy)
-                sizes[name] = png_size(png)
-                say("picture %s: %dx%d" % (os.path.relpath(png), *sizes[name]))
+                    shoot_form(dev, shots, sizes, "main-form-" + language)
+                shoot_call(dev, form, row, shots, sizes, name, say, busy)
                 # A disconnected call ends the dialer, as it does on the handheld.
                 if busy:
                     dev.ui("click", cd.STATUS_DIALOG, str(cd.STATUS_CANCEL))
@@ -133,14 +145,8 @@ def take_mobile(dev, shots, sizes, say):
         form = dev.main_form()["class"]
         for control, text in MOBILE_CHOICE:
             dev.ui("select", form, str(control), text)
-        png = os.path.join(shots, "main-form-mobile.png")
-        if not dev.shot("CMainFrame", png):
-            raise cd.DriveError("no picture of the main form on the mobile line")
-        sizes["main-form-mobile"] = png_size(png)
-        say("picture %s: %dx%d" % (os.path.relpath(png), *sizes["main-form-mobile"]))
-        png = call(dev, form, "0", shots, "status-dialog-mobile", False, MOBILE_DEVICE)
-        sizes["status-dialog-mobile"] = png_size(png)
-        say("picture %s: %dx%d" % (os.path.relpath(png), *sizes["status-dialog-mobile"]))
+        shoot_form(dev, shots, sizes, "main-form-mobile", say)
+        shoot_call(dev, form, "0", shots, sizes, "status-dialog-mobile", say, device=MOBILE_DEVICE)
         dev.wait_exit(20)
     finally:
         dev.stop()
@@ -171,11 +177,7 @@ def take(bin_dir, shots, say=print):
                 form = dev.main_form()["class"]
                 for control, text in LOCATION:
                     dev.ui("select", form, str(control), text)
-                png = os.path.join(shots, name + ".png")
-                if not dev.shot("CMainFrame", png):
-                    raise cd.DriveError("no picture of the main form for %s" % name)
-                sizes[name] = png_size(png)
-                say("picture %s: %dx%d" % (os.path.relpath(png), *sizes[name]))
+                shoot_form(dev, shots, sizes, name, say)
                 dev.ui("close", "CMainFrame")
                 dev.wait_exit(20)
             finally:
