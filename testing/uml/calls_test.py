@@ -539,14 +539,15 @@ class Inside(unittest.TestCase):
         self.wait_until(lambda: "CLOSED line" in self.modem.lines(), 10, "the line to be closed")
         self.check_nothing_left()
 
-    def held_dial(self, name):
-        """`ras dial --hold` of the entry in the background, its notes in a
-        file; returns the process once the link is up."""
+    def held_dial(self, name, entry="Real", hold=120):
+        """`ras dial --hold` of the entry in the background, its notes and
+        diagnostics in files (NAME-notes.log, NAME.log); returns the process
+        once the link is up."""
         notes = os.path.join(self.work, name + "-notes.log")
         errors = os.path.join(self.work, name + ".log")
         with open(notes, "w") as out, open(errors, "w") as err:
-            dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", "Real", "--user",
-                                     "demo", "--password", "-", "--hold", "120"], env=self.dev.env, text=True,
+            dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", entry, "--user",
+                                     "demo", "--password", "-", "--hold", str(hold)], env=self.dev.env, text=True,
                                     stdin=subprocess.PIPE, stdout=out, stderr=err)
         self.addCleanup(lambda: dial.poll() is None and (dial.kill(), dial.wait()))
         dial.stdin.write("demo\n")
@@ -713,21 +714,9 @@ class Inside(unittest.TestCase):
         self.modem = Modem(os.path.join(self.work, "modem.log"), provider_pppd(os.path.join(self.work, "provider.log")))
         self.provision()
         self.dev.ctl("ras", "new-entry", "Peer", "--device", DEVICE, "--phone", "16175550100", "--options", "10")
-        # Its notes and diagnostics go to files: the call's progress is read
-        # from there while it holds.
-        notes, errors = os.path.join(self.work, "dial-notes.log"), os.path.join(self.work, "dial.log")
-        with open(notes, "w") as out, open(errors, "w") as err:
-            dial = subprocess.Popen([*self.dev.wrap, os.path.join(BIN, "corvane-ctl"), "ras", "dial", "Peer", "--user",
-                                     "demo", "--password", "-", "--hold", "15"], env=self.dev.env, text=True,
-                                    stdin=subprocess.PIPE, stdout=out, stderr=err)
-        self.addCleanup(lambda: dial.poll() is None and (dial.kill(), dial.wait()))
-        dial.stdin.write("demo\n")
-        dial.stdin.close()
-
-        def states():
-            return [json.loads(l)["state"] for l in read_text(notes).splitlines() if l.endswith("}")]
-        self.wait_until(lambda: 8192 in states() or dial.poll() is not None, 60, "the link")
-        self.assertIn(8192, states(), read_text(errors)[-2000:])
+        # The call's progress is read from its notes while it holds.
+        dial = self.held_dial("dial", entry="Peer", hold=15)
+        errors = os.path.join(self.work, "dial.log")
         connected = time.monotonic()
         # The provider gives its one server as both (ms-dns1 and ms-dns2).
         self.wait_until(lambda: set(name_servers()) == {PROVIDER_NAME_SERVER}, 10,
