@@ -104,6 +104,17 @@ class LinuxDialTest : public ::testing::Test {
     ::unsetenv("FAKE_PPPD_LOCK");
   }
 
+  // Back to no service, modem, pppd, notes or hive, for a case's own Start.
+  void Forget() {
+    ras_.reset();
+    pppd_.reset();
+    modem_.reset();
+    notes_.clear();
+    std::filesystem::remove_all(dir_ / "bin");
+    std::filesystem::remove(dir_ / "modem.log");
+    hive_ = MakeMemoryRegistryHive();
+  }
+
   // A modem answering with `modemOptions`, the dial-up entry on it, pppd
   // playing `scenario`.
   void Start(std::vector<std::string> modemOptions, const std::string& scenario = "",
@@ -305,13 +316,7 @@ TEST_F(LinuxDialTest, AModemFailureOnPppdsLineIsTheModemsError) {
   onPppdLine_ = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modem[1]);
-    ras_.reset();
-    pppd_.reset();
-    modem_.reset();
-    notes_.clear();
-    std::filesystem::remove_all(dir_ / "bin");
-    std::filesystem::remove(dir_ / "modem.log");
-    hive_ = MakeMemoryRegistryHive();
+    Forget();
     Start(c.modem);
     ASSERT_EQ(Dial(), 0u);
     ASSERT_TRUE(PumpUntilFinal());
@@ -392,13 +397,7 @@ TEST_F(LinuxDialTest, ModemAnswersBecomeStatesAndErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modem[0] + " " + c.modem[1]);
-    ras_.reset();
-    pppd_.reset();
-    modem_.reset();
-    notes_.clear();
-    std::filesystem::remove_all(dir_ / "bin");
-    std::filesystem::remove(dir_ / "modem.log");
-    hive_ = MakeMemoryRegistryHive();
+    Forget();
     const bool silent = c.modem[1] == "silence";
     initTimeoutMs_ = silent && c.modem[0] == "--init-reply" ? 50 : 1500;
     dialTimeoutMs_ = silent && c.modem[0] == "--dial-reply" ? 50 : 60000;
@@ -434,13 +433,7 @@ TEST_F(LinuxDialTest, RealModemsWaysOfAnsweringStillConnect) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modem[0]);
-    ras_.reset();
-    pppd_.reset();
-    modem_.reset();
-    notes_.clear();
-    std::filesystem::remove_all(dir_ / "bin");
-    std::filesystem::remove(dir_ / "modem.log");
-    hive_ = MakeMemoryRegistryHive();
+    Forget();
     initTimeoutMs_ = c.initTimeoutMs;
     Start(c.modem, "", c.config);
     ASSERT_EQ(Dial(), 0u);
@@ -464,13 +457,7 @@ TEST_F(LinuxDialTest, TheModemDialsThroughTheDialingLocation) {
       {LocationStrings({"Work", "9g", "9g", "9g", "212", "*70,", "1", "1"}), "AT ATDP9,*70,5551234"},
   };
   auto restart = [&](const std::string& strings) {
-    ras_.reset();
-    pppd_.reset();
-    modem_.reset();
-    notes_.clear();
-    std::filesystem::remove_all(dir_ / "bin");
-    std::filesystem::remove(dir_ / "modem.log");
-    hive_ = MakeMemoryRegistryHive();
+    Forget();
     ASSERT_TRUE(hive_->SetValue("ControlPanel\\Dial\\Locations", "0",
                                 RegValue{RegType::MultiString, Utf8ToUtf16LeBytes(strings)}));
     Start({});
