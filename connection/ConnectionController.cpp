@@ -49,14 +49,6 @@ constexpr std::uint32_t kIdsAccessDenied = 120;
 
 std::string Text(std::string_view view) { return std::string(view); }
 
-// A mobile line's own ends (the SIM, the registration, roaming refused) are
-// never dialled again: another try would meet the same SIM and network, and
-// a SIM that refused its PIN must not be asked again by the dialer (each try
-// is one of the few the SIM allows).
-bool EndsWithTheMobileLine(std::uint32_t error) {
-  return error >= kRasErrSimPinRequired && error <= kRasErrRoamingNotAllowed;
-}
-
 std::string PopName(const PopRecord& pop) {
   return Format("%s (%s)", Text(pop.CITY()).c_str(), Text(pop.POP()).c_str());
 }
@@ -286,7 +278,7 @@ const MobilePlan* ConnectionController::PlanOf(const PopRecord* pop) const {
 }
 
 bool ConnectionController::Redials(std::uint32_t error) const {
-  return plan_ && !EndsWithTheMobileLine(error) && plan_->Redials(error);
+  return plan_ && plan_->Redials(error);
 }
 
 void ConnectionController::NoteSimRefusal(std::uint32_t error) {
