@@ -8,18 +8,7 @@ std::string MobilePlanId(std::string_view mccmnc, std::string_view apn) {
   std::string whole;
   whole.reserve(mccmnc.size() + 1 + apn.size());
   whole.append(mccmnc).append(":").append(apn);
-  std::string id;
-  std::size_t characters = 0;
-  std::string_view rest = whole;
-  while (!rest.empty() && characters < kMobilePlanIdChars) {
-    char32_t codePoint = 0;
-    std::size_t length = DecodeUtf8(rest, codePoint);
-    if (length == 0) length = 1;
-    id.append(rest.substr(0, length));
-    rest.remove_prefix(length);
-    ++characters;
-  }
-  return id;
+  return std::string(FirstChars(whole, kMobilePlanIdChars));
 }
 
 namespace {

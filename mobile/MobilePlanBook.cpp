@@ -2,30 +2,10 @@
 
 #include <string>
 
+#include "platform/system/TextFormat.h"
 #include "platform/system/Utf8.h"
 
 namespace corvane {
-namespace {
-
-std::string FirstCharacters(std::string_view text, std::size_t count) {
-  std::size_t bytes = 0;
-  for (std::size_t n = 0; n < count && bytes < text.size(); ++n) {
-    char32_t codePoint = 0;
-    std::size_t length = DecodeUtf8(text.substr(bytes), codePoint);
-    bytes += length == 0 ? 1 : length;
-  }
-  return std::string(text.substr(0, bytes));
-}
-
-std::string Capitals(std::string_view code) {
-  std::string out(code);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-}  // namespace
 
 void MobilePlanBook::Assign(std::vector<MobilePlan> plans) {
   pops_.clear();
@@ -34,8 +14,8 @@ void MobilePlanBook::Assign(std::vector<MobilePlan> plans) {
   pops_.reserve(plans_.size());
   for (const MobilePlan& plan : plans_) {
     const std::string id = MobilePlanId(plan);
-    const std::string country = Capitals(plan.countryCode);
-    const std::string location = FirstCharacters(plan.operatorName, kMaxLocationChars);
+    const std::string country = AsciiUpper(plan.countryCode);
+    const std::string location(FirstChars(plan.operatorName, kMaxLocationChars));
     pops_.emplace_back(PopFields{.POP = id,
                                  .COUNTRY = country,
                                  .REGION = location,

@@ -16,16 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::string Trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -37,11 +27,9 @@ std::string Trimmed(std::string_view text) {
 // Two ASCII letters, lower-cased; empty when `code` is not that.
 std::string CountryCode(std::string_view code) {
   if (code.size() != 2) return {};
-  std::string out;
-  for (char c : code) {
-    const char lower = LowerAscii(c);
-    if (lower < 'a' || lower > 'z') return {};
-    out += lower;
+  std::string out = AsciiLower(code);
+  for (char c : out) {
+    if (c < 'a' || c > 'z') return {};
   }
   return out;
 }
@@ -371,7 +359,7 @@ void MobileProviders::MergeBundle(const MobileProviders& bundle) {
       MobileOperator taken = op;
       taken.fromBundle = true;
       auto same = std::find_if(ours->operators.begin(), ours->operators.end(),
-                               [&](const MobileOperator& o) { return EqualsNoCaseAscii(o.name, op.name); });
+                               [&](const MobileOperator& o) { return EqualsNoCase(o.name, op.name); });
       if (same != ours->operators.end()) {
         *same = std::move(taken);
       } else {
