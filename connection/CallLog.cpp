@@ -45,20 +45,6 @@ std::vector<std::string> SplitFields(std::string_view line) {
   return fields;
 }
 
-std::string Unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\' && i + 1 < text.size()) {
-      char n = text[++i];
-      out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // Appends `bytes` to `path`, made 0600 when it is new; false when not all
 // of them were written.
 bool AppendPrivate(const std::filesystem::path& path, std::string_view bytes) {
@@ -201,13 +187,10 @@ std::optional<std::string> CallLog::ReadTranscript(const CallLogEntry& entry) co
     while (std::getline(in, line)) {
       // The key's fields, then one more and its terminator: a line cut short has none.
       if (line.size() < key.size() + 1 || line.compare(0, key.size(), key) != 0 || line.back() != '\t') continue;
-      const std::string_view rest = std::string_view(line).substr(key.size(), line.size() - key.size() - 1);
-      std::size_t raw = 0;
-      for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '\\') ++i;
-        else if (rest[i] == '\t') ++raw;
-      }
-      if (raw == 0) found = Unescape(rest);
+      // Exactly that one field: a tab of its own would mean another line's form.
+      std::vector<std::string> f =
+          SplitFields(std::string_view(line).substr(key.size(), line.size() - key.size() - 1));
+      if (f.size() == 1) found = std::move(f[0]);
     }
   }
   return found;
