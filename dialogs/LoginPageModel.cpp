@@ -24,10 +24,8 @@ int LoginPageModel::DomainModeFor(const CustomerProfile& customer) {
 }
 
 bool LoginPageModel::IsMobileLine(const LineDeviceList& devices, const std::string& deviceName) {
-  for (const auto& device : devices) {
-    if (device && device->name == deviceName) return device->kind == kLineKindMobile;
-  }
-  return false;
+  const LineDevice* device = FindLineDevice(devices, deviceName);
+  return device && device->IsMobile();
 }
 
 LoginPageLayout LoginPageModel::Layout() const {
