@@ -60,6 +60,8 @@ void DeviceSelectModel::Initialize() {
       break;
     }
   }
+  // A single device is the one to use, whatever was stored.
+  if (selection_ < 0 && items_.size() == 1) Select(0);
 }
 
 void DeviceSelectModel::Select(int index) {

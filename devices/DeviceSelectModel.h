@@ -52,7 +52,7 @@ class DeviceSelectModel {
                     std::uintptr_t moduleInstance = 0, NameOrder order = NoCaseNameOrder);
 
   // Re-enumerates the line devices, lists the usable ones and preselects
-  // the one named exactly as the current device.
+  // the one named exactly as the current device, else the only one listed.
   void Initialize();
 
   // The modem and ISDN devices of `devices` (type compared without regard

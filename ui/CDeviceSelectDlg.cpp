@@ -88,8 +88,6 @@ CDeviceSelectDlg::~CDeviceSelectDlg() = default;
 
 void CDeviceSelectDlg::OnInitDialog() {
   model_.Initialize();
-  // A single device is the one to use, whatever was stored.
-  if (model_.Selection() < 0 && model_.Items().size() == 1) model_.Select(0);
   const QSignalBlocker block(device_);
   device_->clear();
   for (const auto& item : model_.Items()) device_->addItem(QString::fromStdString(item.name));
