@@ -519,8 +519,7 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
     if (server_.trustedProxy_ && peer_ == *server_.trustedProxy_) {
       std::string_view forwarded = Text(parser_.get()["X-Forwarded-For"]);
       if (std::size_t comma = forwarded.rfind(','); comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
-      while (!forwarded.empty() && (forwarded.front() == ' ' || forwarded.front() == '\t')) forwarded.remove_prefix(1);
-      while (!forwarded.empty() && (forwarded.back() == ' ' || forwarded.back() == '\t')) forwarded.remove_suffix(1);
+      forwarded = TrimLine(forwarded);
       boost::system::error_code ec;
       const auto named = asio::ip::make_address(std::string(forwarded), ec);
       if (!ec) client = Plain(named);
@@ -532,10 +531,7 @@ class CollectorServer::Impl::Session : public std::enable_shared_from_this<Sessi
   // believed from that proxy only: anybody else could send it.
   bool OverTls() const {
     if (!server_.trustedProxy_ || peer_ != *server_.trustedProxy_) return false;
-    std::string_view proto = Text(parser_.get()["X-Forwarded-Proto"]);
-    while (!proto.empty() && (proto.front() == ' ' || proto.front() == '\t')) proto.remove_prefix(1);
-    while (!proto.empty() && (proto.back() == ' ' || proto.back() == '\t')) proto.remove_suffix(1);
-    return beast::iequals(beast::string_view(proto.data(), proto.size()), "https");
+    return EqualsNoCase(TrimLine(Text(parser_.get()["X-Forwarded-Proto"])), "https");
   }
 
   void OnReadError(beast::error_code ec) {

@@ -24,6 +24,7 @@
 #include "collector/QualityFiguresFile.h"
 #include "collector/RecordStore.h"
 #include "platform/system/Clock.h"
+#include "platform/system/TextFormat.h"
 
 namespace {
 
@@ -132,12 +133,8 @@ std::string SettingOfDefaultsFile(const std::string& file, std::string_view name
     if (line.starts_with("export ")) line.erase(0, 7);
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-    if (key != name) continue;
-    std::string v = line.substr(eq + 1);
-    v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
+    if (corvane::TrimLine(std::string_view(line).substr(0, eq)) != name) continue;
+    std::string v(corvane::TrimLine(std::string_view(line).substr(eq + 1)));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
       v = v.substr(1, v.size() - 2);
     value = v;  // the last assignment counts
