@@ -202,6 +202,21 @@ struct RasMobileStatus {
   bool operator==(const RasMobileStatus&) const = default;
 };
 
+// AT+CSQ's rssi as dBm: 0..31 is -113 + 2 * rssi; 99 (or any other value) is
+// not known.
+inline std::optional<int> CsqSignalDbm(int rssi) {
+  return rssi >= 0 && rssi <= 31 ? std::optional<int>(-113 + 2 * rssi) : std::nullopt;
+}
+// Bars for a signal: 0 unknown or below -109 dBm (rssi 0, 1); 1 to -95
+// (rssi 2..9); 2 to -85 (10..14); 3 to -75 (15..19); 4 above (20..31).
+inline int MobileSignalBars(std::optional<int> dbm) {
+  if (!dbm || *dbm < -109) return 0;
+  if (*dbm <= -95) return 1;
+  if (*dbm <= -85) return 2;
+  if (*dbm <= -75) return 3;
+  return 4;
+}
+
 // A connection's traffic since it came up, as the link counts it.
 struct RasStatistics {
   std::uint64_t bytesSent = 0;

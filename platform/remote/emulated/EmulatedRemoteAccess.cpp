@@ -22,15 +22,10 @@ std::string Text(RegistryHive& hive, const std::string& key, std::string_view na
 }
 bool Fits(const std::string& text, std::size_t limit) { return CharCount(text) <= limit; }
 
-// AT+CSQ's rssi as dBm and bars: 2 dBm a step from -113; 99 is unknown.
+// AT+CSQ's rssi as dBm and bars, as a real modem's is shown.
 void SetSignal(RasMobileStatus& status, std::uint32_t rssi) {
-  if (rssi > 31) {
-    status.signalDbm.reset();
-    status.signalBars = 0;
-    return;
-  }
-  status.signalDbm = -113 + 2 * static_cast<int>(rssi);
-  status.signalBars = rssi == 0 ? 0 : rssi <= 9 ? 1 : rssi <= 14 ? 2 : rssi <= 19 ? 3 : 4;
+  status.signalDbm = rssi <= 31 ? CsqSignalDbm(static_cast<int>(rssi)) : std::nullopt;
+  status.signalBars = MobileSignalBars(status.signalDbm);
 }
 
 }  // namespace

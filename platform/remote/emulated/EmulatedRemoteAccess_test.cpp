@@ -441,7 +441,7 @@ TEST_F(EmulatedRemoteAccessTest, TheSignalIsShownInDbmAndBars) {
     std::uint32_t rssi;
     std::optional<int> dbm;
     int bars;
-  } cases[] = {{0, -113, 0}, {1, -111, 1}, {9, -95, 1},  {10, -93, 2}, {14, -85, 2},
+  } cases[] = {{0, -113, 0}, {1, -111, 0}, {2, -109, 1}, {9, -95, 1},  {10, -93, 2}, {14, -85, 2},
                {15, -83, 3}, {19, -75, 3}, {20, -73, 4}, {31, -51, 4}, {99, std::nullopt, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rssi);

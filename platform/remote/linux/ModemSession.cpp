@@ -442,16 +442,8 @@ bool ModemSession::ParseSignal(std::string_view line, std::optional<int>& dbm) {
   if (!text) return false;
   const std::optional<int> rssi = Number(SplitFields(*text)[0]);
   if (!rssi) return false;
-  dbm = *rssi <= 31 ? std::optional<int>(-113 + 2 * *rssi) : std::nullopt;
+  dbm = CsqSignalDbm(*rssi);
   return true;
-}
-
-int ModemSession::SignalBars(std::optional<int> dbm) {
-  if (!dbm || *dbm < -109) return 0;
-  if (*dbm <= -95) return 1;
-  if (*dbm <= -85) return 2;
-  if (*dbm <= -75) return 3;
-  return 4;
 }
 
 bool ModemSession::IsSafeApn(std::string_view apn) {
@@ -524,7 +516,7 @@ std::uint32_t ModemSession::ReadNetwork(std::uint32_t timeoutMs, RasMobileStatus
   if (std::uint32_t r = ask("AT+COPS?", "+COPS", oper)) return r;
   if (std::uint32_t r = ask("AT+CSQ", "+CSQ", signal)) return r;
   if (oper) ParseOperator(*oper, status.operatorName, status.technology);
-  if (signal && ParseSignal(*signal, status.signalDbm)) status.signalBars = SignalBars(status.signalDbm);
+  if (signal && ParseSignal(*signal, status.signalDbm)) status.signalBars = MobileSignalBars(status.signalDbm);
   status.readAtMs = clock_.SteadyMs();
   return 0;
 }

@@ -160,12 +160,9 @@ class ModemSession {
   // The 27.007 access technology: 0, 1 GSM; 2 UMTS; 3, 8 EDGE; 4, 5, 6
   // HSPA; 7, 9, 10 LTE; 11, 12, 13 5G; empty for another value.
   static std::string TechnologyName(int act);
-  // "+CSQ: rssi,ber": rssi 0..31 is -113 + 2 * rssi dBm; 99 (or any other
-  // value) is not known. False for another line.
+  // "+CSQ: rssi,ber": the rssi as CsqSignalDbm gives it. False for another
+  // line.
   static bool ParseSignal(std::string_view line, std::optional<int>& dbm);
-  // Bars for a signal: 0 unknown or below -109 dBm (rssi 0, 1); 1 to -95
-  // (rssi 2..9); 2 to -85 (10..14); 3 to -75 (15..19); 4 above (20..31).
-  static int SignalBars(std::optional<int> dbm);
 
   // The RAS error for a modem result line, verbose or numeric: 0 for
   // "CONNECT ..." (1, 5), BUSY (7) 676, NO ANSWER (8) 678, NO CARRIER (3)

@@ -469,7 +469,9 @@ TEST_F(ModemSessionTest, RegistrationDecidesWhetherTheModemMayDial) {
     EXPECT_LT(clock.SteadyMs(), c.minMs + 2 * ModemSession::kMobilePollMs) << "no longer than it must";
     const bool registered = c.error == 0 || c.error == kRasErrRoamingNotAllowed;
     EXPECT_EQ(status.operatorName, registered ? "Nomra Mobil" : "") << "the operator is read before roaming is refused";
-    if (registered) EXPECT_EQ(status.readAtMs, clock.SteadyMs());
+    if (registered) {
+      EXPECT_EQ(status.readAtMs, clock.SteadyMs());
+    }
   }
 }
 
@@ -523,7 +525,7 @@ TEST_F(ModemSessionTest, OperatorAndSignalAnswersAreRead) {
     std::optional<int> dbm = 1;
     EXPECT_TRUE(ModemSession::ParseSignal(s.line, dbm)) << s.line;
     EXPECT_EQ(dbm, s.dbm) << s.line;
-    EXPECT_EQ(ModemSession::SignalBars(dbm), s.bars) << s.line;
+    EXPECT_EQ(MobileSignalBars(dbm), s.bars) << s.line;
   }
 
   // A modem that knows no long names keeps its own format; one that refuses
