@@ -39,10 +39,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
 // The file's text as UTF-8, without its byte-order mark.
 std::optional<std::string> DecodeText(std::string_view bytes, ParseFailure& failure) {
   if (bytes.starts_with("\xFF\xFE")) {

@@ -22,6 +22,8 @@ std::string_view TrimLine(std::string_view text);
 
 // ASCII case-insensitive comparison; other characters compare exactly.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Whether `s` begins with `prefix`, compared as EqualsNoCase does.
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 int CompareNoCase(std::string_view a, std::string_view b);
 std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);

@@ -14,10 +14,6 @@
 namespace corvane {
 namespace {
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
 std::string Join(const std::vector<std::string>& parts, std::string_view glue) {
   std::string out;
   for (const std::string& p : parts) {

@@ -7,14 +7,11 @@
 
 #include "platform/remote/linux/PppdExitCodes.h"
 #include "platform/remote/RasRecords.h"
+#include "platform/system/SecretText.h"
 #include "platform/system/TextFormat.h"
 
 namespace corvane {
 namespace {
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
 
 // A result word with nothing or more words after it ("DELAYED 30").
 bool IsWord(std::string_view line, std::string_view word) {
@@ -97,12 +94,6 @@ std::optional<std::string_view> LastOf(const std::vector<std::string>& info, std
 
 bool IsPinText(std::string_view pin) {
   return pin.size() >= 4 && pin.size() <= 8 && pin.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-void WipeText(std::string& s) {
-  volatile char* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
 }
 
 bool Registered(std::optional<int> stat) { return stat == 1 || stat == 5; }
@@ -361,8 +352,8 @@ std::uint32_t ModemSession::UnlockSim(std::string_view pin, const MobileTimeouts
     // What is left of the answer may still hold the echo.
     buffer_.clear();
   }
-  WipeText(command);
-  WipeText(secret_);
+  WipeString(command);
+  WipeString(secret_);
   if (r == kRasErrUnrecognizedResponse) {
     // Refused: never a second try. A SIM whose last try this was asks for its PUK.
     if (CmeError(failure) == 12) return kRasErrSimPukRequired;

@@ -58,11 +58,6 @@ class ModemSession {
   // goes away.
   std::uint32_t Initialize(std::string_view init, std::uint32_t timeoutMs);
 
-  // "AT" alone, answered "OK" within `timeoutMs`, with the results of
-  // Initialize but none of its recovery: for asking a line that may hold no
-  // modem at all, which should be sent nothing more.
-  std::uint32_t Attention(std::uint32_t timeoutMs) { return Command("AT", timeoutMs); }
-
   // Dials "ATDT" (tone) or "ATDP" (pulse) and `number`. 0 on a "CONNECT"
   // answer (its whole line in `connectLine`), else the RAS error of the
   // answer (DialResultError); no answer within `timeoutMs` is 678.
