@@ -253,10 +253,14 @@ std::uint32_t ModemSession::Query(std::string_view command, std::uint32_t timeou
                                   std::string& failure) {
   buffer_.clear();
   if (!Send(std::string(command) + "\r")) return kRasErrPortDisconnected;
-  const std::uint64_t deadline = clock_.SteadyMs() + timeoutMs;
+  return QueryAnswer(command, clock_.SteadyMs() + timeoutMs, info, failure);
+}
+
+std::uint32_t ModemSession::QueryAnswer(std::string_view echo, std::uint64_t deadline, std::vector<std::string>& info,
+                                        std::string& failure) {
   std::string line;
   for (;;) {
-    switch (NextLine(line, command, deadline)) {
+    switch (NextLine(line, echo, deadline)) {
       case Wait::Timeout: NoteTimeout(); return kRasErrDeviceNotReady;
       case Wait::Closed: return kRasErrPortDisconnected;
       case Wait::Cancelled: return kCancelled;
@@ -327,33 +331,13 @@ std::uint32_t ModemSession::UnlockSim(std::string_view pin, const MobileTimeouts
   if (r == 0) {
     // The answer, read as Query reads it, with the PIN's echo skipped (and
     // masked where it is not recognised as the echo).
-    const std::uint64_t deadline = clock_.SteadyMs() + timeouts.commandMs;
-    std::string line;
-    for (r = kRasErrDeviceNotReady;;) {
-      const Wait w = NextLine(line, command, deadline);
-      if (w == Wait::Timeout) {
-        NoteTimeout();
-        break;
-      }
-      if (w == Wait::Closed || w == Wait::Cancelled) {
-        r = w == Wait::Closed ? kRasErrPortDisconnected : kCancelled;
-        break;
-      }
-      if (IsOkLine(line)) {
-        r = 0;
-        break;
-      }
-      if (IsErrorLine(line)) {
-        failure = line;
-        r = kRasErrUnrecognizedResponse;
-        break;
-      }
-    }
+    r = QueryAnswer(command, clock_.SteadyMs() + timeouts.commandMs, info, failure);
     // What is left of the answer may still hold the echo.
     buffer_.clear();
   }
   WipeString(command);
   WipeString(secret_);
+  for (std::string& line : info) WipeString(line);  // an echo not recognised as one holds the PIN
   if (r == kRasErrUnrecognizedResponse) {
     // Refused: never a second try. A SIM whose last try this was asks for its PUK.
     if (CmeError(failure) == 12) return kRasErrSimPukRequired;

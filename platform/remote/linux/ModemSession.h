@@ -188,6 +188,9 @@ class ModemSession {
   // "+CME ERROR: ..." (that line in `failure`).
   std::uint32_t Query(std::string_view command, std::uint32_t timeoutMs, std::vector<std::string>& info,
                       std::string& failure);
+  // Reads the answer of a command already sent (its echo `echo`) as Query does.
+  std::uint32_t QueryAnswer(std::string_view echo, std::uint64_t deadline, std::vector<std::string>& info,
+                            std::string& failure);
   // "AT+CPIN?": the code's text after "+CPIN: " in `state`, or the refusal in `failure`.
   std::uint32_t SimState(std::uint32_t timeoutMs, std::string& state, std::string& failure);
   std::uint32_t DialCommand(const std::string& command, std::uint32_t timeoutMs, std::string& connectLine);
