@@ -1,15 +1,9 @@
 #include "app/ProvisioningAdvice.h"
 
+#include "phonebook/Phonebook.h"
 #include "platform/system/TranslatedText.h"
 
 namespace corvane {
-namespace {
-
-// The loader's own text (Phonebook::LoadPhonebook), as the user sees it.
-constexpr const char* kPleaseSync = "POP database is empty; Please sync the phonebook.";
-
-}  // namespace
-
 std::string UnprovisionedDeviceMessage(const DeviceRoot& root) {
   const std::string dir = root.Root().string();
   return TrFormat(CORVANE_TRANSLATE_NOOP(
@@ -29,7 +23,7 @@ PhonebookLoadMessages::PhonebookLoadMessages(MessageBoxService& boxes, const Dev
     : boxes_(boxes), root_(root), noAddress_(noAddress) {}
 
 MessageAnswer PhonebookLoadMessages::Show(std::string_view text, MessageButtons buttons) {
-  if (noAddress_ && text == Tr(kPleaseSync)) return boxes_.Show(NoPhonebookAddressMessage(root_), buttons);
+  if (noAddress_ && text == Tr(Phonebook::kEmptyDatabaseText)) return boxes_.Show(NoPhonebookAddressMessage(root_), buttons);
   return boxes_.Show(text, buttons);
 }
 

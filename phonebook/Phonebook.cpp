@@ -27,8 +27,6 @@ constexpr const char* kPopFile = "\\Program Files\\Nomra\\cepbook.txt";
 constexpr const char* kRegionFile = "\\Program Files\\Nomra\\ceregion.txt";
 constexpr const char* kCityFile = "\\Program Files\\Nomra\\cecity.txt";
 constexpr const char* kCountryFile = "\\Program Files\\Nomra\\cecountry.txt";
-constexpr const char* kNoPhonebook =
-    CORVANE_TRANSLATE_NOOP("corvane", "POP database is empty; Please sync the phonebook.");
 constexpr const char* kNoCountryFile = CORVANE_TRANSLATE_NOOP("corvane", "Unable to open country file");
 
 // Runs `onLine` with the line buffer and its fields for every line of `path`
@@ -75,11 +73,11 @@ int ReadNumber(std::string_view text) {
 int Phonebook::LoadPhonebook(const DeviceRoot& root, std::string_view fromCountryCode,
                              MessageBoxService& messages) {
   if (LoadRegionList(root.Map(kRegionFile)) != 0) {
-    messages.Show(Tr(kNoPhonebook));
+    messages.Show(Tr(kEmptyDatabaseText));
     return 1;
   }
   if (ReadPopFile(root.Map(kPopFile)) != 0) {
-    messages.Show(Tr(kNoPhonebook));
+    messages.Show(Tr(kEmptyDatabaseText));
     return 1;
   }
   LoadCityList(root.Map(kCityFile));

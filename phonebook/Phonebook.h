@@ -11,6 +11,7 @@
 #include "phonebook/ColumnMap.h"
 #include "phonebook/CountryEntry.h"
 #include "phonebook/PopRecord.h"
+#include "platform/system/TranslatedText.h"
 #include "phonebook/RegionEntry.h"
 
 namespace corvane {
@@ -38,6 +39,9 @@ class Phonebook {
   // "Unable to open country file") already shown through `messages`.
   int LoadPhonebook(const DeviceRoot& root, std::string_view fromCountryCode,
                     MessageBoxService& messages);
+  // The message of a load that found no access points (untranslated: shown through Tr).
+  static constexpr const char* kEmptyDatabaseText =
+      CORVANE_TRANSLATE_NOOP("corvane", "POP database is empty; Please sync the phonebook.");
 
   // The steps of LoadPhonebook.
   // 0 read, 1 first line does not begin with "#VER", -1 cannot be opened.
