@@ -1,5 +1,7 @@
 #include "phonebook/ListSortState.h"
 
+#include "phonebook/TextKeys.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -50,12 +52,6 @@ namespace {
 // both fit in them are told apart by the length alone, as the shorter text
 // is then the longer one's beginning. (A record's texts are shorter than
 // 65536 bytes together.)
-
-std::uint64_t BigEndianBytes(std::string_view text) {
-  std::uint64_t v = 0;
-  if (!text.empty()) std::memcpy(&v, text.data(), std::min<std::size_t>(text.size(), 8));
-  return __builtin_bswap64(v);
-}
 
 std::uint16_t SizeOf(std::string_view text) {
   return static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), UINT16_MAX));
@@ -112,12 +108,12 @@ void ComparisonSort(std::vector<const PopRecord*>& pops, const ListSortState& st
   for (std::size_t i = 0; i < pops.size(); ++i) {
     const PopRecord* p = pops[i];
     const std::string_view phone = p->PHONE_NUMBER();
-    SortKey k{0, 0, 0, 0, BigEndianBytes(phone), p, static_cast<std::uint32_t>(i), 0, SizeOf(phone)};
+    SortKey k{0, 0, 0, 0, BigEndianHead(phone), p, static_cast<std::uint32_t>(i), 0, SizeOf(phone)};
     if (column == kSortByCity) {
       const std::string_view city = p->CITY();
-      k.cityHigh = BigEndianBytes(city);
-      k.cityMiddle = city.size() > 8 ? BigEndianBytes(city.substr(8)) : 0;
-      k.cityLow = city.size() > 16 ? BigEndianBytes(city.substr(16)) : 0;
+      k.cityHigh = BigEndianHead(city);
+      k.cityMiddle = city.size() > 8 ? BigEndianHead(city, 8) : 0;
+      k.cityLow = city.size() > 16 ? BigEndianHead(city, 16) : 0;
       k.citySize = SizeOf(city);
       const std::uint64_t order = Biased(p->SORT_ORDER());
       k.middle = (ascending ? order : order ^ 0xFFFFFFFFu) << 32 | Biased(p->AreaCodeValue());
@@ -164,9 +160,6 @@ int CompareRest(const PopRecord& a, const PopRecord& b, int column, int d) {
   if (a.AreaCodeValue() != b.AreaCodeValue()) return a.AreaCodeValue() < b.AreaCodeValue() ? -d : d;
   return Sign(a.PHONE_NUMBER().compare(b.PHONE_NUMBER())) * d;
 }
-
-// The number's first eight bytes as one number (missing bytes 0).
-std::uint64_t PhoneBits(std::string_view phone) { return BigEndianBytes(phone); }
 
 std::uint32_t BitsFor(std::uint64_t range) { return static_cast<std::uint32_t>(std::bit_width(range)); }
 
@@ -272,7 +265,7 @@ void SortPops(std::vector<const PopRecord*>& pops, const ListSortState& state, c
     const PopRecord* p = pops[i];
     std::uint64_t top = 0;
     const auto area = static_cast<std::uint64_t>(std::int64_t{p->AreaCodeValue()} - minArea);
-    std::uint64_t phone = PhoneBits(p->PHONE_NUMBER());
+    std::uint64_t phone = BigEndianHead(p->PHONE_NUMBER());
     if (column == kSortByCity) {
       const std::uint32_t r = covered ? ranks->Rank(p) : cityRank[i];
       const std::uint64_t rank = ascending ? r : maxRank - r;
@@ -360,12 +353,12 @@ namespace {
 std::uint64_t HeadKey(const PopRecord& p, const ListSortState& s) {
   const bool ascending = s.direction > 0;
   if (s.sortColumn == kSortByCity) {
-    std::uint64_t city = BigEndianBytes(p.CITY()) >> 1;
+    std::uint64_t city = BigEndianHead(p.CITY()) >> 1;
     if (!ascending) city = ~city & (UINT64_MAX >> 1);
     const std::uint64_t group = s.allCityPlacement == 0 ? 0 : (p.ALL_CITY() != 0) == (s.allCityPlacement > 0);
     return group << 63 | city;
   }
-  std::uint64_t v = Biased(p.AreaCodeValue()) << 32 | BigEndianBytes(p.PHONE_NUMBER()) >> 32;
+  std::uint64_t v = Biased(p.AreaCodeValue()) << 32 | BigEndianHead(p.PHONE_NUMBER()) >> 32;
   return ascending ? v : ~v;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -14,10 +15,9 @@ namespace corvane {
 // The first eight bytes of text (missing ones as zero) as one number that
 // orders as the bytes do.
 inline std::uint64_t BigEndianHead(std::string_view text, std::size_t from = 0) {
-  unsigned char bytes[8] = {};
-  if (text.size() > from) std::memcpy(bytes, text.data() + from, std::min<std::size_t>(text.size() - from, 8));
   std::uint64_t v = 0;
-  for (unsigned char b : bytes) v = v << 8 | b;
+  if (text.size() > from) std::memcpy(&v, text.data() + from, std::min<std::size_t>(text.size() - from, 8));
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 
