@@ -20,6 +20,7 @@
 #include "platform/remote/RasConnectionRecord.h"
 #include "platform/remote/RasErrors.h"
 #include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/TelephonyService.h"
 #include "platform/remote/linux/ChatScript.h"
 #include "platform/remote/linux/ConnectHandoff.h"
 #include "platform/remote/linux/ModemSession.h"
@@ -609,7 +610,7 @@ std::uint32_t LinuxRemoteAccess::Dial(const RasDialParams& params, const RasNoti
     // A modem of a mobile network dials its packet service ("*99#"): no
     // dialing location, no tone or pulse. Otherwise the line is dialled
     // through the platform's dialing location.
-    worker->mobile = EqualsNoCase(line->kind, kSerialLineKindMobile);
+    worker->mobile = line->kind == kLineKindMobile;
     const std::optional<LineDialingLocation> location = worker->mobile ? std::nullopt : ReadLineDialingLocation(hive_);
     if (location) dialled = ApplyDialingLocation(*location, number);
     // The number goes into the modem's command line, and so does the APN.

@@ -107,7 +107,7 @@ std::int32_t LinuxTelephony::Shutdown(TapiAppHandle app) {
 }
 
 std::string LinuxTelephony::LineKind(std::uint32_t device) {
-  if (device >= lines_.size() || !EqualsNoCase(lines_[device].kind, kSerialLineKindMobile)) return {};
+  if (device >= lines_.size() || lines_[device].kind != kLineKindMobile) return {};
   return kLineKindMobile;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/remote/TelephonyService.h"
 #include "platform/remote/SerialLineSettings.h"
 #include "platform/remote/linux/SerialModemLine.h"
 #include "platform/remote/linux/SerialPort.h"
@@ -225,7 +226,7 @@ SerialLine ProbedLine(const SerialLine& line, const ProbeResult& result) {
   out.speed = result.speed;
   out.init = result.init;
   out.model = result.model;
-  if (result.mobile) out.kind = kSerialLineKindMobile;
+  if (result.mobile) out.kind = kLineKindMobile;
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/remote/SerialLineSettings.h"
+#include "platform/remote/TelephonyService.h"
 #include "platform/system/TextFiles.h"
 #include "platform/system/TextFormat.h"
 
@@ -95,7 +96,7 @@ std::vector<SerialLine> ReadConfiguredSerialLines(const DeviceRoot& root) {
     } else if (EqualsNoCase(key, "Init"))
       l.init = value;
     else if (EqualsNoCase(key, "Kind"))
-      l.kind = value;
+      l.kind = EqualsNoCase(value, kLineKindMobile) ? std::string(kLineKindMobile) : value;
     else if (EqualsNoCase(key, "Model"))
       l.model = value;
     else if (EqualsNoCase(key, "StatusDevice"))

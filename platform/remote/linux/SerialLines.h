@@ -18,7 +18,7 @@ struct SerialLine {
   // "corvane-ctl tapi probe --write" records); empty or 0 when nothing.
   std::uint32_t speed = 0;  // Speed=: a speed the modem answers at
   std::string init;         // Init=: an init string the modem accepts
-  std::string kind;         // Kind=: "mobile" for a modem of a mobile network
+  std::string kind;         // Kind=: kLineKindMobile ("mobile", whatever its letter case) for a modem of a mobile network
   std::string model;        // Model=: the modem's own name for its model
   // StatusDevice=: a second port of the same modem, where a mobile line's
   // network status is read during the call without touching the data line.
@@ -27,7 +27,6 @@ struct SerialLine {
   bool operator==(const SerialLine&) const = default;
 };
 
-inline constexpr const char* kSerialLineKindMobile = "mobile";
 
 // The lines listed in the device's "\Windows\linux.ini":
 //   [Line N]            N orders the lines
