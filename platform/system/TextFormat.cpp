@@ -9,11 +9,16 @@ namespace corvane {
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);
+  std::string out = FormatList(format, args);
+  va_end(args);
+  return out;
+}
+
+std::string FormatList(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   char small[256];
   int needed = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
   std::string out;
   if (needed < 0) {
     va_end(copy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@ namespace corvane {
 // Formats with a printf-style text ("%s", "%d", "%ld", "%u", "%x", "%02d" ...).
 // The format must be a constant; the compiler checks the arguments against it.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Format with the arguments as a va_list (left as vsnprintf leaves it).
+std::string FormatList(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The leading-number conversion: optional leading blanks and sign, then
 // digits; conversion stops at the first other character; no digits gives 0.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/system/TextFormat.h"
+
 namespace corvane {
 namespace {
 
@@ -55,18 +57,9 @@ std::string TrFormat(const char* format, ...) {
   const char* used = SameConversions(format, translated.c_str()) ? translated.c_str() : format;
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = std::vsnprintf(nullptr, 0, used, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), used, args);
-    out.resize(static_cast<std::size_t>(n));
-  }
+  std::string out = FormatList(used, args);
 #pragma GCC diagnostic pop
   va_end(args);
   return out;
