@@ -845,11 +845,54 @@ class Inside(unittest.TestCase):
         self.check_nothing_left()
 
 
+def open_for_users(path):
+    """Lets the guest's ordinary users reach `path` (inside the guest only):
+    a folder on the way that others may not enter (a checkout in a folder of
+    mktemp -d, mode 0700) is covered, in the guest's own mounts, by a tmpfs
+    others may enter, with each of its entries bound back in place. The
+    host's folders and their modes stay as they are."""
+    path = os.path.abspath(path)
+    parts = path.strip("/").split("/")
+    for i in range(1, len(parts) + 1):
+        folder = "/" + "/".join(parts[:i])
+        st = os.stat(folder)
+        if st.st_mode & 0o001:
+            continue
+        keep = tempfile.mkdtemp(dir="/run")
+        entries = sorted(os.listdir(folder))
+        links = {}
+        for e in entries:
+            where = os.path.join(folder, e)
+            if os.path.islink(where):
+                links[e] = os.readlink(where)
+                continue
+            if os.path.isdir(where):
+                os.mkdir(os.path.join(keep, e))
+            else:
+                open(os.path.join(keep, e), "w").close()
+            sh("mount", "--bind", where, os.path.join(keep, e))
+        sh("mount", "-t", "tmpfs", "-o", "mode=%o" % ((st.st_mode & 0o777) | 0o055), "reach", folder)
+        os.chown(folder, st.st_uid, st.st_gid)
+        for e in entries:
+            where = os.path.join(folder, e)
+            if e in links:
+                os.symlink(links[e], where)
+                continue
+            if os.path.isdir(os.path.join(keep, e)):
+                os.mkdir(where)
+            else:
+                open(where, "w").close()
+            sh("mount", "--move", os.path.join(keep, e), where)
+
+
 def run_inside(share, names, scenarios=None):
     """Runs the scenarios `names` of the class `scenarios` (Inside or a class
     of its own derived from it)."""
     global SHARE
     SHARE = share
+    # The scenarios' users run the built programs and read the sample bundle.
+    for needed in (REPO, BUILD):
+        open_for_users(needed)
     scenarios = scenarios or Inside
     suite = unittest.TestSuite(scenarios("test_" + n) for n in names)
     results = {}
